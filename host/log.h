@@ -1,0 +1,22 @@
+// The log "recomp.log" and the fatal report.
+#pragma once
+
+#include <cstdio>
+
+extern FILE* log_file;   // null when the log could not be opened
+
+// Opens the log for writing in text mode, replacing an earlier one. On failure
+// messages go to standard error only.
+void log_open(const char* path);
+
+// Routes the runtime's log lines and fatal reports to this file.
+void install_host_log();
+
+// One log line to standard error and to the log file, flushed; silent while
+// hidden run-ahead fields run.
+void host_log_line(const char* line);
+
+// Logs the message, the registers and the translated return addresses on the
+// guest stack, dumps guest memory to "ramdump.bin", shows the message unless
+// headless and ends the program with status 1.
+void host_fatal_report(const char* message);

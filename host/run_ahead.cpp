@@ -1,0 +1,3 @@
+#include "host/run_ahead.h"
+
+int32_t runahead_active;

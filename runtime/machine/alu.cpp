@@ -1,0 +1,267 @@
+#include "runtime/machine/alu.h"
+
+#include "runtime/machine/dispatch.h"
+#include "runtime/machine/machine_state.h"
+
+const uint32_t size_masks[3] = {0xFF, 0xFFFF, 0xFFFFFFFF};
+const uint32_t sign_bits[3] = {0x80, 0x8000, 0x80000000};
+
+// Width-generic bodies; every caller passes a constant width of 8, 16 or 32.
+
+static inline uint32_t width_mask(uint32_t width) { return 0xFFFFFFFFu >> (32 - width); }
+
+static inline uint8_t top_bit(uint32_t v, uint32_t width) { return uint8_t(v >> (width - 1) & 1); }
+
+static inline void set_nz(uint32_t result, uint32_t width) {
+    cpu.flag_n = top_bit(result, width);
+    cpu.flag_z = result == 0;
+}
+
+static inline void set_cx(uint8_t bit) {
+    cpu.flag_c = bit;
+    cpu.flag_x = bit;
+}
+
+// A count of 0: the operand unchanged, V cleared, C as given, X kept.
+static inline uint32_t no_shift(uint32_t v, uint32_t width, uint8_t c) {
+    set_nz(v, width);
+    cpu.flag_v = 0;
+    cpu.flag_c = c;
+    return v;
+}
+
+uint32_t alu_asl(uint32_t value, uint32_t count, uint32_t width) {
+    const uint32_t mask = width_mask(width);
+    const uint32_t v = value & mask;
+    if (count == 0) return no_shift(v, width, 0);
+    uint32_t result;
+    if (count < width) {
+        result = (v << count) & mask;
+        set_cx(uint8_t(v >> (width - count) & 1));
+        // The sign changed on the way unless the count + 1 top bits are all equal.
+        const uint32_t top = v >> (width - 1 - count);
+        const uint32_t ones = uint32_t((uint64_t(1) << (count + 1)) - 1);
+        cpu.flag_v = top != 0 && top != ones;
+    } else {
+        result = 0;
+        set_cx(count == width ? uint8_t(v & 1) : 0);
+        cpu.flag_v = v != 0;
+    }
+    set_nz(result, width);
+    return result;
+}
+
+static inline uint32_t asr(uint32_t value, uint32_t count, uint32_t width) {
+    const uint32_t mask = width_mask(width);
+    const uint32_t v = value & mask;
+    if (count == 0) return no_shift(v, width, 0);
+    const uint8_t sign = top_bit(v, width);
+    const uint32_t fill = (0u - sign) & mask;
+    uint32_t result;
+    if (count < width) {
+        result = v >> count | (fill & ~(mask >> count));
+        set_cx(uint8_t(v >> (count - 1) & 1));
+    } else {
+        result = fill;
+        set_cx(sign);
+    }
+    cpu.flag_v = 0;
+    set_nz(result, width);
+    return result;
+}
+
+static inline uint32_t lsl(uint32_t value, uint32_t count, uint32_t width) {
+    const uint32_t mask = width_mask(width);
+    const uint32_t v = value & mask;
+    if (count == 0) return no_shift(v, width, 0);
+    uint32_t result = 0;
+    if (count < width) {
+        result = (v << count) & mask;
+        set_cx(uint8_t(v >> (width - count) & 1));
+    } else {
+        set_cx(count == width ? uint8_t(v & 1) : 0);
+    }
+    cpu.flag_v = 0;
+    set_nz(result, width);
+    return result;
+}
+
+static inline uint32_t lsr(uint32_t value, uint32_t count, uint32_t width) {
+    const uint32_t mask = width_mask(width);
+    const uint32_t v = value & mask;
+    if (count == 0) return no_shift(v, width, 0);
+    uint32_t result = 0;
+    if (count < width) {
+        result = v >> count;
+        set_cx(uint8_t(v >> (count - 1) & 1));
+    } else {
+        set_cx(count == width ? top_bit(v, width) : 0);
+    }
+    cpu.flag_v = 0;
+    set_nz(result, width);
+    return result;
+}
+
+// The extend rotates turn the (width + 1)-bit value X:v as a whole.
+static inline uint32_t roxl(uint32_t value, uint32_t count, uint32_t width) {
+    const uint32_t mask = width_mask(width);
+    const uint32_t v = value & mask;
+    if (count == 0) return no_shift(v, width, cpu.flag_x);
+    const uint32_t steps = count % (width + 1);
+    uint64_t w = uint64_t(cpu.flag_x & 1) << width | v;
+    if (steps != 0) {
+        const uint64_t wide_mask = (uint64_t(1) << (width + 1)) - 1;
+        w = (w << steps | w >> (width + 1 - steps)) & wide_mask;
+    }
+    const uint32_t result = uint32_t(w) & mask;
+    set_cx(uint8_t(w >> width & 1));
+    cpu.flag_v = 0;
+    set_nz(result, width);
+    return result;
+}
+
+static inline uint32_t roxr(uint32_t value, uint32_t count, uint32_t width) {
+    const uint32_t mask = width_mask(width);
+    const uint32_t v = value & mask;
+    if (count == 0) return no_shift(v, width, cpu.flag_x);
+    const uint32_t steps = count % (width + 1);
+    uint64_t w = uint64_t(cpu.flag_x & 1) << width | v;
+    if (steps != 0) {
+        const uint64_t wide_mask = (uint64_t(1) << (width + 1)) - 1;
+        w = (w >> steps | w << (width + 1 - steps)) & wide_mask;
+    }
+    const uint32_t result = uint32_t(w) & mask;
+    set_cx(uint8_t(w >> width & 1));
+    cpu.flag_v = 0;
+    set_nz(result, width);
+    return result;
+}
+
+static inline uint32_t rol(uint32_t value, uint32_t count, uint32_t width) {
+    const uint32_t mask = width_mask(width);
+    const uint32_t v = value & mask;
+    if (count == 0) return no_shift(v, width, 0);
+    const uint32_t r = count & (width - 1);
+    const uint32_t result = r == 0 ? v : ((v << r | v >> (width - r)) & mask);
+    cpu.flag_c = uint8_t(result & 1);
+    cpu.flag_v = 0;
+    set_nz(result, width);
+    return result;
+}
+
+static inline uint32_t ror(uint32_t value, uint32_t count, uint32_t width) {
+    const uint32_t mask = width_mask(width);
+    const uint32_t v = value & mask;
+    if (count == 0) return no_shift(v, width, 0);
+    const uint32_t r = count & (width - 1);
+    const uint32_t result = r == 0 ? v : ((v >> r | v << (width - r)) & mask);
+    cpu.flag_c = top_bit(result, width);
+    cpu.flag_v = 0;
+    set_nz(result, width);
+    return result;
+}
+
+uint32_t alu_asr_b(uint32_t value, uint32_t count) { return asr(value, count, 8); }
+uint32_t alu_asr_w(uint32_t value, uint32_t count) { return asr(value, count, 16); }
+uint32_t alu_asr_l(uint32_t value, uint32_t count) { return asr(value, count, 32); }
+uint32_t alu_asl_b(uint32_t value, uint32_t count) { return alu_asl(value, count, 8); }
+uint32_t alu_asl_w(uint32_t value, uint32_t count) { return alu_asl(value, count, 16); }
+uint32_t alu_asl_l(uint32_t value, uint32_t count) { return alu_asl(value, count, 32); }
+uint32_t alu_lsr_b(uint32_t value, uint32_t count) { return lsr(value, count, 8); }
+uint32_t alu_lsr_w(uint32_t value, uint32_t count) { return lsr(value, count, 16); }
+uint32_t alu_lsr_l(uint32_t value, uint32_t count) { return lsr(value, count, 32); }
+uint32_t alu_lsl_b(uint32_t value, uint32_t count) { return lsl(value, count, 8); }
+uint32_t alu_lsl_w(uint32_t value, uint32_t count) { return lsl(value, count, 16); }
+uint32_t alu_lsl_l(uint32_t value, uint32_t count) { return lsl(value, count, 32); }
+uint32_t alu_roxr_b(uint32_t value, uint32_t count) { return roxr(value, count, 8); }
+uint32_t alu_roxr_w(uint32_t value, uint32_t count) { return roxr(value, count, 16); }
+uint32_t alu_roxr_l(uint32_t value, uint32_t count) { return roxr(value, count, 32); }
+uint32_t alu_roxl_b(uint32_t value, uint32_t count) { return roxl(value, count, 8); }
+uint32_t alu_roxl_w(uint32_t value, uint32_t count) { return roxl(value, count, 16); }
+uint32_t alu_roxl_l(uint32_t value, uint32_t count) { return roxl(value, count, 32); }
+uint32_t alu_ror_b(uint32_t value, uint32_t count) { return ror(value, count, 8); }
+uint32_t alu_ror_w(uint32_t value, uint32_t count) { return ror(value, count, 16); }
+uint32_t alu_ror_l(uint32_t value, uint32_t count) { return ror(value, count, 32); }
+uint32_t alu_rol_b(uint32_t value, uint32_t count) { return rol(value, count, 8); }
+uint32_t alu_rol_w(uint32_t value, uint32_t count) { return rol(value, count, 16); }
+uint32_t alu_rol_l(uint32_t value, uint32_t count) { return rol(value, count, 32); }
+
+const ShiftRotateHelper shift_rotate_table[24] = {
+    alu_asr_b,  alu_asr_w,  alu_asr_l,  alu_asl_b,  alu_asl_w,  alu_asl_l,
+    alu_lsr_b,  alu_lsr_w,  alu_lsr_l,  alu_lsl_b,  alu_lsl_w,  alu_lsl_l,
+    alu_roxr_b, alu_roxr_w, alu_roxr_l, alu_roxl_b, alu_roxl_w, alu_roxl_l,
+    alu_ror_b,  alu_ror_w,  alu_ror_l,  alu_rol_b,  alu_rol_w,  alu_rol_l,
+};
+
+uint8_t alu_abcd(uint8_t destination, uint8_t source) {
+    const uint32_t lo = (destination & 0x0Fu) + (source & 0x0Fu) + (cpu.flag_x & 1u);
+    uint32_t sum = (destination & 0xF0u) + (source & 0xF0u) + lo;
+    if (lo > 9) sum += 6;
+    const uint8_t carry = sum > 0x99;
+    const uint8_t result = uint8_t(carry ? sum + 0x60 : sum);
+    set_cx(carry);
+    if (result != 0) cpu.flag_z = 0;
+    cpu.flag_v = 0;
+    cpu.flag_n = uint8_t(result >> 7);
+    return result;
+}
+
+uint8_t alu_sbcd(uint8_t destination, uint8_t source) {
+    const int32_t lo = int32_t(destination & 0x0F) - int32_t(source & 0x0F) - int32_t(cpu.flag_x & 1);
+    int32_t t = int32_t(destination & 0xF0) - int32_t(source & 0xF0) + lo;
+    if (lo < 0) t -= 6;
+    const uint8_t borrow = t < 0;
+    const uint8_t result = uint8_t(uint32_t(borrow ? t - 0x60 : t) & 0xFF);
+    set_cx(borrow);
+    if (result != 0) cpu.flag_z = 0;
+    cpu.flag_v = 0;
+    cpu.flag_n = uint8_t(result >> 7);
+    return result;
+}
+
+// The overflow outcome of both divisions: the register is left as it was.
+static inline void division_overflow() {
+    cpu.flag_n = 1;
+    cpu.flag_z = 0;
+    cpu.flag_v = 1;
+    cpu.flag_c = 0;
+}
+
+void alu_divs_w(int32_t register_number, uint32_t divisor, uint32_t pc) {
+    const int32_t q = int16_t(uint16_t(divisor));
+    if (q == 0) report_cpu_exception(5, pc);
+    uint32_t& reg = cpu.d[register_number & 7];
+    const int32_t x = int32_t(reg);
+    if (x == INT32_MIN && q == -1) {
+        division_overflow();
+        return;
+    }
+    const int32_t quotient = x / q;
+    const int32_t remainder = x % q;
+    if (quotient < -32768 || quotient > 32767) {
+        division_overflow();
+        return;
+    }
+    const uint32_t low = uint32_t(quotient) & 0xFFFF;
+    reg = (uint32_t(remainder) & 0xFFFF) << 16 | low;
+    cpu.flag_n = uint8_t(low >> 15);
+    cpu.flag_z = low == 0;
+    cpu.flag_v = 0;
+    cpu.flag_c = 0;
+}
+
+void alu_divu_w(int32_t register_number, uint32_t divisor, uint32_t pc) {
+    const uint32_t q = divisor & 0xFFFF;
+    if (q == 0) report_cpu_exception(5, pc);
+    uint32_t& reg = cpu.d[register_number & 7];
+    const uint32_t quotient = reg / q;
+    if (quotient > 0xFFFF) {
+        division_overflow();
+        return;
+    }
+    reg = (reg % q) << 16 | quotient;
+    cpu.flag_n = uint8_t(quotient >> 15);
+    cpu.flag_z = quotient == 0;
+    cpu.flag_v = 0;
+    cpu.flag_c = 0;
+}

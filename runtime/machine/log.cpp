@@ -1,0 +1,50 @@
+#include "runtime/machine/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/host_services.h"
+
+int32_t log_level = 1;
+
+static void stderr_log_line(const char* line) {
+    std::fprintf(stderr, "%s\n", line);
+    std::fflush(stderr);
+}
+
+static void stderr_fatal_report(const char* message) {
+    std::fprintf(stderr, "FATAL: %s\n", message);
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+static void nothing() {}
+static void no_blit(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+
+static constexpr HostServices defaults = {
+    stderr_log_line, stderr_fatal_report, nothing, nothing, no_blit, nothing,
+};
+
+HostServices default_host_services() { return defaults; }
+
+HostServices host_services = defaults;
+
+void log_message(int, const char* format, ...) {
+    char line[log_line_capacity];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    host_services.log_line(line);
+}
+
+void fatal_error(const char* format, ...) {
+    char message[log_line_capacity];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    host_services.fatal_report(message);
+    std::abort();   // a fatal report that returns is itself a fault
+}

@@ -1,0 +1,107 @@
+#include "runtime/machine/machine_state.h"
+
+#include <cstring>
+
+CpuState cpu;
+alignas(64) uint8_t guest_ram[guest_ram_size];
+uint32_t expected_a5;
+
+bool guest_memory_allocated;
+
+void set_ccr_byte(uint8_t ccr) {
+    cpu.flag_x = (ccr >> 4) & 1;
+    cpu.flag_n = (ccr >> 3) & 1;
+    cpu.flag_z = (ccr >> 2) & 1;
+    cpu.flag_v = (ccr >> 1) & 1;
+    cpu.flag_c = ccr & 1;
+}
+
+void set_status_register(uint16_t sr) {
+    cpu.sr_system = uint8_t(sr >> 8) & sr_system_mask;
+    set_ccr_byte(uint8_t(sr));
+}
+
+void guest_memory_init() {
+    std::memset(guest_ram, 0, sizeof guest_ram);
+    guest_memory_allocated = true;
+}
+
+// Splits [address, address + length) at the 16 MiB boundary and hands each
+// piece, as an offset into guest_ram and a size, to `piece`.
+template <typename Piece>
+static void for_each_guest_piece(uint32_t address, size_t length, Piece piece) {
+    uint32_t offset = address & guest_address_mask;
+    size_t done = 0;
+    while (done < length) {
+        size_t room = guest_memory_size - offset;
+        size_t n = length - done < room ? length - done : room;
+        piece(offset, done, n);
+        done += n;
+        offset = 0;
+    }
+}
+
+void guest_copy_in(uint32_t address, const void* source, size_t length) {
+    const uint8_t* from = static_cast<const uint8_t*>(source);
+    for_each_guest_piece(address, length,
+                         [&](uint32_t offset, size_t done, size_t n) { std::memcpy(guest_ram + offset, from + done, n); });
+}
+
+void guest_copy_out(void* destination, uint32_t address, size_t length) {
+    uint8_t* to = static_cast<uint8_t*>(destination);
+    for_each_guest_piece(address, length,
+                         [&](uint32_t offset, size_t done, size_t n) { std::memcpy(to + done, guest_ram + offset, n); });
+}
+
+void guest_fill(uint32_t address, uint8_t value, size_t length) {
+    for_each_guest_piece(address, length,
+                         [&](uint32_t offset, size_t, size_t n) { std::memset(guest_ram + offset, value, n); });
+}
+
+static void put_le32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
+}
+static void put_le64(uint8_t* p, uint64_t v) {
+    for (int i = 0; i < 8; i++) p[i] = uint8_t(v >> (8 * i));
+}
+static uint32_t get_le32(const uint8_t* p) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; i--) v = v << 8 | p[i];
+    return v;
+}
+static uint64_t get_le64(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; i--) v = v << 8 | p[i];
+    return v;
+}
+
+void cpu_to_record(uint8_t record[cpu_record_size]) {
+    std::memset(record, 0, cpu_record_size);
+    for (int i = 0; i < 8; i++) put_le32(record + 4 * i, cpu.d[i]);
+    for (int i = 0; i < 8; i++) put_le32(record + 32 + 4 * i, cpu.a[i]);
+    put_le32(record + 64, cpu.pc);
+    record[68] = cpu.flag_x;
+    record[69] = cpu.flag_n;
+    record[70] = cpu.flag_z;
+    record[71] = cpu.flag_v;
+    record[72] = cpu.flag_c;
+    record[73] = cpu.sr_system;
+    put_le64(record + 80, uint64_t(cpu.instruction_count));
+    put_le64(record + 88, uint64_t(cpu.event_deadline));
+    put_le32(record + 96, uint32_t(cpu.yield_requested));
+}
+
+void cpu_from_record(const uint8_t record[cpu_record_size]) {
+    for (int i = 0; i < 8; i++) cpu.d[i] = get_le32(record + 4 * i);
+    for (int i = 0; i < 8; i++) cpu.a[i] = get_le32(record + 32 + 4 * i);
+    cpu.pc = get_le32(record + 64);
+    cpu.flag_x = record[68] & 1;
+    cpu.flag_n = record[69] & 1;
+    cpu.flag_z = record[70] & 1;
+    cpu.flag_v = record[71] & 1;
+    cpu.flag_c = record[72] & 1;
+    cpu.sr_system = record[73] & sr_system_mask;
+    cpu.instruction_count = int64_t(get_le64(record + 80));
+    cpu.event_deadline = int64_t(get_le64(record + 88));
+    cpu.yield_requested = int32_t(get_le32(record + 96));
+}

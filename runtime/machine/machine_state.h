@@ -1,0 +1,101 @@
+// The emulated 68000 register file and the 16 MiB big-endian guest memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One register file for the whole player; translated code, the interpreter,
+// the kernel and the drivers all work on it in place.
+struct CpuState {
+    uint32_t d[8];
+    uint32_t a[8];          // a[7] is the only stack pointer
+    uint32_t pc;            // where the run loop resumes; translated code never touches it
+    uint8_t flag_x;
+    uint8_t flag_n;         // N, Z, V, C are adjacent in this order: one 32-bit
+    uint8_t flag_z;         // store sets all four, one 16-bit store sets V and C
+    uint8_t flag_v;
+    uint8_t flag_c;
+    uint8_t sr_system;      // T, S and interrupt mask; only the bits 0xA7 are kept
+    int64_t instruction_count;
+    int64_t event_deadline;
+    int32_t yield_requested;
+};
+
+static_assert(offsetof(CpuState, flag_z) == offsetof(CpuState, flag_n) + 1);
+static_assert(offsetof(CpuState, flag_v) == offsetof(CpuState, flag_n) + 2);
+static_assert(offsetof(CpuState, flag_c) == offsetof(CpuState, flag_n) + 3);
+
+extern CpuState cpu;
+
+inline constexpr uint8_t sr_system_mask = 0xA7;
+
+// X<<4 | N<<3 | Z<<2 | V<<1 | C, and the 16-bit status register built on it.
+inline uint8_t ccr_byte() {
+    return uint8_t(cpu.flag_x << 4 | cpu.flag_n << 3 | cpu.flag_z << 2 | cpu.flag_v << 1 | cpu.flag_c);
+}
+inline uint16_t status_register() { return uint16_t(cpu.sr_system << 8 | ccr_byte()); }
+void set_ccr_byte(uint8_t ccr);
+void set_status_register(uint16_t sr);
+
+// Guest memory: 16 MiB plus 16 spare bytes, so that a multi-byte access that
+// starts in the last three bytes runs into the spare bytes instead of wrapping.
+inline constexpr uint32_t guest_address_mask = 0xFFFFFF;
+inline constexpr size_t guest_memory_size = 0x1000000;
+inline constexpr size_t guest_ram_size = guest_memory_size + 16;
+
+extern uint8_t guest_ram[guest_ram_size];
+
+// Clears guest memory and marks it allocated. Called once by the start-up
+// before any module is loaded; until then nothing may read or dump it.
+void guest_memory_init();
+extern bool guest_memory_allocated;
+
+inline uint8_t guest_read8(uint32_t address) { return guest_ram[address & guest_address_mask]; }
+
+inline uint16_t guest_read16(uint32_t address) {
+    const uint8_t* p = guest_ram + (address & guest_address_mask);
+    return uint16_t(p[0] << 8 | p[1]);
+}
+
+inline uint32_t guest_read32(uint32_t address) {
+    const uint8_t* p = guest_ram + (address & guest_address_mask);
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+inline void guest_write8(uint32_t address, uint8_t value) { guest_ram[address & guest_address_mask] = value; }
+
+inline void guest_write16(uint32_t address, uint16_t value) {
+    uint8_t* p = guest_ram + (address & guest_address_mask);
+    p[0] = uint8_t(value >> 8);
+    p[1] = uint8_t(value);
+}
+
+inline void guest_write32(uint32_t address, uint32_t value) {
+    uint8_t* p = guest_ram + (address & guest_address_mask);
+    p[0] = uint8_t(value >> 24);
+    p[1] = uint8_t(value >> 16);
+    p[2] = uint8_t(value >> 8);
+    p[3] = uint8_t(value);
+}
+
+// Bulk transfers between host buffers and guest memory. Every byte follows the
+// addressing rule on its own (byte i goes to (address + i) & 0xFFFFFF), so no
+// address or length taken from guest data can reach past guest_ram.
+void guest_copy_in(uint32_t address, const void* source, size_t length);
+void guest_copy_out(void* destination, uint32_t address, size_t length);
+void guest_fill(uint32_t address, uint8_t value, size_t length);
+
+// The guest memory map.
+inline constexpr uint32_t bumper_module_address = 0x0E0000;
+inline constexpr uint32_t main_module_address = 0x100000;
+inline constexpr uint32_t free_memory_start = 0x140000;
+inline constexpr uint32_t free_memory_end = 0xF00000;   // exclusive
+
+// The main process's A5, fixed when process 1 is created.
+extern uint32_t expected_a5;
+
+// The register file as it is stored in state files: 104 bytes, little-endian.
+inline constexpr size_t cpu_record_size = 104;
+void cpu_to_record(uint8_t record[cpu_record_size]);
+// Loads a record; flags are reduced to one bit and sr_system to its valid bits.
+void cpu_from_record(const uint8_t record[cpu_record_size]);

@@ -1,0 +1,274 @@
+// The toolkit in which translated routines are written.
+//
+// A routine is declared once, with its guest entry and any entries whose
+// addresses guest data or a caller names:
+//
+//     ROUTINE_DECL(lib_memset, 0x11ee08);
+//     ROUTINE_DECL(lib_open, 0x11ef46, 0x11ef60);      // 0x11ef60: the resume address
+//
+// and defined as a resumable body between ROUTINE(name) and END_ROUTINE(name):
+//
+//     ROUTINE(lib_memset)
+//         COUNT(4);
+//         ...
+//       LOOP(fill);
+//         COUNT(5);
+//         write8(A3, uint8_t(D6)); A3 += 1; D7 -= 1;
+//         if (D7 != 0) AGAIN(fill);
+//         D0 = 0;
+//         RTS();
+//     END_ROUTINE(lib_memset)
+//
+// The body is one switch over the entry address. Every return point (after
+// CALL, CALL_GUEST and TRAP0), every loop head (LOOP) and every declared label
+// (LABEL, TRAP0_AT) is a case of it, and the compiler rejects a host local with
+// an initialiser that would live across one of them: values that must survive
+// a call or a yield live in guest registers or guest memory. Return points and
+// loop heads get the first free even addresses after the routine's entry;
+// END_ROUTINE registers the routine with all its entries, from which the entry
+// table is built at start. Nothing in a body may use __COUNTER__ itself.
+//
+// COUNT charges the emulated clock; call it before each straight-line block
+// with the number of 68000 instructions in the block (calls, traps, branches
+// and returns included). None of the other operations counts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "runtime/machine/alu.h"
+#include "runtime/machine/dispatch.h"
+#include "runtime/machine/machine_state.h"
+#include "runtime/os9/syscall.h"
+
+// ---- registers and memory -------------------------------------------------
+
+inline constexpr uint32_t& D0 = cpu.d[0];
+inline constexpr uint32_t& D1 = cpu.d[1];
+inline constexpr uint32_t& D2 = cpu.d[2];
+inline constexpr uint32_t& D3 = cpu.d[3];
+inline constexpr uint32_t& D4 = cpu.d[4];
+inline constexpr uint32_t& D5 = cpu.d[5];
+inline constexpr uint32_t& D6 = cpu.d[6];
+inline constexpr uint32_t& D7 = cpu.d[7];
+inline constexpr uint32_t& A0 = cpu.a[0];
+inline constexpr uint32_t& A1 = cpu.a[1];
+inline constexpr uint32_t& A2 = cpu.a[2];
+inline constexpr uint32_t& A3 = cpu.a[3];
+inline constexpr uint32_t& A4 = cpu.a[4];
+inline constexpr uint32_t& A5 = cpu.a[5];
+inline constexpr uint32_t& A6 = cpu.a[6];
+inline constexpr uint32_t& A7 = cpu.a[7];
+
+inline uint8_t read8(uint32_t address) { return guest_read8(address); }
+inline uint16_t read16(uint32_t address) { return guest_read16(address); }
+inline uint32_t read32(uint32_t address) { return guest_read32(address); }
+inline void write8(uint32_t address, uint8_t value) { guest_write8(address, value); }
+inline void write16(uint32_t address, uint16_t value) { guest_write16(address, value); }
+inline void write32(uint32_t address, uint32_t value) { guest_write32(address, value); }
+
+// Word and byte writes to a register keep its upper bits (MOVE.W, MOVE.B).
+inline void set_word(uint32_t& reg, uint32_t value) { reg = (reg & 0xFFFF0000u) | (value & 0xFFFFu); }
+inline void set_byte(uint32_t& reg, uint32_t value) { reg = (reg & 0xFFFFFF00u) | (value & 0xFFu); }
+
+// The stack: PUSH and POP move longs, as MOVE.L Rn,-(A7) and (A7)+,Rn do.
+inline void push32(uint32_t value) {
+    cpu.a[7] -= 4;
+    guest_write32(cpu.a[7], value);
+}
+inline uint32_t pop32() {
+    uint32_t value = guest_read32(cpu.a[7]);
+    cpu.a[7] += 4;
+    return value;
+}
+// Argument k (from 1) of a stack call, as the routine sees it at entry with
+// nothing yet pushed: the long at A7 + 4k.
+inline uint32_t arg(int k) { return guest_read32(cpu.a[7] + 4u * uint32_t(k)); }
+
+// ---- condition codes --------------------------------------------------------
+
+// Operand widths for the flag helpers.
+enum OperandSize : int { byte_size = 0, word_size = 1, long_size = 2 };
+
+inline uint32_t sized(uint32_t value, OperandSize size) { return value & size_masks[size]; }
+inline uint8_t top_bit(uint32_t value, OperandSize size) { return (value & sign_bits[size]) ? 1 : 0; }
+
+// MOVE, TST, AND, OR, EOR, NOT, CLR: N and Z from the result, V = C = 0.
+inline void set_logic_flags(uint32_t result, OperandSize size) {
+    cpu.flag_n = top_bit(result, size);
+    cpu.flag_z = sized(result, size) == 0;
+    cpu.flag_v = 0;
+    cpu.flag_c = 0;
+}
+
+// ADD: result = destination + source; sets X N Z V C.
+inline uint32_t add_with_flags(uint32_t destination, uint32_t source, OperandSize size) {
+    uint32_t d = sized(destination, size), s = sized(source, size), r = sized(d + s, size);
+    cpu.flag_n = top_bit(r, size);
+    cpu.flag_z = r == 0;
+    cpu.flag_v = top_bit((s ^ r) & (d ^ r), size);
+    cpu.flag_c = cpu.flag_x = top_bit((s & d) | (~r & (s | d)), size);
+    return r;
+}
+
+// CMP: flags of destination - source, X unchanged.
+inline void compare(uint32_t destination, uint32_t source, OperandSize size) {
+    uint32_t d = sized(destination, size), s = sized(source, size), r = sized(d - s, size);
+    cpu.flag_n = top_bit(r, size);
+    cpu.flag_z = r == 0;
+    cpu.flag_v = top_bit((s ^ d) & (r ^ d), size);
+    cpu.flag_c = top_bit((s & ~d) | (r & ~d) | (s & r), size);
+}
+
+// SUB: result = destination - source; sets X N Z V C.
+inline uint32_t subtract_with_flags(uint32_t destination, uint32_t source, OperandSize size) {
+    compare(destination, source, size);
+    cpu.flag_x = cpu.flag_c;
+    return sized(destination - source, size);
+}
+
+// ---- routine declarations -----------------------------------------------------
+
+template <typename... Labels>
+constexpr std::array<uint32_t, sizeof...(Labels)> routine_labels(Labels... labels) {
+    return {uint32_t(labels)...};
+}
+
+template <size_t N>
+constexpr bool label_declared(const std::array<uint32_t, N>& labels, uint32_t address) {
+    for (uint32_t l : labels)
+        if (l == address) return true;
+    return false;
+}
+
+inline bool native_serves(NativeFunction function, uint32_t address) {
+    return in_translated_range(address) && !(address & 1) &&
+           dispatch_array[(address - recomp_header.range_start) / 2] == function;
+}
+
+// Main-module routines compare A5 with the main process's before each call;
+// the intro program, below the main module, carries no such check.
+inline void check_a5(uint32_t call_pc) {
+    if (cpu.a[5] != expected_a5) report_a5_changed(call_pc);
+}
+
+#define ROUTINE_DECL(name, entry, ...)              \
+    uint32_t name(uint32_t);                        \
+    inline constexpr uint32_t name##_at = (entry); \
+    inline constexpr auto name##_labels = routine_labels(__VA_ARGS__)
+
+#define ROUTINE(name)                                                                   \
+    namespace {                                                                         \
+    constexpr int name##_counter_base_ = __COUNTER__;                                   \
+    }                                                                                   \
+    uint32_t name(uint32_t entry_) {                                                    \
+        [[maybe_unused]] static constexpr uint32_t routine_start_ = name##_at;          \
+        [[maybe_unused]] static constexpr const auto& routine_labels_ = name##_labels;  \
+        [[maybe_unused]] static constexpr int counter_base_ = name##_counter_base_;     \
+        [[maybe_unused]] static constexpr NativeFunction self_ = name;                  \
+    resume_:                                                                            \
+        __attribute__((unused));                                                        \
+        switch (entry_) {                                                               \
+        case routine_start_:
+
+#define END_ROUTINE(name)                                                                            \
+    default:                                                                                         \
+        report_bad_entry(entry_, routine_start_);                                                    \
+        }                                                                                            \
+        }                                                                                            \
+        namespace {                                                                                  \
+        constexpr int name##_counter_end_ = __COUNTER__;                                             \
+        const RoutineInfo name##_info_ = {#name,                                                     \
+                                          name##_at,                                                 \
+                                          name,                                                      \
+                                          name##_labels.data(),                                      \
+                                          uint32_t(name##_labels.size()),                            \
+                                          uint32_t(name##_counter_end_ - name##_counter_base_ - 1)}; \
+        [[maybe_unused]] const bool name##_registered_ = (register_routine(&name##_info_), true);    \
+        }
+
+// The address of the routine's automatic entry number `counter`.
+#define QV_AUTO_ENTRY_(counter)                                                                      \
+    auto_entry_address(routine_start_, routine_labels_.data(), uint32_t(routine_labels_.size()), \
+                       uint32_t((counter) - counter_base_))
+
+#define QV_RESUME_AT_(address) \
+    [[fallthrough]];           \
+    case (address):
+
+// ---- control flow -------------------------------------------------------------
+
+// Adds the block's 68000 instruction count to the emulated clock.
+#define COUNT(n) (cpu.instruction_count += (n))
+
+// BSR/JSR to a fixed routine.
+#define CALL(callee) QV_CALL_(callee, callee##_at, QV_AUTO_ENTRY_(__COUNTER__))
+#define QV_CALL_(callee, target, return_point)                                    \
+    do {                                                                          \
+        if constexpr (routine_start_ >= main_module_address) check_a5((return_point) - 2); \
+        push32(return_point);                                                     \
+        uint32_t next_ = callee(target);                                          \
+        if (next_ != (return_point)) return next_;                                \
+    } while (0);                                                                  \
+    QV_RESUME_AT_(return_point)
+
+// JSR through a register or memory: the target is computed before the push.
+#define CALL_GUEST(target) QV_CALL_GUEST_((target), QV_AUTO_ENTRY_(__COUNTER__))
+#define QV_CALL_GUEST_(target, return_point)                                      \
+    do {                                                                          \
+        uint32_t to_ = (target);                                                  \
+        if constexpr (routine_start_ >= main_module_address) check_a5((return_point) - 2); \
+        push32(return_point);                                                     \
+        uint32_t next_ = call_guest(to_);                                         \
+        if (next_ != (return_point)) return next_;                                \
+    } while (0);                                                                  \
+    QV_RESUME_AT_(return_point)
+
+// TRAP #0 with its call code; TRAP0_AT when the resume address is a declared label.
+#define TRAP0(code) QV_TRAP0_((code), QV_AUTO_ENTRY_(__COUNTER__))
+#define TRAP0_AT(code, resume)                                                          \
+    static_assert(label_declared(routine_labels_, (resume)), "resume address not declared"); \
+    QV_TRAP0_((code), (resume))
+#define QV_TRAP0_(code, resume)                              \
+    do {                                                     \
+        uint32_t next_ = os9_syscall((code), (resume));      \
+        if (next_ != (resume)) return next_;                 \
+    } while (0);                                             \
+    QV_RESUME_AT_(resume)
+
+// The head of a loop that AGAIN closes; an entry where a yield resumes.
+#define LOOP(label) QV_LOOP_(label, QV_AUTO_ENTRY_(__COUNTER__))
+#define QV_LOOP_(label, head)               \
+    enum : uint32_t { label##_head_ = (head) }; \
+    QV_RESUME_AT_(label##_head_) label : __attribute__((unused))
+
+// A label at an address that guest data or a caller names (declared in ROUTINE_DECL).
+#define LABEL(label, address)                                                            \
+    static_assert(label_declared(routine_labels_, (address)), "label address not declared"); \
+    enum : uint32_t { label##_head_ = (address) };                                       \
+    QV_RESUME_AT_(label##_head_) label : __attribute__((unused))
+
+// The backward branch that closes a loop: yields when the clock has reached the
+// next event, else goes on at the loop head.
+#define AGAIN(label)                                           \
+    do {                                                       \
+        if (cpu.instruction_count >= cpu.event_deadline) {     \
+            cpu.yield_requested = 1;                           \
+            return label##_head_;                              \
+        }                                                      \
+        goto label;                                            \
+    } while (0)
+
+// JMP through a register or a table: straight to one of this routine's own
+// entries, anywhere else through the run loop.
+#define JUMP(target)                           \
+    do {                                       \
+        uint32_t to_ = (target);               \
+        if (native_serves(self_, to_)) {       \
+            entry_ = to_;                      \
+            goto resume_;                      \
+        }                                      \
+        return to_;                            \
+    } while (0)
+
+#define RTS() return pop32()

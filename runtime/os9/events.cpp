@@ -1,0 +1,4 @@
+#include "runtime/os9/events.h"
+
+// No devices raise events yet.
+void service_events() {}

@@ -1,0 +1,4 @@
+// The event pump, run at every yield.
+#pragma once
+
+void service_events();

@@ -1,0 +1,10 @@
+// The one entry of guest system calls (TRAP #0 and its code word).
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint16_t E_UnkSvc = 208;
+
+// Returns the guest address at which execution continues: `return_pc` for a
+// call that returns normally.
+uint32_t os9_syscall(uint32_t code, uint32_t return_pc);
