@@ -14,7 +14,7 @@ ctest --test-dir build/native --output-on-failure -j "$jobs"
 echo "== native with sanitizers"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARVEX_SANITIZE=ON
 cmake --build build/sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 echo "== Windows under wine"

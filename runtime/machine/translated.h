@@ -22,8 +22,9 @@
 // The body is one switch over the entry address. Every return point (after
 // CALL, CALL_GUEST and TRAP0), every loop head (LOOP) and every declared label
 // (LABEL, TRAP0_AT) is a case of it, and the compiler rejects a host local with
-// an initialiser that would live across one of them: values that must survive
-// a call or a yield live in guest registers or guest memory. Return points and
+// an initialiser whose scope reaches past one of them ("jump to case label"):
+// values that must survive a call or a yield live in guest registers or guest
+// memory, and host temporaries live in a block of their own. Return points and
 // loop heads get the first free even addresses after the routine's entry;
 // END_ROUTINE registers the routine with all its entries, from which the entry
 // table is built at start. Nothing in a body may use __COUNTER__ itself.
@@ -169,11 +170,11 @@ inline void check_a5(uint32_t call_pc) {
     resume_:                                                                            \
         __attribute__((unused));                                                        \
         switch (entry_) {                                                               \
+        default:                                                                        \
+            report_bad_entry(entry_, routine_start_);                                   \
         case routine_start_:
 
 #define END_ROUTINE(name)                                                                            \
-    default:                                                                                         \
-        report_bad_entry(entry_, routine_start_);                                                    \
         }                                                                                            \
         }                                                                                            \
         namespace {                                                                                  \

@@ -19,6 +19,7 @@ ROUTINE_DECL(t_leaf, 0x0E1300);
 ROUTINE_DECL(t_computed, 0x0E1400);
 ROUTINE_DECL(t_switch, 0x0E1500, 0x0E1520, 0x0E1530);
 ROUTINE_DECL(t_trap, 0x0E1600, 0x0E1610);
+ROUTINE_DECL(t_stop, 0x0E1700);
 // In the main module: A5 is checked before each call.
 ROUTINE_DECL(t_checked, 0x101000);
 
@@ -103,6 +104,16 @@ ROUTINE(t_trap)
     D5 = cpu.flag_c;
     RTS();
 END_ROUTINE(t_trap)
+
+// Ends the outermost run loop after D3 passes of a loop.
+ROUTINE(t_stop)
+  LOOP(again);
+    COUNT(2);
+    D3 -= 1;
+    if (D3 != 0) AGAIN(again);
+    run_loop_stop = 1;
+    RTS();
+END_ROUTINE(t_stop)
 
 ROUTINE(t_checked)
     COUNT(1);
@@ -399,4 +410,21 @@ TEST_F(Translated, OuterYieldsServeStateRequestAndRunAheadOnlyAtDepthOne) {
     EXPECT_EQ(state_calls, 0);
     EXPECT_EQ(ahead_calls, 0);
     host_services = saved;
+}
+
+TEST_F(Translated, RunLoopRunsUntilStoppedAndTakesEveryYield) {
+    static int yields;
+    yields = 0;
+    yield_service = [] { yields++; };
+    cpu.event_deadline = 0;
+    D3 = 4;
+    push32(harness_sentinel());
+    cpu.pc = t_stop_at;
+    run_loop();
+    run_loop_stop = 0;
+    EXPECT_EQ(yields, 3);
+    EXPECT_EQ(run_depth, 0);
+    EXPECT_EQ(cpu.pc, harness_sentinel());
+    EXPECT_EQ(cpu.instruction_count, 8);
+    EXPECT_EQ(cpu.yield_requested, 0);
 }
