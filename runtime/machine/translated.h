@@ -86,6 +86,46 @@ inline uint32_t pop32() {
 // nothing yet pushed: the long at A7 + 4k.
 inline uint32_t arg(int k) { return guest_read32(cpu.a[7] + 4u * uint32_t(k)); }
 
+// MOVEM.L masks: bit n is Dn, bit 8 + n is An.
+enum RegisterMask : uint16_t {
+    reg_d0 = 1 << 0, reg_d1 = 1 << 1, reg_d2 = 1 << 2, reg_d3 = 1 << 3,
+    reg_d4 = 1 << 4, reg_d5 = 1 << 5, reg_d6 = 1 << 6, reg_d7 = 1 << 7,
+    reg_a0 = 1 << 8, reg_a1 = 1 << 9, reg_a2 = 1 << 10, reg_a3 = 1 << 11,
+    reg_a4 = 1 << 12, reg_a5 = 1 << 13, reg_a6 = 1 << 14,
+};
+
+// MOVEM.L <mask>,-(A7): the lowest register ends at the lowest address.
+inline void save_registers(uint16_t mask) {
+    for (int r = 15; r >= 0; r--)
+        if (mask & (1u << r)) push32(r < 8 ? cpu.d[r] : cpu.a[r - 8]);
+}
+// MOVEM.L (A7)+,<mask>: the counterpart of save_registers.
+inline void restore_registers(uint16_t mask) {
+    for (int r = 0; r < 16; r++)
+        if (mask & (1u << r)) {
+            uint32_t value = pop32();
+            if (r < 8) cpu.d[r] = value;
+            else cpu.a[r - 8] = value;
+        }
+}
+
+// LINK A6,#displacement and UNLK A6.
+inline void link_a6(int32_t displacement) {
+    push32(cpu.a[6]);
+    cpu.a[6] = cpu.a[7];
+    cpu.a[7] += uint32_t(displacement);
+}
+inline void unlink_a6() {
+    cpu.a[7] = cpu.a[6];
+    cpu.a[6] = pop32();
+}
+// Argument k (from 1) of a routine that has set up its frame with LINK A6: 4 + 4k(A6).
+inline uint32_t frame_arg(int k) { return guest_read32(cpu.a[6] + 4u + 4u * uint32_t(k)); }
+
+// EXT: the sign of a byte or word carried into the upper bits.
+inline uint32_t sign_extend8(uint32_t value) { return uint32_t(int32_t(int8_t(uint8_t(value)))); }
+inline uint32_t sign_extend16(uint32_t value) { return uint32_t(int32_t(int16_t(uint16_t(value)))); }
+
 // ---- condition codes --------------------------------------------------------
 
 // Operand widths for the flag helpers.
@@ -126,6 +166,18 @@ inline uint32_t subtract_with_flags(uint32_t destination, uint32_t source, Opera
     compare(destination, source, size);
     cpu.flag_x = cpu.flag_c;
     return sized(destination - source, size);
+}
+
+// MULU.W and MULS.W: 16 x 16 -> 32 bits; N and Z from the product, V = C = 0.
+inline uint32_t multiply_unsigned(uint32_t destination, uint32_t source) {
+    uint32_t product = (destination & 0xFFFF) * (source & 0xFFFF);
+    set_logic_flags(product, long_size);
+    return product;
+}
+inline uint32_t multiply_signed(uint32_t destination, uint32_t source) {
+    uint32_t product = uint32_t(int32_t(int16_t(uint16_t(destination))) * int32_t(int16_t(uint16_t(source))));
+    set_logic_flags(product, long_size);
+    return product;
 }
 
 // ---- routine declarations -----------------------------------------------------

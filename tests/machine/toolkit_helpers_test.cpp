@@ -145,3 +145,67 @@ TEST(Registers, PartialWritesKeepTheUpperBits) {
     set_byte(D1, 0x1FF);
     EXPECT_EQ(D1, 0x1234EFFFu);
 }
+
+class Stack : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        guest_memory_init();
+        cpu = CpuState{};
+        A7 = 0x8000;
+    }
+};
+
+TEST_F(Stack, SavedRegistersLieInRegisterOrderAndComeBack) {
+    D0 = 0xD0;
+    D2 = 0xD2;
+    D7 = 0xD7;
+    A2 = 0xA2;
+    A6 = 0xA6;
+    save_registers(reg_d2 | reg_d7 | reg_a2 | reg_a6);
+    EXPECT_EQ(A7, 0x8000u - 16);
+    EXPECT_EQ(guest_read32(A7), 0xD2u);
+    EXPECT_EQ(guest_read32(A7 + 4), 0xD7u);
+    EXPECT_EQ(guest_read32(A7 + 8), 0xA2u);
+    EXPECT_EQ(guest_read32(A7 + 12), 0xA6u);
+    D2 = D7 = A2 = A6 = 0;
+    restore_registers(reg_d2 | reg_d7 | reg_a2 | reg_a6);
+    EXPECT_EQ(A7, 0x8000u);
+    EXPECT_EQ(D2, 0xD2u);
+    EXPECT_EQ(D7, 0xD7u);
+    EXPECT_EQ(A2, 0xA2u);
+    EXPECT_EQ(A6, 0xA6u);
+    EXPECT_EQ(D0, 0xD0u);
+}
+
+TEST_F(Stack, FrameArgumentsAndLocals) {
+    push32(0x22);           // argument 2
+    push32(0x11);           // argument 1
+    push32(0x0E1234);       // return address
+    EXPECT_EQ(arg(1), 0x11u);
+    EXPECT_EQ(arg(2), 0x22u);
+    A6 = 0x1234;
+    link_a6(-8);
+    EXPECT_EQ(A6, 0x8000u - 16);
+    EXPECT_EQ(A7, A6 - 8);
+    EXPECT_EQ(frame_arg(1), 0x11u);
+    EXPECT_EQ(frame_arg(2), 0x22u);
+    unlink_a6();
+    EXPECT_EQ(A6, 0x1234u);
+    EXPECT_EQ(A7, 0x8000u - 12);
+}
+
+TEST(Arithmetic, SignExtensionAndSixteenBitMultiplies) {
+    EXPECT_EQ(sign_extend8(0x1280), 0xFFFFFF80u);
+    EXPECT_EQ(sign_extend8(0x7F), 0x7Fu);
+    EXPECT_EQ(sign_extend16(0x12348000), 0xFFFF8000u);
+    EXPECT_EQ(sign_extend16(0x7FFF), 0x7FFFu);
+    EXPECT_EQ(multiply_unsigned(0xABCDFFFF, 0xFFFF), 0xFFFE0001u);
+    EXPECT_EQ(cpu.flag_n, 1);
+    EXPECT_EQ(multiply_signed(0xFFFF, 0xFFFF), 1u);          // -1 * -1
+    EXPECT_EQ(multiply_signed(0x8000, 0x8000), 0x40000000u);
+    EXPECT_EQ(multiply_signed(0x8000, 0x7FFF), 0xC0008000u);
+    EXPECT_EQ(cpu.flag_n, 1);
+    EXPECT_EQ(multiply_signed(0, 0x1234), 0u);
+    EXPECT_EQ(cpu.flag_z, 1);
+    EXPECT_EQ(cpu.flag_v | cpu.flag_c, 0);
+}
