@@ -146,7 +146,7 @@ struct Expected {
 TEST(GlobalsTable, HandCheckedRows) {
     const Expected cases[] = {
         {"hero_idle_frames", Form::Global, -7690, 4, false, 1},
-        {"errno", Form::Global, -2724, 4, false, 1},
+        {"lib_errno", Form::Global, -2724, 4, false, 1},
         {"intercept_handler", Form::Global, -356, 4, false, 1},
         {"attenuation_level", Form::Global, -7812, 1, false, 1},
         {"rubies", Form::Global, -11120, 2, false, 1},
@@ -192,3 +192,20 @@ TEST(GlobalsTable, SecondNamesOfAnOffsetAreNotRows) {
 }
 
 }  // namespace
+
+// The accessors generated from the table address guest memory from A5.
+#include "game/lib/globals.h"
+
+TEST(GlobalsAccessors, NamesReachTheirGuestBytes) {
+    guest_memory_init();
+    cpu = CpuState{};
+    cpu.a[5] = 0x150000;
+    hero_idle_frames += 1;
+    hero_idle_frames += 1;
+    EXPECT_EQ(guest_read32(0x150000 - 7690), 2u);
+    slot_x[3] = -5;
+    EXPECT_EQ(guest_read32(0x150000 - 8158 + 12), 0xFFFFFFFBu);
+    lib_errno = 0x00DD00D8;
+    EXPECT_EQ(guest_read32(0x150000 - 2724), 0x00DD00D8u);
+    EXPECT_EQ(jt_signal_handler.address(), 0x150000u + 266);
+}
