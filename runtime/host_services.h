@@ -5,18 +5,56 @@
 
 #include <cstdint>
 
+// The per-field input record: filled by the host's input poll, read by the
+// video driver (pointer movement) and the pointer driver (buttons).
+struct HostInput {
+    int32_t dx;       // pointer movement this field, positive to the right
+    int32_t dy;       // positive downwards
+    int32_t button1;  // 1 while button 1 is down
+    int32_t button2;
+    int32_t extra;    // always 0
+};
+extern HostInput host_input;
+
+// 1 while run-ahead runs hidden fields: the log is silent, sound is not
+// submitted, console and NVR i/o abandon the replay.
+extern int32_t runahead_active;
+// Kept by the host equal to whether smooth motion records guest writes now,
+// so that the interpreter tests a flag instead of calling per write.
+extern int32_t smooth_write_recording;
+
 struct HostServices {
     // One finished log line, without its line feed.
     void (*log_line)(const char* line);
     // The fatal report for `message`; must not return.
     void (*fatal_report)(const char* message);
+
     // Called by the outermost run loop after every yield, in this order.
     void (*service_state_request)();
     void (*run_ahead)();
-    // Bracket a computed call that the interpreter runs.
+    // Abandons a run-ahead replay (does not return while one runs); returns at once otherwise.
+    void (*runahead_abort)(const char* reason);
+
+    // Smooth motion: a computed call that the interpreter runs, its writes, and the field.
     void (*smooth_begin_blit)(uint32_t call_site, uint32_t d7, uint32_t x, uint32_t y, uint32_t buffer,
                               uint32_t row_table);
     void (*smooth_end_blit)();
+    void (*smooth_record_write)(uint32_t address, uint32_t size, uint32_t value);
+    void (*smooth_begin_field)();
+    void (*smooth_plane_flip)(uint32_t display_start);
+    void (*smooth_undo)();
+
+    // The field: which kind it is (0 a normal field), the on-screen message,
+    // presenting it, and the input poll or run-ahead step that follows it.
+    int32_t (*runahead_field_mode)();
+    void (*runahead_cooldown_tick)();
+    void (*runahead_field_done)();
+    void (*draw_osd)();
+    void (*present_field)();
+    void (*poll_input)();
+
+    // One field of sound: `count` stereo frames of 16-bit samples, left first.
+    void (*audio_out_submit)(const int16_t* frames, int32_t count);
 };
 
 extern HostServices host_services;

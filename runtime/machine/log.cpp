@@ -20,11 +20,24 @@ static void stderr_fatal_report(const char* message) {
 }
 
 static void nothing() {}
+static void no_reason(const char*) {}
 static void no_blit(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+static void no_write(uint32_t, uint32_t, uint32_t) {}
+static void no_flip(uint32_t) {}
+static int32_t normal_field() { return 0; }
+static void no_sound(const int16_t*, int32_t) {}
 
 static constexpr HostServices defaults = {
-    stderr_log_line, stderr_fatal_report, nothing, nothing, no_blit, nothing,
+    stderr_log_line, stderr_fatal_report,
+    nothing, nothing, no_reason,
+    no_blit, nothing, no_write, nothing, no_flip, nothing,
+    normal_field, nothing, nothing, nothing, nothing, nothing,
+    no_sound,
 };
+
+HostInput host_input;
+int32_t runahead_active;
+int32_t smooth_write_recording;
 
 HostServices default_host_services() { return defaults; }
 
