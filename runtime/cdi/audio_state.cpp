@@ -1,0 +1,136 @@
+// The audio driver's part of a save state. A state file is outside input:
+// every count and index is checked before use, and a stream that fails leaves
+// the driver as it was.
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "runtime/cdi/adpcm.h"
+#include "runtime/cdi/audio.h"
+
+// The longest map: 65,535 groups of 224 samples at 18,900 Hz.
+inline constexpr int64_t max_map_frames = int64_t(0xFFFF) * max_group_samples * 44100 / 18900;
+// Audio times beyond this could overflow the time arithmetic (the play status
+// multiplies a difference of two audio times by 75).
+inline constexpr int64_t max_audio_time = std::numeric_limits<int64_t>::max() / 1000;
+
+static uint64_t bytes_left(const StateStream& stream) {
+    return stream.mode == state_read ? stream.buffer.size() - stream.read_position
+                                     : std::numeric_limits<uint64_t>::max();
+}
+
+static void check(StateStream& stream, bool condition) {
+    if (stream.mode == state_read && !condition) stream.failed = true;
+}
+
+static void serialize_i16(StateStream& stream, int16_t& value) {
+    uint8_t bytes[2] = {uint8_t(value), uint8_t(uint16_t(value) >> 8)};
+    serialize_bytes(stream, bytes, 2);
+    value = int16_t(uint16_t(bytes[0] | bytes[1] << 8));
+}
+
+static void serialize_f64(StateStream& stream, double& value) {
+    int64_t bits = std::bit_cast<int64_t>(value);
+    serialize_i64(stream, bits);
+    value = std::bit_cast<double>(bits);
+}
+
+static void serialize_reserved(StateStream& stream, size_t count) {
+    uint8_t zero[8] = {};
+    serialize_bytes(stream, zero, count);
+}
+
+static void serialize_predictor(StateStream& stream, int32_t predictor[4]) {
+    for (int i = 0; i < 4; i++) serialize_i32(stream, predictor[i]);
+}
+
+static void serialize_play(StateStream& stream, SoundMapPlay& play) {
+    serialize_i32(stream, play.active);
+    serialize_i32(stream, play.id);
+    serialize_u32(stream, play.status_block);
+    serialize_reserved(stream, 4);
+    serialize_reserved(stream, 8);   // stands for the samples
+    serialize_i32(stream, play.sample_count);
+    serialize_reserved(stream, 4);
+    serialize_i64(stream, play.start);
+    serialize_i32(stream, play.pid);
+    serialize_reserved(stream, 4);
+    int32_t has_samples = play.samples.empty() ? 0 : 1;
+    serialize_i32(stream, has_samples);
+    check(stream, play.active == 0 || play.active == 1);
+    check(stream, play.id >= 0 && play.id < sound_map_count);
+    check(stream, play.sample_count >= 0 && play.sample_count <= max_map_frames);
+    check(stream, play.start >= 0 && play.start <= max_audio_time);
+    check(stream, has_samples == 1 || (has_samples == 0 && play.sample_count == 0));
+    check(stream, has_samples == 0 || uint64_t(play.sample_count) * 4 <= bytes_left(stream));
+    if (stream.failed || !has_samples) return;
+    if (stream.mode == state_read) play.samples.assign(size_t(play.sample_count) * 2, 0);
+    for (size_t i = 0; i < size_t(play.sample_count) * 2; i++) serialize_i16(stream, play.samples[i]);
+}
+
+static void serialize_audio_state(StateStream& stream, AudioState& state) {
+    AudioRing& ring = state.audio_ring;
+    int32_t waiting = ring.write - ring.read;
+    if (waiting < 0) waiting += audio_ring_size;
+    serialize_i32(stream, waiting);
+    check(stream, waiting >= 0 && waiting < audio_ring_size && uint64_t(waiting) * 4 <= bytes_left(stream));
+    if (stream.failed) return;
+    if (stream.mode == state_read) {
+        ring.read = 0;
+        ring.write = waiting;
+    }
+    for (int32_t i = 0; i < waiting; i++) {
+        const size_t at = size_t((ring.read + i) % audio_ring_size) * 2;
+        serialize_i16(stream, ring.frames[at]);
+        serialize_i16(stream, ring.frames[at + 1]);
+    }
+
+    serialize_f64(stream, state.phase);
+    serialize_i16(stream, state.last_left);
+    serialize_i16(stream, state.last_right);
+    serialize_reserved(stream, 4);
+    // Between sectors the phase lies within one input sample of 0.
+    check(stream, std::isfinite(state.phase) && state.phase > -1.0 && state.phase < 1.0);
+    serialize_predictor(stream, state.stream_predictor);
+
+    for (SoundMapSlot& slot : state.slots) {
+        serialize_i32(stream, slot.in_use);
+        serialize_i32(stream, slot.coding);
+        serialize_i32(stream, slot.groups);
+        serialize_u32(stream, slot.map_block);
+        serialize_u32(stream, slot.buffer);
+        check(stream, slot.in_use == 0 || slot.in_use == 1);
+        check(stream, slot.coding >= 0 && slot.coding <= 0xFF);
+        check(stream, slot.groups >= 0 && slot.groups <= 0xFFFF);
+    }
+    if (stream.failed) return;
+    serialize_play(stream, state.current);
+    if (stream.failed) return;
+    serialize_play(stream, state.queued);
+    if (stream.failed) return;
+    serialize_predictor(stream, state.sound_map_predictor);
+    serialize_i64(stream, state.rendered);
+    check(stream, state.rendered >= 0 && state.rendered <= max_audio_time);
+    for (int32_t& value : state.audio_attenuation) {
+        serialize_i32(stream, value);
+        check(stream, value >= 0 && value <= 0xFF);
+    }
+
+    FieldAudio& field = state.field_audio;
+    serialize_i32(stream, field.count);
+    check(stream, field.count >= 0 && field.count <= field_audio_capacity &&
+                      uint64_t(field.count) * 4 <= bytes_left(stream));
+    if (stream.failed) return;
+    for (int32_t i = 0; i < field.count * 2; i++) serialize_i16(stream, field.frames[i]);
+}
+
+void audio_serialize(StateStream& stream) {
+    if (stream.mode == state_write) {
+        serialize_audio_state(stream, audio);
+        return;
+    }
+    if (stream.failed) return;
+    AudioState incoming = fresh_audio_state();
+    serialize_audio_state(stream, incoming);
+    if (!stream.failed) audio = std::move(incoming);
+}
