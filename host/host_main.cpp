@@ -3,23 +3,104 @@
 #include <cstdio>
 
 #include "game/lib/name_table.h"
+#include "host/disc_search.h"
+#include "host/input.h"
 #include "host/log.h"
+#include "host/options.h"
+#include "host/pending_kernel.h"
 #include "host/platform/platform.h"
+#include "host/present.h"
+#include "host/sound.h"
+#include "host/update.h"
+#include "host/window.h"
+#include "runtime/cdi/disc.h"
+#include "runtime/cdi/drivers.h"
+#include "runtime/host_services.h"
 #include "runtime/machine/dispatch.h"
+#include "runtime/machine/log.h"
+#include "runtime/machine/machine_state.h"
 
-static const char usage[] =
-    "usage: qarvex [options] DISC\n"
-    "  DISC  the Gloamhold disc image: a .cue sheet or a raw .bin of 2352-byte sectors\n";
+static const char no_image_message[] =
+    "Could not find the Gloamhold disc image.\n\nRun the game again and choose the .cue or .bin file, put it in a "
+    "'rom' folder next to the program, or pass its path as an argument.";
 
-// The player is assembled here as its parts arrive; for now it checks its
-// entry table and prints its usage.
-int host_main(int, char**) {
-#ifdef _WIN32
-    platform = win32_platform();
-#endif
+static void install_host_services() {
     install_host_log();
+    host_services.present_field = present_video_field;
+    host_services.poll_input = poll_input;
+    host_services.audio_out_submit = audio_out_submit;
+}
+
+// The dialog, until the user picks an image or cancels.
+static void choose_until_image(char* image, int32_t size) {
+    char chosen[disc_path_capacity];
+    for (;;) {
+        if (choose_disc_image(chosen, int32_t(sizeof chosen)) != 0) fatal_error("%s", no_image_message);
+        if (find_disc_image(chosen, image, size) == 0) {
+            ini_write_rom(chosen);
+            return;
+        }
+        platform.message_box("Gloamhold", "That file is not a CD-i disc image (.cue or raw .bin).",
+                             message_icon_warning);
+    }
+}
+
+static void locate_disc_image(const char* path_argument, char* image, int32_t size) {
+    if (path_argument) {
+        if (find_disc_image(path_argument, image, size) == 0) return;
+        fatal_error("%s", no_image_message);
+    }
+    char remembered[disc_path_capacity];
+    if (ini_read_rom(remembered, int32_t(sizeof remembered)) == 0 && find_disc_image(remembered, image, size) == 0)
+        return;
+    if (find_disc_image(nullptr, image, size) == 0) return;
+    if (headless) fatal_error("%s", no_image_message);
+    choose_until_image(image, size);
+}
+
+static void load_main_game_module() {
+    const DiscFileEntry* entry = disc_find_file("cdi_vorn");
+    if (!entry) fatal_error("cdi_vorn not found on disc");
+    uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    if (disc_read_file(entry, &bytes, &size) != 0 || (!bytes && size != 0)) {
+        delete[] bytes;
+        fatal_error("cdi_vorn not found on disc");
+    }
+    load_main_module(bytes, size);
+    delete[] bytes;
+}
+
+int host_main(int argc, char** argv) {
+    install_host_services();
     set_name_table(game_name_table, game_name_count);
+    CommandLine command_line = read_command_line(argc, argv);
+
+    set_program_folders();
+    char log_path[host_path_capacity + 16];
+    std::snprintf(log_path, sizeof log_path, "%s/recomp.log", saves_dir);
+    log_open(log_path);
+    set_ini_path(exe_dir);
+    log_message(1, "Gloamhold recomp v%s", program_version_text);
+
+    if (update_check_due(command_line)) check_for_update();
+
+    char image[disc_path_capacity];
+    locate_disc_image(command_line.disc_path, image, int32_t(sizeof image));
+    log_message(1, "disc image: %s", image);
+    if (disc_open(image) != 0) fatal_error("failed to open disc image %s", image);
+
+    guest_memory_init();
     build_dispatch_array();
-    std::fprintf(stderr, "Gloamhold recomp v1.0.0\n%s", usage);
+    os9_init();
+    host_init();
+    video_init();
+    audio_init();
+    audio_out_open(sound_rate);
+    cd_reset();
+    init_timers();
+    load_main_game_module();
+    init_timers();
+    run_loop();
     return 0;
 }

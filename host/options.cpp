@@ -1,5 +1,139 @@
 #include "host/options.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "host/platform/platform.h"
+#include "host/save_state.h"
+#include "host/settings.h"
+#include "host/input.h"
+#include "host/sound.h"
+#include "runtime/machine/dispatch.h"
+#include "runtime/machine/log.h"
+
 int32_t headless;
+int32_t dump_every;
+int32_t dump_from;
+int32_t frame_limit;
+int32_t fuzz_seed;
 char exe_dir[host_path_capacity] = ".";
 char saves_dir[host_path_capacity] = "./saves";
+
+static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+int32_t scan_decimal(const char* text, const char** end) {
+    const char* p = text;
+    while (is_blank(*p)) p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (*p < '0' || *p > '9') {
+        *end = text;
+        return 0;
+    }
+    int64_t value = 0;
+    for (; *p >= '0' && *p <= '9'; p++)
+        if (value <= int64_t(INT32_MAX) + 1) value = value * 10 + (*p - '0');
+    *end = p;
+    if (negative) value = -value;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return int32_t(value);
+}
+
+int32_t decimal_value(const char* text) {
+    const char* end;
+    return scan_decimal(text, &end);
+}
+
+enum OptionId {
+    opt_headless, opt_no_update, opt_portable, opt_trace, opt_trace3, opt_dump, opt_dump_from, opt_frames,
+    opt_aspect, opt_filter, opt_size, opt_runahead, opt_smooth, opt_fullscreen, opt_windowed, opt_gdi,
+    opt_load_state, opt_interp, opt_fuzz, opt_wav, opt_script,
+};
+
+struct OptionRule {
+    const char* name;
+    OptionId id;
+    int32_t takes_value;
+    int32_t display;   // a presentation option: handed to apply_display_option
+};
+
+// Matched in this order, each as a whole word.
+static const OptionRule option_rules[] = {
+    {"--headless", opt_headless, 0, 0},     {"--no-update", opt_no_update, 0, 0},
+    {"--portable", opt_portable, 0, 0},     {"--trace", opt_trace, 0, 0},
+    {"--trace3", opt_trace3, 0, 0},         {"--dump", opt_dump, 1, 0},
+    {"--dump-from", opt_dump_from, 1, 0},   {"--frames", opt_frames, 1, 0},
+    {"--aspect", opt_aspect, 1, 1},         {"--filter", opt_filter, 1, 1},
+    {"--size", opt_size, 1, 1},             {"--runahead", opt_runahead, 1, 1},
+    {"--smooth", opt_smooth, 1, 1},         {"--fullscreen", opt_fullscreen, 0, 1},
+    {"--windowed", opt_windowed, 0, 1},     {"--gdi", opt_gdi, 0, 1},
+    {"--load-state", opt_load_state, 1, 0}, {"--interp", opt_interp, 0, 0},
+    {"--fuzz", opt_fuzz, 1, 0},             {"--wav", opt_wav, 1, 0},
+    {"--script", opt_script, 1, 0},
+};
+
+static const OptionRule* option_rule_of(const char* word) {
+    for (const OptionRule& rule : option_rules)
+        if (std::strcmp(word, rule.name) == 0) return &rule;
+    return nullptr;
+}
+
+CommandLine read_command_line(int argc, char** argv) {
+    CommandLine line = {nullptr, 0};
+    for (int i = 1; i < argc; i++) {
+        const char* word = argv[i];
+        const OptionRule* rule = option_rule_of(word);
+        if (rule && rule->takes_value && i + 1 >= argc) {
+            // A value-taking option as the last word: presentation options are
+            // ignored, the others are a disc path like any other word.
+            if (!rule->display) line.disc_path = word;
+            continue;
+        }
+        if (!rule) {
+            line.disc_path = word;
+            continue;
+        }
+        const char* value = rule->takes_value ? argv[++i] : nullptr;
+        if (rule->display) {
+            apply_display_option(word, value);
+            continue;
+        }
+        switch (rule->id) {
+        case opt_headless: headless = 1; break;
+        case opt_no_update: line.no_update = 1; break;
+        case opt_portable: break;
+        case opt_trace: log_level = 2; break;
+        case opt_trace3: log_level = 3; break;
+        case opt_dump: dump_every = decimal_value(value); break;
+        case opt_dump_from: dump_from = decimal_value(value); break;
+        case opt_frames: frame_limit = decimal_value(value); break;
+        case opt_load_state: request_load_state(decimal_value(value)); break;
+        case opt_interp: interp_only = 1; break;
+        case opt_fuzz: fuzz_seed = decimal_value(value); break;
+        case opt_wav: wav_dump_open(value); break;
+        case opt_script: parse_input_script(value); break;
+        default: break;
+        }
+    }
+    return line;
+}
+
+int32_t update_check_due(const CommandLine& line) { return !headless && !line.no_update && frame_limit == 0; }
+
+void set_program_folders() {
+    char path[host_path_capacity];
+    std::snprintf(exe_dir, sizeof exe_dir, ".");
+    int32_t length = platform.module_path(path, int32_t(sizeof path));
+    if (length > 0 && length < host_path_capacity) {
+        path[length] = 0;
+        if (char* cut = std::strrchr(path, path_separator)) {
+            *cut = 0;
+            // A folder so long that "saves" no longer fits beside it is not used.
+            if (std::strlen(path) + std::strlen("/saves") < sizeof saves_dir)
+                std::snprintf(exe_dir, sizeof exe_dir, "%s", path);
+        }
+    }
+    if (std::snprintf(saves_dir, sizeof saves_dir, "%s/saves", exe_dir) < 0) saves_dir[0] = 0;
+    platform.make_folder(saves_dir);
+}

@@ -1,3 +1,12 @@
 #include "host/host_main.h"
+#include "host/options.h"
+#include "host/platform/platform.h"
 
-int main(int argc, char** argv) { return host_main(argc, argv); }
+int main(int argc, char** argv) {
+    platform = native_platform();
+#ifndef _WIN32
+    // This platform has no window, sound device or dialogs: every run is headless.
+    headless = 1;
+#endif
+    return host_main(argc, argv);
+}

@@ -7,3 +7,8 @@
 // entry count and translated range.
 uint32_t state_build_stamp();
 uint32_t build_stamp_of(uint32_t entry_count, uint32_t range_start, uint32_t range_end);
+
+// Requests carried out at the next safe point: a save (load 0) or a load of
+// the current slot; "--load-state" picks slot n (1 to 10, others ignored).
+void request_state(int32_t load);
+void request_load_state(int32_t n);

@@ -48,7 +48,9 @@ class HostLog : public ::testing::Test {
         std::snprintf(saves_dir, sizeof saves_dir, "%s", dir.string().c_str());
         log_open((dir / "recomp.log").string().c_str());
         install_host_log();
-        platform = Platform{record_box, throw_exit};
+        platform = headless_platform();
+        platform.message_box = record_box;
+        platform.exit_process = throw_exit;
         boxes.clear();
         headless = 0;
         runahead_active = 0;

@@ -1,0 +1,250 @@
+// The program's start-up up to the disc image, and its bad-input exits: each
+// ends with its message and status through a platform whose exit throws.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/disc_search.h"
+#include "host/host_main.h"
+#include "host/input.h"
+#include "host/log.h"
+#include "host/options.h"
+#include "host/settings.h"
+#include "host/sound.h"
+#include "runtime/host_services.h"
+#include "runtime/machine/dispatch.h"
+#include "runtime/machine/log.h"
+#include "runtime/machine/machine_state.h"
+#include "tests/host/host_test_support.h"
+
+using namespace host_test;
+
+static std::string program_path;
+static int32_t module_path_result;   // 0: the path's length
+static std::vector<std::string> boxes;
+static std::vector<std::string> dialog_answers;   // "" cancels
+static int32_t dialogs;
+
+static int32_t fake_module_path(char* out, int32_t size) {
+    if (module_path_result != 0) return module_path_result;
+    std::snprintf(out, size_t(size), "%s", program_path.c_str());
+    return int32_t(program_path.size());
+}
+static void record_box(const char* caption, const char* text, MessageIcon icon) {
+    boxes.push_back(std::string(caption) + "|" + text + "|" + std::to_string(int(icon)));
+}
+static int32_t fake_dialog(const char*, const char*, const char*, char* out, int32_t size) {
+    dialogs++;
+    if (dialog_answers.empty() || dialog_answers.front().empty()) return -1;
+    std::snprintf(out, size_t(size), "%s", dialog_answers.front().c_str());
+    dialog_answers.erase(dialog_answers.begin());
+    return 0;
+}
+
+static const std::string no_image =
+    "Could not find the Gloamhold disc image.\n\nRun the game again and choose the .cue or .bin file, put it in a "
+    "'rom' folder next to the program, or pass its path as an argument.";
+static const std::string no_image_box = "Recomp fatal error|" + no_image + "|" + std::to_string(int(message_icon_error));
+static const std::string wrong_file_box = "Gloamhold|That file is not a CD-i disc image (.cue or raw .bin).|" +
+                                          std::to_string(int(message_icon_warning));
+
+class HostMain : public ::testing::Test {
+  protected:
+    fs::path dir, program, here, saved_cwd;
+
+    void SetUp() override {
+        dir = fresh_folder("main");
+        program = dir / "p1" / "p2" / "p3" / "p4" / "program";
+        here = dir / "c1" / "c2" / "c3" / "c4" / "here";
+        fs::create_directories(program);
+        fs::create_directories(here);
+        saved_cwd = fs::current_path();
+        fs::current_path(here);
+        program_path = native(program / "qarvex.exe");
+        module_path_result = 0;
+        boxes.clear();
+        dialog_answers.clear();
+        dialogs = 0;
+        platform = native_platform();
+        platform.module_path = fake_module_path;
+        platform.message_box = record_box;
+        platform.choose_file = fake_dialog;
+        platform.exit_process = throw_exit;
+        reset_state();
+    }
+    void TearDown() override {
+        reset_state();
+        fs::current_path(saved_cwd);
+        platform = headless_platform();
+        host_services = default_host_services();
+        std::snprintf(exe_dir, sizeof exe_dir, ".");
+        std::snprintf(saves_dir, sizeof saves_dir, "./saves");
+        set_ini_path(".");
+        fs::remove_all(dir);
+    }
+    static void reset_state() {
+        if (log_file) std::fclose(log_file);
+        log_file = nullptr;
+        if (wav_file) wav_dump_finish();
+        headless = dump_every = dump_from = frame_limit = fuzz_seed = 0;
+        log_level = 1;
+        interp_only = 0;
+        aspect_mode = filter_mode = fullscreen_at_start = 0;
+        input_script_count = 0;
+        guest_memory_allocated = false;
+    }
+
+    int run(std::vector<std::string> words) {
+        std::vector<char*> argv;
+        static char name[] = "qarvex";
+        argv.push_back(name);
+        for (std::string& w : words) argv.push_back(w.data());
+        return exit_status_of([&] { host_main(int(argv.size()), argv.data()); });
+    }
+    std::string log_text() { return without_cr(file_text(program / "saves" / "recomp.log")); }
+    std::string image(const fs::path& path) {
+        write_file(path, image_bytes(40000));
+        return native(path);
+    }
+    // The run reached the disc reader with this image, which refuses a file
+    // that only carries the label.
+    void expect_opened(const std::string& image_path) {
+        std::string log = log_text();
+        EXPECT_NE(log.find("disc image: " + image_path + "\n"), std::string::npos) << log;
+        bool refused = log.find("FATAL: failed to open disc image " + image_path + "\n") != std::string::npos ||
+                       log.find("FATAL: cdi_vorn not found on disc\n") != std::string::npos;
+        EXPECT_TRUE(refused) << log;
+    }
+};
+
+TEST_F(HostMain, HeadlessWithoutAnImageEndsWithTheFatalReportAndNoDialog) {
+    EXPECT_EQ(run({"--headless"}), 1);
+    EXPECT_EQ(log_text().rfind("Gloamhold recomp v1.0.0\nFATAL: " + no_image + "\n", 0), 0u) << log_text();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(std::string(exe_dir), native(program));
+    EXPECT_TRUE(fs::is_directory(program / "saves"));
+    EXPECT_FALSE(fs::exists(program / "saves" / "ramdump.bin"));   // no guest memory yet
+    EXPECT_EQ(std::string(ini_path), native(program) + path_separator + "qarvex.ini");
+}
+
+TEST_F(HostMain, APathArgumentThatIsNoImageIsFatalWithoutTheDialog) {
+    write_file(here / "notes.txt", "not a disc");
+    const std::vector<std::vector<std::string>> lines = {
+        {"--dump"},   // the last word becomes the path
+        {"notes.txt"},
+        {"missing.cue"},
+        {"--frames", "5", "notes.txt"},
+    };
+    for (const std::vector<std::string>& words : lines) {
+        SCOPED_TRACE(words.back());
+        reset_state();
+        boxes.clear();
+        EXPECT_EQ(run(words), 1);
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_EQ(boxes, std::vector<std::string>{no_image_box});
+        EXPECT_NE(log_text().find("FATAL: " + no_image), std::string::npos);
+    }
+}
+
+TEST_F(HostMain, TheDialogAsksAgainAfterWrongFilesAndACancelIsFatal) {
+    write_file(here / "notes.txt", "not a disc");
+    write_file(here / "short.bin", image_bytes(37661));
+    dialog_answers = {native(here / "notes.txt"), native(here / "short.bin"), ""};
+    EXPECT_EQ(run({}), 1);
+    EXPECT_EQ(dialogs, 3);
+    EXPECT_EQ(boxes, (std::vector<std::string>{wrong_file_box, wrong_file_box, no_image_box}));
+    EXPECT_FALSE(fs::exists(program / "qarvex.ini"));
+}
+
+TEST_F(HostMain, AnImageChosenInTheDialogIsRememberedRelativeToTheProgram) {
+    // Out of the search's reach: not in a rom folder, not in a searched folder.
+    image(program / "images" / "game.bin");
+    write_file(program / "images" / "game.cue", "FILE \"game.bin\" BINARY\n");
+    dialog_answers = {native(program / "images" / "game.cue")};
+    EXPECT_EQ(run({}), 1);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(boxes.size(), 1u);   // the fatal report of the disc reader, no wrong-file box
+    std::string resolved = native(program / "images") + path_separator + "game.bin";
+    expect_opened(resolved);
+    char stored[256];
+    platform.ini_read(ini_path, "game", "rom", "", stored, int32_t(sizeof stored));
+    EXPECT_EQ(std::string(stored), std::string("images") + path_separator + "game.cue");
+    // The next start takes it from the ini without asking.
+    reset_state();
+    EXPECT_EQ(run({}), 1);
+    EXPECT_EQ(dialogs, 1);
+    expect_opened(resolved);
+}
+
+TEST_F(HostMain, TheRememberedImageComesBeforeTheSearchAndAFailedOneFallsBackToIt) {
+    std::string searched = image(program / "rom" / "found.bin");
+    std::string remembered = image(program / "images" / "kept.bin");
+    platform.ini_write(native(program / "qarvex.ini").c_str(), "game", "rom",
+                       (std::string("images") + path_separator + "kept.bin").c_str());
+    EXPECT_EQ(run({"--headless"}), 1);
+    expect_opened(remembered);
+    fs::remove(program / "images" / "kept.bin");
+    reset_state();
+    EXPECT_EQ(run({"--headless"}), 1);
+    expect_opened(searched);
+}
+
+TEST_F(HostMain, TheSearchFindsTheRomFolderBesideTheProgram) {
+    image(program / "rom" / "found.bin");
+    // The current folder is searched first, then the program folder.
+    const std::string found = native(program) + path_separator + "rom" + path_separator + "found.bin";
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"--headless"},
+                                                   std::vector<std::string>{"--headless", "--aspect"}}) {
+        SCOPED_TRACE(words.back());
+        reset_state();
+        EXPECT_EQ(run(words), 1);
+        expect_opened(found);
+    }
+}
+
+TEST_F(HostMain, TheLastPathWordWins) {
+    std::string second = image(here / "second.bin");
+    EXPECT_EQ(run({"--headless", "first.bin", "second.bin"}), 1);
+    expect_opened("second.bin");
+    reset_state();
+    EXPECT_EQ(run({"--headless", "second.bin", "first.bin"}), 1);
+    EXPECT_NE(log_text().find("FATAL: " + no_image), std::string::npos);
+}
+
+TEST_F(HostMain, AnUnusableSavesFolderLeavesTheMessagesOnStandardError) {
+    write_file(program / "saves", "a file where the folder should be");
+    ::testing::internal::CaptureStderr();
+    int status = run({"--headless"});
+    std::string err = without_cr(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(log_file, nullptr);
+    EXPECT_NE(err.find("Gloamhold recomp v1.0.0\nFATAL: " + no_image + "\n"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_regular_file(program / "saves"));
+}
+
+TEST_F(HostMain, WithoutAUsableProgramPathTheProgramFolderIsTheCurrentOne) {
+    struct Case {
+        const char* name;
+        std::string path;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"no separator", "qarvex.exe", 0},
+        {"512 characters", std::string(1, path_separator) + std::string(511, 'x'), 0},
+        {"unreadable", "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_state();
+        fs::remove_all(here / "saves");
+        program_path = c.path;
+        module_path_result = c.result;
+        EXPECT_EQ(run({"--headless"}), 1);
+        EXPECT_STREQ(exe_dir, ".");
+        EXPECT_STREQ(saves_dir, "./saves");
+        EXPECT_NE(without_cr(file_text(here / "saves" / "recomp.log")).find("FATAL: " + no_image),
+                  std::string::npos);
+    }
+}

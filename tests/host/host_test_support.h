@@ -1,0 +1,84 @@
+// Helpers for host tests: a platform whose exit throws, temporary folders and
+// file contents.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/platform/platform.h"
+
+namespace host_test {
+
+namespace fs = std::filesystem;
+
+struct ExitCalled {
+    int status;
+};
+
+inline void throw_exit(int status) { throw ExitCalled{status}; }
+
+// Runs `action`; the exit status it asked for, or -1 when it returned.
+template <typename Action>
+int exit_status_of(Action action) {
+    try {
+        action();
+    } catch (const ExitCalled& e) {
+        return e.status;
+    }
+    return -1;
+}
+
+// A fresh folder per test (and per configuration), removed afterwards.
+inline fs::path fresh_folder(const std::string& tag) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path dir = fs::temp_directory_path() / ("qarvex_" + tag + "_" + std::to_string(QARVEX_HD) + "_" +
+                                                info->test_suite_name() + "_" + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+inline std::string file_text(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+inline void write_file(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
+}
+
+// Without the carriage returns that text mode adds on Windows.
+inline std::string without_cr(std::string text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\r') out += c;
+    return out;
+}
+
+// The platform's own spelling of a path.
+inline std::string native(const fs::path& path) {
+    std::string s = path.string();
+    for (char& c : s)
+        if (c == '/' || c == '\\') c = path_separator;
+    return s;
+}
+
+// A file of `size` bytes that carries the CD-i label at byte 37657 when it is
+// long enough.
+inline std::string image_bytes(size_t size, const char* label = "CD-I ") {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < 5 && 37657 + i < size; i++) bytes[37657 + i] = label[i];
+    return bytes;
+}
+
+}  // namespace host_test
