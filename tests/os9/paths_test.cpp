@@ -481,3 +481,21 @@ TEST_F(Paths, TheCsdFileIsWrittenAtSetUp) {
     EXPECT_EQ(log.text(), "");
     EXPECT_EQ(path_table[0].type, path_console);
 }
+
+TEST_F(Paths, DriverResultsAreTheCallsResults) {
+    // The drivers answer through their entry points; until they land every
+    // status code is unknown to them, and a failing set-status delivers nothing.
+    process_table[0].intercept_pc = 0x0E8100;
+    queue_signal(1, 501);
+    for (const char* name : {"/vid", "/ptr", "/ap"}) {
+        int32_t p = open(name, 3);
+        D0 = uint32_t(p);
+        D1 = 0x56;
+        EXPECT_EQ(call(0x8E), return_pc) << name;
+        EXPECT_EQ(cpu.flag_c, 1) << name;
+        EXPECT_EQ(D1 & 0xFFFF, 208u) << name;
+        EXPECT_EQ(getstat(p, 0x59), -208) << name;
+    }
+    EXPECT_EQ(process_table[0].signal_count, 1);
+    EXPECT_EQ(process_table[0].context_depth, 0);
+}
