@@ -36,7 +36,7 @@ inline void quiet_log_line(const char*) {}
 // An OS-9 program module as the tests write it into guest memory: header,
 // initialised data at 0x48, then the two relocation tables (one group per
 // reference), then the name.
-struct ModuleSpec {
+struct ModulePlan {
     std::string name = "kmod";
     uint32_t size = 0x200;
     uint32_t exec = 0x100;
@@ -56,7 +56,7 @@ struct ModuleLayout {
     uint32_t name;
 };
 
-inline ModuleLayout write_module(uint32_t at, const ModuleSpec& m) {
+inline ModuleLayout write_module(uint32_t at, const ModulePlan& m) {
     ModuleLayout layout{};
     guest_fill(at, 0, m.size);
     layout.idata = 0x48;
@@ -94,7 +94,7 @@ inline ModuleLayout write_module(uint32_t at, const ModuleSpec& m) {
 }
 
 // The bytes of a module image as a host buffer, for files the tests put on the "disc".
-inline std::vector<uint8_t> module_image(const ModuleSpec& m, uint32_t scratch = 0xF00000) {
+inline std::vector<uint8_t> module_image(const ModulePlan& m, uint32_t scratch = 0xF00000) {
     write_module(scratch, m);
     std::vector<uint8_t> bytes(m.size);
     guest_copy_out(bytes.data(), scratch, m.size);

@@ -35,11 +35,11 @@ class Modules : public KernelTest {
 
 // Two modules in one file, the second at the first's size rounded up to 4 bytes.
 static std::vector<uint8_t> two_module_file(const std::string& first, const std::string& second) {
-    ModuleSpec a;
+    ModulePlan a;
     a.name = first;
     a.size = 0x102;
     a.exec = 0x80;
-    ModuleSpec b;
+    ModulePlan b;
     b.name = second;
     b.size = 0x100;
     b.type = 0x0401;   // a data module: its program tables are not looked at
@@ -51,7 +51,7 @@ static std::vector<uint8_t> two_module_file(const std::string& first, const std:
 }
 
 TEST_F(Modules, LinkFindsTheDirectoryEntryIgnoringCase) {
-    ModuleSpec m;
+    ModulePlan m;
     m.name = "cdi_vorn";
     m.type = 0x0101;
     m.attributes = 0x8003;
@@ -161,7 +161,7 @@ TEST_F(Modules, TheIntroIsRefusedWhereItWouldOverlapFreeMemoryOrAModule) {
     EXPECT_EQ(guest_read16(0x0E0000), 0);   // nothing was copied
 
     free_list = {{0x140000, 0xDC0000}};
-    ModuleSpec m;
+    ModulePlan m;
     m.name = "resident";
     write_module(0x0E0100, m);
     ASSERT_NE(register_modules(0x0E0100, m.size), nullptr);
@@ -195,7 +195,7 @@ TEST_F(Modules, TheWalkRefusesModulesThatDoNotFit) {
     for (const Case& c : cases) {
         for (ModuleEntry& e : module_directory) e = ModuleEntry{};
         module_count = 0;
-        ModuleSpec m;
+        ModulePlan m;
         m.name = "bad";
         m.code_refs = {0x10};
         m.mem = 0x1000;
@@ -212,7 +212,7 @@ TEST_F(Modules, TheWalkRefusesModulesThatDoNotFit) {
 }
 
 TEST_F(Modules, TheWalkStopsAtAMissingSyncCodeAndTheDirectoryHoldsSixteen) {
-    ModuleSpec m;
+    ModulePlan m;
     for (int i = 0; i < 17; i++) {
         m.name = "m" + std::to_string(i);
         write_module(0x0C0000 + 0x200 * uint32_t(i), m);
@@ -224,7 +224,7 @@ TEST_F(Modules, TheWalkStopsAtAMissingSyncCodeAndTheDirectoryHoldsSixteen) {
     EXPECT_EQ(module_count, 16);
     EXPECT_STREQ(module_directory[15].name, "m16");
     LogCapture again;
-    ModuleSpec extra;
+    ModulePlan extra;
     extra.name = "extra";
     write_module(0x0D0000, extra);
     EXPECT_EQ(register_modules(0x0D0000, 0x200), nullptr);
@@ -234,7 +234,7 @@ TEST_F(Modules, TheWalkStopsAtAMissingSyncCodeAndTheDirectoryHoldsSixteen) {
 }
 
 TEST_F(Modules, NamesEndAtABlankOrAfter31Characters) {
-    ModuleSpec m;
+    ModulePlan m;
     m.name = "short name";
     write_module(0x0C0000, m);
     m.name = std::string(40, 'n');
@@ -247,7 +247,7 @@ TEST_F(Modules, NamesEndAtABlankOrAfter31Characters) {
 class MainModule : public Modules {};
 
 TEST_F(MainModule, PlacedAtItsAddressWithProcessOneAndItsA5) {
-    ModuleSpec m;
+    ModulePlan m;
     m.name = "cdi_vorn";
     m.exec = 0x1800;
     m.size = 0x2000;
@@ -272,7 +272,7 @@ TEST_F(MainModule, PlacedAtItsAddressWithProcessOneAndItsA5) {
 }
 
 TEST_F(MainModule, AMainModuleThatDoesNotFitIsFatal) {
-    ModuleSpec m;
+    ModulePlan m;
     m.name = "cdi_vorn";
     std::vector<uint8_t> good = module_image(m);
     std::vector<uint8_t> huge(0x40001, 0);

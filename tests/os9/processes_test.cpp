@@ -424,7 +424,7 @@ TEST_F(Processes, SleepingProgramWokenByAnAlarm) {
 class ProcessCreation : public Processes {};
 
 TEST_F(ProcessCreation, StartRegistersDataAreaRelocationAndParameters) {
-    ModuleSpec m;
+    ModulePlan m;
     m.exec = 0x120;
     m.mem = 0x400;
     m.stack = 0x100;
@@ -471,7 +471,7 @@ TEST_F(ProcessCreation, StartRegistersDataAreaRelocationAndParameters) {
 }
 
 TEST_F(ProcessCreation, WithoutMemoryIsFatal) {
-    ModuleSpec m;
+    ModulePlan m;
     m.mem = 0xFFFFFF00;   // with the rest the sum passes 4 GiB: no wrap to a small area
     write_module(0x0E8800, m);
     EXPECT_EQ(fatal_message_of([] { create_process(0x0E8800, 2, 0, 0, 0x200, 0); }),
@@ -485,7 +485,7 @@ class Fork : public Processes {
   protected:
     void SetUp() override {
         Processes::SetUp();
-        ModuleSpec m;
+        ModulePlan m;
         m.name = "kchild";
         m.exec = 0x100;   // k_child
         write_module(child_module, m);
@@ -578,7 +578,7 @@ TEST_F(Fork, OneChildAtATimeAndWaitNeedsOne) {
 }
 
 TEST_F(Fork, AModuleOutsideTheTranslatedRangeIsForkedAllTheSame) {
-    ModuleSpec m;
+    ModulePlan m;
     m.name = "slow";
     write_module(0x0C0000, m);
     ASSERT_NE(register_modules(0x0C0000, m.size), nullptr);
