@@ -55,10 +55,16 @@ struct HostServices {
 
     // One field of sound: `count` stereo frames of 16-bit samples, left first.
     void (*audio_out_submit)(const int16_t* frames, int32_t count);
+
+    // Ends the program with `status` (F$Exit of process 1); must not return.
+    void (*exit_program)(int32_t status);
+    // Replaces the file `to` by the file `from` in one step; 0 on success.
+    int32_t (*replace_file)(const char* from, const char* to);
 };
 
 extern HostServices host_services;
 
 // The defaults: a log line goes to standard error, a fatal report prints the
-// message and ends the process with status 1, the rest do nothing.
+// message and ends the process with status 1, the program ends through
+// std::exit, a file is replaced by renaming, the rest do nothing.
 HostServices default_host_services();

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "runtime/host_services.h"
 
@@ -26,6 +28,16 @@ static void no_write(uint32_t, uint32_t, uint32_t) {}
 static void no_flip(uint32_t) {}
 static int32_t normal_field() { return 0; }
 static void no_sound(const int16_t*, int32_t) {}
+static void std_exit(int32_t status) { std::exit(status); }
+
+// std::rename replaces an existing file on POSIX systems but not on Windows,
+// where std::filesystem::rename does.
+static int32_t rename_over(const char* from, const char* to) {
+    if (std::rename(from, to) == 0) return 0;
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from), std::filesystem::path(to), error);
+    return error ? -1 : 0;
+}
 
 static constexpr HostServices defaults = {
     stderr_log_line, stderr_fatal_report,
@@ -33,6 +45,7 @@ static constexpr HostServices defaults = {
     no_blit, nothing, no_write, nothing, no_flip, nothing,
     normal_field, nothing, nothing, nothing, nothing, nothing,
     no_sound,
+    std_exit, rename_over,
 };
 
 HostInput host_input;

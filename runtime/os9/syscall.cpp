@@ -1,14 +1,139 @@
 #include "runtime/os9/syscall.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/host_services.h"
 #include "runtime/machine/dispatch.h"
 #include "runtime/machine/log.h"
 #include "runtime/machine/machine_state.h"
+#include "runtime/os9/calls.h"
+#include "runtime/os9/kernel.h"
 
-// No service is handled yet: every call fails with E$UnkSvc.
+uint8_t unimplemented_logged[256];
+
+void read_guest_string(uint32_t address, char* out, int32_t size) {
+    if (size < 1) return;
+    int32_t n = 0;
+    for (; n < size - 1; n++) {
+        uint8_t c = guest_read8(address + uint32_t(n));
+        if (c == 0x00 || c == 0x0A || c == 0x0D || c == 0x20) break;
+        out[n] = char(c);
+    }
+    out[n] = 0;
+}
+
+void printable_copy(const char* text, char* out, int32_t size) {
+    if (size < 1) return;
+    int32_t n = 0;
+    for (; text[n] && n < size - 1; n++) {
+        uint8_t c = uint8_t(text[n]);
+        out[n] = c >= 0x20 && c < 0x7F ? char(c) : '?';
+    }
+    out[n] = 0;
+}
+
+static uint32_t sys_ok(uint32_t return_pc) { return os9_ok(return_pc); }
+
+static uint32_t sys_chain(uint32_t) { fatal_error("F$Chain not supported"); }
+
+static uint32_t sys_mem(uint32_t return_pc) {
+    cpu.d[0] = 0;
+    cpu.a[1] = 0;
+    return os9_ok(return_pc);
+}
+
+static uint32_t sys_id(uint32_t return_pc) {
+    cpu.d[0] = 1;
+    cpu.d[1] = 0;
+    return os9_ok(return_pc);
+}
+
+static uint32_t sys_setsys(uint32_t return_pc) {
+    uint32_t offset = cpu.d[0] & 0xFFFF;
+    if (cpu.d[1] & 0x80000000u) {
+        cpu.d[2] = offset == 14 ? 100 : uint32_t(cpu.instruction_count / tick_counts);
+        if (log_level >= 2) log_message(2, "F$SetSys read %x -> %u", offset, cpu.d[2]);
+    } else if (log_level >= 2) {
+        log_message(2, "F$SetSys write %x = %x (ignored)", offset, cpu.d[2]);
+    }
+    return os9_ok(return_pc);
+}
+
+struct CallEntry {
+    uint32_t code;
+    SystemCall call;
+};
+
+static constexpr CallEntry call_list[] = {
+    {0x00, sys_link},    {0x01, sys_load},    {0x02, sys_ok},      {0x03, sys_fork},    {0x04, sys_wait},
+    {0x05, sys_chain},   {0x06, sys_exit},    {0x07, sys_mem},     {0x08, sys_send},    {0x09, sys_icpt},
+    {0x0A, sys_sleep},   {0x0C, sys_id},      {0x0D, sys_ok},      {0x15, sys_time},    {0x1D, sys_ok},
+    {0x1E, sys_rte},     {0x21, sys_ok},      {0x27, sys_setsys},  {0x28, sys_srqmem},  {0x29, sys_srtmem},
+    {0x56, sys_alarm},   {0x57, sys_sigmask}, {0x5C, sys_srqcmem}, {0x82, sys_dup},     {0x83, sys_create},
+    {0x84, sys_open},    {0x87, sys_delete},  {0x88, sys_seek},    {0x89, sys_read},    {0x8A, sys_write},
+    {0x8B, sys_readln},  {0x8C, sys_writln},  {0x8D, sys_getstt}, {0x8E, sys_setstt}, {0x8F, sys_close},
+};
+
+struct CallTable {
+    SystemCall calls[256];
+};
+
+static constexpr CallTable build_call_table() {
+    CallTable table{};
+    for (const CallEntry& entry : call_list) table.calls[entry.code] = entry.call;
+    return table;
+}
+
+static constexpr CallTable call_table = build_call_table();
+
+inline constexpr uint32_t trace_low = 0x0E0048;
+inline constexpr uint32_t trace_high = 0x11E000;
+
+static bool looks_like_return_address(uint32_t value) {
+    return !(value & 1) && value >= trace_low && value < trace_high;
+}
+
+static void trace_call(uint32_t code, uint32_t return_pc) {
+    uint32_t caller = 0;
+    for (uint32_t k = 0; k < 24; k++) {
+        uint32_t value = guest_read32(cpu.a[7] + 2 * k);
+        if (looks_like_return_address(value)) {
+            caller = value;
+            break;
+        }
+    }
+    log_message(2, "os9 %02x d0=%08x d1=%08x d2=%08x a0=%06x from %06x caller %06x (%s)", code, cpu.d[0], cpu.d[1],
+                cpu.d[2], cpu.a[0], return_pc, caller, game_name_at(caller));
+    if (log_level < 3) return;
+    char text[512];
+    size_t length = 0;
+    text[0] = 0;
+    for (uint32_t k = 0; k < 64; k++) {
+        uint32_t value = guest_read32(cpu.a[7] + 2 * k);
+        if (!looks_like_return_address(value) || length >= 480) continue;
+        int added = std::snprintf(text + length, sizeof text - length, " %06x", value);
+        if (added > 0) length += size_t(added);
+    }
+    log_message(3, "   bt:%s", text);
+}
+
+static bool acts_on_open_path(uint32_t code) { return code == 0x82 || (code >= 0x88 && code <= 0x8F); }
+
 uint32_t os9_syscall(uint32_t code, uint32_t return_pc) {
-    log_message(1, "unimplemented OS-9 call $%02x at %06x (%s): returning E$UnkSvc", code & 0xFF,
-                (return_pc - 4) & 0xFFFFFF, game_name_at(return_pc));
-    cpu.flag_c = 1;
-    cpu.d[1] = (cpu.d[1] & 0xFFFF0000) | E_UnkSvc;
-    return return_pc;
+    if (runahead_active && acts_on_open_path(code)) {
+        uint32_t number = cpu.d[0] & 0xFFFF;
+        if (number < uint32_t(path_capacity) &&
+            (path_table[number].type == path_console || path_table[number].type == path_nvr))
+            host_services.runahead_abort("path i/o");
+    }
+    if (log_level >= 2) trace_call(code, return_pc);
+    if (code < 256 && call_table.calls[code]) return call_table.calls[code](return_pc);
+
+    if (!unimplemented_logged[code & 0xFF]) {
+        unimplemented_logged[code & 0xFF] = 1;
+        log_message(1, "unimplemented OS-9 call $%02x at %06x (%s): returning E$UnkSvc", code,
+                    (return_pc - 4) & 0xFFFFFF, game_name_at(return_pc));
+    }
+    return os9_error(E_UnkSvc, return_pc);
 }

@@ -6,5 +6,9 @@
 inline constexpr uint16_t E_UnkSvc = 208;
 
 // Returns the guest address at which execution continues: `return_pc` for a
-// call that returns normally.
+// call that returns normally, the handler's address when the call delivered a
+// signal, the interrupted address for F$RTE, 0xFFFFFFFE when a child exits.
 uint32_t os9_syscall(uint32_t code, uint32_t return_pc);
+
+// One flag per call code (modulo 256) already logged as unknown.
+extern uint8_t unimplemented_logged[256];

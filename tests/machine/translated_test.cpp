@@ -243,13 +243,14 @@ TEST_F(Translated, ComputedJumpElsewhereGoesBackToTheRunLoop) {
 }
 
 TEST_F(Translated, TrapZeroGoesToTheSystemCallAndResumesAtItsAddress) {
-    LogCapture log;
+    D0 = 0x77;
     D1 = 0x12340000;
+    cpu.flag_c = 1;
     run_twice(t_trap_at);
-    EXPECT_EQ(D5, 1u);                 // carry set: no such service yet
-    EXPECT_EQ(D1, 0x123400D0u);        // E$UnkSvc in the low word, high word kept
-    EXPECT_NE(log.text().find("unimplemented OS-9 call $0c at 0e160c (?): returning E$UnkSvc"), std::string::npos)
-        << log.text();
+    EXPECT_EQ(D5, 0u);   // F$ID: carry clear, D0 = 1, D1 = 0, then the code after the trap ran
+    EXPECT_EQ(D0, 1u);
+    EXPECT_EQ(D1, 0u);
+    EXPECT_EQ(cpu.pc, harness_sentinel());
 }
 
 // ---- thunks -----------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/os9/kernel.h"
+#include "tests/os9/kernel_support.h"
+#include "tests/support/fatal_capture.h"
 
 class FreeList : public ::testing::Test {
   protected:
@@ -59,4 +61,85 @@ TEST(SignalQueue, QueuesForActiveProcessesOnly) {
     EXPECT_EQ(process_table[0].signal_queue[63], 1062u);
     current_process = nullptr;
     EXPECT_EQ(current_pid(), 1);
+}
+
+TEST_F(FreeList, SizesNearFourGigabytesDoNotWrapToSmallBlocks) {
+    uint32_t granted = 0;
+    EXPECT_EQ(mem_alloc(0xFFFFFFF5, &granted), 0u);
+    EXPECT_EQ(granted, 0u);
+    mem_free(0x200000, 0xFFFFFFF5);   // would be 4 GiB: ignored
+    ASSERT_EQ(free_list.size(), 1u);
+    EXPECT_EQ(free_list[0].size, 0xDC0000u);
+}
+
+class MemoryCalls : public KernelTest {};
+
+TEST_F(MemoryCalls, RequestGrantsSixteenByteUnitsZeroed) {
+    guest_fill(0x140000, 0xEE, 0x100);
+    struct Case {
+        uint32_t d0;
+        uint32_t address, granted;
+    };
+    const Case cases[] = {
+        {17, 0x140000, 32},
+        {0, 0x140020, 16},
+        {0xFFFFFFFF, 0x140030, 0x40000},   // -1 asks for 256 KiB
+    };
+    for (const Case& c : cases) {
+        D0 = c.d0;
+        cpu.flag_c = 1;
+        EXPECT_EQ(call(0x28), return_pc);
+        EXPECT_EQ(cpu.flag_c, 0);
+        EXPECT_EQ(A2, c.address) << c.d0;
+        EXPECT_EQ(D0, c.granted) << c.d0;
+    }
+    for (uint32_t i = 0; i < 0x30; i++) EXPECT_EQ(guest_read8(0x140000 + i), 0) << i;
+    EXPECT_EQ(mem_high_water(), 0x140030u + 0x40000);
+}
+
+TEST_F(MemoryCalls, RequestWithoutRoomFailsAndTypedRequestsShareThePool) {
+    D0 = 0xDC0001;
+    D1 = 0x12340000;
+    A2 = 0x5555;
+    call(0x28);
+    EXPECT_EQ(cpu.flag_c, 1);
+    EXPECT_EQ(D1, 0x12340000u | 207);
+    EXPECT_EQ(A2, 0x5555u);
+
+    log_level = 2;
+    LogCapture log;
+    D0 = 0x100;
+    D1 = 0x81;
+    call(0x5C);
+    EXPECT_EQ(cpu.flag_c, 0);
+    EXPECT_EQ(A2, 0x140000u);
+    EXPECT_EQ(D0, 0x100u);
+    D0 = 0x10;
+    call(0x28);
+    EXPECT_EQ(A2, 0x140100u);
+    EXPECT_NE(log.text().find("F$SRqCMem 100 type 81 -> 140000"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("F$SRqMem 10 -> 140100"), std::string::npos) << log.text();
+}
+
+TEST_F(MemoryCalls, ReturnedMemoryMergesBack) {
+    D0 = 0x100;
+    call(0x28);
+    uint32_t first = A2;
+    D0 = 0x100;
+    call(0x28);
+    uint32_t second = A2;
+    for (uint32_t a : {first, second}) {
+        A2 = a;
+        D0 = 0xF1;   // rounded up to 0x100
+        cpu.flag_c = 1;
+        call(0x29);
+        EXPECT_EQ(cpu.flag_c, 0);
+    }
+    ASSERT_EQ(free_list.size(), 1u);
+    EXPECT_EQ(free_list[0].start, 0x140000u);
+    EXPECT_EQ(free_list[0].size, 0xDC0000u);
+    A2 = 0;   // ignored
+    D0 = 0x100;
+    call(0x29);
+    EXPECT_EQ(free_list.size(), 1u);
 }

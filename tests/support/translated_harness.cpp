@@ -69,6 +69,14 @@ static void run_with(uint32_t entry, int64_t deadline, void (*service)()) {
 
 void run_once(uint32_t entry) { run_with(entry, std::numeric_limits<int64_t>::max(), no_service); }
 
+void run_guest(uint32_t entry) {
+    cpu.a[7] -= 4;
+    guest_write32(cpu.a[7], sentinel_address);
+    cpu.pc = entry;
+    harness_stop = 0;
+    run_until(&harness_stop);
+}
+
 static void expect_same(const GuestSnapshot& first, const GuestSnapshot& second) {
     for (int i = 0; i < 8; i++) EXPECT_EQ(first.cpu.d[i], second.cpu.d[i]) << "D" << i;
     for (int i = 0; i < 8; i++) EXPECT_EQ(first.cpu.a[i], second.cpu.a[i]) << "A" << i;

@@ -34,3 +34,7 @@ TwiceResult run_twice(uint32_t entry);
 
 // One run from the current state, as the run without yields does it.
 void run_once(uint32_t entry);
+
+// One run from the current state as the player makes it: the yield service
+// (the kernel's event pump) and the event deadline stay as they are.
+void run_guest(uint32_t entry);

@@ -1,0 +1,281 @@
+// NVR files as host files in the saves folder. Each open works on its own
+// copy of the file, read whole at the open; a changed copy replaces the host
+// file in one step (a temporary file renamed over it) when the last path that
+// shares it is closed. A crash, a kill or a state load before that close
+// leaves the host file as it was.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/host_services.h"
+#include "runtime/machine/log.h"
+#include "runtime/os9/calls.h"
+#include "runtime/os9/nvr_files.h"
+#include "runtime/os9/kernel.h"
+
+char nvr_folder[nvr_folder_capacity] = "./saves";
+
+struct NvrFile {
+    int32_t users;      // paths sharing it (an open and its duplicates); 0: the slot is free
+    int32_t writable;
+    int32_t changed;    // differs from the host file
+    uint32_t position;
+    std::vector<uint8_t> bytes;
+    std::string host_path;
+};
+
+static NvrFile nvr_files[path_capacity];
+
+// No NVR file may grow beyond this (the store reports 8 KiB).
+inline constexpr uint32_t nvr_file_limit = 0x100000;
+
+// The game's save files: names its own rule accepts end in "nvri".
+inline constexpr int nvr_save_name_capacity = 16;
+static const char* const nvr_seed_names[] = {"vorn1.nvri", "vorn2.nvri", "vorn3.nvri"};
+static char nvr_save_names[nvr_save_name_capacity][32];
+static int nvr_save_name_count;
+
+static std::string host_path_of(const char* nvr_name) {
+    return std::string(nvr_folder) + "/nvr_" + nvr_name;
+}
+
+bool nvr_name_valid(const char* name) {
+    size_t n = std::strlen(name);
+    if (n < 1 || n > 31) return false;
+    for (size_t i = 0; i < n; i++) {
+        char c = name[i];
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                  c == '_' || c == '-';
+        if (!ok) return false;
+        if (c == '.' && i + 1 < n && name[i + 1] == '.') return false;
+    }
+    // Windows drops a trailing dot from file names: "x." would be "x" there.
+    return name[n - 1] != '.';
+}
+
+// Writes a whole host file through a temporary file beside it, renamed over
+// it after a checked close. On failure the old file is left as it was.
+static bool replace_host_file(const std::string& path, const uint8_t* data, size_t size) {
+    std::string temp = path + "~";   // '~' is in no NVR name: no guest file can be the temporary
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    ok = std::fflush(f) == 0 && ok;
+    ok = !std::ferror(f) && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) ok = host_services.replace_file(temp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
+    return ok;
+}
+
+// Reads a whole host file; false when it cannot be opened or read or is too large.
+static bool read_host_file(const std::string& path, std::vector<uint8_t>& out, bool* too_large) {
+    *too_large = false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out.clear();
+    uint8_t chunk[4096];
+    bool ok = true;
+    for (;;) {
+        size_t got = std::fread(chunk, 1, sizeof chunk, f);
+        if (out.size() + got > nvr_file_limit) {
+            *too_large = true;
+            ok = false;
+            break;
+        }
+        out.insert(out.end(), chunk, chunk + got);
+        if (got < sizeof chunk) {
+            ok = !std::ferror(f);
+            break;
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
+
+static NvrFile* file_of(int32_t handle) {
+    if (handle < 1 || handle > path_capacity || nvr_files[handle - 1].users == 0) return nullptr;
+    return &nvr_files[handle - 1];
+}
+
+int32_t nvr_file_open(const char* nvr_name, int32_t create, int32_t writable, uint32_t* error) {
+    int32_t slot = -1;
+    for (int32_t i = 0; i < path_capacity && slot < 0; i++)
+        if (nvr_files[i].users == 0) slot = i;
+    if (slot < 0) {
+        *error = E_PthFul;
+        return 0;
+    }
+    NvrFile& file = nvr_files[slot];
+    file.host_path = host_path_of(nvr_name);
+    file.bytes.clear();
+    if (create) {
+        // The file appears when the path is closed; see now that it can be written.
+        std::string probe = file.host_path + "~";
+        std::FILE* f = std::fopen(probe.c_str(), "wb");
+        if (!f) {
+            *error = E_PNNF;
+            return 0;
+        }
+        std::fclose(f);
+        std::remove(probe.c_str());
+    } else {
+        bool too_large;
+        if (!read_host_file(file.host_path, file.bytes, &too_large)) {
+            if (too_large) {
+                char shown[32];
+                printable_copy(nvr_name, shown, sizeof shown);
+                log_message(1, "NVR file '%s' is larger than %u bytes; not opened", shown, nvr_file_limit);
+            }
+            file.bytes.clear();
+            *error = E_PNNF;
+            return 0;
+        }
+    }
+    file.users = 1;
+    file.writable = create || writable;
+    file.changed = create;   // a created file replaces any old one even when nothing is written
+    file.position = 0;
+    return slot + 1;
+}
+
+void nvr_file_share(int32_t handle) {
+    if (NvrFile* file = file_of(handle)) file->users += 1;
+}
+
+uint32_t nvr_file_release(int32_t handle, int32_t write_back) {
+    NvrFile* file = file_of(handle);
+    if (!file) return 0;
+    file->users -= 1;
+    if (file->users > 0) return 0;
+    uint32_t error = 0;
+    if (write_back && file->writable && file->changed &&
+        !replace_host_file(file->host_path, file->bytes.data(), file->bytes.size()))
+        error = E_Write;
+    *file = NvrFile{};
+    return error;
+}
+
+uint32_t nvr_file_read(int32_t handle, uint32_t address, uint32_t count, int32_t line) {
+    NvrFile* file = file_of(handle);
+    if (!file) return 0;
+    uint32_t n = 0;
+    while (n < count && file->position < file->bytes.size()) {
+        uint8_t c = file->bytes[file->position++];
+        guest_write8(address + n, c);
+        n++;
+        if (line && c == 0x0D) break;
+    }
+    return n;
+}
+
+uint32_t nvr_file_write(int32_t handle, uint32_t address, uint32_t count, int32_t line, uint32_t* written) {
+    *written = 0;
+    NvrFile* file = file_of(handle);
+    if (!file) return 0;
+    if (!file->writable) return E_BMode;
+    uint32_t room = nvr_file_limit - (file->position < nvr_file_limit ? file->position : nvr_file_limit);
+    uint32_t n = 0;
+    for (bool ended = false; n < count && !ended;) {
+        if (n == room) return E_Full;
+        ended = line && guest_read8(address + n) == 0x0D;
+        n++;
+    }
+    if (n == 0) return 0;
+    if (file->position > file->bytes.size()) {
+        file->bytes.resize(file->position, 0);
+        file->changed = 1;
+    }
+    for (uint32_t i = 0; i < n; i++) {
+        uint8_t c = guest_read8(address + i);
+        uint32_t at = file->position + i;
+        if (at < file->bytes.size()) {
+            if (file->bytes[at] != c) file->changed = 1;
+            file->bytes[at] = c;
+        } else {
+            file->bytes.push_back(c);
+            file->changed = 1;
+        }
+    }
+    file->position += n;
+    *written = n;
+    return 0;
+}
+
+void nvr_file_seek(int32_t handle, uint32_t position) {
+    NvrFile* file = file_of(handle);
+    // A signed offset from the start: a negative one leaves the position, as a failed seek does.
+    if (file && int32_t(position) >= 0) file->position = position;
+}
+
+uint32_t nvr_file_size(int32_t handle) {
+    NvrFile* file = file_of(handle);
+    return file ? uint32_t(file->bytes.size()) : 0;
+}
+
+uint32_t nvr_file_position(int32_t handle) {
+    NvrFile* file = file_of(handle);
+    return file ? file->position : 0;
+}
+
+uint32_t nvr_remove(const char* nvr_name) {
+    std::string path = host_path_of(nvr_name);
+    errno = 0;
+    // A file that was not there counts as removed; one that stays is an error.
+    if (std::remove(path.c_str()) == 0 || errno == ENOENT) return 0;
+    return E_Write;
+}
+
+static bool ends_with_nvri(const char* name) {
+    size_t n = std::strlen(name);
+    return n >= 4 && std::strcmp(name + n - 4, "nvri") == 0;
+}
+
+void nvr_note_name(const char* nvr_name) {
+    if (!ends_with_nvri(nvr_name) || !nvr_name_valid(nvr_name)) return;
+    for (int i = 0; i < nvr_save_name_count; i++)
+        if (std::strcmp(nvr_save_names[i], nvr_name) == 0) return;
+    if (nvr_save_name_count >= nvr_save_name_capacity) return;
+    std::snprintf(nvr_save_names[nvr_save_name_count++], sizeof nvr_save_names[0], "%s", nvr_name);
+}
+
+uint32_t nvr_free_space() {
+    int64_t used = 0;
+    for (int i = 0; i < nvr_save_name_count; i++) {
+        std::FILE* f = std::fopen(host_path_of(nvr_save_names[i]).c_str(), "rb");
+        if (!f) continue;
+        long length = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : 0;
+        std::fclose(f);
+        used += (length > 0 ? length : 0) + 64;
+    }
+    return used >= nvr_capacity ? 0 : uint32_t(nvr_capacity - used);
+}
+
+bool write_csd_file() {
+    static const char* const lines[] = {
+        "0::RV=\"1.1\":",         "1:/cd:SP#27:",    "2:/ap:AD#27:",  "3:/vid:PL#2:LI=\"525\":TV:",
+        "4:/nvr:SZ#8:",           "5:/ptr:CL=\"d\":", "6:CDDRIVE:SK#3:", "8:MONITOR:LI=\"525\":",
+    };
+    std::string text;
+    for (const char* line : lines) {
+        text += line;
+        text += '\r';
+    }
+    return replace_host_file(host_path_of("csd"), reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+void nvr_files_reset() {
+    for (NvrFile& file : nvr_files) file = NvrFile{};
+    nvr_save_name_count = 0;
+    for (const char* name : nvr_seed_names) nvr_note_name(name);
+}
+
+void close_nvr_files() {
+    for (PathRecord& path : path_table) {
+        if (path.type != path_nvr || path.nvr_file == 0) continue;
+        nvr_file_release(path.nvr_file, 0);
+        path.nvr_file = 0;
+    }
+}
