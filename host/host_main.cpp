@@ -7,12 +7,12 @@
 #include "host/input.h"
 #include "host/log.h"
 #include "host/options.h"
-#include "host/pending_kernel.h"
 #include "host/platform/platform.h"
 #include "host/present.h"
 #include "host/sound.h"
 #include "host/update.h"
 #include "host/window.h"
+#include "runtime/os9/kernel.h"
 #include "runtime/cdi/disc.h"
 #include "runtime/cdi/drivers.h"
 #include "runtime/host_services.h"
@@ -29,6 +29,8 @@ static void install_host_services() {
     host_services.present_field = present_video_field;
     host_services.poll_input = poll_input;
     host_services.audio_out_submit = audio_out_submit;
+    host_services.replace_file = [](const char* from, const char* to) { return platform.replace_file(from, to); };
+    host_services.exit_program = [](int32_t status) { platform.exit_process(status); };
 }
 
 // The dialog, until the user picks an image or cancels.
@@ -77,6 +79,9 @@ int host_main(int argc, char** argv) {
     CommandLine command_line = read_command_line(argc, argv);
 
     set_program_folders();
+    // The kernel keeps its own copies of the host's choices.
+    std::snprintf(nvr_folder, sizeof nvr_folder, "%s", saves_dir);
+    kernel_headless = headless;
     char log_path[host_path_capacity + 16];
     std::snprintf(log_path, sizeof log_path, "%s/recomp.log", saves_dir);
     log_open(log_path);

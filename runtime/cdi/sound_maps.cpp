@@ -9,7 +9,6 @@
 #include "runtime/os9/kernel.h"
 #include "runtime/os9/syscall.h"
 
-inline constexpr int64_t counts_per_second = 4000000;
 inline constexpr int64_t frames_per_second = 44100;
 
 int64_t audio_time_now() {
