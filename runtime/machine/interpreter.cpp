@@ -11,6 +11,7 @@
 uint32_t interp_pc;
 int32_t interp_leave;
 int32_t interp_branch_taken;
+int32_t interp_depth;
 
 #define ALWAYS_INLINE [[gnu::always_inline]] inline
 
@@ -450,7 +451,7 @@ void line_4(uint32_t op) {
         if (size == 2) {   // CHK.W
             const int32_t bound = int16_t(uint16_t(read_operand(low_operand(op, 1), 1)));
             const int32_t value = int16_t(uint16_t(cpu.d[(op >> 9) & 7]));
-            if (value < 0 || value > bound) report_cpu_exception(6, interp_pc);
+            if (value < 0 || value > bound) report_cpu_exception(6, interp_pc & guest_address_mask);
         } else if (size == 3) {   // LEA
             cpu.a[(op >> 9) & 7] = low_operand(op, 2).address;
         } else {
@@ -517,7 +518,7 @@ void line_4(uint32_t op) {
         return;
     case 5:
         if (size == 3) {
-            if (op == 0x4AFC) report_cpu_exception(4, opcode_address);   // ILLEGAL
+            if (op == 0x4AFC) report_cpu_exception(4, opcode_address & guest_address_mask);   // ILLEGAL
             const EffectiveAddress ea = low_operand(op, 0);   // TAS
             const uint32_t value = read_operand(ea, 0);
             set_logic_flags(value, 0);
@@ -652,8 +653,9 @@ void line_8(uint32_t op) {
     const int size = (op >> 6) & 3;
     if (size == 3) {   // DIVU.W, DIVS.W, with the address after the instruction
         const uint32_t divisor = read_operand(low_operand(op, 1), 1);
-        if (op & 0x100) alu_divs_w(int32_t((op >> 9) & 7), divisor, interp_pc);
-        else alu_divu_w(int32_t((op >> 9) & 7), divisor, interp_pc);
+        const uint32_t after = interp_pc & guest_address_mask;
+        if (op & 0x100) alu_divs_w(int32_t((op >> 9) & 7), divisor, after);
+        else alu_divu_w(int32_t((op >> 9) & 7), divisor, after);
         return;
     }
     if ((op & 0x1F0) == 0x100) {
@@ -777,6 +779,10 @@ ALWAYS_INLINE void step() {
 // ---- the interfaces -----------------------------------------------------------------
 
 uint32_t interp_run(uint32_t start) {
+    // Guest code can make native code call it back without end; the host stack cannot.
+    if (interp_depth >= interp_depth_limit)
+        fatal_error("interpreter: nested %d levels deep at %06x", interp_depth, start & guest_address_mask);
+    interp_depth += 1;
     const uint32_t saved_pc = interp_pc;
     const int32_t saved_leave = interp_leave;
     const int32_t saved_branch_taken = interp_branch_taken;
@@ -802,12 +808,14 @@ uint32_t interp_run(uint32_t start) {
     interp_pc = saved_pc;
     interp_leave = saved_leave;
     interp_branch_taken = saved_branch_taken;
+    interp_depth -= 1;
     return next;
 }
 
 void interp_step() { step(); }
 
 bool interp_decode_ea(int mode, int register_number, int size, EffectiveAddress& out) {
+    if (size < 0 || size > 2) return false;
     return decode(mode & 7, register_number & 7, size, out);
 }
 

@@ -15,6 +15,10 @@ extern uint32_t interp_pc;
 extern int32_t interp_leave;
 // Set during one step by a taken PC-relative transfer (Bcc, BRA, DBcc, JMP d(PC)).
 extern int32_t interp_branch_taken;
+// The number of interp_run calls active. Interpreted code that calls native
+// code that calls interpreted code nests them; beyond the limit it is fatal.
+extern int32_t interp_depth;
+inline constexpr int32_t interp_depth_limit = 64;
 
 // A decoded operand.
 enum EffectiveAddressKind : int32_t { ea_data_register = 0, ea_address_register = 1, ea_memory = 2, ea_immediate = 3 };
@@ -38,7 +42,7 @@ void interp_step();
 
 // Decodes the operand of a mode and register field, reading its extension
 // words at interp_pc (and applying (An)+ and -(An)). False for mode 7 with
-// register 5 to 7, which name no operand.
+// register 5 to 7, which name no operand, and for a size other than 0 to 2.
 bool interp_decode_ea(int mode, int register_number, int size, EffectiveAddress& out);
 uint32_t interp_read_ea(const EffectiveAddress& ea, int size);
 // Writes a data register's low bits of the size, an address register whole (a

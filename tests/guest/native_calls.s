@@ -4,12 +4,15 @@
 | Offset 4: appends 6 and returns with RTS to whatever the caller pushed.
 | Offset 8: the same with the translated routine at 0x0e2100 as return address.
 | Offset 12: JSR to the translated loop at 0x0e2500, then appends 7.
+| Offset 16: JSR to the translated routine at 0x0e2600, which calls (A1): with
+| A1 pointing back at offset 16 the calls never end.
 	.text
 entries:
 	bra.w	outer
 	bra.w	leaf
 	bra.w	leaf_returning_to_native
 	bra.w	call_loop
+	bra.w	call_back
 
 outer:
 	moveq	#1,%d1
@@ -37,4 +40,8 @@ call_loop:
 	jsr	0xe2500
 	lsl.l	#4,%d1
 	addq.l	#7,%d1
+	rts
+
+call_back:
+	jsr	0xe2600
 	rts

@@ -24,6 +24,7 @@ ROUTINE_DECL(ip_calls_guest, 0x0E2200);
 ROUTINE_DECL(ip_native_first, 0x0E2300);
 ROUTINE_DECL(ip_native_second, 0x0E2400);
 ROUTINE_DECL(ip_loop, 0x0E2500);
+ROUTINE_DECL(ip_calls_back, 0x0E2600);
 
 // What interp_pc held inside ip_calls_guest, before and after its call back
 // into interpreted code.
@@ -73,6 +74,14 @@ ROUTINE(ip_loop)
     COUNT(1);
     RTS();
 END_ROUTINE(ip_loop)
+
+// Calls (A1).
+ROUTINE(ip_calls_back)
+    COUNT(1);
+    CALL_GUEST(A1);
+    COUNT(1);
+    RTS();
+END_ROUTINE(ip_calls_back)
 
 // ---- helpers ----------------------------------------------------------------------
 
@@ -212,7 +221,7 @@ TEST_F(InterpreterPrograms, InterpretedCodeCallsNativeCodeThatCallsInterpretedCo
 
     // Inside the native routine interp_pc was the outer program's return
     // address, and the nested interpretation put it back.
-    const uint32_t return_address = program_at + 0x1C;
+    const uint32_t return_address = program_at + 0x20;   // after the JSR in `outer`
     EXPECT_EQ(observed_interp_pc[0], return_address);
     EXPECT_EQ(observed_interp_pc[1], return_address);
     EXPECT_EQ(interp_pc, 0xABCDEFu);
@@ -232,7 +241,7 @@ TEST_F(InterpreterPrograms, NativeCalleeThatYieldsLeavesAndItsReturnComesBackInt
     const uint32_t loop_head = auto_entry_address(ip_loop_at, nullptr, 0, 1);
     EXPECT_EQ(interp_run(program_at + 12), loop_head);
     EXPECT_EQ(cpu.yield_requested, 1);
-    EXPECT_EQ(guest_read32(A7), program_at + 0x3C);   // the interpreted return address waits on the stack
+    EXPECT_EQ(guest_read32(A7), program_at + 0x40);   // the return address after the JSR in `call_loop` waits
 
     harness_reset();
     A7 = 0x8000;
@@ -243,6 +252,15 @@ TEST_F(InterpreterPrograms, NativeCalleeThatYieldsLeavesAndItsReturnComesBackInt
     EXPECT_EQ(D3, 3u);
     EXPECT_EQ(D1, 0x17u);
     EXPECT_EQ(cpu.pc, harness_sentinel());
+}
+
+TEST_F(InterpreterPrograms, EndlessNestingThroughNativeCodeIsFatalNotAHostStackOverflow) {
+    load(guest_native_calls, guest_native_calls_size, program_at);
+    A1 = program_at + 16;
+    EXPECT_EQ(fatal_message_of([] { run_once(program_at + 16); }), "interpreter: nested 64 levels deep at 200010");
+    // Each level left its return addresses on the guest stack: the interpreted
+    // JSR's and the native CALL_GUEST's.
+    EXPECT_EQ(A7, 0x8000u - 4 - 64 * 8);
 }
 
 // ---- system calls -------------------------------------------------------------------

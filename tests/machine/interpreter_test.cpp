@@ -40,6 +40,7 @@ class Interpreter : public ::testing::Test {
         interp_pc = 0;
         interp_leave = 0;
         interp_branch_taken = 0;
+        interp_depth = 0;
         smooth_write_recording = 0;
         set_name_table(nullptr, 0);
     }
@@ -208,6 +209,21 @@ TEST_F(Interpreter, LinkAndUnlinkBuildAndDropAFrame) {
     step_at(code_at);
     EXPECT_EQ(cpu.a[6], 0x1234u);
     EXPECT_EQ(cpu.a[7], 0x8000u);
+}
+
+TEST_F(Interpreter, TasTestsTheByteThenSetsItsTopBit) {
+    struct Case {
+        uint32_t before, after;
+        uint8_t ccr;   // X kept at 1; N and Z from the old byte, V and C cleared
+    } cases[] = {{0x12345600, 0x12345680, 0x14}, {0x80, 0x80, 0x18}, {0x7F, 0xFF, 0x10}};
+    for (const Case& c : cases) {
+        cpu.d[0] = c.before;
+        set_ccr_byte(0x13);
+        put_words(code_at, {0x4AC0});   // TAS D0
+        step_at(code_at);
+        EXPECT_EQ(cpu.d[0], c.after) << std::hex << c.before;
+        EXPECT_EQ(ccr_byte(), c.ccr) << std::hex << c.before;
+    }
 }
 
 // ---- the status register -------------------------------------------------------------
