@@ -3,9 +3,6 @@
 #include "runtime/machine/dispatch.h"
 #include "runtime/machine/machine_state.h"
 
-const uint32_t size_masks[3] = {0xFF, 0xFFFF, 0xFFFFFFFF};
-const uint32_t sign_bits[3] = {0x80, 0x8000, 0x80000000};
-
 // Width-generic bodies; every caller passes a constant width of 8, 16 or 32.
 
 static inline uint32_t width_mask(uint32_t width) { return 0xFFFFFFFFu >> (32 - width); }

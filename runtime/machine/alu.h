@@ -7,8 +7,8 @@
 using ShiftRotateHelper = uint32_t (*)(uint32_t value, uint32_t count);
 
 // Operand sizes: 0 byte, 1 word, 2 long.
-extern const uint32_t size_masks[3];
-extern const uint32_t sign_bits[3];
+inline constexpr uint32_t size_masks[3] = {0xFF, 0xFFFF, 0xFFFFFFFF};
+inline constexpr uint32_t sign_bits[3] = {0x80, 0x8000, 0x80000000};
 
 uint8_t alu_abcd(uint8_t destination, uint8_t source);
 uint8_t alu_sbcd(uint8_t destination, uint8_t source);

@@ -39,6 +39,7 @@
 
 #include "runtime/machine/alu.h"
 #include "runtime/machine/dispatch.h"
+#include "runtime/machine/flags.h"
 #include "runtime/machine/machine_state.h"
 #include "runtime/os9/syscall.h"
 
@@ -134,50 +135,23 @@ enum OperandSize : int { byte_size = 0, word_size = 1, long_size = 2 };
 inline uint32_t sized(uint32_t value, OperandSize size) { return value & size_masks[size]; }
 inline uint8_t top_bit(uint32_t value, OperandSize size) { return (value & sign_bits[size]) ? 1 : 0; }
 
-// MOVE, TST, AND, OR, EOR, NOT, CLR: N and Z from the result, V = C = 0.
-inline void set_logic_flags(uint32_t result, OperandSize size) {
-    cpu.flag_n = top_bit(result, size);
-    cpu.flag_z = sized(result, size) == 0;
-    cpu.flag_v = 0;
-    cpu.flag_c = 0;
-}
+// ADD, CMP and SUB: the rules of flags.h, which the interpreter shares.
+// (set_logic_flags, for MOVE, TST, AND, OR, EOR, NOT and CLR, and the MULU.W and
+// MULS.W helpers multiply_unsigned and multiply_signed come from there too.)
 
 // ADD: result = destination + source; sets X N Z V C.
 inline uint32_t add_with_flags(uint32_t destination, uint32_t source, OperandSize size) {
-    uint32_t d = sized(destination, size), s = sized(source, size), r = sized(d + s, size);
-    cpu.flag_n = top_bit(r, size);
-    cpu.flag_z = r == 0;
-    cpu.flag_v = top_bit((s ^ r) & (d ^ r), size);
-    cpu.flag_c = cpu.flag_x = top_bit((s & d) | (~r & (s | d)), size);
-    return r;
+    return add_flags(destination, source, size, 0, true);
 }
 
 // CMP: flags of destination - source, X unchanged.
 inline void compare(uint32_t destination, uint32_t source, OperandSize size) {
-    uint32_t d = sized(destination, size), s = sized(source, size), r = sized(d - s, size);
-    cpu.flag_n = top_bit(r, size);
-    cpu.flag_z = r == 0;
-    cpu.flag_v = top_bit((s ^ d) & (r ^ d), size);
-    cpu.flag_c = top_bit((s & ~d) | (r & ~d) | (s & r), size);
+    subtract_flags(destination, source, size, 0, false);
 }
 
 // SUB: result = destination - source; sets X N Z V C.
 inline uint32_t subtract_with_flags(uint32_t destination, uint32_t source, OperandSize size) {
-    compare(destination, source, size);
-    cpu.flag_x = cpu.flag_c;
-    return sized(destination - source, size);
-}
-
-// MULU.W and MULS.W: 16 x 16 -> 32 bits; N and Z from the product, V = C = 0.
-inline uint32_t multiply_unsigned(uint32_t destination, uint32_t source) {
-    uint32_t product = (destination & 0xFFFF) * (source & 0xFFFF);
-    set_logic_flags(product, long_size);
-    return product;
-}
-inline uint32_t multiply_signed(uint32_t destination, uint32_t source) {
-    uint32_t product = uint32_t(int32_t(int16_t(uint16_t(destination))) * int32_t(int16_t(uint16_t(source))));
-    set_logic_flags(product, long_size);
-    return product;
+    return subtract_flags(destination, source, size, 0, true);
 }
 
 // ---- routine declarations -----------------------------------------------------

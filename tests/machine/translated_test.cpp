@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/host_services.h"
 #include "runtime/machine/translated.h"
@@ -316,12 +317,28 @@ TEST_F(Translated, ResolveNativeLeavesPcAtTheFirstAddressWhenTheSlotIsEmpty) {
 // ---- addresses the run loop cannot serve natively --------------------------
 
 TEST_F(Translated, AddressesOutsideTheRangeGoToTheInterpreter) {
-    for (uint32_t pc : {0x0E0046u, 0x0E0047u, 0x120056u, 0x200000u}) {
-        cpu.pc = pc;
-        int32_t stop = 0;
-        char expected[64];
-        std::snprintf(expected, sizeof expected, "no interpreter for guest code at %06x", pc);
-        EXPECT_EQ(fatal_message_of([&] { run_until(&stop); }), expected);
+    // Guest code at each address, interpreted up to its RTS to the sentinel. Just
+    // below the range there is room for the RTS only: the next address is translated.
+    struct Case {
+        uint32_t pc;
+        std::vector<uint8_t> code;
+        uint32_t d0;
+        int64_t instructions;
+    } cases[] = {
+        {0x0E0046, {0x4E, 0x75}, 0, 1},                      // RTS
+        {0x0E0047, {0x4E, 0x75}, 0, 1},                      // at an odd address
+        {0x120056, {0x70, 0x05, 0x4E, 0x75}, 5, 2},           // MOVEQ #5,D0; RTS
+        {0x200000, {0x70, 0x09, 0x52, 0x80, 0x4E, 0x75}, 10, 3},   // MOVEQ #9,D0; ADDQ.L #1,D0; RTS
+    };
+    for (const Case& c : cases) {
+        harness_reset();
+        A7 = 0x8000;
+        guest_copy_in(c.pc, c.code.data(), c.code.size());
+        run_twice(c.pc);
+        EXPECT_EQ(cpu.pc, harness_sentinel()) << std::hex << c.pc;
+        EXPECT_EQ(D0, c.d0) << std::hex << c.pc;
+        EXPECT_EQ(A7, 0x8000u) << std::hex << c.pc;
+        EXPECT_EQ(cpu.instruction_count, c.instructions) << std::hex << c.pc;
     }
 }
 
@@ -337,12 +354,23 @@ TEST_F(Translated, UnservedAddressesInsideTheRangeAreFatal) {
 }
 
 TEST_F(Translated, InterpretOnlySendsEveryAddressToTheInterpreter) {
+    // At t_leaf's address: MOVEQ #7,D0 and BRA.S to itself, which yields with
+    // the deadline passed. The native t_leaf would set D0 to 42.
+    static int32_t stop;
+    const uint8_t code[] = {0x70, 0x07, 0x60, 0xFE};
+    guest_copy_in(t_leaf_at, code, sizeof code);
     interp_only = 1;
+    cpu.event_deadline = 0;
     cpu.pc = t_leaf_at;
-    int32_t stop = 0;
-    EXPECT_EQ(fatal_message_of([&] { run_until(&stop); }), "no interpreter for guest code at 0e1300");
-    EXPECT_EQ(fatal_message_of([] { call_guest(t_leaf_at); }), "no interpreter for guest code at 0e1300");
-    EXPECT_EQ(D0, 0u);
+    stop = 0;
+    yield_service = [] { stop = 1; };
+    run_until(&stop);
+    EXPECT_EQ(D0, 7u);
+    EXPECT_EQ(cpu.pc, t_leaf_at + 2);
+
+    D0 = 0;
+    EXPECT_EQ(call_guest(t_leaf_at), t_leaf_at + 2u);
+    EXPECT_EQ(D0, 7u);
     interp_only = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "runtime/machine/dispatch.h"
+#include "runtime/machine/interpreter.h"
 #include "runtime/os9/events.h"
 
 static int32_t harness_stop;
@@ -33,6 +34,7 @@ void harness_reset() {
     cpu = CpuState{};
     // A fatal report raised as an exception leaves the run loops as they were.
     run_depth = 0;
+    interp_depth = 0;
     yield_service = service_events;
     expected_a5 = 0;
     interp_only = 0;

@@ -1,0 +1,56 @@
+// The condition-code rules of the ADD, SUB, logic and multiply families, in one
+// place for the interpreter and for translated code. Sizes are 0 byte, 1 word, 2 long.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/machine/alu.h"
+#include "runtime/machine/machine_state.h"
+
+// (destination + source + extend) of the size; sets N Z V C, and X when set_x.
+inline uint32_t add_flags(uint32_t destination, uint32_t source, int size, uint32_t extend, bool set_x) {
+    const uint32_t mask = size_masks[size], sign = sign_bits[size];
+    const uint32_t d = destination & mask, s = source & mask;
+    const uint32_t r = (d + s + extend) & mask;
+    const uint8_t carry = ((((d | s) & ~r) | (d & s)) & sign) != 0;
+    cpu.flag_n = (r & sign) != 0;
+    cpu.flag_z = r == 0;
+    cpu.flag_v = ((r ^ d) & (r ^ s) & sign) != 0;
+    cpu.flag_c = carry;
+    if (set_x) cpu.flag_x = carry;
+    return r;
+}
+
+// (destination - source - borrow) of the size; sets N Z V C, and X when set_x.
+inline uint32_t subtract_flags(uint32_t destination, uint32_t source, int size, uint32_t borrow, bool set_x) {
+    const uint32_t mask = size_masks[size], sign = sign_bits[size];
+    const uint32_t d = destination & mask, s = source & mask;
+    const uint32_t r = (d - s - borrow) & mask;
+    const uint8_t carry = ((((r | s) & ~d) | (r & s)) & sign) != 0;
+    cpu.flag_n = (r & sign) != 0;
+    cpu.flag_z = r == 0;
+    cpu.flag_v = ((r ^ d) & (d ^ s) & sign) != 0;
+    cpu.flag_c = carry;
+    if (set_x) cpu.flag_x = carry;
+    return r;
+}
+
+// MOVE, TST, AND, OR, EOR, NOT, CLR, MOVEQ: N and Z from the result, V = C = 0, X kept.
+inline void set_logic_flags(uint32_t result, int size) {
+    cpu.flag_n = (result & sign_bits[size]) != 0;
+    cpu.flag_z = (result & size_masks[size]) == 0;
+    cpu.flag_v = 0;
+    cpu.flag_c = 0;
+}
+
+// MULU.W and MULS.W: 16 x 16 -> 32 bits; N and Z from the product, V = C = 0.
+inline uint32_t multiply_unsigned(uint32_t destination, uint32_t source) {
+    uint32_t product = (destination & 0xFFFF) * (source & 0xFFFF);
+    set_logic_flags(product, 2);
+    return product;
+}
+inline uint32_t multiply_signed(uint32_t destination, uint32_t source) {
+    uint32_t product = uint32_t(int32_t(int16_t(uint16_t(destination))) * int32_t(int16_t(uint16_t(source))));
+    set_logic_flags(product, 2);
+    return product;
+}
