@@ -21,9 +21,11 @@ inline const std::filesystem::path& disc_test_folder() {
         std::filesystem::path p =
             std::filesystem::temp_directory_path() / ("qarvex_disc_" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(p);
-        std::atexit(remove_disc_test_folder);
         return p;
     }();
+    // Registered once the path exists, so that it runs before the path goes.
+    static const int registered = std::atexit(remove_disc_test_folder);
+    (void)registered;
     return folder;
 }
 

@@ -209,18 +209,25 @@ TEST(DiscImage, ARecordLengthOfZeroEndsItsSectorEarly) {
 
 TEST(DiscImage, RecordsTooShortForTheSystemUseAreaGiveZeroAttributesAndFileNumber) {
     // The root holds ".", ".." and one record "short" at offset 88: its system
-    // use area starts at 33 + 5 rounded up, 38.
+    // use area starts at 33 + 5 rounded up, 38. The byte after a shortened
+    // record is where the next record would start: the attributes' high byte
+    // (0) after 38 + 4, the reserved bytes (0) after 38 + 6 and 38 + 9, and
+    // after 38 + 8 the file number itself, 44 here, which then reads as a
+    // 44-byte record of an empty name.
     struct Case {
         uint32_t length;
         uint16_t attributes;
         uint8_t file_number;
-    } cases[] = {{38 + 4, 0, 0}, {38 + 6, 0x0055, 0}, {38 + 9, 0x0055, 9}, {38 + 10, 0x0055, 9}};
+        int32_t files;
+    } cases[] = {{38 + 4, 0, 0, 1}, {38 + 6, 0x0055, 0, 1}, {38 + 8, 0x0055, 0, 2}, {38 + 9, 0x0055, 44, 1},
+                 {38 + 10, 0x0055, 44, 1}};
     for (const Case& c : cases) {
         char patch[32];
         std::snprintf(patch, sizeof patch, "patch 19 88 %02x\n", c.length);
-        std::string bin = build_disc("shortrecord", std::string("file short fnum 9 attr 0x0055\nend\n") + patch);
+        std::string bin = build_disc("shortrecord", std::string("file short fnum 44 attr 0x0055\nend\n") + patch);
         ASSERT_EQ(disc_open(bin.c_str()), 0) << c.length;
-        ASSERT_EQ(disc_file_count(), 1) << c.length;
+        ASSERT_EQ(disc_file_count(), c.files) << c.length;
+        EXPECT_STREQ(disc_file_at(0)->name, "short");
         EXPECT_EQ(disc_file_at(0)->attributes, c.attributes) << c.length;
         EXPECT_EQ(disc_file_at(0)->file_number, c.file_number) << c.length;
     }
