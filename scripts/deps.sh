@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing qarvex needs on Debian: the native and
 # the Windows (mingw-w64) compilers, CMake, GoogleTest, wine and Xvfb, and the
-# 68000 assembler for guest test programs.
+# 68000 assembler for guest test programs, and clang with libFuzzer for the
+# fuzz target.
 set -euo pipefail
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
@@ -10,4 +11,5 @@ $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recomme
   cmake ninja-build g++ googletest \
   g++-mingw-w64-x86-64-posix \
   wine wine64 xvfb xauth \
-  binutils-m68k-linux-gnu
+  binutils-m68k-linux-gnu \
+  clang libclang-rt-14-dev

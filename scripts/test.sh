@@ -2,6 +2,7 @@
 # Builds qarvex three ways and runs every test: natively, natively under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build under
 # wine (with Xvfb for its windows). Both configurations are built each time.
+# The disc image fuzz target (clang, libFuzzer) runs for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -16,6 +17,9 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARVEX_SANITIZE
 cmake --build build/sanitize -j "$jobs"
 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+echo "== fuzzing the disc image reader and real-time play (60 s)"
+scripts/fuzz.sh 60
 
 echo "== Windows under wine"
 cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo

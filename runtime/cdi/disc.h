@@ -15,12 +15,20 @@ struct DiscFileEntry {
 inline constexpr int disc_file_capacity = 64;
 inline constexpr int raw_sector_size = 2352;
 inline constexpr int sector_data_size = 2048;
+inline constexpr int sector_user_offset = 24;   // user data follows sync, header and subheader
 
-int disc_open(const char* path);                     // 0, or -1 on failure
+// Opens a raw image of 2,352-byte sectors, or the image a ".cue" sheet names
+// (its first FILE line), checks the label and fills the file table. 0, or -1
+// with the reason logged when the image is damaged (no message when the file
+// cannot be opened: the caller reports that). The image stays open for reads.
+int disc_open(const char* path);
 const DiscFileEntry* disc_find_file(const char* name);   // case-insensitive; null when none
-const DiscFileEntry* disc_file_at(int index);
+const DiscFileEntry* disc_file_at(int index);            // null outside the table
 int32_t disc_file_count();
 // Reads the whole file into a new host buffer (owned and freed by the caller
-// with delete[]) of at least ceil(size / 2048) * 2048 bytes.
+// with delete[]) of at least ceil(size / 2048) * 2048 bytes, never null on
+// success. 0, or -1 (buffer null) for a null entry or a failed allocation.
 int disc_read_file(const DiscFileEntry* entry, uint8_t** buffer, uint32_t* size);
+// The raw sector; all zeros for a sector that lies (wholly or partly) past the
+// end of the image, or when no image is open.
 void disc_read_sector(uint32_t lsn, uint8_t out[raw_sector_size]);

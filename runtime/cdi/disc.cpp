@@ -1,0 +1,360 @@
+// The disc image reader: one image file open for the whole run, its CD-i
+// label, path table and directories walked once into a flat file table.
+//
+// The image is outside input. Everything the walk takes from it is checked
+// before use: structures and files must lie inside the image, directory
+// records inside their sector, the tree is bounded in depth and in the number
+// of directories, and a directory met twice (a cycle) ends the walk. Any such
+// fault fails the open with its reason logged.
+#include "runtime/cdi/disc.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "runtime/machine/log.h"
+
+static FILE* image_file;
+static uint64_t image_sectors;    // whole sectors in the image
+static uint64_t image_position;   // file offset after the last read
+static constexpr uint64_t position_unknown = ~uint64_t(0);
+
+static DiscFileEntry file_table[disc_file_capacity];
+static int32_t file_count;
+
+static constexpr int max_directory_depth = 16;
+static constexpr int max_directories = 256;
+static constexpr uint64_t max_directory_sectors = 64;
+static constexpr size_t max_cue_size = 1 << 20;
+
+static bool seek_image(FILE* file, uint64_t offset) {
+#ifdef _WIN32
+    return _fseeki64(file, int64_t(offset), SEEK_SET) == 0;
+#else
+    return fseeko(file, off_t(offset), SEEK_SET) == 0;
+#endif
+}
+
+static uint64_t file_length(FILE* file) {
+#ifdef _WIN32
+    if (_fseeki64(file, 0, SEEK_END) != 0) return 0;
+    int64_t length = _ftelli64(file);
+#else
+    if (fseeko(file, 0, SEEK_END) != 0) return 0;
+    int64_t length = int64_t(ftello(file));
+#endif
+    return length < 0 ? 0 : uint64_t(length);
+}
+
+static uint32_t clamp32(uint64_t value) { return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(value); }
+
+static uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+static uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+
+static uint64_t sectors_of(uint32_t size) { return (uint64_t(size) + sector_data_size - 1) / sector_data_size; }
+
+static bool extent_inside(uint32_t lsn, uint32_t size) { return uint64_t(lsn) + sectors_of(size) <= image_sectors; }
+
+void disc_read_sector(uint32_t lsn, uint8_t out[raw_sector_size]) {
+    if (!image_file || lsn >= image_sectors) {
+        std::memset(out, 0, raw_sector_size);
+        return;
+    }
+    uint64_t offset = uint64_t(lsn) * raw_sector_size;
+    if (offset != image_position && !seek_image(image_file, offset)) {
+        image_position = position_unknown;
+        std::memset(out, 0, raw_sector_size);
+        return;
+    }
+    if (std::fread(out, 1, raw_sector_size, image_file) != size_t(raw_sector_size)) {
+        std::clearerr(image_file);
+        image_position = position_unknown;
+        std::memset(out, 0, raw_sector_size);
+        return;
+    }
+    image_position = offset + raw_sector_size;
+}
+
+// ---- cue sheets
+
+static bool has_cue_suffix(const char* path) {
+    size_t n = std::strlen(path);
+    if (n <= 4) return false;
+    const char* s = path + n - 4;
+    return s[0] == '.' && (s[1] | 0x20) == 'c' && (s[2] | 0x20) == 'u' && (s[3] | 0x20) == 'e';
+}
+
+static bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The image named by the first FILE line of the sheet: the name quoted or
+// bare, the line indented or not, relative to the sheet's folder unless it is
+// absolute. false with the reason logged.
+static bool resolve_cue(const char* cue_path, std::string& image_path) {
+    FILE* file = std::fopen(cue_path, "rb");
+    if (!file) {
+        log_message(1, "disc: cannot open cue sheet %s", cue_path);
+        return false;
+    }
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && text.size() <= max_cue_size)
+        text.append(chunk, got);
+    std::fclose(file);
+    if (text.size() > max_cue_size) {
+        log_message(1, "disc: cue sheet %s is too large", cue_path);
+        return false;
+    }
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+
+    size_t line_start = 0;
+    while (line_start < text.size()) {
+        size_t line_end = text.find('\n', line_start);
+        if (line_end == std::string::npos) line_end = text.size();
+        std::string line = text.substr(line_start, line_end - line_start);
+        line_start = line_end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+
+        size_t i = 0;
+        while (i < line.size() && is_blank(line[i])) i++;
+        if (line.size() < i + 5 || !is_blank(line[i + 4])) continue;
+        bool keyword = true;
+        for (int k = 0; k < 4; k++)
+            if ((line[i + size_t(k)] & ~0x20) != "FILE"[k]) keyword = false;
+        if (!keyword) continue;
+        i += 4;
+        while (i < line.size() && is_blank(line[i])) i++;
+        std::string name;
+        if (i < line.size() && line[i] == '"') {
+            size_t close = line.find('"', i + 1);
+            if (close == std::string::npos) {
+                log_message(1, "disc: cue sheet %s: unterminated file name", cue_path);
+                return false;
+            }
+            name = line.substr(i + 1, close - i - 1);
+        } else {
+            size_t end = i;
+            while (end < line.size() && !is_blank(line[end])) end++;
+            name = line.substr(i, end - i);
+        }
+        if (name.empty()) {
+            log_message(1, "disc: cue sheet %s: empty file name", cue_path);
+            return false;
+        }
+        bool absolute = name[0] == '/' || name[0] == '\\' ||
+                        (name.size() > 1 && name[1] == ':' && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z'));
+        if (absolute) {
+            image_path = name;
+        } else {
+            std::string folder = cue_path;
+            size_t slash = folder.find_last_of("/\\");
+            folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+            image_path = folder + name;
+        }
+        return true;
+    }
+    log_message(1, "disc: cue sheet %s names no image file", cue_path);
+    return false;
+}
+
+// ---- the directory walk
+
+struct DirectoryWalk {
+    uint32_t visited[max_directories];
+    int32_t visited_count;
+};
+
+static bool walk_directory(uint32_t lsn, uint32_t size, int depth, DirectoryWalk& walk) {
+    if (depth > max_directory_depth) {
+        log_message(1, "disc: directory tree deeper than %d levels (at lsn %u)", max_directory_depth, lsn);
+        return false;
+    }
+    for (int32_t i = 0; i < walk.visited_count; i++) {
+        if (walk.visited[i] == lsn) {
+            log_message(1, "disc: directory at lsn %u met twice (a cycle)", lsn);
+            return false;
+        }
+    }
+    if (walk.visited_count == max_directories) {
+        log_message(1, "disc: more than %d directories", max_directories);
+        return false;
+    }
+    walk.visited[walk.visited_count++] = lsn;
+    if (sectors_of(size) > max_directory_sectors) {
+        log_message(1, "disc: directory at lsn %u too large (%u bytes)", lsn, size);
+        return false;
+    }
+    if (!extent_inside(lsn, size)) {
+        log_message(1, "disc: directory at lsn %u (%u bytes) lies outside the image (%u sectors)", lsn, size,
+                    clamp32(image_sectors));
+        return false;
+    }
+
+    uint8_t raw[raw_sector_size];
+    uint32_t sectors = uint32_t(sectors_of(size));
+    for (uint32_t s = 0; s < sectors; s++) {
+        uint32_t sector_lsn = lsn + s;
+        disc_read_sector(sector_lsn, raw);
+        const uint8_t* data = raw + sector_user_offset;
+        uint32_t offset = 0;
+        while (offset < uint32_t(sector_data_size)) {
+            const uint8_t* record = data + offset;
+            uint32_t length = record[0];
+            if (length == 0) break;
+            if (offset + 33 > uint32_t(sector_data_size)) {
+                log_message(1, "disc: directory record at lsn %u offset %u runs past the sector", sector_lsn, offset);
+                return false;
+            }
+            uint32_t name_length = record[32];
+            if (offset + 33 + name_length > uint32_t(sector_data_size)) {
+                log_message(1, "disc: name of directory record at lsn %u offset %u runs past the sector", sector_lsn,
+                            offset);
+                return false;
+            }
+            if (length < 33 + name_length) {
+                log_message(1, "disc: directory record at lsn %u offset %u too short for its name (%u bytes)",
+                            sector_lsn, offset, length);
+                return false;
+            }
+            if (offset + length > uint32_t(sector_data_size)) {
+                log_message(1, "disc: directory record at lsn %u offset %u runs past the sector", sector_lsn, offset);
+                return false;
+            }
+
+            DiscFileEntry entry{};
+            std::memcpy(entry.name, record + 33, name_length < 31 ? name_length : 31);
+            entry.lsn = be32(record + 6);
+            entry.size = be32(record + 14);
+            uint32_t system_use = (33 + name_length + 1) & ~1u;
+            if (system_use + 6 <= length) entry.attributes = be16(record + system_use + 4);
+            if (system_use + 9 <= length) entry.file_number = record[system_use + 8];
+            offset += length;
+
+            if (name_length == 1 && (record[33] == 0 || record[33] == 1)) continue;
+            if (entry.attributes & 0x8000) {
+                if (!walk_directory(entry.lsn, entry.size, depth + 1, walk)) return false;
+                continue;
+            }
+            if (file_count == disc_file_capacity) continue;
+            if (!extent_inside(entry.lsn, entry.size)) {
+                log_message(1, "disc: file %s (lsn %u, %u bytes) lies outside the image (%u sectors)", entry.name,
+                            entry.lsn, entry.size, clamp32(image_sectors));
+                return false;
+            }
+            file_table[file_count++] = entry;
+        }
+    }
+    return true;
+}
+
+static void close_image() {
+    if (image_file) std::fclose(image_file);
+    image_file = nullptr;
+    image_sectors = 0;
+    image_position = position_unknown;
+}
+
+static int fail_open() {
+    close_image();
+    file_count = 0;
+    return -1;
+}
+
+int disc_open(const char* path) {
+    close_image();
+    file_count = 0;
+    if (!path) return -1;
+    std::string image_path = path;
+    bool from_cue = has_cue_suffix(path);
+    if (from_cue && !resolve_cue(path, image_path)) return -1;
+
+    image_file = std::fopen(image_path.c_str(), "rb");
+    if (!image_file) {
+        if (from_cue) log_message(1, "disc: cannot open %s (named by %s)", image_path.c_str(), path);
+        return -1;
+    }
+    std::setvbuf(image_file, nullptr, _IONBF, 0);
+    image_sectors = file_length(image_file) / raw_sector_size;
+
+    uint8_t raw[raw_sector_size];
+    disc_read_sector(16, raw);
+    if (std::memcmp(raw + sector_user_offset + 1, "CD-I ", 5) != 0) {
+        log_message(1, "not a CD-i disc");
+        return fail_open();
+    }
+    uint32_t path_table_lsn = be32(raw + sector_user_offset + 148);
+    if (path_table_lsn >= image_sectors) {
+        log_message(1, "disc: path table at lsn %u lies outside the image (%u sectors)", path_table_lsn,
+                    clamp32(image_sectors));
+        return fail_open();
+    }
+    disc_read_sector(path_table_lsn, raw);
+    uint32_t root_lsn = be32(raw + sector_user_offset + 2);
+    if (root_lsn >= image_sectors) {
+        log_message(1, "disc: root directory at lsn %u lies outside the image (%u sectors)", root_lsn,
+                    clamp32(image_sectors));
+        return fail_open();
+    }
+    disc_read_sector(root_lsn, raw);
+    const uint8_t* self = raw + sector_user_offset;
+    if (self[0] < 33) {
+        log_message(1, "disc: root directory at lsn %u has no self record", root_lsn);
+        return fail_open();
+    }
+    uint32_t root_size = be32(self + 14);
+
+    DirectoryWalk walk{};
+    if (!walk_directory(root_lsn, root_size, 0, walk)) return fail_open();
+
+    for (int32_t i = 0; i < file_count; i++) {
+        const DiscFileEntry& e = file_table[i];
+        log_message(1, "disc: %-14s lsn %6u size %9u fnum %u", e.name, e.lsn, e.size, e.file_number);
+    }
+    return 0;
+}
+
+static bool same_name(const char* a, const char* b) {
+    for (;; a++, b++) {
+        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+        if (x == 0) return true;
+    }
+}
+
+const DiscFileEntry* disc_find_file(const char* name) {
+    if (!name) return nullptr;
+    for (int32_t i = 0; i < file_count; i++)
+        if (same_name(file_table[i].name, name)) return &file_table[i];
+    return nullptr;
+}
+
+const DiscFileEntry* disc_file_at(int index) {
+    if (index < 0 || index >= file_count) return nullptr;
+    return &file_table[index];
+}
+
+int32_t disc_file_count() { return file_count; }
+
+int disc_read_file(const DiscFileEntry* entry, uint8_t** buffer, uint32_t* size) {
+    *buffer = nullptr;
+    *size = 0;
+    if (!entry) return -1;
+    uint64_t sectors = sectors_of(entry->size);
+    size_t bytes = size_t(sectors * sector_data_size);
+    uint8_t* data = new (std::nothrow) uint8_t[bytes ? bytes : 1];
+    if (!data) {
+        log_message(1, "disc: out of memory reading %s (%u bytes)", entry->name, entry->size);
+        return -1;
+    }
+    uint8_t raw[raw_sector_size];
+    for (uint64_t i = 0; i < sectors; i++) {
+        disc_read_sector(uint32_t(entry->lsn + i), raw);
+        std::memcpy(data + i * sector_data_size, raw + sector_user_offset, sector_data_size);
+    }
+    *buffer = data;
+    *size = entry->size;
+    return 0;
+}
