@@ -45,6 +45,10 @@ static void log_clip_once(ClipKind kind, uint32_t function, int32_t id, int32_t 
     log_message(1, "DC fn %x table %d: %s (%d) skipped", function, id, what[kind], value);
 }
 
+void reset_table_clip_log() {
+    for (bool& logged : clip_logged) logged = false;
+}
+
 void clear_display_tables() {
     for (FctRecord& f : fct_table) f = FctRecord{};
     for (LctRecord& l : lct_table) l = LctRecord{};

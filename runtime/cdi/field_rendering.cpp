@@ -27,6 +27,8 @@ void video_init() {
     field_counter = 0;
     line_walk[0] = line_walk[1] = LineWalk{};
     decoded_line[0] = decoded_line[1] = DecodedLine{};
+    reset_table_clip_log();
+    reset_decoding_log();
 }
 
 static void move_pointer() {

@@ -26,6 +26,11 @@ static bool line_has_transparency[2] = {true, true};
 static bool wrap_logged;
 static bool run_length_logged;
 
+void reset_decoding_log() {
+    wrap_logged = false;
+    run_length_logged = false;
+}
+
 // Copies a line's bytes out of guest memory; a line that runs past the top of
 // memory wraps to address 0 as every guest access does, logged once.
 static void read_line_bytes(uint8_t* to, uint32_t address, size_t count, int plane) {

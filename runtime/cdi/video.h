@@ -126,6 +126,10 @@ void execute_display_instruction(int plane, uint32_t instruction);
 void write_lct_entry(int32_t lct, int32_t row, int32_t column, uint32_t value);
 // Releases every table.
 void clear_display_tables();
+// Guest data that is clipped or wrapped is logged once per kind; video_init
+// starts the count afresh.
+void reset_table_clip_log();
+void reset_decoding_log();
 
 void decode_plane_line(int plane);
 uint32_t yuv_to_rgb(int32_t y, int32_t u, int32_t v);
