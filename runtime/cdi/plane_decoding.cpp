@@ -137,15 +137,19 @@ static inline void put_pair(uint32_t* out, int source_x, uint32_t colour) {
     out[2 * source_x + 1] = colour;
 }
 
-// Returns the code bytes consumed. Runs are written into a scratch line with
-// room for a fixed-size store past the end, so that short runs need no loop;
-// only the pixels produced are then copied to the line.
+// Returns the code bytes consumed. Every code gives at least one pixel, so
+// the limit of 2,000 codes is never what ends a line of 384 pixels; runs are
+// written with a fixed-size store that may reach past pixel 767 (into the
+// line's spare room) or into pixels that the following codes write again, so
+// that short runs need no loop. A counted run that reaches past the end of
+// the line is cut there; the first such run is logged.
 static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t coding, uint32_t offset) {
     const uint32_t* clut = decoder.clut;
-    uint32_t scratch[frame_width + 16];
+    uint32_t* out = line.pixels;
     uint32_t at = address;
     int x = 0;
     int codes = 0;
+    uint32_t cut = 0;
     while (x < source_width && codes < 2000) {
         uint32_t b = guest_read8(at);
         uint32_t n = guest_read8(at + 1);
@@ -154,6 +158,7 @@ static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t c
         codes++;
         int rest = source_width - x;
         int run = int(n) < rest ? int(n) : rest;
+        cut |= is_run & uint32_t(int(n) > rest);
         if (n == 0) run = rest;
         if (!is_run) run = 1;
         uint32_t quad[4];   // two source pixels
@@ -163,17 +168,15 @@ static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t c
         } else {
             quad[0] = quad[1] = quad[2] = quad[3] = clut[(b & 0x7F) + offset];
         }
-        uint32_t* p = scratch + 2 * x;
+        uint32_t* p = out + 2 * x;
         for (int i = 0; i < 8; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
         for (int i = 8; i < run; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
         x += run;
     }
-    std::memcpy(line.pixels, scratch, size_t(2 * x) * sizeof(uint32_t));
-    // A short line keeps the tail of the previous one.
-    line.paired = coding != 11 && (x == source_width || line.paired);
-    if (x < source_width && !run_length_logged) {
+    line.paired = coding != 11;
+    if (cut && !run_length_logged) {
         run_length_logged = true;
-        log_message(1, "run-length line at %06x: 2000 codes give only %d pixels", address & guest_address_mask, x);
+        log_message(1, "run-length line at %06x: a run cut at the end of the line", address & guest_address_mask);
     }
     return at - address;
 }
@@ -420,8 +423,8 @@ static inline __m128i weigh(__m128i channel, __m128i weight) {
     return _mm_srli_epi16(_mm_mulhi_epu16(biased, _mm_set1_epi16(int16_t(16645))), 4);
 }
 
-static inline __m128i expand(__m128i v) {
-    __m128i d = _mm_sub_epi16(_mm_max_epi16(v, _mm_set1_epi16(16)), _mm_set1_epi16(16));
+// The expansion of a video-range value v, given d = clamp(v - 16, 0, 239).
+static inline __m128i expand_from_black(__m128i d) {
     __m128i k = _mm_mullo_epi16(d, _mm_set1_epi16(36));
     __m128i e = _mm_add_epi16(d, _mm_srli_epi16(_mm_mulhi_epu16(k, _mm_set1_epi16(int16_t(38305))), 7));
     return _mm_min_epi16(e, _mm_set1_epi16(255));
@@ -486,25 +489,31 @@ static void mix_paired_line(const MixInputs& in, uint32_t* out, const Transparen
     __m128i w_a = _mm_set1_epi16(int16_t(weight_a)), w_b = _mm_set1_epi16(int16_t(weight_b));
     __m128i backdrop[3];
     for (int c = 0; c < 3; c++) backdrop[c] = _mm_set1_epi16(int16_t(in.backdrop >> (16 - 8 * c) & 0xFF));
-    __m128i sixteen = _mm_set1_epi16(16), zero = _mm_setzero_si128(), top = _mm_set1_epi16(255);
+    __m128i sixteen = _mm_set1_epi16(16), thirty_two = _mm_set1_epi16(32), zero = _mm_setzero_si128();
+    __m128i black_to_full = _mm_set1_epi16(255 - 16);   // the largest d
     RuleMasks masks_a = rule_masks(rule_a), masks_b = rule_masks(rule_b);
     bool full_a = weight_a == 63, full_b = weight_b == 63;   // weight 63 leaves every channel as it is
     for (int x = 0; x < frame_width; x += 16) {
         PlaneBlock a = plane_block(in.pixels[0] + x, in.bytes[0] + x, rule_a, masks_a, key_a, care_a, w_a, full_a);
         PlaneBlock b = plane_block(in.pixels[1] + x, in.bytes[1] + x, rule_b, masks_b, key_b, care_b, w_b, full_b);
         __m128i both = _mm_and_si128(a.clear, b.clear);
+        // Mixing: a transparent plane adds 16, so d = a + b - 32 from the
+        // opaque channels plus 16 for each transparent plane.
+        __m128i bias = _mm_sub_epi16(_mm_add_epi16(_mm_and_si128(a.clear, sixteen), _mm_and_si128(b.clear, sixteen)),
+                                     thirty_two);
+        __m128i front_clear = in.b_in_front ? b.clear : a.clear;
         __m128i result[3];
         for (int c = 0; c < 3; c++) {
-            __m128i v;
+            __m128i d;
             if (mixing) {
-                __m128i sum = _mm_add_epi16(select(a.clear, sixteen, a.channel[c]), select(b.clear, sixteen, b.channel[c]));
-                v = _mm_min_epi16(_mm_max_epi16(_mm_sub_epi16(sum, sixteen), zero), top);
-            } else if (in.b_in_front) {
-                v = select(b.clear, a.channel[c], b.channel[c]);
+                __m128i sum = _mm_add_epi16(_mm_andnot_si128(a.clear, a.channel[c]), _mm_andnot_si128(b.clear, b.channel[c]));
+                d = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(sum, bias), zero), black_to_full);
             } else {
-                v = select(a.clear, b.channel[c], a.channel[c]);
+                __m128i front = in.b_in_front ? b.channel[c] : a.channel[c];
+                __m128i back = in.b_in_front ? a.channel[c] : b.channel[c];
+                d = _mm_max_epi16(_mm_sub_epi16(select(front_clear, back, front), sixteen), zero);
             }
-            result[c] = select(both, backdrop[c], expand(v));
+            result[c] = select(both, backdrop[c], expand_from_black(d));
         }
         store_pairs(out + x, result[0], result[1], result[2]);
     }

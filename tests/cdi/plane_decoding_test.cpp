@@ -167,6 +167,21 @@ TEST_F(PlaneDecoding, Rgb555TakesPlaneABytesAtPlaneAsLineStart) {
     for (int x = 0; x < 768; x++) ASSERT_EQ(decoded_line[1].transparency[x], 0) << x;
 }
 
+TEST_F(PlaneDecoding, RunLengthRunCutAtTheEndIsLoggedOnce) {
+    LogCapture log;
+    const uint32_t at = 0x290000;
+    guest_write8(at, 0x83);
+    guest_write8(at + 1, 250);
+    guest_write8(at + 2, 0x84);
+    guest_write8(at + 3, 250);   // 134 pixels left: cut
+    decoder.icm = 0x03;
+    decoder.plane[0].display_parameters = 2;
+    decode(0, at, 4);
+    decode(0, at, 4);
+    EXPECT_NE(log.text().find("run-length line at 290000: a run cut at the end of the line\n"), std::string::npos);
+    EXPECT_EQ(log.text().find("cut at the end", log.text().find("cut at the end") + 1), std::string::npos);
+}
+
 TEST_F(PlaneDecoding, RunLengthRules) {
     struct Case {
         const char* what;
