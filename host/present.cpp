@@ -6,6 +6,7 @@
 #include "host/input.h"
 #include "host/options.h"
 #include "host/window.h"
+#include "runtime/cdi/video.h"
 #include "runtime/machine/log.h"
 
 uint64_t presented_count;
@@ -137,5 +138,9 @@ void present_field(const uint32_t* pixels, int32_t width, int32_t height) {
     if (!headless && platform.window_exists()) show_in_window(pixels, width, height);
     if (!fast_forward && !headless) pace_field();
 }
+
+static_assert(frame_width == field_width && frame_height == field_height);
+
+const uint32_t* video_frame_pixels() { return frame_buffer; }
 
 void present_video_field() { present_field(video_frame_pixels(), field_width, field_height); }

@@ -40,7 +40,7 @@ struct HostServices {
                               uint32_t row_table);
     void (*smooth_end_blit)();
     void (*smooth_record_write)(uint32_t address, uint32_t size, uint32_t value);
-    void (*smooth_begin_field)();
+    void (*smooth_begin_field)(uint64_t field_number, int32_t shown);
     void (*smooth_plane_flip)(uint32_t display_start);
     void (*smooth_undo)();
 

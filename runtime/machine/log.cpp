@@ -27,6 +27,7 @@ static void no_blit(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) 
 static void no_write(uint32_t, uint32_t, uint32_t) {}
 static void no_flip(uint32_t) {}
 static int32_t normal_field() { return 0; }
+static void no_field_start(uint64_t, int32_t) {}
 static void no_sound(const int16_t*, int32_t) {}
 static void std_exit(int32_t status) { std::exit(status); }
 
@@ -42,7 +43,7 @@ static int32_t rename_over(const char* from, const char* to) {
 static constexpr HostServices defaults = {
     stderr_log_line, stderr_fatal_report,
     nothing, nothing, no_reason,
-    no_blit, nothing, no_write, nothing, no_flip, nothing,
+    no_blit, nothing, no_write, no_field_start, no_flip, nothing,
     normal_field, nothing, nothing, nothing, nothing, nothing,
     no_sound,
     std_exit, rename_over,

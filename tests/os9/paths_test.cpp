@@ -483,18 +483,18 @@ TEST_F(Paths, TheCsdFileIsWrittenAtSetUp) {
 }
 
 TEST_F(Paths, DriverResultsAreTheCallsResults) {
-    // The drivers answer through their entry points; until they land every
-    // status code is unknown to them, and a failing set-status delivers nothing.
+    // The drivers answer through their entry points: a status code unknown to
+    // them fails the call, and a failing set-status delivers nothing.
     process_table[0].intercept_pc = 0x0E8100;
     queue_signal(1, 501);
     for (const char* name : {"/vid", "/ptr", "/ap"}) {
         int32_t p = open(name, 3);
         D0 = uint32_t(p);
-        D1 = 0x56;
+        D1 = 0x7E;
         EXPECT_EQ(call(0x8E), return_pc) << name;
         EXPECT_EQ(cpu.flag_c, 1) << name;
         EXPECT_EQ(D1 & 0xFFFF, 208u) << name;
-        EXPECT_EQ(getstat(p, 0x59), -208) << name;
+        EXPECT_EQ(getstat(p, 0x7E), -208) << name;
     }
     EXPECT_EQ(process_table[0].signal_count, 1);
     EXPECT_EQ(process_table[0].context_depth, 0);

@@ -1,0 +1,250 @@
+// One video field: pointer movement, the field and line control programs, 240
+// decoded and mixed lines, the line signal and the hand-over to the host.
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/cdi/drivers.h"
+#include "runtime/cdi/video.h"
+#include "runtime/host_services.h"
+#include "runtime/os9/kernel.h"
+
+uint32_t frame_buffer[frame_width * frame_height];
+uint32_t field_counter;
+LineWalk line_walk[2];
+
+void video_init() {
+    std::memset(frame_buffer, 0, sizeof frame_buffer);
+    clear_display_tables();
+    decoder = DecoderRegisters{};
+    decoder.plane[0].icf = 63;
+    decoder.plane[1].icf = 63;
+    executing_fct[0] = executing_fct[1] = 0;
+    line_signal = {0, -1, 1};
+    graphics_cursor = GraphicsCursor{};
+    pointer_position = {384, 240};
+    pointer_signal = {0, 1};
+    previous_button1 = previous_button2 = 0;
+    field_counter = 0;
+    line_walk[0] = line_walk[1] = LineWalk{};
+    decoded_line[0] = decoded_line[1] = DecodedLine{};
+    reset_table_clip_log();
+    reset_decoding_log();
+}
+
+static void move_pointer() {
+    bool moved = host_input.dx != 0 || host_input.dy != 0;
+    pointer_position.x = int32_t(std::clamp<int64_t>(int64_t(pointer_position.x) + host_input.dx, 0, 767));
+    pointer_position.y = int32_t(std::clamp<int64_t>(int64_t(pointer_position.y) + host_input.dy, 0, 479));
+    if (pointer_signal.signal != 0 &&
+        (moved || host_input.button1 != previous_button1 || host_input.button2 != previous_button2))
+        queue_signal(pointer_signal.pid, uint32_t(pointer_signal.signal));
+    previous_button1 = host_input.button1;
+    previous_button2 = host_input.button2;
+}
+
+static void run_fct(int plane) {
+    decoder.plane[plane].start_loaded = 0;
+    line_walk[plane] = LineWalk{};
+    int32_t id = executing_fct[plane];
+    if (id < 1 || id >= fct_capacity || !fct_table[id].active) return;
+    FctRecord& f = fct_table[id];
+    for (int32_t i = 0; i < f.length; i++) execute_display_instruction(plane, f.entries[size_t(i)]);
+    line_walk[plane] = {f.start_lct, f.start_line};
+}
+
+static void run_lct_row(int plane) {
+    LineWalk& walk = line_walk[plane];
+    if (walk.lct < 1 || walk.lct >= lct_capacity || !lct_table[walk.lct].active) return;
+    const LctRecord& l = lct_table[walk.lct];
+    int32_t lct = walk.lct;
+    int32_t next_row = walk.row + 1;
+    if (walk.row >= 0 && walk.row < l.lines) {
+        const uint32_t* row = l.entries.data() + size_t(walk.row) * 8;
+        for (int column = 0; column < 8; column++) {
+            uint32_t entry = row[column];
+            if (entry >> 28 == 2) {
+                lct = int32_t(entry >> 12 & 0xFFF);
+                next_row = int32_t(entry & 0xFFF);
+            } else {
+                execute_display_instruction(plane, entry);
+            }
+        }
+    }
+    walk = {lct, next_row};
+}
+
+static void raise_line_signal() {
+    for (int32_t i = 0; i < decoder.signal_count; i++) {
+        if (line_signal.countdown < 0) break;
+        if (line_signal.countdown == 0) {
+            line_signal.countdown = -1;
+            queue_signal(line_signal.pid, uint32_t(line_signal.signal));
+        } else {
+            line_signal.countdown--;
+        }
+    }
+}
+
+void render_field() {
+    int32_t mode = host_services.runahead_field_mode();
+    bool shown = mode == 0 || mode == 3;
+    host_services.smooth_begin_field(field_counter, shown);
+    move_pointer();
+
+    decoder.signal_count = 0;
+    run_fct(0);
+    run_fct(1);
+    bool enabled = executing_fct[0] > 0 || executing_fct[1] > 0;
+    for (int line = 0; line < frame_height; line++) {
+        run_lct_row(0);
+        run_lct_row(1);
+        if (enabled) {
+            decode_plane_line(0);
+            decode_plane_line(1);
+            if (shown) mix_line(line);
+        } else if (shown) {
+            std::fill_n(frame_buffer + line * frame_width, frame_width, 0u);
+        }
+    }
+    host_services.smooth_undo();
+    raise_line_signal();
+    field_counter++;
+    if (mode == 0 || mode == 1) host_services.runahead_cooldown_tick();
+    if (shown) {
+        draw_cursor();
+        host_services.draw_osd();
+        host_services.present_field();
+    }
+    if (mode == 0)
+        host_services.poll_input();
+    else if (mode == 2 || mode == 3)
+        host_services.runahead_field_done();
+}
+
+static void serialize_u16(StateStream& stream, uint16_t& value) {
+    uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+    serialize_bytes(stream, bytes, 2);
+    if (stream.mode == state_read) value = uint16_t(bytes[0] | bytes[1] << 8);
+}
+
+static void serialize_reserved(StateStream& stream, size_t count) {
+    uint8_t zeros[8] = {};
+    serialize_bytes(stream, zeros, count);
+}
+
+// A record read from a state file is trusted only within the sizes a table
+// can be given: 16-bit counts, and the flag 0 or 1 (id 0 never active).
+static bool valid_size(int32_t active, int32_t size, int id) {
+    if (active == 0) return true;
+    return active == 1 && id != 0 && size >= -32768 && size <= 32767;
+}
+
+// Sizes a table's entries for reading, unless the stream cannot hold them.
+static bool reserve_entries(StateStream& stream, std::vector<uint32_t>& entries, size_t count) {
+    if (stream.failed || stream.buffer.size() - stream.read_position < count * 4) {
+        stream.failed = true;
+        return false;
+    }
+    entries.assign(count, 0);
+    return true;
+}
+
+static void serialize_plane(StateStream& stream, PlaneRegisters& p) {
+    serialize_u32(stream, p.display_address);
+    serialize_i32(stream, p.start_loaded);
+    serialize_u32(stream, p.display_parameters);
+    serialize_i32(stream, p.icf);
+    serialize_i32(stream, p.mosaic_factor);
+    serialize_i32(stream, p.mosaic_on);
+    serialize_u32(stream, p.transparent_colour);
+    serialize_u32(stream, p.mask_colour);
+    serialize_u32(stream, p.dyuv_start);
+    serialize_i32(stream, p.clut_bank);
+    if (stream.mode == state_read && (p.icf < 0 || p.icf > 63 || p.clut_bank < 0 || p.clut_bank > 3)) {
+        stream.failed = true;
+        p.icf &= 63;
+        p.clut_bank &= 3;
+    }
+}
+
+void video_serialize(StateStream& stream) {
+    bool reading = stream.mode == state_read;
+    if (reading) clear_display_tables();
+
+    for (int id = 0; id < fct_capacity; id++) {
+        FctRecord& f = fct_table[id];
+        serialize_i32(stream, f.active);
+        serialize_i32(stream, f.plane);
+        serialize_i32(stream, f.length);
+        serialize_i32(stream, f.creation_byte);
+        serialize_reserved(stream, 8);
+        serialize_i32(stream, f.start_lct);
+        serialize_i32(stream, f.start_line);
+        if (reading && !valid_size(f.active, f.length, id)) {
+            stream.failed = true;
+            f = FctRecord{};
+        }
+    }
+    for (int id = 0; id < lct_capacity; id++) {
+        LctRecord& l = lct_table[id];
+        serialize_i32(stream, l.active);
+        serialize_i32(stream, l.plane);
+        serialize_i32(stream, l.lines);
+        serialize_i32(stream, l.full_resolution);
+        serialize_reserved(stream, 8);
+        if (reading && !valid_size(l.active, l.lines, id)) {
+            stream.failed = true;
+            l = LctRecord{};
+        }
+    }
+    for (FctRecord& f : fct_table) {
+        if (!f.active) continue;
+        if (reading && !reserve_entries(stream, f.entries, size_t(std::max(f.length, 0)) + 1)) f = FctRecord{};
+        for (uint32_t& e : f.entries) serialize_u32(stream, e);
+    }
+    for (LctRecord& l : lct_table) {
+        if (!l.active) continue;
+        if (reading && !reserve_entries(stream, l.entries, size_t(std::max(l.lines, 0)) * 8)) l = LctRecord{};
+        for (uint32_t& e : l.entries) serialize_u32(stream, e);
+    }
+
+    serialize_i32(stream, executing_fct[0]);
+    serialize_i32(stream, executing_fct[1]);
+    serialize_i32(stream, line_signal.signal);
+    serialize_i32(stream, line_signal.countdown);
+    serialize_i32(stream, line_signal.pid);
+    serialize_reserved(stream, 4);
+
+    for (uint32_t& c : decoder.clut) serialize_u32(stream, c);
+    serialize_u32(stream, decoder.icm);
+    serialize_u32(stream, decoder.tcr);
+    serialize_u32(stream, decoder.plane_order);
+    serialize_u32(stream, decoder.backdrop);
+    for (uint32_t& r : decoder.region) serialize_u32(stream, r);
+    serialize_plane(stream, decoder.plane[0]);
+    serialize_plane(stream, decoder.plane[1]);
+    serialize_i32(stream, decoder.signal_count);
+
+    GraphicsCursor& c = graphics_cursor;
+    serialize_i32(stream, c.shown);
+    serialize_i32(stream, c.resolution);
+    serialize_i32(stream, c.x);
+    serialize_i32(stream, c.y);
+    serialize_i32(stream, c.hotspot_x);
+    serialize_i32(stream, c.hotspot_y);
+    serialize_i32(stream, c.width);
+    serialize_i32(stream, c.lines);
+    serialize_i32(stream, c.origin_x);
+    serialize_i32(stream, c.origin_y);
+    serialize_u32(stream, c.colour);
+    serialize_u32(stream, c.flash);
+    for (uint16_t& w : c.pattern) serialize_u16(stream, w);
+
+    serialize_u32(stream, field_counter);
+    serialize_i32(stream, pointer_position.x);
+    serialize_i32(stream, pointer_position.y);
+    serialize_i32(stream, pointer_signal.signal);
+    serialize_i32(stream, pointer_signal.pid);
+    serialize_i32(stream, previous_button1);
+    serialize_i32(stream, previous_button2);
+}
