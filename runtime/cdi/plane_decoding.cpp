@@ -73,7 +73,7 @@ static const YuvTables* const yuv_tables = [] {
     return &t;
 }();
 
-static inline int32_t clamp_byte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+[[maybe_unused]] static inline int32_t clamp_byte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 #if defined(__SSE2__)
 // Eight colours from 16-bit channel lanes, each written to two adjacent pixels.
