@@ -8,6 +8,7 @@
 
 #include "runtime/os9/calls.h"
 #include "runtime/os9/nvr_files.h"
+#include "runtime/cdi/disc.h"
 #include "tests/os9/kernel_support.h"
 #include "tests/support/fatal_capture.h"
 
@@ -74,6 +75,7 @@ class Paths : public KernelTest {
 };
 
 TEST_F(Paths, DevicesByPrefix) {
+    disc_open(nullptr);   // no disc: every disc file is missing
     struct Case {
         const char* name;
         int32_t type;   // or -error
