@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/input.h"
+#include "host/little_endian.h"
 #include "host/options.h"
 #include "host/window.h"
 #include "runtime/cdi/video.h"
@@ -13,14 +14,6 @@ uint64_t presented_count;
 int32_t gpu_ok;
 PacingClock pacing;
 
-static void put16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-static void put32(uint8_t* p, uint32_t v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
 
 int32_t write_frame_dump(const char* path, const uint32_t* pixels, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return -1;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "host/little_endian.h"
 #include "host/options.h"
 #include "host/platform/platform.h"
 #include "runtime/machine/log.h"
@@ -25,14 +26,6 @@ void audio_out_open(int32_t rate) {
     current_fill = 0;
 }
 
-static void put16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-static void put32(uint8_t* p, uint32_t v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
 
 void wav_header(uint8_t out[44], uint32_t frames) {
     const uint8_t* tags[4] = {reinterpret_cast<const uint8_t*>("RIFF"), reinterpret_cast<const uint8_t*>("WAVE"),
