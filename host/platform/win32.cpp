@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "host/platform/platform.h"
 #include "host/platform/win32_crypto.h"
@@ -205,8 +206,12 @@ static char* win32_http_get(const char* url, uint64_t limit, uint64_t* length, i
     if (h.request) {
         // Redirects (release downloads are redirected) never leave HTTPS;
         // the certificate checks keep their defaults.
+        // The receive time-out also bounds the wait for the answer's headers.
         DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
+        DWORD response_timeout = DWORD(timeout_ms);
         if (WinHttpSetOption(h.request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy) &&
+            WinHttpSetOption(h.request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &response_timeout,
+                             sizeof response_timeout) &&
             WinHttpSendRequest(h.request, L"Accept: application/vnd.github+json, application/octet-stream\r\n",
                                DWORD(-1), WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
             body = read_http_body(h.request, limit, length);

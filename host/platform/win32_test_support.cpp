@@ -78,14 +78,16 @@ static void serve_connection(SOCKET s) {
         last_request = request;
         request_count++;
     }
+    char head[256];
+    std::snprintf(head, sizeof head, "HTTP/1.1 %d Answer\r\nContent-Length: %zu\r\nConnection: close\r\n\r\n",
+                  int(served.status), served.body.size());
+    std::string answer = head + served.body;
+    size_t first = served.body_before_delay < 0 ? 0 : std::strlen(head) + size_t(served.body_before_delay);
+    if (first > answer.size()) first = answer.size();
+    send_all(s, answer.substr(0, first));
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(served.delay_ms);
     while (!stopping && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (!stopping) {
-        char head[256];
-        std::snprintf(head, sizeof head, "HTTP/1.1 %d Answer\r\nContent-Length: %zu\r\nConnection: close\r\n\r\n",
-                      int(served.status), served.body.size());
-        send_all(s, head + served.body);
-    }
+    if (!stopping) send_all(s, answer.substr(first));
     shutdown(s, SD_SEND);
     closesocket(s);
 }

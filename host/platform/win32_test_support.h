@@ -16,6 +16,9 @@ struct TestHttpReply {
     int32_t status;
     std::string body;
     int32_t delay_ms;   // waited after the request and before the answer
+    // With 0 or more, the headers and that many bytes of the body go before
+    // the wait and the rest after it; with -1 all of it goes after the wait.
+    int32_t body_before_delay = -1;
 };
 
 // Starts the server on a free port of 127.0.0.1: the port, or -1.

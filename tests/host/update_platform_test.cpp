@@ -216,13 +216,26 @@ TEST_F(HttpGet, NonOkStatusAndEmptyBodyAreFailures) {
 }
 
 TEST_F(HttpGet, AnAnswerSlowerThanTheReceiveTimeOutIsAFailure) {
-    std::string base = serve(200, "late", 4000);
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(p.http_get((base + "/slow").c_str(), 1000, nullptr, 400), nullptr);
-    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_GE(waited.count(), 300);
-    EXPECT_LT(waited.count(), 3000);
-    EXPECT_EQ(test_http_request_count(), 1);
+    // Silent before the headers, and stalled in the middle of the body.
+    for (int32_t before : {-1, 10}) {
+        port = test_http_start({200, std::string(100, 'l'), 4000, before});
+        ASSERT_GT(port, 0);
+        std::string url = "http://127.0.0.1:" + std::to_string(port) + "/slow";
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(p.http_get(url.c_str(), 1000, nullptr, 400), nullptr) << before;
+        auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_GE(waited.count(), 300) << before;
+        EXPECT_LT(waited.count(), 3000) << before;
+        EXPECT_EQ(test_http_request_count(), 1);
+        test_http_stop();
+    }
+    // The same answer within the time-out arrives whole.
+    port = test_http_start({200, std::string(100, 'l'), 100, 10});
+    uint64_t length = 0;
+    char* got = p.http_get(("http://127.0.0.1:" + std::to_string(port) + "/").c_str(), 1000, &length, 2000);
+    EXPECT_NE(got, nullptr);
+    EXPECT_EQ(length, 100u);
+    std::free(got);
 }
 
 TEST_F(HttpGet, OnlyHttpsExceptPlainHttpToLoopbackInTests) {
