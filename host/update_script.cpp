@@ -73,10 +73,10 @@ function Install-Files([string]$from, [string]$to) {
         if ($item.PSIsContainer) { continue }
         $relative = $item.FullName.Substring($source.Length)
         $target = Join-Path $to $relative
-        if (Test-Path -LiteralPath $target) {
+        if (Test-Path -LiteralPath $target -PathType Leaf) {
             $saved = Join-Path $backup $relative
             [void][System.IO.Directory]::CreateDirectory([System.IO.Path]::GetDirectoryName($saved))
-            Copy-Item -LiteralPath $target -Destination $saved -Force
+            [System.IO.File]::Copy($target, $saved, $true)
             $replaced += ,@($target, $saved)
         }
     }
@@ -86,8 +86,9 @@ function Install-Files([string]$from, [string]$to) {
             $target = Join-Path $to $relative
             if ($item.PSIsContainer) { New-Folders $target; continue }
             New-Folders ([System.IO.Path]::GetDirectoryName($target))
+            if (Test-Path -LiteralPath $target -PathType Container) { throw "A folder is in the way of $relative" }
             if (-not (Test-Path -LiteralPath $target)) { $script:createdFiles += $target }
-            Copy-Item -LiteralPath $item.FullName -Destination $target -Force
+            [System.IO.File]::Copy($item.FullName, $target, $true)
         }
     } catch {
         $failure = $_.Exception.Message
@@ -96,7 +97,7 @@ function Install-Files([string]$from, [string]$to) {
             try { Remove-Item -LiteralPath $path -Force -ErrorAction Stop } catch { }
         }
         foreach ($pair in $replaced) {
-            try { Copy-Item -LiteralPath $pair[1] -Destination $pair[0] -Force -ErrorAction Stop } catch { $restored = $false }
+            try { [System.IO.File]::Copy($pair[1], $pair[0], $true) } catch { $restored = $false }
         }
         $folders = $script:createdFolders
         [array]::Reverse($folders)

@@ -196,8 +196,9 @@ static char* win32_http_get(const char* url, uint64_t limit, uint64_t* length, i
 
     HttpHandles h = {nullptr, nullptr, nullptr};
     char* body = nullptr;
-    h.session = WinHttpOpen(L"qarvex-recomp-updater/1.0.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                            WINHTTP_NO_PROXY_BYPASS, 0);
+    // The test's loopback server is reached directly, never through a proxy.
+    DWORD access = loopback_plain ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY;
+    h.session = WinHttpOpen(L"qarvex-recomp-updater/1.0.0", access, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
     if (h.session && WinHttpSetTimeouts(h.session, 3000, 3000, 3000, timeout_ms))
         h.connection = WinHttpConnect(h.session, host, parts.nPort, 0);
     if (h.connection)

@@ -331,9 +331,9 @@ TEST(UpdateRules, UpdaterScriptText) {
     position_of(script, "$kept = @('saves', 'rom', 'qarvex.ini', 'update')");
     position_of(script, "if ($kept -contains $top.Name) { continue }");
     // Replaced files are backed up before any copy, and put back when a copy fails.
-    size_t backup = position_of(script, "Copy-Item -LiteralPath $target -Destination $saved -Force");
-    size_t copy = position_of(script, "Copy-Item -LiteralPath $item.FullName -Destination $target -Force");
-    size_t restore = position_of(script, "Copy-Item -LiteralPath $pair[1] -Destination $pair[0] -Force");
+    size_t backup = position_of(script, "[System.IO.File]::Copy($target, $saved, $true)");
+    size_t copy = position_of(script, "[System.IO.File]::Copy($item.FullName, $target, $true)");
+    size_t restore = position_of(script, "[System.IO.File]::Copy($pair[1], $pair[0], $true)");
     EXPECT_LT(backup, copy);
     EXPECT_LT(copy, restore);
     position_of(script, "Remove-Item -LiteralPath $path -Force");
