@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "host/platform/platform.h"
@@ -61,6 +62,35 @@ TEST(UpdatePlatform, Sha256) {
         ASSERT_EQ(p.sha256(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), digest), 0);
         EXPECT_EQ(hex(digest, 32), c.digest) << c.text.size();
     }
+}
+
+TEST(UpdatePlatform, StartsAProgramByItsFullPathInTheGivenFolder) {
+    Platform p = win32_platform();
+    char system[400];
+    ASSERT_EQ(p.system_folder(system, int32_t(sizeof system)), 0);
+    std::string folder_name = system;
+    for (char& c : folder_name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(folder_name.substr(folder_name.size() - 9), "\\system32") << system;
+    char small[4];
+    EXPECT_EQ(p.system_folder(small, int32_t(sizeof small)), -1);
+    EXPECT_NE(p.process_id(), 0u);
+
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "qarvex_start_process";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string cmd = std::string(system) + "\\cmd.exe";
+    std::string line = "\"" + cmd + "\" /c echo started> out.txt";
+    ASSERT_EQ(p.start_process(cmd.c_str(), line.c_str(), dir.string().c_str()), 0);
+    std::filesystem::path out = dir / "out.txt";   // written in the working folder
+    for (int i = 0; i < 200 && !(std::filesystem::exists(out) && std::filesystem::file_size(out) >= 7); i++)
+        p.sleep_ms(50);
+    EXPECT_TRUE(std::filesystem::exists(out));
+    std::string missing = std::string(system) + "\\no_such_program.exe";
+    EXPECT_EQ(p.start_process(missing.c_str(), "\"no_such_program.exe\"", dir.string().c_str()), -1);
+    EXPECT_EQ(p.start_process(cmd.c_str(), "cmd.exe /c exit", (dir / "missing").string().c_str()), -1);
+    p.sleep_ms(200);
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
 }
 
 class SignedPackage : public ::testing::Test {
