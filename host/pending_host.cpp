@@ -1,10 +1,8 @@
-// TEMPORARY: placeholders for host parts that are not written yet (update
-// check, save-state requests, cheats). Delete this file when they arrive.
+// TEMPORARY: placeholders for host parts that are not written yet (save-state
+// requests, cheats). Delete this file when they arrive.
 #include "host/cheats.h"
 #include "host/save_state.h"
-#include "host/update.h"
 
-void check_for_update() {}
 void request_state(int32_t) {}
 void request_load_state(int32_t) {}
 void toggle_invincible() {}

@@ -1,5 +1,6 @@
 // The headless platform: files, folders, the launcher ini and the clock; no
-// window, presenter, input, sound device, dialog, message box or network.
+// window, presenter, input, sound device, dialog, message box, network,
+// process start or cryptography.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,11 @@ static int32_t module_path(char* out, int32_t size) {
 static void make_folder(const char* path) {
     std::error_code error;
     fs::create_directory(path, error);
+}
+
+static void remove_empty_folder(const char* path) {
+    std::error_code error;
+    if (fs::is_directory(path, error) && fs::is_empty(path, error) && !error) fs::remove(path, error);
 }
 
 static char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
@@ -276,7 +282,14 @@ static char* no_http(const char*, uint64_t, uint64_t* length, int32_t) {
     if (length) *length = 0;
     return nullptr;
 }
-static int32_t no_process(const char*) { return -1; }
+static int32_t no_process(const char*, const char*, const char*) { return -1; }
+static int32_t no_system_folder(char* out, int32_t size) {
+    if (size > 0) out[0] = 0;
+    return -1;
+}
+static uint32_t no_process_id() { return 0; }
+static int32_t no_sha256(const uint8_t*, uint64_t, uint8_t*) { return -1; }
+static int32_t no_verify(const uint8_t*, const uint8_t*, const uint8_t*) { return 0; }
 
 Platform headless_platform() {
     Platform p{};
@@ -286,6 +299,7 @@ Platform headless_platform() {
     p.module_path = module_path;
     p.make_folder = make_folder;
     p.list_folder = list_folder;
+    p.remove_empty_folder = remove_empty_folder;
     p.replace_file = replace_file;
     p.ini_read = profile_read;
     p.ini_write = profile_write;
@@ -310,6 +324,10 @@ Platform headless_platform() {
     p.sound_queue = no_queue;
     p.http_get = no_http;
     p.start_process = no_process;
+    p.system_folder = no_system_folder;
+    p.process_id = no_process_id;
+    p.sha256 = no_sha256;
+    p.verify_p256 = no_verify;
     return p;
 }
 
@@ -318,3 +336,4 @@ Platform native_platform() { return headless_platform(); }
 #endif
 
 Platform platform = headless_platform();
+int32_t http_allow_loopback_plain = 0;

@@ -76,6 +76,8 @@ struct Platform {
     // non-zero. -1 when the folder cannot be listed, else 0.
     int32_t (*list_folder)(const char* folder, const char* pattern, int32_t (*visit)(const char* name, void* context),
                            void* context);
+    // Removes a folder when it is empty; anything else is left alone.
+    void (*remove_empty_folder)(const char* path);
     // Moves `source` over `target`, replacing it. 0, or -1 with both left as they were.
     int32_t (*replace_file)(const char* source, const char* target);
 
@@ -127,14 +129,34 @@ struct Platform {
     // first) stay untouched by the caller until the buffer is done again.
     void (*sound_queue)(int32_t index, const int16_t* frames, int32_t frame_count);
 
-    // An HTTPS GET: the body with a terminating zero (free it with std::free)
-    // and its length, or null.
+    // An HTTPS GET with the system's certificate checks: the body (at least
+    // one byte and at most `limit`) with a terminating zero (free it with
+    // std::free) and its length when `length` is not null, or null for a
+    // failed request, a status other than 200, an empty or too long body or a
+    // time-out. Name resolution, connection and sending time out after 3 s,
+    // receiving after `timeout_ms`.
     char* (*http_get)(const char* url, uint64_t limit, uint64_t* length, int32_t timeout_ms);
-    // Starts a program by its command line without waiting: 0 or -1.
-    int32_t (*start_process)(const char* command_line);
+    // Starts `program` (a full path) with `command_line` in the working folder
+    // `folder`, without a console window or inherited handles and without
+    // waiting: 0, or -1 when it could not be started.
+    int32_t (*start_process)(const char* program, const char* command_line, const char* folder);
+    // The system folder (where the system's own programs are) into `out`: 0, or -1.
+    int32_t (*system_folder)(char* out, int32_t size);
+    // The program's own process id.
+    uint32_t (*process_id)();
+
+    // SHA-256 of `size` bytes: 0 with the digest, -1 when not available.
+    int32_t (*sha256)(const uint8_t* data, uint64_t size, uint8_t digest[32]);
+    // 1 when `signature` (r then s, 32 big-endian bytes each) is a valid ECDSA
+    // P-256 signature of the SHA-256 `digest` by `public_key` (the point's x
+    // then y, 32 big-endian bytes each); else 0, also when not available.
+    int32_t (*verify_p256)(const uint8_t public_key[64], const uint8_t digest[32], const uint8_t signature[64]);
 };
 
 extern Platform platform;
+
+// Tests only: lets http_get use plain HTTP to 127.0.0.1 (never another host).
+extern int32_t http_allow_loopback_plain;
 
 Platform headless_platform();
 Platform win32_platform();    // only in the Windows build

@@ -25,6 +25,14 @@ static int32_t module_path_result;   // 0: the path's length
 static std::vector<std::string> boxes;
 static std::vector<std::string> dialog_answers;   // "" cancels
 static int32_t dialogs;
+static std::vector<std::string> http_urls;
+
+// The start-up's update check never reaches a real server in these tests.
+static char* no_network(const char* url, uint64_t, uint64_t* length, int32_t) {
+    http_urls.push_back(url);
+    if (length) *length = 0;
+    return nullptr;
+}
 
 static int32_t fake_module_path(char* out, int32_t size) {
     if (module_path_result != 0) return module_path_result;
@@ -66,7 +74,9 @@ class HostMain : public ::testing::Test {
         boxes.clear();
         dialog_answers.clear();
         dialogs = 0;
+        http_urls.clear();
         platform = native_platform();
+        platform.http_get = no_network;
         platform.module_path = fake_module_path;
         platform.message_box = record_box;
         platform.choose_file = fake_dialog;
@@ -247,4 +257,21 @@ TEST_F(HostMain, WithoutAUsableProgramPathTheProgramFolderIsTheCurrentOne) {
         EXPECT_NE(without_cr(file_text(here / "saves" / "recomp.log")).find("FATAL: " + no_image),
                   std::string::npos);
     }
+}
+
+TEST_F(HostMain, TheUpdateCheckRunsBeforeTheSearchUnlessHeadlessOrTurnedOff) {
+    EXPECT_EQ(run({"--headless"}), 1);
+    reset_state();
+    EXPECT_EQ(run({"--no-update"}), 1);
+    reset_state();
+    EXPECT_EQ(run({"--frames", "3"}), 1);
+    EXPECT_TRUE(http_urls.empty());
+    reset_state();
+    EXPECT_EQ(run({}), 1);
+    EXPECT_EQ(http_urls,
+              std::vector<std::string>{"https://api.github.com/repos/tarnwick/gloamhold-static-recomp/releases/latest"});
+    std::string log = log_text();
+    size_t update = log.find("update check: no release information (offline or no releases)\n");
+    EXPECT_NE(update, std::string::npos) << log;
+    EXPECT_LT(update, log.find("FATAL: " + no_image));
 }
