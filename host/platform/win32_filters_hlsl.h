@@ -1,7 +1,8 @@
 // The presenter's program source: the vertex program and the pixel programs
 // of the filters. Written for every HLSL compiler the program meets, so no
 // helper functions, no ternary operator, no frac, exp, smoothstep or
-// SampleLevel: repeated steps are macros. A macro never passes its own
+// SampleLevel, and no loops (some compilers get texture reads inside them
+// wrong): repeated steps are macros, written out. A macro never passes its own
 // parameters on to another macro; steps shared between programs are
 // parameterless macros that read and write variables of fixed names.
 // Every texel is read with Load (exactly level 0, or the blur's level), and
@@ -61,6 +62,56 @@ static const float3 KV = float3(0.5, -0.419, -0.081);
     BILINEAR \
     sh_out = bl_out; }
 
+// One tap of the side bars' blur at (tap_x, tap_y), and a row of five.
+#define BLUR_TAP { \
+    float k = pow(2.718281828459045, -(tap_x * tap_x + tap_y * tap_y) / 4.0); \
+    bl_uv = uv + float2(tap_x, tap_y) * st; \
+    BILINEAR \
+    sum += bl_out * k; \
+    total += k; }
+#define BLUR_ROW \
+    tap_x = -2.0; BLUR_TAP \
+    tap_x = -1.0; BLUR_TAP \
+    tap_x = 0.0; BLUR_TAP \
+    tap_x = 1.0; BLUR_TAP \
+    tap_x = 2.0; BLUR_TAP
+
+// One row of the bicubic's linear samples at ty with weight wy.
+#define BICUBIC_ROW \
+    bl_uv = float2(tc0.x, ty); BILINEAR sum += bl_out * (w0.x * wy); \
+    bl_uv = float2(tc1.x, ty); BILINEAR sum += bl_out * (w12.x * wy); \
+    bl_uv = float2(tc2.x, ty); BILINEAR sum += bl_out * (w3.x * wy);
+
+// The xBR blend toward the corner (sx, sy), on c.
+#define XBR_CORNER { \
+    float2 lp = fp; \
+    if (sx < 0) lp.x = 1.0 - fp.x; \
+    if (sy < 0) lp.y = 1.0 - fp.y; \
+    float along = lp.x + lp.y; \
+    if (along > 1.5 - w) { \
+        float3 F = TEXEL(ip + int2(sx, 0)); \
+        float3 H = TEXEL(ip + int2(0, sy)); \
+        float3 I = TEXEL(ip + int2(sx, sy)); \
+        float3 Cn = TEXEL(ip + int2(sx, -sy)); \
+        float3 G = TEXEL(ip + int2(-sx, sy)); \
+        float3 D = TEXEL(ip + int2(-sx, 0)); \
+        float3 B = TEXEL(ip + int2(0, -sy)); \
+        float3 F4 = TEXEL(ip + int2(2 * sx, 0)); \
+        float3 I4 = TEXEL(ip + int2(2 * sx, sy)); \
+        float3 H5 = TEXEL(ip + int2(0, 2 * sy)); \
+        float3 I5 = TEXEL(ip + int2(sx, 2 * sy)); \
+        float wd1 = CDIST(E, Cn) + CDIST(E, G) + CDIST(I, F4) + CDIST(I, H5) + 4.0 * CDIST(H, F); \
+        float wd2 = CDIST(H, D) + CDIST(H, I5) + CDIST(F, I4) + CDIST(F, B) + 4.0 * CDIST(E, I); \
+        float ef = CDIST(E, F); \
+        float eh = CDIST(E, H); \
+        if (wd1 < wd2 && ef >= 0.04 && eh >= 0.04) { \
+            float3 nc = H; \
+            if (ef <= eh) nc = F; \
+            float t = saturate((along - (1.5 - w)) / (2.0 * w)); \
+            c = c + (nc - c) * (t * t * (3.0 - 2.0 * t)); \
+        } \
+    } }
+
 #define FILTER_VARIABLES \
     float2 bl_uv = float2(0.0, 0.0); \
     int bl_level = 0; \
@@ -80,17 +131,17 @@ float4 psmain(float4 pos : SV_Position, float2 uv : TEXCOORD0) : SV_Target {
         float2 st = step_scale / src.xy;
         float3 sum = float3(0.0, 0.0, 0.0);
         float total = 0.0;
-        int x;
-        for (x = -2; x <= 2; x++) {
-            int y;
-            for (y = -2; y <= 2; y++) {
-                float k = pow(2.718281828459045, -float(x * x + y * y) / 4.0);
-                bl_uv = uv + float2(float(x), float(y)) * st;
-                BILINEAR
-                sum += bl_out * k;
-                total += k;
-            }
-        }
+        float tap_x = 0.0;
+        float tap_y = -2.0;
+        BLUR_ROW
+        tap_y = -1.0;
+        BLUR_ROW
+        tap_y = 0.0;
+        BLUR_ROW
+        tap_y = 1.0;
+        BLUR_ROW
+        tap_y = 2.0;
+        BLUR_ROW
         result = sum / total * prm.z;
     } else {
         int f = int(prm.x);
@@ -113,33 +164,15 @@ float4 psmain(float4 pos : SV_Position, float2 uv : TEXCOORD0) : SV_Target {
             float2 tc1 = (t1 + o12) / ts;
             float2 tc2 = (t1 + 2.0) / ts;
             float3 sum = float3(0.0, 0.0, 0.0);
-            int j;
-            for (j = 0; j < 3; j++) {
-                float ty = tc0.y;
-                float wy = w0.y;
-                if (j == 1) {
-                    ty = tc1.y;
-                    wy = w12.y;
-                } else if (j == 2) {
-                    ty = tc2.y;
-                    wy = w3.y;
-                }
-                int i;
-                for (i = 0; i < 3; i++) {
-                    float tx = tc0.x;
-                    float wx = w0.x;
-                    if (i == 1) {
-                        tx = tc1.x;
-                        wx = w12.x;
-                    } else if (i == 2) {
-                        tx = tc2.x;
-                        wx = w3.x;
-                    }
-                    bl_uv = float2(tx, ty);
-                    BILINEAR
-                    sum += bl_out * wx * wy;
-                }
-            }
+            float ty = tc0.y;
+            float wy = w0.y;
+            BICUBIC_ROW
+            ty = tc1.y;
+            wy = w12.y;
+            BICUBIC_ROW
+            ty = tc2.y;
+            wy = w3.y;
+            BICUBIC_ROW
             result = saturate(sum);
         } else if (f == 2) {
             // CRT: beam by the source line's brightness, and a column mask.
@@ -183,38 +216,16 @@ float4 psxbr(float4 pos : SV_Position, float2 uv : TEXCOORD0) : SV_Target {
     float3 c = sh_out;
     float scale = min(src.z / ts.x, src.w / ts.y);
     float w = clamp(0.8 / scale, 0.02, 0.5);
-    int k;
-    for (k = 0; k < 4; k++) {
-        int sx = 1 - 2 * (k & 1);
-        int sy = 1 - 2 * ((k >> 1) & 1);
-        float2 lp = fp;
-        if (sx < 0) lp.x = 1.0 - fp.x;
-        if (sy < 0) lp.y = 1.0 - fp.y;
-        float along = lp.x + lp.y;
-        if (along > 1.5 - w) {
-            float3 F = TEXEL(ip + int2(sx, 0));
-            float3 H = TEXEL(ip + int2(0, sy));
-            float3 I = TEXEL(ip + int2(sx, sy));
-            float3 Cn = TEXEL(ip + int2(sx, -sy));
-            float3 G = TEXEL(ip + int2(-sx, sy));
-            float3 D = TEXEL(ip + int2(-sx, 0));
-            float3 B = TEXEL(ip + int2(0, -sy));
-            float3 F4 = TEXEL(ip + int2(2 * sx, 0));
-            float3 I4 = TEXEL(ip + int2(2 * sx, sy));
-            float3 H5 = TEXEL(ip + int2(0, 2 * sy));
-            float3 I5 = TEXEL(ip + int2(sx, 2 * sy));
-            float wd1 = CDIST(E, Cn) + CDIST(E, G) + CDIST(I, F4) + CDIST(I, H5) + 4.0 * CDIST(H, F);
-            float wd2 = CDIST(H, D) + CDIST(H, I5) + CDIST(F, I4) + CDIST(F, B) + 4.0 * CDIST(E, I);
-            float ef = CDIST(E, F);
-            float eh = CDIST(E, H);
-            if (wd1 < wd2 && ef >= 0.04 && eh >= 0.04) {
-                float3 nc = H;
-                if (ef <= eh) nc = F;
-                float t = saturate((along - (1.5 - w)) / (2.0 * w));
-                c = c + (nc - c) * (t * t * (3.0 - 2.0 * t));
-            }
-        }
-    }
+    int sx = 1;
+    int sy = 1;
+    XBR_CORNER
+    sx = -1;
+    XBR_CORNER
+    sx = 1;
+    sy = -1;
+    XBR_CORNER
+    sx = -1;
+    XBR_CORNER
     return float4(c, 1.0);
 }
 
