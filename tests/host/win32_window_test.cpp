@@ -229,8 +229,18 @@ TEST_F(Win32Window, Direct3DPresentsEveryFilterAndAspectModeAsTheReference) {
                            "]  F9 aspect, F10 filter, F11 fullscreen");
     win32_gpu_capture(1);
     std::vector<uint32_t> field = test_field();
+    // A field of pixel pairs, as the game's 384-pixel pictures arrive: the
+    // Cartoon filters halve it first. Noise, so that drawing it unhalved
+    // would look very different.
+    std::vector<uint32_t> doubled(field.size());
+    uint32_t seed = 5;
+    for (size_t i = 0; i < doubled.size(); i += 2) {
+        seed = seed * 1103515245u + 12345u;
+        doubled[i] = doubled[i + 1] = (seed >> 8) & 0xFFFFFF;
+    }
     struct Case {
         int32_t w, h, aspect, filter;
+        const std::vector<uint32_t>* pixels = nullptr;
     };
     std::vector<Case> cases;
     for (int32_t f = 0; f < filter_count; f++) cases.push_back({640, 480, 1, f});
@@ -238,18 +248,23 @@ TEST_F(Win32Window, Direct3DPresentsEveryFilterAndAspectModeAsTheReference) {
     cases.push_back({480, 640, 0, filter_count - 1});   // narrower than 4:3: bars above and below
     cases.push_back({800, 450, 0, filter_count - 2});   // blurred side bars
     cases.push_back({800, 450, 3, filter_count - 4});   // zoomed: top and bottom cut off
+    if (QARVEX_HD) {
+        cases.push_back({640, 480, 1, 0, &doubled});
+        cases.push_back({640, 480, 1, 1, &doubled});
+    }
     for (const Case& c : cases) {
-        std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " aspect " +
+        const std::vector<uint32_t>& pixels = c.pixels ? *c.pixels : field;
+        std::string what = std::string(c.pixels ? "doubled " : "") + std::to_string(c.w) + "x" + std::to_string(c.h) + " aspect " +
                            std::to_string(c.aspect) + " filter " + filter_name(c.filter);
         win32_set_client_size(c.w, c.h);
         platform.pump_messages();
         aspect_mode = c.aspect;
         filter_mode = c.filter;
-        present_field(field.data(), field_width, field_height);
+        present_field(pixels.data(), field_width, field_height);
         ASSERT_EQ(gpu_ok, 1) << what << ": the presenter failed";
         std::vector<uint32_t> got(size_t(c.w) * size_t(c.h));
         ASSERT_EQ(win32_gpu_read_back(got.data(), c.w, c.h), 0) << what;
-        FilterTarget want = filter_present(field.data(), field_width, field_height, c.w, c.h, c.aspect, c.filter,
+        FilterTarget want = filter_present(pixels.data(), field_width, field_height, c.w, c.h, c.aspect, c.filter,
                                            QARVEX_HD != 0);
         expect_close(got, want, what);
     }
