@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/cheats.h"
+#include "host/input.h"
 #include "host/options.h"
 #include "host/platform/platform.h"
 #include "host/present.h"
@@ -59,11 +60,11 @@ static void settings_changed() {
 int32_t handle_hotkey(int32_t key, int32_t alt_held) {
     switch (key) {
     case key_escape: return hotkey_quit;
-    case key_f2: request_state(0); return 0;
+    case key_f2: script_actions.request_state(0); return 0;
     case key_f3: next_state_slot(); return 0;
-    case key_f4: request_state(1); return 0;
-    case key_f5: toggle_invincible(); return 0;
-    case key_f6: add_rubies(100); return 0;
+    case key_f4: script_actions.request_state(1); return 0;
+    case key_f5: script_actions.toggle_invincible(); return 0;
+    case key_f6: script_actions.add_rubies(100); return 0;
     case key_f7:
         runahead_frames = (runahead_frames + 1) % 7;
         if (runahead_frames != 0)

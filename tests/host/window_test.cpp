@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/input.h"
 #include "host/options.h"
 #include "host/present.h"
 #include "host/settings.h"
@@ -36,6 +37,10 @@ static int32_t fake_fullscreen(int32_t on) {
     return fullscreen_fails ? -1 : 0;
 }
 static void fake_title(const char* text) { title = text; }
+static void fake_invincible() { calls.push_back("invincible"); }
+static void fake_rubies(uint32_t n) { calls.push_back("rubies " + std::to_string(n)); }
+static void fake_state(int32_t load) { calls.push_back(load ? "load" : "save"); }
+static const ScriptActions real_actions = script_actions;
 
 class Window : public ::testing::Test {
   protected:
@@ -51,6 +56,7 @@ class Window : public ::testing::Test {
         platform.gpu_init = fake_gpu_init;
         platform.window_set_fullscreen = fake_fullscreen;
         platform.window_set_title = fake_title;
+        script_actions = {fake_invincible, fake_rubies, fake_state};
         calls.clear();
         title.clear();
         fullscreen_fails = gpu_fails = open_fails = 0;
@@ -63,6 +69,7 @@ class Window : public ::testing::Test {
     }
     void TearDown() override {
         platform = headless_platform();
+        script_actions = real_actions;
         headless = 0;
         gpu_ok = 0;
         aspect_mode = filter_mode = fullscreen_at_start = fullscreen_now = 0;
@@ -172,6 +179,15 @@ TEST_F(Window, RunAheadAndSmoothMotionHotkeysShowTheirMessages) {
               "RUN-AHEAD 1\nRUN-AHEAD 2\nRUN-AHEAD 3\nRUN-AHEAD 4\nRUN-AHEAD 5\nRUN-AHEAD 6\nRUN-AHEAD OFF\n"
               "SMOOTH MOTION ON\nSMOOTH MOTION OFF\n");
     EXPECT_EQ(settings_file(), "aspect=0\nfilter=0\nfullscreen=0\nrunahead=0\nsmooth=0\n");
+}
+
+TEST_F(Window, StateAndCheatHotkeysActOnEveryKeyDown) {
+    for (int32_t key : {key_f2, key_f4, key_f5, key_f6, key_f6})   // F6 held: each repeat adds
+        EXPECT_EQ(handle_hotkey(key, 0), 0);
+    const std::vector<std::string> expected = {"save", "load", "invincible", "rubies 100", "rubies 100"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_FALSE(fs::exists(dir / settings_file_name));
+    EXPECT_EQ(title, "");
 }
 
 TEST_F(Window, EscapeQuitsAndOtherKeysDoNothing) {
