@@ -31,7 +31,8 @@ struct FuzzInput {
 };
 extern FuzzInput fuzz_input;
 
-// What the one-shot script keys I, M, S and O do.
+// What the one-shot script keys I, M, S and O and the hotkeys F2, F4, F5
+// and F6 do.
 struct ScriptActions {
     void (*toggle_invincible)();
     void (*add_rubies)(uint32_t n);

@@ -12,3 +12,5 @@ uint32_t build_stamp_of(uint32_t entry_count, uint32_t range_start, uint32_t ran
 // the current slot; "--load-state" picks slot n (1 to 10, others ignored).
 void request_state(int32_t load);
 void request_load_state(int32_t n);
+// F3: the next of the ten slots.
+void next_state_slot();

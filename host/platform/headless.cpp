@@ -274,6 +274,8 @@ static void no_client_size(int32_t* width, int32_t* height) { *width = *height =
 static int32_t not_pressed(int32_t) { return 0; }
 static int32_t no_pad(PadState*) { return -1; }
 static int32_t no_gpu(const uint32_t*, int32_t, int32_t) { return -1; }
+static int32_t no_gpu_init() { return -1; }
+static int32_t no_fullscreen(int32_t) { return -1; }
 static void no_gdi(const uint32_t*, int32_t, int32_t, const GdiLayout*) {}
 static int32_t no_sound_open(int32_t, int32_t) { return -1; }
 static int32_t buffer_done(int32_t) { return 1; }
@@ -308,15 +310,18 @@ Platform headless_platform() {
     p.clock_frequency = steady_frequency;
     p.sleep_ms = sleep_ms;
     p.request_timer_resolution = nothing;
+    p.window_prepare = nothing;
     p.window_open = no_window_open;
     p.window_exists = no_window;
     p.window_set_title = no_title;
     p.window_client_size = no_client_size;
     p.screen_height = no_window;
+    p.window_set_fullscreen = no_fullscreen;
     p.pump_messages = nothing;
     p.quit_requested = no_window;
     p.key_down = not_pressed;
     p.pad_state = no_pad;
+    p.gpu_init = no_gpu_init;
     p.gpu_present = no_gpu;
     p.gdi_present = no_gdi;
     p.sound_open = no_sound_open;

@@ -30,6 +30,16 @@ inline constexpr int32_t key_left = 0x25;
 inline constexpr int32_t key_up = 0x26;
 inline constexpr int32_t key_right = 0x27;
 inline constexpr int32_t key_down = 0x28;
+inline constexpr int32_t key_f2 = 0x71;
+inline constexpr int32_t key_f3 = 0x72;
+inline constexpr int32_t key_f4 = 0x73;
+inline constexpr int32_t key_f5 = 0x74;
+inline constexpr int32_t key_f6 = 0x75;
+inline constexpr int32_t key_f7 = 0x76;
+inline constexpr int32_t key_f8 = 0x77;
+inline constexpr int32_t key_f9 = 0x78;
+inline constexpr int32_t key_f10 = 0x79;
+inline constexpr int32_t key_f11 = 0x7A;
 
 // The first game pad that answers: left stick and buttons, with the button
 // bits of XInput.
@@ -101,12 +111,20 @@ struct Platform {
     void (*sleep_ms)(uint32_t milliseconds);
     void (*request_timer_resolution)();
 
-    // The one window: 0 when it was created, else -1.
+    // Registers the window class and declares the process DPI-aware, so that
+    // sizes are physical pixels. Called before the screen is measured.
+    void (*window_prepare)();
+    // The one window with a client area of the given size (the outer size
+    // grown for its frame), declared DPI-aware: 0 when it was created, else -1.
     int32_t (*window_open)(const char* title, int32_t client_width, int32_t client_height);
     int32_t (*window_exists)();
     void (*window_set_title)(const char* title);
     void (*window_client_size)(int32_t* width, int32_t* height);
     int32_t (*screen_height)();
+    // Borderless over the window's monitor (on 1) or back to the saved
+    // placement (on 0). 0 when the window changed, -1 when the placement or
+    // the monitor could not be read.
+    int32_t (*window_set_fullscreen)(int32_t on);
     // Takes every waiting window message and dispatches it (key state, hotkeys, close).
     void (*pump_messages)();
     // 1 once Esc or closing the window asked the program to end.
@@ -117,7 +135,10 @@ struct Platform {
     // 0 with the state of the first pad that answers, -1 when none does.
     int32_t (*pad_state)(PadState* state);
 
-    // Presenters: the Direct3D one (0, or -1 when it failed) and GDI.
+    // Presenters: the Direct3D one, made ready for the window (0, or -1 when
+    // not available) and showing a field with the current aspect mode and
+    // filter (0, or -1 when it failed); and GDI.
+    int32_t (*gpu_init)();
     int32_t (*gpu_present)(const uint32_t* pixels, int32_t width, int32_t height);
     void (*gdi_present)(const uint32_t* pixels, int32_t width, int32_t height, const GdiLayout* layout);
 

@@ -1,13 +1,15 @@
 // The Win32 platform: message boxes, the module path, files and folders, the
 // launcher ini through the profile-string functions, the open-file dialog,
-// the performance counter, HTTPS requests through WinHTTP and process start.
-// Window, presenters, input and sound are not here yet and answer as the
-// headless platform does; the cryptography is in win32_crypto.cpp.
+// the performance counter, the window with its hotkeys and fullscreen, the
+// keyboard and XInput pad, the GDI presenter, waveOut, HTTPS requests through
+// WinHTTP and process start. The Direct3D 11 presenter is in win32_d3d11.cpp,
+// the cryptography in win32_crypto.cpp.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <commdlg.h>
 #include <mmsystem.h>
 #include <winhttp.h>
+#include <xinput.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,9 @@
 
 #include "host/platform/platform.h"
 #include "host/platform/win32_crypto.h"
+#include "host/platform/win32_internal.h"
+#include "host/platform/win32_testing.h"
+#include "host/window.h"
 
 static UINT icon_flags(MessageIcon icon) {
     switch (icon) {
@@ -253,6 +258,296 @@ static int32_t win32_system_folder(char* out, int32_t size) {
 }
 
 static uint32_t win32_process_id() { return uint32_t(GetCurrentProcessId()); }
+// ---- The window ----
+
+static const char window_class_name[] = "QarvexRecomp";
+static const DWORD overlapped_bits = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+HWND main_window;
+static int32_t key_state[256];
+static int32_t quit_flag;
+static WINDOWPLACEMENT saved_placement;
+
+static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_KILLFOCUS:
+        std::memset(key_state, 0, sizeof key_state);
+        return 0;
+    case WM_CLOSE:
+        quit_flag = 1;
+        return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_SETCURSOR:
+        if (LOWORD(lparam) == HTCLIENT) {
+            SetCursor(nullptr);
+            return 1;
+        }
+        break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        int32_t key = int32_t(wparam & 0xFF);
+        key_state[key] = 1;
+        // Bit 29: the context code, set while Alt is held.
+        int32_t alt = message == WM_SYSKEYDOWN && (lparam & (LPARAM(1) << 29)) != 0;
+        int32_t asked = handle_hotkey(key, alt);
+        if (asked & hotkey_quit) quit_flag = 1;
+        if (asked & hotkey_release_enter) key_state[VK_RETURN] = 0;
+        return 0;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: key_state[wparam & 0xFF] = 0; return 0;
+    case WM_SYSCHAR: return 0;
+    default: break;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+static void win32_window_prepare() {
+    static bool registered;
+    if (!registered) {
+        WNDCLASSA window_class;
+        std::memset(&window_class, 0, sizeof window_class);
+        window_class.lpfnWndProc = window_proc;
+        window_class.hInstance = GetModuleHandleA(nullptr);
+        window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        window_class.hbrBackground = HBRUSH(GetStockObject(BLACK_BRUSH));
+        window_class.lpszClassName = window_class_name;
+        registered = RegisterClassA(&window_class) != 0;
+    }
+    SetProcessDPIAware();
+}
+
+static int32_t win32_window_open(const char* title, int32_t client_width, int32_t client_height) {
+    RECT r = {0, 0, client_width, client_height};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    main_window = CreateWindowA(window_class_name, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
+                                CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    return main_window ? 0 : -1;
+}
+
+static int32_t win32_window_exists() { return main_window ? 1 : 0; }
+
+static void win32_window_set_title(const char* title) {
+    if (main_window) SetWindowTextA(main_window, title);
+}
+
+static void win32_client_size(int32_t* width, int32_t* height) {
+    RECT r = {0, 0, 0, 0};
+    if (main_window) GetClientRect(main_window, &r);
+    *width = r.right - r.left;
+    *height = r.bottom - r.top;
+}
+
+static int32_t win32_screen_height() { return GetSystemMetrics(SM_CYSCREEN); }
+
+static int32_t win32_set_fullscreen(int32_t on) {
+    if (!main_window) return -1;
+    LONG_PTR style = GetWindowLongPtrA(main_window, GWL_STYLE);
+    if (on) {
+        saved_placement.length = sizeof saved_placement;
+        MONITORINFO monitor;
+        monitor.cbSize = sizeof monitor;
+        if (!GetWindowPlacement(main_window, &saved_placement) ||
+            !GetMonitorInfoA(MonitorFromWindow(main_window, MONITOR_DEFAULTTOPRIMARY), &monitor))
+            return -1;
+        SetWindowLongPtrA(main_window, GWL_STYLE, style & ~LONG_PTR(overlapped_bits));
+        const RECT& m = monitor.rcMonitor;
+        SetWindowPos(main_window, HWND_TOP, m.left, m.top, m.right - m.left, m.bottom - m.top,
+                     SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+        ShowCursor(FALSE);
+    } else {
+        SetWindowLongPtrA(main_window, GWL_STYLE, style | LONG_PTR(overlapped_bits));
+        SetWindowPlacement(main_window, &saved_placement);
+        SetWindowPos(main_window, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+        ShowCursor(TRUE);
+    }
+    return 0;
+}
+
+static void win32_pump_messages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+static int32_t win32_quit_requested() { return quit_flag; }
+static int32_t win32_key_down(int32_t key) { return key_state[key & 0xFF]; }
+
+// ---- The pad ----
+
+typedef DWORD(WINAPI* GetStateFunction)(DWORD, XINPUT_STATE*);
+
+static int32_t win32_pad_state(PadState* state) {
+    static bool tried;
+    static GetStateFunction get_state;
+    if (!tried) {
+        tried = true;
+        const char* const libraries[] = {"xinput1_4.dll", "xinput1_3.dll", "xinput9_1_0.dll"};
+        for (const char* name : libraries) {
+            HMODULE library = LoadLibraryA(name);
+            if (!library) continue;
+            get_state = reinterpret_cast<GetStateFunction>(
+                reinterpret_cast<void*>(GetProcAddress(library, "XInputGetState")));
+            if (get_state) break;
+        }
+    }
+    if (!get_state) return -1;
+    for (DWORD pad = 0; pad < 4; pad++) {
+        XINPUT_STATE s;
+        std::memset(&s, 0, sizeof s);
+        if (get_state(pad, &s) != ERROR_SUCCESS) continue;
+        state->lx = s.Gamepad.sThumbLX;
+        state->ly = s.Gamepad.sThumbLY;
+        state->buttons = s.Gamepad.wButtons;
+        return 0;
+    }
+    return -1;
+}
+
+// ---- GDI ----
+
+static void win32_gdi_present(const uint32_t* pixels, int32_t width, int32_t height, const GdiLayout* layout) {
+    if (!main_window) return;
+    HDC dc = GetDC(main_window);
+    if (!dc) return;
+    HBRUSH black = HBRUSH(GetStockObject(BLACK_BRUSH));
+    for (int32_t i = 0; i < layout->bar_count; i++) {
+        RECT r = {layout->bars[i][0], layout->bars[i][1], layout->bars[i][2], layout->bars[i][3]};
+        FillRect(dc, &r, black);
+    }
+    BITMAPINFO info;
+    std::memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, layout->x, layout->y, layout->width, layout->height, 0, 0, width, height, pixels, &info,
+                  DIB_RGB_COLORS, SRCCOPY);
+    ReleaseDC(main_window, dc);
+}
+
+// ---- waveOut ----
+
+static HWAVEOUT wave_out;
+static WAVEHDR wave_headers[32];
+static int32_t wave_header_count;
+
+static int32_t win32_sound_open(int32_t rate, int32_t buffer_count) {
+    if (buffer_count <= 0 || buffer_count > 32) return -1;
+    WAVEFORMATEX format;
+    std::memset(&format, 0, sizeof format);
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = DWORD(rate);
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 4;
+    format.nAvgBytesPerSec = DWORD(rate) * 4;
+    if (waveOutOpen(&wave_out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+        wave_out = nullptr;
+        return -1;
+    }
+    std::memset(wave_headers, 0, sizeof wave_headers);
+    for (int32_t i = 0; i < buffer_count; i++) wave_headers[i].dwFlags = WHDR_DONE;
+    wave_header_count = buffer_count;
+    return 0;
+}
+
+static int32_t win32_sound_buffer_done(int32_t index) {
+    if (index < 0 || index >= wave_header_count) return 1;
+    return (wave_headers[index].dwFlags & WHDR_DONE) != 0;
+}
+
+static void win32_sound_queue(int32_t index, const int16_t* frames, int32_t frame_count) {
+    if (!wave_out || index < 0 || index >= wave_header_count || frame_count <= 0) return;
+    WAVEHDR& h = wave_headers[index];
+    if (h.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(wave_out, &h, sizeof h);
+    h.dwFlags = 0;
+    h.lpData = LPSTR(const_cast<int16_t*>(frames));
+    h.dwBufferLength = DWORD(frame_count) * 4;
+    if (waveOutPrepareHeader(wave_out, &h, sizeof h) != MMSYSERR_NOERROR ||
+        waveOutWrite(wave_out, &h, sizeof h) != MMSYSERR_NOERROR)
+        h.dwFlags |= WHDR_DONE;   // never queued: free again
+}
+
+// ---- For the tests: messages to the window and what it shows ----
+
+void win32_post_key(int32_t key, int32_t down, int32_t alt) {
+    UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    LPARAM lparam = 1 | (alt ? LPARAM(1) << 29 : 0) | (down ? 0 : LPARAM(3) << 30);
+    PostMessageA(main_window, message, WPARAM(key), lparam);
+}
+
+void win32_post_close() { PostMessageA(main_window, WM_CLOSE, 0, 0); }
+void win32_post_focus_lost() { PostMessageA(main_window, WM_KILLFOCUS, 0, 0); }
+
+void win32_reset_window_state() {
+    std::memset(key_state, 0, sizeof key_state);
+    quit_flag = 0;
+}
+
+void win32_window_title(char* out, int32_t size) {
+    if (size <= 0) return;
+    out[0] = 0;
+    if (main_window) GetWindowTextA(main_window, out, size);
+}
+
+int32_t win32_window_borderless() {
+    return main_window && (GetWindowLongPtrA(main_window, GWL_STYLE) & LONG_PTR(overlapped_bits)) == 0;
+}
+
+void win32_window_outer_size(int32_t* width, int32_t* height) {
+    RECT r = {0, 0, 0, 0};
+    if (main_window) GetWindowRect(main_window, &r);
+    *width = r.right - r.left;
+    *height = r.bottom - r.top;
+}
+
+void win32_set_client_size(int32_t width, int32_t height) {
+    if (!main_window) return;
+    RECT r = {0, 0, width, height};
+    AdjustWindowRect(&r, DWORD(GetWindowLongPtrA(main_window, GWL_STYLE)), FALSE);
+    SetWindowPos(main_window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOOWNERZORDER);
+}
+
+int32_t win32_read_client(uint32_t* out, int32_t width, int32_t height) {
+    if (!main_window || width <= 0 || height <= 0) return -1;
+    HDC window_dc = GetDC(main_window);
+    if (!window_dc) return -1;
+    HDC memory_dc = CreateCompatibleDC(window_dc);
+    BITMAPINFO info;
+    std::memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    int32_t result = -1;
+    if (memory_dc && bitmap && bits) {
+        HGDIOBJ old = SelectObject(memory_dc, bitmap);
+        if (BitBlt(memory_dc, 0, 0, width, height, window_dc, 0, 0, SRCCOPY)) {
+            GdiFlush();
+            const uint32_t* p = static_cast<const uint32_t*>(bits);
+            for (int32_t i = 0; i < width * height; i++) out[i] = p[i] & 0xFFFFFF;
+            result = 0;
+        }
+        SelectObject(memory_dc, old);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (memory_dc) DeleteDC(memory_dc);
+    ReleaseDC(main_window, window_dc);
+    return result;
+}
 
 Platform win32_platform() {
     Platform p = headless_platform();
@@ -277,6 +572,23 @@ Platform win32_platform() {
     p.process_id = win32_process_id;
     p.sha256 = win32_sha256;
     p.verify_p256 = win32_verify_p256;
+    p.window_prepare = win32_window_prepare;
+    p.window_open = win32_window_open;
+    p.window_exists = win32_window_exists;
+    p.window_set_title = win32_window_set_title;
+    p.window_client_size = win32_client_size;
+    p.screen_height = win32_screen_height;
+    p.window_set_fullscreen = win32_set_fullscreen;
+    p.pump_messages = win32_pump_messages;
+    p.quit_requested = win32_quit_requested;
+    p.key_down = win32_key_down;
+    p.pad_state = win32_pad_state;
+    p.gpu_init = win32_gpu_init;
+    p.gpu_present = win32_gpu_present;
+    p.gdi_present = win32_gdi_present;
+    p.sound_open = win32_sound_open;
+    p.sound_buffer_done = win32_sound_buffer_done;
+    p.sound_queue = win32_sound_queue;
     return p;
 }
 
