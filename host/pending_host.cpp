@@ -1,11 +1,5 @@
 // TEMPORARY: placeholders for host parts that are not written yet (update
-// check, save-state requests, cheats). Delete this file when they arrive.
-#include "host/cheats.h"
-#include "host/save_state.h"
+// check). Delete this file when they arrive.
 #include "host/update.h"
 
 void check_for_update() {}
-void request_state(int32_t) {}
-void request_load_state(int32_t) {}
-void toggle_invincible() {}
-void add_rubies(uint32_t) {}
