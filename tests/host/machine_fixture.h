@@ -52,6 +52,7 @@ inline uint32_t machine_hash() {
 class MachineTest : public KernelTest {
   protected:
     int32_t stop = 0;
+    static inline int32_t picture_fct;
 
     void SetUp() override {
         KernelTest::SetUp();
@@ -101,6 +102,7 @@ class MachineTest : public KernelTest {
         };
         dc(0, 0, 4, 0);
         int32_t fct = int32_t(cpu.d[0]);
+        picture_fct = fct;
         dc(4, fct, 0, int32_t(0xC0000003));
         dc(4, fct, 1, int32_t(0xC1000008));
         dc(4, fct, 2, int32_t(0x40000000 | picture_address));
@@ -123,6 +125,15 @@ class MachineTest : public KernelTest {
         cpu.d[2] = picture_address + picture_bytes;
         cpu.d[3] = picture_address;
         cpu.a[7] = 0x3E0000;
+    }
+
+    // Points the picture's display start at `address`.
+    static void show_buffer(uint32_t address) {
+        cpu.d[2] = 4;
+        cpu.d[3] = uint32_t(picture_fct);
+        cpu.d[4] = 2;
+        cpu.d[5] = 0x40000000 | address;
+        ucm_setstat(0x56);
     }
 
     // Runs the machine until `stop` is set by a hook.
