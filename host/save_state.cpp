@@ -205,6 +205,11 @@ static StateLoadResult read_and_load(std::FILE* f) {
     StateLoadResult checked = check_header(header, got);
     if (checked != state_loaded) return checked;
     uint32_t length = get_u32(header + 16);
+    // A length beyond the end of the file is damage, found without allocating for it.
+    long here = std::ftell(f);
+    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return state_damaged;
+    long end = std::ftell(f);
+    if (end < here || uint64_t(end - here) < length || std::fseek(f, here, SEEK_SET) != 0) return state_damaged;
     std::vector<uint8_t> image;
     try {
         image.resize(state_header_size + size_t(length) + 1);

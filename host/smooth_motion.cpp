@@ -130,7 +130,7 @@ void smooth_plane_flip(uint32_t a) {
 }
 
 // Rounds half away from zero.
-static int32_t round_away(double v) { return int32_t(v < 0 ? -(int64_t)(-v + 0.5) : (int64_t)(v + 0.5)); }
+static int64_t round_away(double v) { return v < 0 ? -int64_t(-v + 0.5) : int64_t(v + 0.5); }
 
 void smooth_interpolate(int32_t s) {
     smooth.interpolated_already = 1;
@@ -158,8 +158,8 @@ void smooth_interpolate(int32_t s) {
             matched[p] = true;
             int64_t dx = int64_t(blit.x) - old.x, dy = int64_t(blit.y) - old.y;
             if (std::llabs(dx) <= 40 && std::llabs(dy) <= 40) {
-                int64_t ix = old.x + round_away(double(dx) * t);
-                int64_t iy = old.y + round_away(double(dy) * t);
+                int64_t ix = round_away(double(old.x) + double(dx) * t);
+                int64_t iy = round_away(double(old.y) + double(dy) * t);
                 offset = (iy - blit.y) * cur.stride + (ix - blit.x);
             }
             break;

@@ -202,6 +202,7 @@ TEST_F(SaveState, DamagedFilesAreRefusedAndChangeNothing) {
         {"version", [](auto& f) { put_le32(f, 8, 2); }, "STATE 1 IS FROM ANOTHER VERSION"},
         {"build stamp", [](auto& f) { put_le32(f, 12, state_build_stamp() + 1); }, "STATE 1 IS FROM ANOTHER VERSION"},
         {"short payload", [](auto& f) { f.pop_back(); }, "STATE 1 IS DAMAGED"},
+        {"length beyond any memory", [](auto& f) { put_le32(f, 16, 0xFFFFFFF0); }, "STATE 1 IS DAMAGED"},
         {"checksum", [](auto& f) { f[f.size() / 2] ^= 0x40; }, "STATE 1 IS DAMAGED"},
         {"payload ends early", [](auto& f) { f.resize(f.size() - 3); reseal(f); }, "STATE 1 IS DAMAGED"},
         {"guest byte count", [&](auto& f) { put_le32(f, l.guest_count, 0x1000001); reseal(f); }, "STATE 1 IS DAMAGED"},

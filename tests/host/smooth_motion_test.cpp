@@ -56,9 +56,9 @@ class SmoothMotion : public MachineTest {
         std::vector<std::vector<uint8_t>> memory;    // the buffers after each field
     };
 
-    // The game: sprite 1 moves from x 10 to 20 and sprite 2 appears between two
-    // pictures four fields apart.
-    static Run play() {
+    // The game: sprite 1 moves from x `from` to `to` and sprite 2 appears
+    // between two pictures four fields apart.
+    static Run play(int32_t from = 10, int32_t to = 20) {
         Run run;
         auto field = [&]() {
             render_field();
@@ -68,10 +68,10 @@ class SmoothMotion : public MachineTest {
             guest_copy_out(bytes.data(), buffer_a, bytes.size());
             run.memory.push_back(bytes);
         };
-        draw(buffer_a, 10, 10, 1);
+        draw(buffer_a, from, 10, 1);
         show_buffer(buffer_a);
         for (int i = 0; i < 4; i++) field();
-        draw(buffer_b, 20, 10, 1);
+        draw(buffer_b, to, 10, 1);
         draw(buffer_b, 50, 100, 2);
         show_buffer(buffer_b);
         for (int i = 0; i < 5; i++) field();
@@ -96,6 +96,14 @@ TEST_F(SmoothMotion, SpritesMoveBetweenPicturesWhileGuestMemoryStaysAsDrawn) {
     for (size_t i = 0; i < plain.memory.size(); i++) EXPECT_TRUE(smooth_run.memory[i] == plain.memory[i]) << i;
     EXPECT_EQ(smooth_poke_count(), 0u);
     EXPECT_EQ(smooth_write_recording, 0);
+
+    // Moving left: the in-between positions are rounded half away from zero
+    // (17.5 to 18, 12.5 to 13).
+    guest_fill(buffer_a, 0, 0x60000);
+    smooth_reset();
+    field_counter = 0;
+    Run left = play(20, 10);
+    EXPECT_EQ(left.positions, (std::vector<int32_t>{20, 20, 20, 20, 18, 15, 13, 10, 10}));
 }
 
 TEST_F(SmoothMotion, RecordsOnlyPlaneBlitsAndTheBytesInsideTheBuffer) {
