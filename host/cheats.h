@@ -3,8 +3,12 @@
 
 #include <cstdint>
 
+extern int32_t invincible;
+
 void toggle_invincible();
 void add_rubies(uint32_t n);
 
-// A short text shown on screen for 150 fields, and logged.
-void show_osd_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Asked first thing by the game's hero_hit and kill_sprite: 0 lets the routine
+// run; otherwise the routine has returned (as RTS) and this is the next pc.
+uint32_t invincible_hit_hook();
+uint32_t invincible_kill_hook();

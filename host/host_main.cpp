@@ -7,8 +7,12 @@
 #include "host/input.h"
 #include "host/log.h"
 #include "host/options.h"
+#include "host/osd.h"
 #include "host/platform/platform.h"
 #include "host/present.h"
+#include "host/run_ahead.h"
+#include "host/save_state.h"
+#include "host/smooth_motion.h"
 #include "host/sound.h"
 #include "host/update.h"
 #include "host/window.h"
@@ -28,6 +32,19 @@ static void install_host_services() {
     install_host_log();
     host_services.present_field = present_video_field;
     host_services.poll_input = poll_input;
+    host_services.service_state_request = service_state_request;
+    host_services.run_ahead = run_ahead;
+    host_services.runahead_abort = runahead_abort;
+    host_services.runahead_field_mode = runahead_field_mode;
+    host_services.runahead_cooldown_tick = runahead_cooldown_tick;
+    host_services.runahead_field_done = runahead_field_done;
+    host_services.smooth_begin_blit = smooth_begin_blit;
+    host_services.smooth_end_blit = smooth_end_blit;
+    host_services.smooth_record_write = smooth_record_write;
+    host_services.smooth_begin_field = smooth_begin_field;
+    host_services.smooth_plane_flip = smooth_plane_flip;
+    host_services.smooth_undo = smooth_undo;
+    host_services.draw_osd = draw_video_osd;
     host_services.audio_out_submit = audio_out_submit;
     host_services.replace_file = [](const char* from, const char* to) { return platform.replace_file(from, to); };
     host_services.exit_program = [](int32_t status) { platform.exit_process(status); };

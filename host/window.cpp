@@ -5,6 +5,7 @@
 #include "host/cheats.h"
 #include "host/input.h"
 #include "host/options.h"
+#include "host/osd.h"
 #include "host/platform/platform.h"
 #include "host/present.h"
 #include "host/save_state.h"

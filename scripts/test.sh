@@ -2,7 +2,7 @@
 # Builds qarvex three ways and runs every test: natively, natively under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build under
 # wine (with Xvfb for its windows). Both configurations are built each time.
-# The disc image fuzz target (clang, libFuzzer) runs for a minute.
+# The fuzz targets (clang, libFuzzer: disc image, state loader) run a minute each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -18,7 +18,7 @@ cmake --build build/sanitize -j "$jobs"
 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
-echo "== fuzzing the disc image reader and real-time play (60 s)"
+echo "== fuzzing the disc image reader, real-time play and the state loader (60 s each)"
 scripts/fuzz.sh 60
 
 echo "== Windows under wine"

@@ -13,3 +13,317 @@ TEST(BuildStamp, FollowsTheEntryTableHeader) {
     build_dispatch_array_from(routines, 1);
     EXPECT_EQ(state_build_stamp(), build_stamp_of(3, 0x0E0048, 0x120056));
 }
+
+// ---- saving and loading a running machine -------------------------------------------
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "tests/host/machine_fixture.h"
+
+static int32_t* fields_stop;
+static int32_t fields_left;
+
+static void count_presented_field() {
+    if (--fields_left <= 0 && fields_stop) *fields_stop = 1;
+}
+
+class SaveState : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        fields_stop = &stop;
+        host_services.present_field = count_presented_field;
+        start_picture_program();
+    }
+    void TearDown() override {
+        fields_stop = nullptr;
+        MachineTest::TearDown();
+    }
+
+    void run_fields(int32_t n) {
+        fields_left = n;
+        run();
+    }
+
+    std::string slot_path(int32_t slot) const { return (saves / ("state_" + std::to_string(slot) + ".qvs")).string(); }
+
+    void write_slot(int32_t slot, const std::vector<uint8_t>& bytes) const {
+        std::ofstream out(slot_path(slot), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    static std::vector<uint8_t> image_now() {
+        StateStream image;
+        build_state_image(image);
+        return image.buffer;
+    }
+
+    static std::vector<uint8_t> whole_memory() { return std::vector<uint8_t>(guest_ram, guest_ram + guest_ram_size); }
+};
+
+TEST_F(SaveState, SaveRestoreSaveGivesTheSameBytesAndTheSameFuture) {
+    run_fields(7);
+    std::vector<uint8_t> first = image_now();
+    uint32_t counter = guest_read32(0x3F0000);
+    EXPECT_GT(counter, 1000u);   // the program has been running
+    run_fields(5);
+    uint32_t later = machine_hash();
+    std::vector<uint8_t> later_memory = whole_memory();
+
+    ASSERT_EQ(load_state_image(first.data(), first.size()), state_loaded);
+    EXPECT_EQ(guest_read32(0x3F0000), counter);
+    EXPECT_EQ(image_now(), first);
+    run_fields(5);
+    EXPECT_EQ(machine_hash(), later);
+    EXPECT_TRUE(whole_memory() == later_memory);
+}
+
+TEST_F(SaveState, HeaderAndPayloadFollowTheFormat) {
+    run_fields(2);
+    std::vector<uint8_t> image = image_now();
+    ASSERT_GT(image.size(), state_header_size + cpu_record_size + 8);
+    EXPECT_EQ(std::string(image.begin(), image.begin() + 8), "QRVX-SS1");
+    auto u32 = [&](size_t at) {
+        return uint32_t(image[at]) | uint32_t(image[at + 1]) << 8 | uint32_t(image[at + 2]) << 16 |
+               uint32_t(image[at + 3]) << 24;
+    };
+    EXPECT_EQ(u32(8), 1u);
+    EXPECT_EQ(u32(12), state_build_stamp());
+    EXPECT_EQ(u32(16), image.size() - state_header_size);
+    EXPECT_EQ(u32(20), fnv1a32(image.data() + 24, image.size() - 24));
+    // Payload: cpu, expected_a5, then n and n guest bytes from address 0.
+    EXPECT_EQ(u32(24 + cpu_record_size + 4), std::min<uint32_t>(mem_high_water() + 0x10000, 0x1000000));
+    EXPECT_EQ(fnv1a32(reinterpret_cast<const uint8_t*>("a"), 1), 0xe40c292cu);
+}
+
+TEST_F(SaveState, SaveAndLoadThroughTheSlotFiles) {
+    run_fields(3);
+    state_slot = 4;
+    save_state();
+    EXPECT_STREQ(osd_text, "STATE 4 SAVED");
+    EXPECT_FALSE(std::filesystem::exists(slot_path(4) + ".tmp"));
+    uint32_t saved = machine_hash();
+    run_fields(3);
+    EXPECT_NE(machine_hash(), saved);
+    load_state();
+    EXPECT_STREQ(osd_text, "STATE 4 LOADED");
+    EXPECT_EQ(machine_hash(), saved);
+}
+
+static int32_t failing_replace(const char*, const char*) { return -1; }
+
+TEST_F(SaveState, AFailedSaveKeepsThePreviousState) {
+    run_fields(2);
+    save_state();
+    std::ifstream in(slot_path(1), std::ios::binary);
+    std::vector<uint8_t> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    run_fields(2);
+    host_services.replace_file = failing_replace;
+    save_state();
+    EXPECT_STREQ(osd_text, "STATE 1: WRITE FAILED");
+    std::ifstream again(slot_path(1), std::ios::binary);
+    std::vector<uint8_t> now((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(now, good);
+    EXPECT_FALSE(std::filesystem::exists(slot_path(1) + ".tmp"));
+
+    state_slot = 2;
+    std::snprintf(saves_dir, sizeof saves_dir, "%s", (saves / "no_such_folder").string().c_str());
+    host_services.replace_file = default_host_services().replace_file;
+    save_state();
+    EXPECT_STREQ(osd_text, "STATE 2: WRITE FAILED");
+}
+
+TEST_F(SaveState, SavesAreRefusedWhileTheGameCannotBeSaved) {
+    fork_block.state = 1;
+    save_state();
+    EXPECT_STREQ(osd_text, "CANNOT SAVE: NOT NOW");
+    fork_block.state = 0;
+    ASSERT_GE(open_path("/nvr/vorn1.nvr", 3, 1), 0);
+    save_state();
+    EXPECT_STREQ(osd_text, "CANNOT SAVE: SAVE FILE IN USE");
+    EXPECT_FALSE(std::filesystem::exists(slot_path(1)));
+}
+
+// Where the parts of the payload begin, measured on the machine as it is.
+struct PayloadLayout {
+    size_t guest_count, os9, cd, video, audio, interp, smooth, end;
+};
+
+static PayloadLayout payload_layout(const std::vector<uint8_t>& image) {
+    auto part_size = [](void (*part)(StateStream&)) {
+        StateStream s = state_writer();
+        part(s);
+        return s.buffer.size();
+    };
+    PayloadLayout l{};
+    l.guest_count = state_header_size + cpu_record_size + 4;
+    uint32_t n = uint32_t(image[l.guest_count]) | uint32_t(image[l.guest_count + 1]) << 8 |
+                 uint32_t(image[l.guest_count + 2]) << 16 | uint32_t(image[l.guest_count + 3]) << 24;
+    l.os9 = l.guest_count + 4 + n;
+    l.cd = l.os9 + part_size(os9_serialize);
+    l.video = l.cd + part_size(cd_serialize);
+    l.audio = l.video + part_size(video_serialize);
+    l.interp = l.audio + part_size(audio_serialize);
+    l.smooth = l.interp + part_size(interp_serialize);
+    l.end = l.smooth + part_size(smooth_serialize);
+    return l;
+}
+
+static void put_le32(std::vector<uint8_t>& image, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; i++) image[at + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+static void reseal(std::vector<uint8_t>& image) {
+    put_le32(image, 16, uint32_t(image.size() - 24));
+    put_le32(image, 20, fnv1a32(image.data() + 24, image.size() - 24));
+}
+
+TEST_F(SaveState, DamagedFilesAreRefusedAndChangeNothing) {
+    run_fields(4);
+    std::vector<uint8_t> good = image_now();
+    PayloadLayout l = payload_layout(good);
+    ASSERT_EQ(l.end, good.size());
+    const size_t process_size = 4 + 4 + 4 * signal_queue_capacity + 4 + 4 + 4 + 4 + 72 * signal_context_capacity + 4;
+    const size_t processes = l.os9 + 4 + 8 * (uint32_t(good[l.os9]) | uint32_t(good[l.os9 + 1]) << 8) + 4;
+    const size_t module_count = l.cd - 4 - 128 - 4;
+    const size_t smooth_slot0 = l.smooth + 8;
+
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"short header", [](auto& f) { f.resize(10); }, "STATE 1 IS DAMAGED"},
+        {"magic", [](auto& f) { f[3] = 'Y'; }, "STATE 1 IS DAMAGED"},
+        {"version", [](auto& f) { put_le32(f, 8, 2); }, "STATE 1 IS FROM ANOTHER VERSION"},
+        {"build stamp", [](auto& f) { put_le32(f, 12, state_build_stamp() + 1); }, "STATE 1 IS FROM ANOTHER VERSION"},
+        {"short payload", [](auto& f) { f.pop_back(); }, "STATE 1 IS DAMAGED"},
+        {"length beyond any memory", [](auto& f) { put_le32(f, 16, 0xFFFFFFF0); }, "STATE 1 IS DAMAGED"},
+        {"checksum", [](auto& f) { f[f.size() / 2] ^= 0x40; }, "STATE 1 IS DAMAGED"},
+        {"payload ends early", [](auto& f) { f.resize(f.size() - 3); reseal(f); }, "STATE 1 IS DAMAGED"},
+        {"guest byte count", [&](auto& f) { put_le32(f, l.guest_count, 0x1000001); reseal(f); }, "STATE 1 IS DAMAGED"},
+        {"free-list count", [&](auto& f) { put_le32(f, l.os9, 0x10000000); reseal(f); }, "STATE 1 IS DAMAGED"},
+        {"signal count", [&](auto& f) { put_le32(f, processes + 8 + 4 * signal_queue_capacity, 65); reseal(f); },
+         "STATE 1 IS DAMAGED"},
+        {"context depth", [&](auto& f) { put_le32(f, processes + process_size - 4, 17); reseal(f); },
+         "STATE 1 IS DAMAGED"},
+        {"process index", [&](auto& f) { put_le32(f, processes + process_capacity * process_size, 4); reseal(f); },
+         "STATE 1 IS DAMAGED"},
+        {"module count", [&](auto& f) { put_le32(f, module_count, 17); reseal(f); }, "STATE 1 IS DAMAGED"},
+        {"cd file slot", [&](auto& f) { put_le32(f, l.cd, 5); reseal(f); }, "STATE 1 IS DAMAGED"},
+        {"fct size", [&](auto& f) { put_le32(f, l.video + 32 + 8, 0x7FFFFFFF); reseal(f); }, "STATE 1 IS DAMAGED"},
+        {"audio frame count", [&](auto& f) { put_le32(f, l.audio, 0x7FFFFFFF); reseal(f); }, "STATE 1 IS DAMAGED"},
+        {"interpreter flag", [&](auto& f) { put_le32(f, l.interp + 4, 2); reseal(f); }, "STATE 1 IS DAMAGED"},
+        {"smooth displayed slot", [&](auto& f) { put_le32(f, l.smooth, 4); reseal(f); }, "STATE 1 IS DAMAGED"},
+        {"smooth blit count", [&](auto& f) { put_le32(f, smooth_slot0 + 40, 129); reseal(f); }, "STATE 1 IS DAMAGED"},
+        {"smooth write count", [&](auto& f) { put_le32(f, smooth_slot0 + 44, 49153); reseal(f); },
+         "STATE 1 IS DAMAGED"},
+    };
+    // The machine moves on from the saved one, so a partial restore would show.
+    run_fields(3);
+    uint32_t before = machine_hash();
+    std::vector<uint8_t> memory = whole_memory();
+    CpuState registers = cpu;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = good;
+        c.damage(file);
+        write_slot(1, file);
+        load_state();
+        EXPECT_STREQ(osd_text, c.message) << c.what;
+        EXPECT_EQ(machine_hash(), before) << c.what;
+        EXPECT_TRUE(whole_memory() == memory) << c.what;
+        EXPECT_EQ(std::memcmp(&registers, &cpu, sizeof cpu), 0) << c.what;
+        EXPECT_EQ(load_state_image(file.data(), file.size()) == state_loaded, false) << c.what;
+    }
+    std::filesystem::remove(slot_path(1));
+    load_state();
+    EXPECT_STREQ(osd_text, "STATE 1 EMPTY");
+    EXPECT_EQ(machine_hash(), before);
+
+    write_slot(1, good);
+    load_state();
+    EXPECT_STREQ(osd_text, "STATE 1 LOADED");
+    EXPECT_EQ(image_now(), good);
+}
+
+TEST_F(SaveState, ALateFailureRestoresMemoryThePayloadCoveredBeyondTheRunningMachine) {
+    run_fields(2);
+    std::vector<uint8_t> small = image_now();
+    uint32_t granted = 0;
+    uint32_t block = mem_alloc(0x200000, &granted);
+    ASSERT_NE(block, 0u);
+    guest_fill(block, 0x5A, granted);
+    std::vector<uint8_t> big = image_now();
+    PayloadLayout l = payload_layout(big);
+    put_le32(big, l.smooth, 9);
+    reseal(big);
+
+    ASSERT_EQ(load_state_image(small.data(), small.size()), state_loaded);
+    guest_fill(block, 0xA5, granted);   // above what the running machine stores
+    std::vector<uint8_t> memory = whole_memory();
+    EXPECT_EQ(load_state_image(big.data(), big.size()), state_damaged);
+    EXPECT_TRUE(whole_memory() == memory);
+}
+
+TEST_F(SaveState, RequestsWaitForTheOutermostRunLoop) {
+    run_fields(2);
+    save_state();
+    uint32_t saved = machine_hash();
+    run_fields(2);
+    uint32_t moved = machine_hash();
+
+    request_state(1);
+    EXPECT_EQ(state_request, 2);
+    run_depth = 2;
+    service_state_request();
+    run_depth = 1;
+    runahead_active = 1;
+    service_state_request();
+    runahead_active = 0;
+    sleep_depth = 1;
+    service_state_request();
+    sleep_depth = 0;
+    EXPECT_EQ(state_request, 2);
+    EXPECT_EQ(machine_hash(), moved);
+
+    // While the game writes a save file, the load waits for it to be closed.
+    int32_t path = open_path("/nvr/vorn2.nvr", 3, 1);
+    ASSERT_GE(path, 0);
+    moved = machine_hash();
+    service_state_request();
+    EXPECT_EQ(state_request, 2);
+    EXPECT_EQ(machine_hash(), moved);
+    close_nvr_files();
+    path_table[path].type = path_free;
+
+    service_state_request();
+    run_depth = 0;
+    EXPECT_EQ(state_request, 0);
+    EXPECT_STREQ(osd_text, "STATE 1 LOADED");
+    EXPECT_EQ(machine_hash(), saved);
+
+    request_load_state(11);
+    request_load_state(0);
+    EXPECT_EQ(state_request, 0);
+    EXPECT_EQ(state_slot, 1);
+    request_load_state(3);
+    EXPECT_EQ(state_slot, 3);
+    EXPECT_EQ(state_request, 2);
+    request_state(0);
+    EXPECT_EQ(state_request, 1);
+}
+
+TEST_F(SaveState, TheSlotCyclesThroughTen) {
+    save_state();   // slot 1 has a file
+    state_slot = 9;
+    next_state_slot();
+    EXPECT_STREQ(osd_text, "STATE SLOT 10 EMPTY");
+    next_state_slot();
+    EXPECT_STREQ(osd_text, "STATE SLOT 1");
+    for (int i = 0; i < 10; i++) next_state_slot();
+    EXPECT_EQ(state_slot, 1);
+}
