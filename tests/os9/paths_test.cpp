@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "runtime/cdi/disc.h"
 #include "runtime/os9/calls.h"
 #include "runtime/os9/nvr_files.h"
 #include "tests/os9/kernel_support.h"
@@ -74,6 +75,7 @@ class Paths : public KernelTest {
 };
 
 TEST_F(Paths, DevicesByPrefix) {
+    disc_open(nullptr);   // no disc: an image another test left open would answer the disc names
     struct Case {
         const char* name;
         int32_t type;   // or -error
