@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/cdi/disc.h"
 #include "runtime/os9/calls.h"
 #include "runtime/os9/nvr_files.h"
+#include "runtime/cdi/disc.h"
 #include "tests/os9/kernel_support.h"
 #include "tests/support/fatal_capture.h"
 
@@ -75,7 +75,7 @@ class Paths : public KernelTest {
 };
 
 TEST_F(Paths, DevicesByPrefix) {
-    disc_open(nullptr);   // no disc: an image another test left open would answer the disc names
+    disc_open(nullptr);   // no disc: every disc file is missing
     struct Case {
         const char* name;
         int32_t type;   // or -error
