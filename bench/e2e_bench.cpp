@@ -1,0 +1,151 @@
+// The whole program, headless and interpreted, on the end-to-end exerciser
+// disc (tests/e2e), which the builder makes here first. The exerciser ends
+// itself with F$Exit after 60 fields; each run is the complete program, start
+// to exit. Prints emulated fields per second of wall time and the peak memory
+// of a run. On Linux every run is a child process (fork) and the figures
+// cover several runs; on Windows one run is measured in this process as it
+// exits.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "guest_programs/e2e_child.h"
+#include "guest_programs/exerciser.h"
+#include "host/host_main.h"
+#include "runtime/cdi/video.h"
+#include "tools/discbuild/discbuild.h"
+
+#ifdef _WIN32
+#define PSAPI_VERSION 2
+#include <windows.h>
+#include <psapi.h>
+#else
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+static std::string disc_cue;
+
+static bool write_file(const std::filesystem::path& path, const uint8_t* bytes, size_t size) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
+    return bool(out);
+}
+
+static bool make_disc(const std::filesystem::path& dir) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ifstream in(QARVEX_E2E_DISC, std::ios::binary);
+    std::string description((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (description.empty()) {
+        std::fprintf(stderr, "cannot read %s\n", QARVEX_E2E_DISC);
+        return false;
+    }
+    if (!write_file(dir / "exerciser.bin", guest_exerciser, guest_exerciser_size) ||
+        !write_file(dir / "e2e_child.bin", guest_e2e_child, guest_e2e_child_size))
+        return false;
+    std::string error;
+    disc_cue = (dir / "disc.cue").string();
+    if (!discbuild_write(description, dir.string(), (dir / "disc.bin").string(), disc_cue, &error)) {
+        std::fprintf(stderr, "discbuild: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The program's command line: the exerciser needs the pointer script.
+static int run_program() {
+    static char words[][64] = {"qarvex", "--headless", "--interp", "--frames", "200", "--script", "10:R:5,10:D:3"};
+    static char* argv[9];
+    static std::string cue;
+    cue = disc_cue;
+    int argc = 0;
+    for (auto& word : words) argv[argc++] = word;
+    argv[argc++] = cue.data();
+    argv[argc] = nullptr;
+    return host_main(argc, argv);
+}
+
+static void report(uint64_t fields, int64_t microseconds, uint64_t peak_kib, int runs) {
+    uint64_t per_second = microseconds > 0 ? fields * 1000000 / uint64_t(microseconds) : 0;
+    std::printf("%d run(s), %llu fields in %lld us: %llu fields per second, peak memory %llu KiB\n", runs,
+                (unsigned long long)fields, (long long)microseconds, (unsigned long long)per_second,
+                (unsigned long long)peak_kib);
+    std::fflush(stdout);
+}
+
+#ifdef _WIN32
+static std::chrono::steady_clock::time_point started;
+
+static void report_at_exit() {
+    int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    uint64_t peak = GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)
+                        ? uint64_t(counters.PeakWorkingSetSize) / 1024
+                        : 0;
+    report(field_counter, us, peak, 1);
+}
+
+int main(int, char**) {
+    if (!make_disc(std::filesystem::current_path() / "e2e_bench_disc")) return 1;
+    std::atexit(report_at_exit);
+    started = std::chrono::steady_clock::now();
+    return run_program();
+}
+#else
+int main(int argc, char** argv) {
+    bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const int runs = quick ? 1 : 20;
+    if (!make_disc(std::filesystem::current_path() / "e2e_bench_disc")) return 1;
+    uint64_t fields = 0, peak = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; i++) {
+        int pipe_fds[2];
+        if (pipe(pipe_fds) != 0) return 1;
+        pid_t child = fork();
+        if (child < 0) return 1;
+        if (child == 0) {
+            // The child tells the parent how many fields it rendered as it exits.
+            static int fd;
+            fd = pipe_fds[1];
+            close(pipe_fds[0]);
+            std::atexit([] {
+                uint32_t count = field_counter;
+                ssize_t written = write(fd, &count, sizeof count);
+                (void)written;
+            });
+            int null_fd = open("/dev/null", O_WRONLY);   // the program's log is not shown
+            if (null_fd >= 0) {
+                dup2(null_fd, 1);
+                dup2(null_fd, 2);
+            }
+            run_program();
+            std::_Exit(3);
+        }
+        close(pipe_fds[1]);
+        uint32_t count = 0;
+        ssize_t got = read(pipe_fds[0], &count, sizeof count);
+        close(pipe_fds[0]);
+        int status = 0;
+        rusage usage{};
+        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+            got != ssize_t(sizeof count)) {
+            std::fprintf(stderr, "run %d failed (status %d)\n", i + 1, status);
+            return 1;
+        }
+        fields += count;
+        if (uint64_t(usage.ru_maxrss) > peak) peak = uint64_t(usage.ru_maxrss);
+    }
+    int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    report(fields, us, peak, runs);
+    return 0;
+}
+#endif
