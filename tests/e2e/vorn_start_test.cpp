@@ -20,6 +20,7 @@
 #include "runtime/machine/dispatch.h"
 #include "runtime/machine/log.h"
 #include "runtime/machine/translated.h"
+#include "runtime/cdi/disc.h"
 #include "tests/host/host_test_support.h"
 #include "tools/discbuild/discbuild.h"
 
@@ -129,7 +130,9 @@ TEST(VornEndToEnd, HeadlessNativeRunFromLibStartToMainExitsWithZero) {
     host_services = default_host_services();
     headless = 0;
     guest_memory_allocated = false;
-    fs::remove_all(dir);
+    disc_open(nullptr);   // closes the image so that it can be removed
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
 }
 
 }  // namespace
