@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/lib/arguments.h"
-#include "tests/game/lib_support.h"
+#include "tests/game/routine_doubles.h"
 
 namespace {
 

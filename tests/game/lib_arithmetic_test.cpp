@@ -5,7 +5,7 @@
 #include <bit>
 
 #include "game/lib/arithmetic.h"
-#include "tests/game/lib_support.h"
+#include "tests/game/routine_doubles.h"
 #include "tests/support/fatal_capture.h"
 
 namespace {

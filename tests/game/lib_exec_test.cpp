@@ -12,7 +12,7 @@
 #include "game/lib/exec.h"
 #include "game/lib/globals.h"
 #include "game/lib/strings.h"
-#include "tests/game/lib_support.h"
+#include "tests/game/routine_doubles.h"
 
 namespace {
 

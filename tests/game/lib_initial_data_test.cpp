@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/lib/initial_data.h"
-#include "tests/game/lib_support.h"
+#include "tests/game/routine_doubles.h"
 
 namespace {
 

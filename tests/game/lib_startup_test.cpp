@@ -9,7 +9,7 @@
 #include "game/lib/globals.h"
 #include "game/lib/startup.h"
 #include "game/lib/streams.h"
-#include "tests/game/lib_support.h"
+#include "tests/game/routine_doubles.h"
 #include "tests/os9/kernel_support.h"
 #include "tests/support/fatal_capture.h"
 #include "tools/discbuild/vorn_module.h"

@@ -12,7 +12,7 @@
 #include "game/lib/streams.h"
 #include "runtime/cdi/disc.h"
 #include "tests/cdi/disc_fixture.h"
-#include "tests/game/lib_support.h"
+#include "tests/game/routine_doubles.h"
 #include "tests/os9/kernel_support.h"
 #include "tools/discbuild/vorn_module.h"
 

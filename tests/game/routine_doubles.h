@@ -24,8 +24,8 @@ struct TestDouble {
 };
 
 // Rebuilds the dispatch array (after harness_reset) from every registered
-// routine except those starting at a double's address, plus the doubles and
-// the harness's sentinel.
+// routine except those that serve a double's address (as their start or a
+// declared label), plus the doubles and the harness's sentinel.
 inline void install_doubles(std::initializer_list<TestDouble> doubles) {
     static std::deque<RoutineInfo> infos;
     infos.clear();
@@ -33,7 +33,10 @@ inline void install_doubles(std::initializer_list<TestDouble> doubles) {
     for (size_t i = 0; i < registered_routine_count(); i++) {
         const RoutineInfo* r = registered_routine(i);
         bool replaced = false;
-        for (const TestDouble& d : doubles) replaced = replaced || d.address == r->start;
+        for (const TestDouble& d : doubles) {
+            replaced = replaced || d.address == r->start;
+            for (uint32_t i = 0; i < r->label_count; i++) replaced = replaced || d.address == r->labels[i];
+        }
         if (!replaced) routines.push_back(r);
     }
     for (const TestDouble& d : doubles) {
