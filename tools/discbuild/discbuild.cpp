@@ -2,6 +2,8 @@
 // sector by sector in ascending order, seeking over the holes.
 #include "tools/discbuild/discbuild.h"
 
+#include "tools/discbuild/vorn_module.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +45,9 @@ const char discbuild_format_help[] =
     "                      an OS-9 program module, 4-byte aligned in the file: a\n"
     "                      0x48-byte header, the bytes of PATH (exec, idata and irefs\n"
     "                      are offsets into them), the name, the CRC\n"
+    "    vorn [name NAME] [attr N]\n"
+    "                      the synthetic main game module for tests (vorn_module.h),\n"
+    "                      4-byte aligned in the file\n"
     "  rtfile NAME [at LSN] [fnum N] [attr N] [size N]\n"
     "                      a real-time file of Mode 2 sectors, up to \"end\":\n"
     "    sectors COUNT [ch LIST] [sm FLAGS] [ci N] [fn N] [seed S] [include PATH]\n"
@@ -386,6 +391,16 @@ static bool file_statement(Parser& p, Node& file, const std::vector<std::string>
         file.content.insert(file.content.end(), bytes.begin(), bytes.end());
     } else if (k == "module") {
         if (!module_statement(p, file, words)) return false;
+    } else if (k == "vorn") {
+        std::map<std::string, std::string> opts;
+        uint64_t attr = 0x80;
+        if (!options(p, words, 1, {"name", "attr"}, opts) || !option_number(p, opts, "attr", 0xFF, attr)) return false;
+        VornPlan plan;
+        if (opts.count("name")) plan.name = opts["name"];
+        plan.attr = uint8_t(attr);
+        std::vector<uint8_t> m = discbuild_vorn_module(plan);
+        while (file.content.size() % 4 != 0) file.content.push_back(0);
+        file.content.insert(file.content.end(), m.begin(), m.end());
     } else {
         return fail(p, "unknown statement '" + k + "' in a file");
     }

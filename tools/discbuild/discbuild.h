@@ -26,6 +26,9 @@
 //                       an OS-9 program module, 4-byte aligned in the file: a
 //                       0x48-byte header, the bytes of PATH (exec, idata and irefs
 //                       are offsets into them), the name, the CRC
+//     vorn [name NAME] [attr N]
+//                       the synthetic main game module for tests (vorn_module.h),
+//                       4-byte aligned in the file
 //   rtfile NAME [at LSN] [fnum N] [attr N] [size N]
 //                       a real-time file of Mode 2 sectors, up to "end":
 //     sectors COUNT [ch LIST] [sm FLAGS] [ci N] [fn N] [seed S] [include PATH]

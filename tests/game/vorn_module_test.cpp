@@ -1,0 +1,159 @@
+// The synthetic main module: its manifest against the globals table, the
+// kernel's checks, and a builder disc run from lib_start to main and the exit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "game/lib/globals.h"
+#include "game/lib/startup.h"
+#include "game/lib/streams.h"
+#include "runtime/cdi/disc.h"
+#include "tests/cdi/disc_fixture.h"
+#include "tests/game/routine_doubles.h"
+#include "tests/os9/kernel_support.h"
+#include "tools/discbuild/vorn_module.h"
+
+namespace {
+
+struct TableRow {
+    const char* name;
+    int32_t offset;
+    uint32_t bytes;
+};
+#define QV_GLOBAL(name, offset, type) {#name, offset, uint32_t(sizeof(type))},
+#define QV_ARRAY(name, offset, type, count) {#name, offset, uint32_t(sizeof(type) * (count))},
+#define QV_THUNK(name, offset) {#name, offset, 0},
+const TableRow globals_table[] = {
+#include "game/lib/globals.def"
+};
+#undef QV_GLOBAL
+#undef QV_ARRAY
+#undef QV_THUNK
+
+const TableRow* table_row(const char* name) {
+    for (const TableRow& r : globals_table)
+        if (std::strcmp(r.name, name) == 0) return &r;
+    return nullptr;
+}
+
+TEST(VornManifest, GlobalsAndThunksAreThoseOfTheGlobalsTable) {
+    int globals = 0, thunks = 0;
+    for (uint32_t i = 0; i < vorn_manifest_count; i++) {
+        const VornManifestRow& row = vorn_manifest[i];
+        if (row.kind != vorn_global && row.kind != vorn_thunk) continue;
+        SCOPED_TRACE(row.name);
+        const TableRow* t = table_row(row.name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(int64_t(t->offset), row.where);
+        if (row.kind == vorn_global) {
+            EXPECT_EQ(t->bytes, row.width);
+            globals++;
+        } else {
+            EXPECT_EQ((row.where - 34) % 8, 0);
+            thunks++;
+        }
+    }
+    EXPECT_EQ(thunks, 6);
+    EXPECT_GT(globals, 0);
+    EXPECT_EQ(vorn_manifest_row("jt_fork")->width, 0x11f5d0u);
+    EXPECT_EQ(vorn_manifest_row("initial_data_stream")->where, 0x11CAF4);
+    EXPECT_EQ(vorn_manifest_row("no such row"), nullptr);
+}
+
+TEST(VornManifest, StreamRecordEncoding) {
+    std::vector<uint8_t> s;
+    vorn_stream_literal(s, 0x10, {1, 2, 3});
+    EXPECT_EQ(s, std::vector<uint8_t>({0x03, 0x00, 0x10, 1, 2, 3}));
+    s.clear();
+    vorn_stream_literal(s, 0x12345, std::vector<uint8_t>(0x123, 7));
+    ASSERT_EQ(s.size(), 5u + 0x123);
+    EXPECT_EQ(std::vector<uint8_t>(s.begin(), s.begin() + 5), std::vector<uint8_t>({0x11, 0x23, 0x81, 0x23, 0x45}));
+    s.clear();
+    vorn_stream_literal(s, 0, std::vector<uint8_t>(0x10203, 7));
+    EXPECT_EQ(std::vector<uint8_t>(s.begin(), s.begin() + 5), std::vector<uint8_t>({0x19, 0x02, 0x03, 0x00, 0x00}));
+}
+
+// ---- end to end -------------------------------------------------------------------
+
+struct EndToEnd {
+    int main_calls = 0;
+    int stream_inits = 0, stream_closes = 0;
+    std::vector<std::string> failures;
+};
+EndToEnd e2e;
+
+void check(bool ok, const std::string& what) {
+    if (!ok) e2e.failures.push_back(what);
+}
+
+uint32_t init_streams_double(uint32_t) {
+    e2e.stream_inits++;
+    return pop32();
+}
+uint32_t close_all_double(uint32_t) {
+    e2e.stream_closes++;
+    return pop32();
+}
+
+// The game's main as the test build has it: checks what the start-up hands it.
+uint32_t main_check(uint32_t) {
+    e2e.main_calls++;
+    uint32_t argc = double_arg(1), argv = double_arg(2), envp = double_arg(3);
+    check(argc == 1, "argc");
+    check(guest_string(guest_read32(argv)) == "cdi_vorn", "argv[0]");
+    check(guest_read32(argv + 4) == 0, "argv[1]");
+    check(envp == uint32_t(lib_environ), "envp");
+    check(A5 == expected_a5, "A5");
+    check(A6 == 0, "A6");
+    check(e2e.stream_inits == 1 && e2e.stream_closes == 0, "streams set up before main");
+    check(guest_string(exec_path_variable.address()) == "PATH", "exec_path_variable");
+    check(guest_read32(A5 - 2724) == 0, "lib_errno");
+    check(guest_read16(jt_fork.address()) == 0x4EF9 && guest_read32(jt_fork.address() + 2) == 0x11f5d0, "jt_fork");
+    check(guest_read32(jt_stream_write_b.address() + 2) == 0x11f340, "jt_stream_write_b");
+    check(uint32_t(stack_limit) == A5 + 32 + 8 * 224, "stack_limit");
+    check(uint32_t(module_base) == main_module_address, "module_base");
+    D0 = 0x1234;
+    return pop32();
+}
+
+class VornDisc : public KernelTest {};
+
+TEST_F(VornDisc, ABuilderDiscRunsFromLibStartToMainAndExitsWithZero) {
+    std::string bin = build_disc("vorn", "file cdi_vorn\n  vorn\nend\n");
+    ASSERT_EQ(disc_open(bin.c_str()), 0);
+    const DiscFileEntry* entry = disc_find_file("cdi_vorn");
+    ASSERT_NE(entry, nullptr);
+    uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(disc_read_file(entry, &bytes, &size), 0);
+    std::vector<uint8_t> expected = discbuild_vorn_module(VornPlan{});
+    ASSERT_GE(size, expected.size());
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + expected.size()), expected);
+    load_main_module(bytes, size);
+    delete[] bytes;
+    EXPECT_EQ(program_module_fault(main_module_address), nullptr);
+    EXPECT_EQ(cpu.pc, lib_start_at);
+
+    install_doubles({{lib_init_streams_at, init_streams_double},
+                     {lib_close_all_streams_at, close_all_double},
+                     {game_main_at, main_check}});
+    e2e = EndToEnd{};
+    int32_t status = -1;
+    int32_t stop = 0;
+    try {
+        run_until(&stop);
+    } catch (const ProgramExit& e) {
+        status = e.status;
+    }
+    run_depth = 0;
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(e2e.main_calls, 1);
+    EXPECT_EQ(e2e.stream_closes, 1);
+    EXPECT_TRUE(e2e.failures.empty()) << ::testing::PrintToString(e2e.failures);
+    disc_open(nullptr);
+}
+
+}  // namespace

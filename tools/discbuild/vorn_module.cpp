@@ -1,0 +1,202 @@
+#include "tools/discbuild/vorn_module.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace {
+
+// Initialised data and relocations lie after the code (0x100048 to 0x120056).
+constexpr uint32_t idata_offset = 0x20060;
+
+}  // namespace
+
+const VornManifestRow vorn_manifest[] = {
+    // Module header fields.
+    {vorn_header_field, "M$Name", 0x0C, 4, "lib_start: argv[0], the module's own name"},
+    {vorn_header_field, "M$Attr", 0x14, 1, "lib_start: bit 0x20 records start register A4"},
+    {vorn_header_field, "M$Exec", 0x30, 4, "the kernel: lib_start at 0x104226"},
+    {vorn_header_field, "M$Mem", 0x38, 4, "the kernel: the data area"},
+    {vorn_header_field, "M$Stack", 0x3C, 4, "the kernel: the data area"},
+    {vorn_header_field, "M$IData", 0x40, 4, "the kernel: data-area sizes and jump-table image"},
+    {vorn_header_field, "M$IRefs", 0x44, 4, "the kernel: the thunk targets, relocated by the module address"},
+    // Module image at fixed guest addresses.
+    {vorn_image_address, "initial_data_stream", 0x11CAF4, 0, "unpack_initial_data"},
+    {vorn_image_address, "stack_overflow_text", 0x1043CA, 0, "lib_stack_check through lib_write_err"},
+    // The data area's initialised start.
+    {vorn_data_field, "above", 0, 4, "lib_setup_a5: reserved bytes plus the jump table"},
+    {vorn_data_field, "below", 4, 4, "lib_setup_a5: the global area"},
+    {vorn_data_field, "jump_table_image", 8, 0, "lib_setup_a5: copied to A5 + 32 (above - 32 bytes)"},
+    // Globals the native code reads.
+    {vorn_global, "stack_base", -2736, 4, "lib_stack_init"},
+    {vorn_global, "stack_limit", -2732, 4, "lib_setup_a5, lib_stack_init, lib_stack_check"},
+    {vorn_global, "stack_low_water", -2728, 4, "lib_stack_check"},
+    {vorn_global, "lib_errno", -2724, 4, "lib_exec, exec_load_module"},
+    {vorn_global, "lib_environ", -2704, 4, "lib_start, lib_getenv (initial value from the stream)"},
+    {vorn_global, "exec_granted_size", -2694, 4, "lib_exec"},
+    {vorn_global, "exec_path_variable", -2690, 6, "exec_load_module (set by the stream)"},
+    // Jump-table entries (absolute-jump thunks at A5 + offset).
+    {vorn_thunk, "jt_signal_handler", 266, 0x101cd6, "signal_handler"},
+    {vorn_thunk, "jt_stream_read_a", 1730, 0x11f2d6, "stream read, RBF files (synthetic: lib_read)"},
+    {vorn_thunk, "jt_stream_read_b", 1738, 0x11f2fe, "stream read, other paths (synthetic: lib_readln)"},
+    {vorn_thunk, "jt_stream_write_a", 1746, 0x11f320, "stream write, RBF files (synthetic: lib_write)"},
+    {vorn_thunk, "jt_stream_write_b", 1754, 0x11f340, "stream write, other paths (synthetic: lib_writeln)"},
+    {vorn_thunk, "jt_fork", 1810, 0x11f5d0, "lib_fork"},
+};
+const uint32_t vorn_manifest_count = uint32_t(sizeof vorn_manifest / sizeof vorn_manifest[0]);
+
+const VornManifestRow* vorn_manifest_row(const char* name) {
+    for (const VornManifestRow& row : vorn_manifest)
+        if (std::strcmp(row.name, name) == 0) return &row;
+    return nullptr;
+}
+
+std::vector<VornThunk> vorn_default_thunks() {
+    std::vector<VornThunk> thunks;
+    for (const VornManifestRow& row : vorn_manifest)
+        if (row.kind == vorn_thunk) thunks.push_back({uint32_t(row.where), row.width});
+    return thunks;
+}
+
+void vorn_stream_header(std::vector<uint8_t>& stream, uint32_t size, uint32_t base, uint16_t count) {
+    for (uint32_t v : {size, base}) {
+        for (int i = 0; i < 4; i++) stream.push_back(uint8_t(v >> (24 - 8 * i)));
+    }
+    stream.push_back(uint8_t(count >> 8));
+    stream.push_back(uint8_t(count));
+    stream.push_back(0);
+    stream.push_back(0);
+}
+
+void vorn_stream_literal(std::vector<uint8_t>& stream, uint32_t offset, const std::vector<uint8_t>& bytes) {
+    uint32_t length = uint32_t(bytes.size()) & 0x7FFFF;
+    if (length <= 15) {
+        stream.push_back(uint8_t(length));
+    } else if (length <= 0x7FF) {
+        stream.push_back(uint8_t(0x10 | (length >> 8)));
+        stream.push_back(uint8_t(length));
+    } else {
+        stream.push_back(uint8_t(0x18 | (length >> 16)));
+        stream.push_back(uint8_t(length >> 8));
+        stream.push_back(uint8_t(length));
+    }
+    if (offset & 0xFFFF8000u) {
+        stream.push_back(uint8_t(0x80 | ((offset >> 16) & 0x7F)));
+        stream.push_back(uint8_t(offset >> 8));
+        stream.push_back(uint8_t(offset));
+    } else {
+        stream.push_back(uint8_t(offset >> 8));
+        stream.push_back(uint8_t(offset));
+    }
+    stream.insert(stream.end(), bytes.begin(), bytes.begin() + length);
+}
+
+std::vector<uint8_t> vorn_default_initial_data() {
+    const uint32_t below = 14208;
+    std::vector<uint8_t> stream;
+    vorn_stream_header(stream, below, 0, 1);
+    const VornManifestRow* path_variable = vorn_manifest_row("exec_path_variable");
+    vorn_stream_literal(stream, uint32_t(int64_t(below) + path_variable->where), {'P', 'A', 'T', 'H', 0});
+    return stream;
+}
+
+namespace {
+
+void put8(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    if (at >= b.size()) b.resize(at + 1, 0);
+    b[at] = uint8_t(v);
+}
+void put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    put8(b, at, v >> 8);
+    put8(b, at + 1, v);
+}
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    put16(b, at, v >> 16);
+    put16(b, at + 2, v);
+}
+
+uint32_t crc_byte(uint32_t crc, uint8_t byte) {
+    crc ^= uint32_t(byte) << 16;
+    for (int i = 0; i < 8; i++) {
+        crc <<= 1;
+        if (crc & 0x1000000) crc ^= 0x800063;
+    }
+    return crc & 0xFFFFFF;
+}
+
+}  // namespace
+
+std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
+    std::vector<uint8_t> m(idata_offset, 0);
+
+    // Fixed texts and the initial-data stream in the code area.
+    uint32_t text_at = vorn_overflow_text_address - vorn_module_address;
+    for (size_t i = 0; i < plan.overflow_text.size(); i++) put8(m, text_at + i, uint8_t(plan.overflow_text[i]));
+    put8(m, text_at + plan.overflow_text.size(), 0);
+    uint32_t stream_at = vorn_initial_data_address - vorn_module_address;
+    for (size_t i = 0; i < plan.initial_data.size(); i++) put8(m, stream_at + i, plan.initial_data[i]);
+
+    // M$IData: the sizes and the jump-table image at the data area's start;
+    // each thunk's target is module-relative and relocated by the kernel.
+    uint32_t table_bytes = plan.above >= 32 ? plan.above - 32 : 0;
+    std::vector<uint8_t> image(8 + table_bytes, 0);
+    put32(image, 0, plan.above);
+    put32(image, 4, plan.below);
+    std::map<uint32_t, std::vector<uint32_t>> refs;   // data offsets by their high word
+    for (const VornThunk& t : plan.thunks) {
+        if (t.offset < 34 || uint64_t(t.offset) + 6 > uint64_t(plan.above)) continue;
+        uint32_t at = 8 + (t.offset - 32);
+        put16(image, at, 0x4EF9);
+        put32(image, at + 2, t.target - vorn_module_address);
+        refs[(at + 2) >> 16].push_back((at + 2) & 0xFFFF);
+    }
+    image.resize(8 + table_bytes);
+    put32(m, idata_offset, 0);
+    put32(m, idata_offset + 4, uint32_t(image.size()));
+    m.insert(m.end(), image.begin(), image.end());
+    if (m.size() & 1) m.push_back(0);
+
+    // M$IRefs: the code references, then an empty data table.
+    uint32_t irefs_offset = uint32_t(m.size());
+    for (const auto& [high, lows] : refs) {
+        size_t at = m.size();
+        put16(m, at, high);
+        put16(m, at + 2, uint32_t(lows.size()));
+        for (size_t i = 0; i < lows.size(); i++) put16(m, at + 4 + 2 * i, lows[i]);
+    }
+    put32(m, m.size(), 0);
+    put32(m, m.size(), 0);
+
+    uint32_t name_offset = uint32_t(m.size());
+    for (char c : plan.name) m.push_back(uint8_t(c));
+    m.push_back(0);
+    while ((m.size() + 3) % 4 != 0) m.push_back(0);
+    uint32_t size = uint32_t(m.size()) + 3;
+
+    put16(m, 0x00, 0x4AFC);
+    put16(m, 0x02, 1);
+    put32(m, 0x04, size);
+    put32(m, 0x0C, name_offset);
+    put16(m, 0x10, 0x0555);
+    put8(m, 0x12, 1);   // program
+    put8(m, 0x13, 1);   // 68000 object code
+    put8(m, 0x14, plan.attr);
+    put8(m, 0x15, 0);
+    put16(m, 0x16, 1);
+    uint32_t parity = 0;
+    for (size_t i = 0; i < 0x2E; i += 2) parity ^= uint32_t(m[i] << 8 | m[i + 1]);
+    put16(m, 0x2E, ~parity & 0xFFFF);
+    put32(m, 0x30, vorn_exec_address - vorn_module_address);
+    put32(m, 0x38, plan.mem);
+    put32(m, 0x3C, plan.stack);
+    put32(m, 0x40, idata_offset);
+    put32(m, 0x44, irefs_offset);
+
+    uint32_t crc = 0xFFFFFF;
+    for (uint8_t b : m) crc = crc_byte(crc, b);
+    crc = ~crc & 0xFFFFFF;
+    m.push_back(uint8_t(crc >> 16));
+    m.push_back(uint8_t(crc >> 8));
+    m.push_back(uint8_t(crc));
+    return m;
+}

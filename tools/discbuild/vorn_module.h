@@ -1,0 +1,64 @@
+// The synthetic main game module "cdi_vorn" for tests: an OS-9 program module
+// placed at 0x100000 whose header, initialised data (the data-area sizes and
+// the jump-table image of absolute-jump thunks), relocations, initial-data
+// stream and fixed texts are what the game library's native routines read.
+// The real values are on the player's disc; this module proves the routines.
+//
+// vorn_manifest lists every module-image address and every global the native
+// code reads; the module is authored from it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum VornManifestKind : int { vorn_header_field, vorn_image_address, vorn_data_field, vorn_global, vorn_thunk };
+
+struct VornManifestRow {
+    VornManifestKind kind;
+    const char* name;
+    int64_t where;     // header offset, guest address, data-area offset, or A5 offset
+    uint32_t width;    // bytes read (0: a text up to its terminator, or a code entry)
+    const char* use;
+};
+extern const VornManifestRow vorn_manifest[];
+extern const uint32_t vorn_manifest_count;
+// The row of that name, or null.
+const VornManifestRow* vorn_manifest_row(const char* name);
+
+inline constexpr uint32_t vorn_module_address = 0x100000;
+inline constexpr uint32_t vorn_exec_address = 0x104226;
+inline constexpr uint32_t vorn_initial_data_address = 0x11CAF4;
+inline constexpr uint32_t vorn_overflow_text_address = 0x1043CA;
+
+// One jump-table entry: the JMP instruction at A5 + offset (34 + 8k) to target.
+struct VornThunk {
+    uint32_t offset;
+    uint32_t target;
+};
+
+// The six jump-table entries the library and the game core use, and a stream
+// that clears the global area and sets the path variable's name.
+std::vector<VornThunk> vorn_default_thunks();
+std::vector<uint8_t> vorn_default_initial_data();
+
+struct VornPlan {
+    std::string name = "cdi_vorn";
+    uint32_t above = 32 + 8 * 224;   // reserved bytes plus the jump table
+    uint32_t below = 14208;          // the global area
+    uint32_t mem = 0x6000;           // M$Mem
+    uint32_t stack = 0x2000;         // M$Stack
+    uint8_t attr = 0x80;             // M$Attr (0x20: the start-up records A4)
+    std::vector<VornThunk> thunks = vorn_default_thunks();
+    std::vector<uint8_t> initial_data = vorn_default_initial_data();   // the stream at 0x11CAF4
+    std::string overflow_text = "**** STACK OVERFLOW ****\r";
+};
+
+// The module's bytes, to be loaded at 0x100000.
+std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan);
+
+// Initial-data stream records for tests and the default stream: a literal
+// record of `bytes` at base + offset, with the short or long length form as
+// the length needs.
+void vorn_stream_header(std::vector<uint8_t>& stream, uint32_t size, uint32_t base, uint16_t count);
+void vorn_stream_literal(std::vector<uint8_t>& stream, uint32_t offset, const std::vector<uint8_t>& bytes);
