@@ -55,7 +55,9 @@ class LibTest : public KernelTest {
     }
 
     // Pushes the arguments (last first), runs `entry` twice and pops them again.
-    LibCall call(uint32_t entry, std::initializer_list<uint32_t> args) {
+    // `twice` false runs it once: for calls on NVR files, whose host files and
+    // positions the kernel's state record does not hold.
+    LibCall call(uint32_t entry, std::initializer_list<uint32_t> args, bool twice = true) {
         std::vector<uint32_t> list(args);
         for (size_t i = list.size(); i-- > 0;) push32(list[i]);
         LibCall result{cpu, {}, 0, 0, A7 + 4u * uint32_t(list.size())};
@@ -67,6 +69,10 @@ class LibTest : public KernelTest {
         run_once(entry);
         GuestSnapshot first = take_snapshot();
         result.counts = cpu.instruction_count - start.cpu.instruction_count;
+        if (!twice) {
+            A7 += 4u * uint32_t(list.size());
+            return result;
+        }
 
         restore_snapshot(start);
         StateStream back = state_reader(kernel.buffer.data(), kernel.buffer.size());
