@@ -244,3 +244,37 @@ TEST_F(Bindings, InterceptRunsTheHandlerAndReturnsToTheInterruptedBinding) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every binding's entry and resume addresses lead to the routine that serves it.
+TEST_F(Bindings, EntriesAndResumeAddressesAreServed) {
+    struct Served {
+        NativeFunction function;
+        uint32_t address;
+    };
+    const Served table[] = {
+        {lib_srqmem_size, 0x11ee3e}, {lib_srtmem_quiet, 0x11ee64}, {lib_open, 0x11ef60}, {lib_close, 0x11ef74},
+        {lib_create, 0x11efd8},      {lib_delete, 0x11f06a},       {lib_alarm_delete, 0x11f092},
+        {lib_alarm_cycle, 0x11f0c0}, {lib_srqcmem, 0x11f158},      {lib_load, 0x11f190}, {lib_getpid, 0x11f1ec},
+        {lib_intercept, 0x11f2c0},   {intercept_trampoline, 0x11f2c6}, {intercept_trampoline, 0x11f2d0},
+        {lib_read, 0x11f2d6},        {lib_read, 0x11f2f0},         {lib_readln, 0x11f318}, {lib_write, 0x11f33a},
+        {lib_writeln, 0x11f35a},     {lib_lseek, 0x11f398},        {lib_lseek, 0x11f38e}, {lib_lseek, 0x11f3a8},
+        {lib_srqmem, 0x11f4a0},      {lib_srtmem, 0x11f4c4},       {lib_attach, 0x11f4ea},
+        {lib_load_module, 0x11f512}, {lib_detach, 0x11f528},       {lib_send, 0x11f55e}, {lib_wait, 0x11f576},
+        {lib_fork, 0x11f62e},        {lib_null, 0x11f63c},         {lib_sigmask, 0x11f650},
+        {lib_getstat, 0x11f6c6},     {lib_getstat, 0x11f6b4},      {lib_getstat, 0x11f6a2}, {lib_time, 0x11f7b6},
+        {ss_play, 0x11fa28},         {ss_play, 0x11fa3e},          {ss_play, 0x11faa2}, {ss_play, 0x11face},
+        {sm_creat, 0x11fc1e},        {sm_out, 0x11fc30},           {sm_out, 0x11fc5e}, {sm_out, 0x11fc4c},
+        {sm_stat, 0x11fca6},         {sc_atten, 0x11fcfa},         {dc_crfct, 0x11fd3c}, {dc_crfct, 0x11fd2c},
+        {dc_setstat_15, 0x11fd84},   {dc_setstat_19, 0x11fdda},    {dc_flnk, 0x11fe14}, {dc_flnk, 0x11fe28},
+        {dc_flnk, 0x11fe3c},         {dc_flnk, 0x11fe4c},          {dc_flnk, 0x11fe5c}, {dc_flnk, 0x11fe02},
+        {dc_read_lct, 0x11feca},     {dc_read_lct, 0x11feee},      {dc_read_lct, 0x11fe98},
+        {pt_read, 0x11ff2a},         {pt_set_position, 0x11ff88},  {pt_set_position, 0x11ff76},
+        {gc_flash, 0x11ffa8},        {gc_flash, 0x11ffc0},         {gc_flash, 0x11ffcc}, {gc_flash, 0x11ffd8},
+        {gc_flash, 0x120044},        {gc_flash, 0x11fff0},         {gc_pattern, 0x120002}, {gc_pattern, 0x120032},
+    };
+    for (const Served& s : table) EXPECT_TRUE(native_serves(s.function, s.address)) << std::hex << s.address;
+}
+
+}  // namespace
