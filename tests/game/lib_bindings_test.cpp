@@ -184,6 +184,14 @@ TEST_F(Bindings, MemoryProcessAndTime) {
     c = call(lib_attach_at, {missing, 0});
     expect_failure(c, E_MNF, true);
     EXPECT_EQ(c.counts, 18);
+    c = call(lib_load_module_at, {missing, 1});
+    expect_failure(c, E_PNNF, true);
+    EXPECT_EQ(c.counts, 19);
+    A2 = 0x2A2A2A2A;
+    c = call(lib_detach_at, {0x123456});   // F$UnLink leaves D0: the header comes back
+    EXPECT_EQ(D0, 0x123456u);
+    EXPECT_EQ(A2, 0x2A2A2A2Au);
+    EXPECT_EQ(c.counts, 12);
     c = call(lib_fork_at, {missing, 0, 0, 0x0101, 0, 0, 128, 3});
     EXPECT_EQ(D0, 0xFFFFFFFFu);
     EXPECT_EQ(c.counts, 32);

@@ -95,10 +95,11 @@ TEST_F(DriverBindings, DisplayTablesAreCreatedLinkedAndWritten) {
     c = call(dc_setstat_15_at, {v, 1});
     EXPECT_EQ(D0, 0u);
     EXPECT_EQ(c.counts, 12);
+    EXPECT_EQ(c.yields, 1);   // the branch back to its trap
     c = call(dc_setstat_19_at, {v, 1});
     EXPECT_EQ(D0, 0u);
     EXPECT_EQ(c.counts, 10);
-    EXPECT_GT(c.yields, -1);
+    EXPECT_EQ(c.yields, 0);   // its trap follows its set-up
 }
 
 TEST_F(DriverBindings, DisplayFailuresSetErrnoUnderTheSecondArgumentsHighWord) {
@@ -214,6 +215,13 @@ TEST_F(DriverBindings, SoundMapsAndAttenuation) {
     expect_shape(c, 0x12);
     EXPECT_EQ(A0, c.before.a[0]);
     EXPECT_EQ(A1, c.before.a[1]);
+
+    uint32_t status = text_area + 0x100;
+    c = call(sm_out_at, {a, id, status});
+    EXPECT_EQ(D0, 0u);
+    EXPECT_EQ(c.counts, 12);
+    expect_shape(c, id);
+    EXPECT_EQ(A0, c.before.a[0]);
 
     c = call(sm_stat_at, {a, id});
     EXPECT_NE(D0, 0u);

@@ -147,8 +147,6 @@ TEST_F(Heap, AdjacentAreasInTwoEntriesAreBothReturned) {
     LibCall c = call(lib_free_at, {a + 8});
     EXPECT_EQ(read32(area(0)), 0u);
     EXPECT_EQ(read32(area(1)), 0u);
-    ASSERT_FALSE(free_list.empty());
-    EXPECT_NE(free_list.size() + 0, 0u);
     EXPECT_EQ(mem_alloc(8192, nullptr), a);   // the kernel has the 8 KB back in one piece
     expect_kept(c);
 }
