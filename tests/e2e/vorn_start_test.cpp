@@ -2,9 +2,7 @@
 // main module: the kernel starts lib_start, which reaches this test build's
 // main and ends the process with status 0 through lib_exit.
 //
-// This test program registers its own routines at the entries of main and of
-// the stream set-up and close-down, which the library's stream layer serves in
-// the full game: it is the one program that links them.
+// This test program registers its own routine at the entry of main.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,8 +27,6 @@ using namespace host_test;
 namespace {
 
 int main_calls;
-int stream_inits;
-int stream_closes;
 std::vector<std::string> main_failures;
 
 std::string read_guest_string(uint32_t address) {
@@ -49,22 +45,7 @@ void check(bool ok, const char* what) {
 
 }  // namespace
 
-ROUTINE_DECL(test_init_streams, lib_init_streams_at);
-ROUTINE_DECL(test_close_all_streams, lib_close_all_streams_at);
 ROUTINE_DECL(test_main, game_main_at);
-
-ROUTINE(test_init_streams)
-    COUNT(1);
-    stream_inits++;
-    cpu.flag_c = 0;
-    RTS();
-END_ROUTINE(test_init_streams)
-
-ROUTINE(test_close_all_streams)
-    COUNT(1);
-    stream_closes++;
-    RTS();
-END_ROUTINE(test_close_all_streams)
 
 // main(argc, argv, envp).
 ROUTINE(test_main)
@@ -76,7 +57,17 @@ ROUTINE(test_main)
     check(arg(3) == uint32_t(lib_environ), "envp is environ");
     check(A5 == expected_a5 && A5 != 0, "A5");
     check(A6 == 0, "A6");
-    check(stream_inits == 1 && stream_closes == 0, "streams set up before main");
+    {
+        // The standard streams are set up before main: path 0 for reading, 1 and 2 for writing.
+        uint32_t table = stream_table.address();
+        check(read16(table + sr_flags) == (sf_read | sf_not_rbf) && read16(table + sr_path) == 0, "stdin");
+        check(read16(table + stream_record_size + sr_flags) == sf_write &&
+                  read16(table + stream_record_size + sr_path) == 1,
+              "stdout");
+        check(read16(table + 2 * stream_record_size + sr_flags) == sf_write &&
+                  read16(table + 2 * stream_record_size + sr_path) == 2,
+              "stderr");
+    }
     check(read_guest_string(exec_path_variable.address()) == "PATH", "unpacked exec_path_variable");
     check(read16(jt_fork.address()) == 0x4EF9 && read32(jt_fork.address() + 2) == 0x11f5d0, "jt_fork thunk");
     check(uint32_t(module_base) == main_module_address, "module_base");
@@ -107,7 +98,7 @@ TEST(VornEndToEnd, HeadlessNativeRunFromLibStartToMainExitsWithZero) {
     platform = native_platform();
     platform.module_path = fake_module_path;
     platform.exit_process = throw_exit;
-    main_calls = stream_inits = stream_closes = 0;
+    main_calls = 0;
     main_failures.clear();
 
     std::vector<std::string> words = {"qarvex", "--headless", bin};
@@ -120,7 +111,6 @@ TEST(VornEndToEnd, HeadlessNativeRunFromLibStartToMainExitsWithZero) {
     std::string log = without_cr(file_text(program / "saves" / "recomp.log"));
     EXPECT_EQ(status, 0) << log;
     EXPECT_EQ(main_calls, 1) << log;
-    EXPECT_EQ(stream_closes, 1);
     EXPECT_TRUE(main_failures.empty()) << ::testing::PrintToString(main_failures);
     EXPECT_NE(log.find("main module 'cdi_vorn' at 100000"), std::string::npos) << log;
     EXPECT_NE(log.find("F$Exit(0)"), std::string::npos) << log;

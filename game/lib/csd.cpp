@@ -1,0 +1,224 @@
+// CSD readers of the game library. Each call opens the CSD file, reads it
+// line by line into csd_line_buffer and closes it before returning.
+#include "game/lib/csd.h"
+
+#include "game/lib/bindings.h"
+#include "game/lib/globals.h"
+#include "game/lib/strings.h"
+
+ROUTINE(lib_set_carry)
+    COUNT(2);
+    cpu.flag_c = 1;
+    RTS();
+END_ROUTINE(lib_set_carry)
+
+ROUTINE(csd_after_colon)
+    COUNT(5);
+    A0 = arg(1);
+  LOOP(scan);
+    COUNT(3);
+    A0 += 1;
+    if (read8(A0 - 1) != ':') AGAIN(scan);
+    D0 = A0;
+    RTS();
+END_ROUTINE(csd_after_colon)
+
+// A2 = name, A3 = field, D2 = the upper-case byte of name.
+ROUTINE(csd_name_equal)
+    save_registers(reg_d2 | reg_a2 | reg_a3);
+    A2 = read32(A7 + 16);
+    A3 = read32(A7 + 20);
+  LOOP(next);
+    if (read8(A2) == 0) goto end;
+    if (read8(A2) == ':') {
+        COUNT(6);
+        goto end;
+    }
+    push32(sign_extend8(read8(A2)));
+    CALL(lib_toupper);
+    A7 += 4;
+    D2 = D0;
+    push32(sign_extend8(read8(A3)));
+    CALL(lib_toupper);
+    A7 += 4;
+    if (D0 != D2) {
+        COUNT(36);
+        D0 = 0;
+        goto done;
+    }
+    COUNT(24);
+    A2 += 1;
+    A3 += 1;
+    AGAIN(next);
+  end:
+    if (read8(A3) == 0) {
+        COUNT(18);
+        D0 = 1;
+    } else if (read8(A3) == ':') {
+        COUNT(21);
+        D0 = 1;
+    } else {
+        COUNT(20);
+        D0 = 0;
+    }
+  done:
+    restore_registers(reg_d2 | reg_a2 | reg_a3);
+    RTS();
+END_ROUTINE(csd_name_equal)
+
+// D2 = the path, D3 = the number of the next line of the type.
+ROUTINE(csd_devname)
+    COUNT(8);
+    save_registers(reg_d2 | reg_d3);
+    push32(1);
+    push32(read32(csd_path_name.address()));
+    CALL(lib_open);
+    A7 += 8;
+    if (D0 == 0xFFFFFFFFu) {
+        COUNT(8);
+        D0 = 0;
+        restore_registers(reg_d2 | reg_d3);
+        RTS();
+    }
+    COUNT(4);
+    D2 = D0;
+    D3 = 1;
+  LOOP(line);
+    COUNT(6);
+    push32(csd_line_size);
+    push32(csd_line_buffer.address());
+    push32(D2);
+    CALL(lib_readln);
+    A7 += 12;
+    if (int32_t(D0) <= 0) goto end;
+    push32(csd_line_buffer.address());
+    CALL(lib_atoi);
+    A7 += 4;
+    if (D0 != read32(A7 + 12)) {
+        COUNT(6);
+        AGAIN(line);
+    }
+    D3 += 1;
+    if (D3 - 1 != read32(A7 + 16)) {
+        COUNT(10);
+        AGAIN(line);
+    }
+    COUNT(24);
+    push32(D2);
+    CALL(lib_close);
+    A7 += 4;
+    push32(csd_line_buffer.address());
+    CALL(csd_name_field);
+    A7 += 4;
+    push32(D0);
+    CALL(lib_strdup);
+    A7 += 4;
+    restore_registers(reg_d2 | reg_d3);
+    RTS();
+  end:
+    COUNT(10);
+    push32(D2);
+    CALL(lib_close);
+    A7 += 4;
+    D0 = 0;
+    restore_registers(reg_d2 | reg_d3);
+    RTS();
+END_ROUTINE(csd_devname)
+
+// D2 = the path, A2 = the name field of the line read.
+ROUTINE(csd_devparam)
+    COUNT(7);
+    if (arg(1) == 0) {
+        D0 = 0;
+        RTS();
+    }
+    COUNT(5);
+    save_registers(reg_d2 | reg_a2);
+    push32(1);
+    push32(read32(csd_path_name.address()));
+    CALL(lib_open);
+    A7 += 8;
+    if (D0 == 0xFFFFFFFFu) {
+        COUNT(4);
+        D0 = 0;
+        restore_registers(reg_d2 | reg_a2);
+        RTS();
+    }
+    COUNT(2);
+    D2 = D0;
+  LOOP(line);
+    COUNT(6);
+    push32(csd_line_size);
+    push32(csd_line_buffer.address());
+    push32(D2);
+    CALL(lib_readln);
+    A7 += 12;
+    if (int32_t(D0) <= 0) goto end;
+    push32(csd_line_buffer.address());
+    CALL(csd_after_colon);
+    A7 += 4;
+    A2 = D0;
+    push32(A2);
+    push32(read32(A7 + 16));
+    CALL(csd_name_equal);
+    A7 += 8;
+    if (D0 == 0) {
+        COUNT(11);
+        AGAIN(line);
+    }
+    COUNT(22);
+    push32(D2);
+    CALL(lib_close);
+    A7 += 4;
+    push32(A2);
+    CALL(csd_line_rest);
+    A7 += 4;
+    push32(D0);
+    CALL(lib_strdup);
+    A7 += 4;
+    restore_registers(reg_d2 | reg_a2);
+    RTS();
+  end:
+    COUNT(7);
+    push32(D2);
+    CALL(lib_close);
+    A7 += 4;
+    D0 = 0;
+    restore_registers(reg_d2 | reg_a2);
+    RTS();
+END_ROUTINE(csd_devparam)
+
+// The field after the first ':', cut at the next ':' (its first byte untested).
+ROUTINE(csd_name_field)
+    COUNT(7);
+    A0 = arg(1);
+  LOOP(colon);
+    COUNT(3);
+    A0 += 1;
+    if (read8(A0 - 1) != ':') AGAIN(colon);
+    D0 = A0;
+  LOOP(end);
+    COUNT(4);
+    A0 += 1;
+    if (read8(A0) != ':') AGAIN(end);
+    write8(A0, 0);
+    RTS();
+END_ROUTINE(csd_name_field)
+
+// The text after the first ':', cut at the CR.
+ROUTINE(csd_line_rest)
+    COUNT(7);
+    A0 = arg(1);
+  LOOP(colon);
+    COUNT(3);
+    A0 += 1;
+    if (read8(A0 - 1) != ':') AGAIN(colon);
+    D0 = A0;
+    A0 -= 1;
+  LOOP(cr);
+    COUNT(4);
+    A0 += 1;
+    if (read8(A0) != 0x0D) AGAIN(cr);
+    write8(A0, 0);
+    RTS();
+END_ROUTINE(csd_line_rest)
