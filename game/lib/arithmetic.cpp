@@ -1,6 +1,6 @@
 #include "game/lib/arithmetic.h"
 
-#include "game/lib/calls.h"
+#include "runtime/machine/translated.h"
 
 // Unsigned D1 / D2. Divisors up to 0xFFFF take two DIVU.W steps; larger ones a
 // restoring division of 16 steps over the pair R:Q, which the step counter in

@@ -228,27 +228,30 @@ inline void check_a5(uint32_t call_pc) {
 // Adds the block's 68000 instruction count to the emulated clock.
 #define COUNT(n) (cpu.instruction_count += (n))
 
-// BSR/JSR to a fixed routine.
-#define CALL(callee) QV_CALL_(callee, callee##_at, QV_AUTO_ENTRY_(__COUNTER__))
-#define QV_CALL_(callee, target, return_point)                                    \
-    do {                                                                          \
-        if constexpr (routine_start_ >= main_module_address) check_a5((return_point) - 2); \
-        push32(return_point);                                                     \
-        uint32_t next_ = callee(target);                                          \
-        if (next_ != (return_point)) return next_;                                \
-    } while (0);                                                                  \
+// BSR/JSR to a fixed routine. CALL_UNCHECKED leaves out the A5 check (the
+// start-up before A5 holds the global pointer, the arithmetic helpers).
+#define CALL(callee) QV_CALL_(callee, callee##_at, QV_AUTO_ENTRY_(__COUNTER__), true)
+#define CALL_UNCHECKED(callee) QV_CALL_(callee, callee##_at, QV_AUTO_ENTRY_(__COUNTER__), false)
+#define QV_CALL_(callee, target, return_point, checked)                                   \
+    do {                                                                                  \
+        if constexpr ((checked) && routine_start_ >= main_module_address) check_a5((return_point) - 2); \
+        push32(return_point);                                                             \
+        uint32_t next_ = callee(target);                                                  \
+        if (next_ != (return_point)) return next_;                                        \
+    } while (0);                                                                          \
     QV_RESUME_AT_(return_point)
 
 // JSR through a register or memory: the target is computed before the push.
-#define CALL_GUEST(target) QV_CALL_GUEST_((target), QV_AUTO_ENTRY_(__COUNTER__))
-#define QV_CALL_GUEST_(target, return_point)                                      \
-    do {                                                                          \
-        uint32_t to_ = (target);                                                  \
-        if constexpr (routine_start_ >= main_module_address) check_a5((return_point) - 2); \
-        push32(return_point);                                                     \
-        uint32_t next_ = call_guest(to_);                                         \
-        if (next_ != (return_point)) return next_;                                \
-    } while (0);                                                                  \
+#define CALL_GUEST(target) QV_CALL_GUEST_((target), QV_AUTO_ENTRY_(__COUNTER__), true)
+#define CALL_GUEST_UNCHECKED(target) QV_CALL_GUEST_((target), QV_AUTO_ENTRY_(__COUNTER__), false)
+#define QV_CALL_GUEST_(target, return_point, checked)                                     \
+    do {                                                                                  \
+        uint32_t to_ = (target);                                                          \
+        if constexpr ((checked) && routine_start_ >= main_module_address) check_a5((return_point) - 2); \
+        push32(return_point);                                                             \
+        uint32_t next_ = call_guest(to_);                                                 \
+        if (next_ != (return_point)) return next_;                                        \
+    } while (0);                                                                          \
     QV_RESUME_AT_(return_point)
 
 // TRAP #0 with its call code; TRAP0_AT when the resume address is a declared label.
