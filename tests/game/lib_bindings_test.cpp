@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/lib/bindings.h"
+#include "tests/cdi/disc_fixture.h"
 #include "tests/game/lib_support.h"
 
 // The game's signal handler as the tests see it: records its argument, A5
@@ -196,6 +197,59 @@ TEST_F(Bindings, MemoryProcessAndTime) {
     EXPECT_EQ(D0, 0xFFFFFFFFu);
     EXPECT_EQ(c.counts, 32);
     expect_kept(c);
+}
+
+// A program module on a builder disc: F$Load, F$Link, F$Fork and F$Wait of
+// it succeed. Its code (after empty initialised data and relocation tables)
+// is moveq #7,d1; trap #0; dc.w F$Exit.
+TEST_F(Bindings, ModuleOnTheDiscIsLoadedLinkedForkedAndWaitedFor) {
+    write_text_file(disc_test_path("kid.bin"), std::string(16, '\0') + std::string("\x72\x07\x4E\x40\x00\x06", 6));
+    static const std::string bin =
+        build_disc("lib_modules", "file kid\n  module kid kid.bin exec 16 idata 0 irefs 8 mem 0x100 stack 0x400\nend\n");
+    ASSERT_EQ(disc_open(bin.c_str()), 0);
+    lib_errno = 0x5A5A5A5A;
+    uint32_t kid = name("kid");
+
+    LibCall c = call(lib_load_at, {kid, 1, 0});
+    uint32_t header = D0;
+    ASSERT_NE(header, 0xFFFFFFFFu);
+    EXPECT_EQ(guest_read16(header), 0x4AFCu);
+    EXPECT_EQ(cstr(header + guest_read32(header + 0x0C)), "kid");
+    EXPECT_EQ(c.counts, 14);
+    expect_kept(c);
+    EXPECT_EQ(D1, c.before.d[1]);   // restored over the module's attributes
+    EXPECT_EQ(A0, c.before.a[0]);
+    EXPECT_EQ(A1, c.before.a[1]);   // restored over the module's entry
+    ASSERT_NE(find_module("kid"), nullptr);
+    EXPECT_EQ(find_module("kid")->address, header);
+
+    uint32_t path = name("/cd/kid", text_area + 0x40);
+    c = call(lib_load_module_at, {path, 0});
+    EXPECT_EQ(D0, header);   // loaded already: the same module
+    EXPECT_EQ(c.counts, 17);
+    expect_kept(c);
+    EXPECT_EQ(D1, c.before.d[1]);
+    c = call(lib_attach_at, {kid, 0});
+    EXPECT_EQ(D0, header);
+    EXPECT_EQ(c.counts, 16);
+    expect_kept(c);
+    EXPECT_EQ(find_module("kid")->link_count, 3u);
+
+    c = call(lib_fork_at, {kid, 0, 0, 0x0101, 0, 0, 128, 3});
+    EXPECT_EQ(D0, 2u);
+    EXPECT_EQ(c.counts, 29);
+    expect_kept(c);
+    EXPECT_EQ(fork_block.state, 1);
+    EXPECT_EQ(fork_block.module, header);
+    guest_write32(text_area + 0x100, 0xEEEEEEEE);
+    c = call(lib_wait_at, {text_area + 0x100});
+    EXPECT_EQ(D0, 2u);
+    EXPECT_EQ(guest_read32(text_area + 0x100), 7u);   // the child's F$Exit status
+    EXPECT_EQ(c.counts, 16 + 2);                        // the binding's and the child's two instructions
+    expect_kept(c);
+    EXPECT_EQ(fork_block.state, 0);
+    EXPECT_EQ(uint32_t(lib_errno), 0x5A5A5A5Au);
+    disc_open(nullptr);
 }
 
 TEST_F(Bindings, AlarmsAndMask) {

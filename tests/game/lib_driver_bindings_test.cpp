@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/lib/bindings.h"
+#include "runtime/cdi/cd_file_manager.h"
+#include "tests/cdi/disc_fixture.h"
 #include "tests/game/lib_support.h"
 
 namespace {
@@ -267,6 +269,76 @@ TEST_F(DriverBindings, PlayControlFailuresKeepThePcbHighWord) {
     EXPECT_EQ(D0, 0u);
     EXPECT_EQ(c.counts, 11);
     expect_kept(c);
+}
+
+// Real-time play of a file on a builder disc: ss_play starts it and the
+// sectors arrive in the PCL; played again from the start, ss_abort stops it
+// before a sector is read.
+TEST_F(DriverBindings, PlayOfARealTimeFileOnTheDiscAndItsAbort) {
+    static const std::string bin = build_disc("lib_play", "rtfile rt fnum 1\n  record 2 ch 0 sm data seed 5\nend\n");
+    ASSERT_EQ(disc_open(bin.c_str()), 0);
+    cd_reset();
+    lib_errno = 0x5A5A5A5A;
+    uint32_t f = open("rt");
+    const uint32_t pcb = 0x0C0000, cil = 0x0C0100, pcl = 0x0C0200, buffer = 0x0D0000;
+    guest_fill(pcb, 0, 0x300);
+    guest_fill(buffer, 0, 2 * 2048);
+    guest_write16(pcb + 2, 800);      // end-of-play signal
+    guest_write32(pcb + 4, 1);        // one record
+    guest_write32(pcb + 8, 1);        // channel 0
+    guest_write32(pcb + 22, cil);     // data CIL
+    guest_write32(cil, pcl);
+    guest_write16(pcl + 4, 801);      // PCL-full signal
+    guest_write32(pcl + 10, buffer);
+    guest_write32(pcl + 14, 2);
+
+    LibCall c = call(ss_play_at, {f, pcb});
+    EXPECT_EQ(D0, 0u);
+    EXPECT_EQ(c.counts, 13);
+    expect_shape(c, pcb);
+    EXPECT_EQ(uint32_t(lib_errno), 0x5A5A5A5Au);
+    EXPECT_EQ(play_state.playing, 1);
+    EXPECT_EQ(play_state.pcb, pcb);
+    for (int sector = 0; sector < 8 && play_state.playing; sector++) {
+        cpu.instruction_count = next_cd_time;
+        run_event_pump();
+    }
+    EXPECT_EQ(play_state.playing, 0);
+    EXPECT_EQ(guest_read16(pcb) & 0x8100, 0x0100);   // done, no error
+    EXPECT_EQ(guest_read32(pcl + 24), 2u * 2048u);
+    bool same = true;
+    for (uint32_t k = 0; k < 2; k++)
+        for (uint32_t i = 0; i < 2048; i++) same = same && guest_read8(buffer + 2048 * k + i) == discbuild_pattern_byte(5 + k, i);
+    EXPECT_TRUE(same) << "the PCL buffer holds the file's sectors";
+    ASSERT_EQ(process_table[0].signal_count, 2);
+    EXPECT_EQ(process_table[0].signal_queue[0], 801u);
+    EXPECT_EQ(process_table[0].signal_queue[1], 800u);
+
+    // From the start again, stopped at once.
+    process_table[0].signal_count = 0;
+    c = call(lib_lseek_at, {f, 0, 0});
+    EXPECT_EQ(D0, 0u);
+    guest_write16(pcb, 0);
+    guest_write32(pcb + 4, 1);
+    guest_write8(pcl, 0);
+    guest_write32(pcl + 24, 0);
+    c = call(ss_play_at, {f, pcb});
+    EXPECT_EQ(D0, 0u);
+    EXPECT_EQ(play_state.playing, 1);
+    D1 = 0x00310000;
+    c = call(ss_abort_at, {f});
+    EXPECT_EQ(D0, 0u);
+    EXPECT_EQ(c.counts, 11);
+    expect_shape(c, 0x00310000);
+    EXPECT_EQ(play_state.playing, 0);
+    EXPECT_EQ(uint32_t(lib_errno), 0x5A5A5A5Au);
+    for (int sector = 0; sector < 4; sector++) {
+        cpu.instruction_count = next_cd_time;
+        run_event_pump();
+    }
+    EXPECT_EQ(guest_read32(pcl + 24), 0u);
+    EXPECT_EQ(process_table[0].signal_count, 0);
+    disc_open(nullptr);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "game/lib/globals.h"
 #include "runtime/cdi/audio.h"
+#include "runtime/cdi/cd_file_manager.h"
 #include "runtime/cdi/drivers.h"
 #include "runtime/cdi/video.h"
 #include "runtime/machine/state_stream.h"
@@ -52,6 +53,7 @@ class LibTest : public KernelTest {
         os9_serialize(s);
         video_serialize(s);
         audio_serialize(s);
+        cd_serialize(s);
     }
 
     // Pushes the arguments (last first), runs `entry` twice and pops them again.
