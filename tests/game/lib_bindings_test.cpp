@@ -204,8 +204,8 @@ TEST_F(Bindings, MemoryProcessAndTime) {
 // is moveq #7,d1; trap #0; dc.w F$Exit.
 TEST_F(Bindings, ModuleOnTheDiscIsLoadedLinkedForkedAndWaitedFor) {
     write_text_file(disc_test_path("kid.bin"), std::string(16, '\0') + std::string("\x72\x07\x4E\x40\x00\x06", 6));
-    static const std::string bin =
-        build_disc("lib_modules", "file kid\n  module kid kid.bin exec 16 idata 0 irefs 8 mem 0x100 stack 0x400\nend\n");
+    static const std::string bin = build_disc(
+        "lib_modules", "file kid\n  module kid kid.bin exec 16 idata 0 irefs 8 mem 0x100 stack 0x400\nend\n");
     ASSERT_EQ(disc_open(bin.c_str()), 0);
     lib_errno = 0x5A5A5A5A;
     uint32_t kid = name("kid");

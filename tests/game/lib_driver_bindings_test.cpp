@@ -308,7 +308,8 @@ TEST_F(DriverBindings, PlayOfARealTimeFileOnTheDiscAndItsAbort) {
     EXPECT_EQ(guest_read32(pcl + 24), 2u * 2048u);
     bool same = true;
     for (uint32_t k = 0; k < 2; k++)
-        for (uint32_t i = 0; i < 2048; i++) same = same && guest_read8(buffer + 2048 * k + i) == discbuild_pattern_byte(5 + k, i);
+        for (uint32_t i = 0; i < 2048; i++)
+            same = same && guest_read8(buffer + 2048 * k + i) == discbuild_pattern_byte(5 + k, i);
     EXPECT_TRUE(same) << "the PCL buffer holds the file's sectors";
     ASSERT_EQ(process_table[0].signal_count, 2);
     EXPECT_EQ(process_table[0].signal_queue[0], 801u);
@@ -338,6 +339,8 @@ TEST_F(DriverBindings, PlayOfARealTimeFileOnTheDiscAndItsAbort) {
     }
     EXPECT_EQ(guest_read32(pcl + 24), 0u);
     EXPECT_EQ(process_table[0].signal_count, 0);
+    call(lib_close_at, {f});
+    EXPECT_EQ(D0, f);
     disc_open(nullptr);
 }
 
