@@ -28,6 +28,7 @@
 #include "host/host_main.h"
 #include "host/log.h"
 #include "host/options.h"
+#include "host/present.h"
 #include "runtime/cdi/audio.h"
 #include "runtime/cdi/cd_file_manager.h"
 #include "runtime/cdi/disc.h"
@@ -608,6 +609,7 @@ TEST(VornEndToEnd, HeadlessNativeRunFromLibStartThroughTheLibraryToMainsExitWith
     platform.module_path = fake_module_path;
     platform.exit_process = throw_exit;
     m = MainState{};
+    presented_count = 0;   // the field limit counts from this run's first field
 
     // The field limit ends a run whose main never returns (status 0, but
     // main unfinished and the limit's line in the log).
