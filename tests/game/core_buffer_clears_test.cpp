@@ -160,7 +160,10 @@ TEST_F(BufferClears, EraseWrapsAtTheEndOfGuestMemory) {
     LibCall c = call(erase_block_16x4_at, {0, 0, near_top});
     for (uint32_t a = near_top; a < 0x1000000; a++) EXPECT_EQ(guest_read8(a), 0) << std::hex << a;
     std::vector<std::pair<uint32_t, uint32_t>> rows{{near_top, 0x1000000}, {0, 8}};
-    for (uint32_t r = 1; r < 4; r++) rows.push_back({(near_top + 416 * r) & 0xFFFFFF, (near_top + 416 * r + 16) & 0xFFFFFF});
+    for (uint32_t r = 1; r < 4; r++) {
+        uint32_t row = (near_top + 416 * r) & 0xFFFFFF;
+        rows.push_back({row, row + 16});
+    }
     for (auto& span : rows)
         for (uint32_t a = span.first; a < span.second; a++) EXPECT_EQ(guest_read8(a), 0) << std::hex << a;
     for (size_t i = guest_memory_size; i < guest_ram_size; i++) EXPECT_EQ(guest_ram[i], 0x5A) << i;

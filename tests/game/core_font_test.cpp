@@ -305,7 +305,8 @@ TEST_F(FontTest, StrideAndHeightFromTheGlobals) {
     c = call(font_blit_at, {0, 0, string_at});
     EXPECT_TRUE(changed_outside(c, {{buffer + 3, buffer + 5}, {buffer + 11, buffer + 13}}).empty());
     EXPECT_EQ(guest_read8(buffer + 11), 7);
-    EXPECT_EQ(c.counts, 13 + 2 * (4 + 7 + 6 + (2 + 5) + (2 + 4) + (2 + 4) + (2 + 5 + 1) + 7 + (2 + 5 + 1) + 10) + 4 + 2);
+    const int64_t first_row = (2 + 5) + (2 + 4) + (2 + 4) + (2 + 5 + 1) + 7, last_row = (2 + 5 + 1) + 10;
+    EXPECT_EQ(c.counts, 13 + 2 * (4 + 7 + 6 + first_row + last_row) + 4 + 2);
 }
 
 }  // namespace

@@ -229,7 +229,8 @@ TEST_F(RleSprites, CycleColoursStartFromTheCounter) {
     EXPECT_EQ(guest_read8(buffer + 416), 2);
     hero_draw_count = 5;
     call(draw_sprite_flash_mirrored_at, {buffer, 4, 416});
-    EXPECT_EQ(get(buffer + 66, 6), std::string("\x01\x00", 2) + pattern_byte(buffer + 68) + std::string("\x07\x06\x05", 3));
+    EXPECT_EQ(get(buffer + 66, 6),
+              std::string("\x01\x00", 2) + pattern_byte(buffer + 68) + std::string("\x07\x06\x05", 3));
 }
 
 TEST_F(RleSprites, SlotYKeepsFourteenBits) {
