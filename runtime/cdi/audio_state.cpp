@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "runtime/cdi/adpcm.h"
 #include "runtime/cdi/audio.h"
@@ -57,6 +58,7 @@ static void serialize_play(StateStream& stream, SoundMapPlay& play) {
     serialize_reserved(stream, 4);
     int32_t has_samples = play.samples.empty() ? 0 : 1;
     serialize_i32(stream, has_samples);
+    if (stream.mode == state_read) play.samples.clear();
     check(stream, play.active == 0 || play.active == 1);
     check(stream, play.id >= 0 && play.id < sound_map_count);
     check(stream, play.sample_count >= 0 && play.sample_count <= max_map_frames);
@@ -64,7 +66,7 @@ static void serialize_play(StateStream& stream, SoundMapPlay& play) {
     check(stream, has_samples == 1 || (has_samples == 0 && play.sample_count == 0));
     check(stream, has_samples == 0 || uint64_t(play.sample_count) * 4 <= bytes_left(stream));
     if (stream.failed || !has_samples) return;
-    if (stream.mode == state_read) play.samples.assign(size_t(play.sample_count) * 2, 0);
+    if (stream.mode == state_read) play.samples.resize(size_t(play.sample_count) * 2);
     for (size_t i = 0; i < size_t(play.sample_count) * 2; i++) serialize_i16(stream, play.samples[i]);
 }
 
@@ -124,13 +126,27 @@ static void serialize_audio_state(StateStream& stream, AudioState& state) {
     for (int32_t i = 0; i < field.count * 2; i++) serialize_i16(stream, field.frames[i]);
 }
 
+// A restore reads into this record and swaps it with the driver's, so both
+// keep their storage (the ring, the samples of the maps) from restore to
+// restore. Everything a restore leaves to its start value is set here; the
+// ring's frames outside the waiting ones are never read.
+static AudioState incoming;
+
+static void prepare_incoming() {
+    if (incoming.audio_ring.frames.size() != size_t(audio_ring_size) * 2)
+        incoming.audio_ring.frames.assign(size_t(audio_ring_size) * 2, 0);
+    incoming.audio_ring.read = incoming.audio_ring.write = 0;
+    incoming.current.samples.clear();
+    incoming.queued.samples.clear();
+}
+
 void audio_serialize(StateStream& stream) {
     if (stream.mode == state_write) {
         serialize_audio_state(stream, audio);
         return;
     }
     if (stream.failed) return;
-    AudioState incoming = fresh_audio_state();
+    prepare_incoming();
     serialize_audio_state(stream, incoming);
-    if (!stream.failed) audio = std::move(incoming);
+    if (!stream.failed) std::swap(audio, incoming);
 }
