@@ -98,10 +98,13 @@ void render_field() {
     for (int line = 0; line < frame_height; line++) {
         run_lct_row(0);
         run_lct_row(1);
-        if (enabled) {
+        if (enabled && shown) {
             decode_plane_line(0);
             decode_plane_line(1);
-            if (shown) mix_line(line);
+            mix_line(line);
+        } else if (enabled) {
+            skip_plane_line(0);
+            skip_plane_line(1);
         } else if (shown) {
             std::fill_n(frame_buffer + line * frame_width, frame_width, 0u);
         }
