@@ -50,6 +50,13 @@ void* operator new(size_t size) {
 [[gnu::noinline]] static void release(void* p) noexcept { std::free(p); }
 void operator delete(void* p) noexcept { release(p); }
 void operator delete(void* p, size_t) noexcept { release(p); }
+// The nothrow forms too (the library's temporary buffers use them), so that
+// every form is paired with its own delete.
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    allocations += 1;
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
 
 static void quiet(const char*) {}
 

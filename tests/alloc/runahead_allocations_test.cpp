@@ -32,6 +32,15 @@ void operator delete(void* p) noexcept { release(p); }
 void operator delete(void* p, size_t) noexcept { release(p); }
 void operator delete[](void* p) noexcept { release(p); }
 void operator delete[](void* p, size_t) noexcept { release(p); }
+// The nothrow forms too (the library's temporary buffers use them), so that
+// every form is paired with its own delete.
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    if (counting) news += 1;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 // Every malloc of the program, the C++ runtime's included (an exception object
 // is one), goes through these with glibc. Sanitizers keep their own malloc.
