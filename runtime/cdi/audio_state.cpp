@@ -67,7 +67,7 @@ static void serialize_play(StateStream& stream, SoundMapPlay& play) {
     check(stream, has_samples == 0 || uint64_t(play.sample_count) * 4 <= bytes_left(stream));
     if (stream.failed || !has_samples) return;
     if (stream.mode == state_read) play.samples.resize(size_t(play.sample_count) * 2);
-    for (size_t i = 0; i < size_t(play.sample_count) * 2; i++) serialize_i16(stream, play.samples[i]);
+    serialize_i16_array(stream, play.samples.data(), size_t(play.sample_count) * 2);
 }
 
 static void serialize_audio_state(StateStream& stream, AudioState& state) {
@@ -81,11 +81,10 @@ static void serialize_audio_state(StateStream& stream, AudioState& state) {
         ring.read = 0;
         ring.write = waiting;
     }
-    for (int32_t i = 0; i < waiting; i++) {
-        const size_t at = size_t((ring.read + i) % audio_ring_size) * 2;
-        serialize_i16(stream, ring.frames[at]);
-        serialize_i16(stream, ring.frames[at + 1]);
-    }
+    // The waiting frames in order: up to the end of the ring, then from its start.
+    const int32_t first = waiting < audio_ring_size - ring.read ? waiting : audio_ring_size - ring.read;
+    serialize_i16_array(stream, ring.frames.data() + size_t(ring.read) * 2, size_t(first) * 2);
+    serialize_i16_array(stream, ring.frames.data(), size_t(waiting - first) * 2);
 
     serialize_f64(stream, state.phase);
     serialize_i16(stream, state.last_left);
@@ -123,7 +122,7 @@ static void serialize_audio_state(StateStream& stream, AudioState& state) {
     check(stream, field.count >= 0 && field.count <= field_audio_capacity &&
                       uint64_t(field.count) * 4 <= bytes_left(stream));
     if (stream.failed) return;
-    for (int32_t i = 0; i < field.count * 2; i++) serialize_i16(stream, field.frames[i]);
+    serialize_i16_array(stream, field.frames, size_t(field.count) * 2);
 }
 
 // A restore reads into this record and swaps it with the driver's, so both

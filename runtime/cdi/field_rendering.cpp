@@ -216,12 +216,12 @@ void video_serialize(StateStream& stream) {
     for (FctRecord& f : fct_table) {
         if (!f.active) continue;
         if (reading && !reserve_entries(stream, f.entries, size_t(std::max(f.length, 0)) + 1)) f = FctRecord{};
-        for (uint32_t& e : f.entries) serialize_u32(stream, e);
+        serialize_u32_array(stream, f.entries.data(), f.entries.size());
     }
     for (LctRecord& l : lct_table) {
         if (!l.active) continue;
         if (reading && !reserve_entries(stream, l.entries, size_t(std::max(l.lines, 0)) * 8)) l = LctRecord{};
-        for (uint32_t& e : l.entries) serialize_u32(stream, e);
+        serialize_u32_array(stream, l.entries.data(), l.entries.size());
     }
 
     serialize_i32(stream, executing_fct[0]);
@@ -231,7 +231,7 @@ void video_serialize(StateStream& stream) {
     serialize_i32(stream, line_signal.pid);
     serialize_reserved(stream, 4);
 
-    for (uint32_t& c : decoder.clut) serialize_u32(stream, c);
+    serialize_u32_array(stream, decoder.clut, 256);
     serialize_u32(stream, decoder.icm);
     serialize_u32(stream, decoder.tcr);
     serialize_u32(stream, decoder.plane_order);
