@@ -3,7 +3,8 @@
 //   native game code that waits for each field by polling a flag that its
 //   signal handler sets on the field signal, and does a field's work each
 //   field (slot updates and collision tests in native code, sprites erased in
-//   native code and drawn by interpreted drawing code, a page flip);
+//   native code and drawn by interpreted drawing code, a page flip through
+//   the game's FCTs and head and page LCTs);
 // - the worst case: an interpreted program that redraws a picture without end
 //   and never waits.
 // For each: the real fields per second at run-ahead depths 0 to 3 (60 is real
@@ -134,15 +135,52 @@ ROUTINE(bench_game_main)
         write16(slot + 4, uint16_t(1 + s % 3));
         write16(slot + 6, uint16_t(1 + s % 2));
     }
-    DISPLAY_CONTROL(0, 0, 4, 0);   // DC_CrFCT: plane A, 4 instructions
+    // The game's display tables: an FCT of 150 instructions per plane, and per
+    // plane a 4-line head LCT whose line 2 continues in one of two 480-line
+    // page LCTs; each page LCT starts the display at its page buffer.
+    DISPLAY_CONTROL(0, 0, 150, 0);   // DC_CrFCT
     COUNT(2);
     fct_A = D0 & 0xFFFF;
+    DISPLAY_CONTROL(0, 1, 150, 0);
+    COUNT(2);
+    fct_B = D0 & 0xFFFF;
+    DISPLAY_CONTROL(6, 0, 4, 1);     // DC_CrLCT, full resolution
+    COUNT(2);
+    lct_A_head = D0 & 0xFFFF;
+    DISPLAY_CONTROL(6, 0, 480, 0);
+    COUNT(2);
+    lct_A0 = D0 & 0xFFFF;
+    DISPLAY_CONTROL(6, 0, 480, 0);
+    COUNT(2);
+    lct_A1 = D0 & 0xFFFF;
+    DISPLAY_CONTROL(6, 1, 4, 1);
+    COUNT(2);
+    lct_B_head = D0 & 0xFFFF;
+    DISPLAY_CONTROL(6, 1, 480, 0);
+    COUNT(2);
+    lct_B0 = D0 & 0xFFFF;
+    DISPLAY_CONTROL(6, 1, 480, 0);
+    COUNT(2);
+    lct_B1 = D0 & 0xFFFF;
     DISPLAY_CONTROL(4, fct_A, 0, 0xC0000003);
     DISPLAY_CONTROL(4, fct_A, 1, 0xC1000008);
-    DISPLAY_CONTROL(4, fct_A, 2, 0x40000000 | plane_A_buf0);
-    DISPLAY_CONTROL(4, fct_A, 3, 0x60000000);   // a signal instruction: the field signal
-    DISPLAY_CONTROL(14, fct_A, 0, 0);           // DC_Exec
-    DISPLAY_CONTROL(17, 500, 0, 0);             // signal 500 after the next field
+    DISPLAY_CONTROL(4, fct_A, 2, 0x60000000);   // a signal instruction: the field signal
+    D6 = 0x40000000 | plane_A_buf0;
+    DISPLAY_CONTROL(10, lct_A0, 0, 0);          // DC_WrLI: line 0, column 0
+    D6 = 0x40000000 | plane_A_buf1;
+    DISPLAY_CONTROL(10, lct_A1, 0, 0);
+    D6 = 0x40000000 | plane_B_buf0;
+    DISPLAY_CONTROL(10, lct_B0, 0, 0);
+    D6 = 0x40000000 | plane_B_buf0;
+    DISPLAY_CONTROL(10, lct_B1, 0, 0);
+    DISPLAY_CONTROL(12, fct_A, lct_A_head, 0);   // DC_FLnk
+    DISPLAY_CONTROL(12, fct_B, lct_B_head, 0);
+    D6 = 0;
+    DISPLAY_CONTROL(13, lct_A_head, 2, lct_A0);  // DC_LLnk: head line 2 to page line 0
+    D6 = 0;
+    DISPLAY_CONTROL(13, lct_B_head, 2, lct_B0);
+    DISPLAY_CONTROL(14, fct_A, fct_B, 0);        // DC_Exec
+    DISPLAY_CONTROL(17, 500, 0, 0);              // signal 500 after the next field
     COUNT(2);
     page_A = 0;
     tick_count = 0;
@@ -222,11 +260,11 @@ ROUTINE(bench_game_main)
     COUNT(1);
     if (D6-- != 0) AGAIN(sprite);
 
-    // Show the page drawn into.
+    // Show the page drawn into, as flip_A does.
     COUNT(6);
     page_A = 1 - uint32_t(page_A);
-    D7 = 0x40000000 | (uint32_t(page_A) ? uint32_t(plane_A_buf1) : uint32_t(plane_A_buf0));
-    DISPLAY_CONTROL(4, fct_A, 2, D7);
+    D6 = 0;
+    DISPLAY_CONTROL(13, lct_A_head, 2, uint32_t(page_A) ? uint32_t(lct_A1) : uint32_t(lct_A0));
     COUNT(3);
     tick_count += 1;
     AGAIN(field);
@@ -257,6 +295,7 @@ static std::chrono::steady_clock::time_point disc_phase_start;
 static long disc_phase_allocations;
 static uint32_t disc_phase_passes;
 static bool field_hook_installed;
+static bool disc_display_wrong;
 
 struct BenchExit {};
 
@@ -293,6 +332,9 @@ static void disc_real_field() {
     p.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - disc_phase_start).count();
     p.allocations = allocations - disc_phase_allocations;
     p.game_passes = tick_count - disc_phase_passes;
+    // The page LCTs put plane A's display in the page buffers.
+    uint32_t shown_at = decoder.plane[0].display_address;
+    if (shown_at < uint32_t(plane_A_buf0) || shown_at >= uint32_t(plane_A_buf0) + 0x30C20) disc_display_wrong = true;
     if (++disc_phase == 4) {
         disc_save_times = time_save_and_restore(disc_save_rounds);
         throw BenchExit{};
@@ -459,8 +501,12 @@ int main(int argc, char** argv) {
         std::printf("the builder disc did not run its phases\n");
         return 1;
     }
+    if (disc_display_wrong) {
+        std::printf("the builder disc's display did not show its pages\n");
+        return 1;
+    }
     std::printf("builder disc, native game code waiting for each field (per field: 21 slots moved, 210 pairs "
-                "tested, %u sprites erased natively and drawn by interpreted code, a page flip):\n",
+                "tested, %u sprites erased natively and drawn by interpreted code, a page flip; the game's FCTs and LCTs):\n",
                 drawn_sprites);
     print_save_times(disc_save_times);
     if (!disc_save_times.loaded) {
