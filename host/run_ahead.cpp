@@ -1,5 +1,7 @@
 #include "host/run_ahead.h"
 
+#include <cstdint>
+
 #include "host/save_state.h"
 #include "host/settings.h"
 #include "runtime/machine/dispatch.h"
@@ -13,12 +15,20 @@ int32_t runahead_completed;
 int32_t runahead_cooldown;
 StateStream runahead_snapshot = state_writer();
 
-// The non-local return into run_ahead: thrown by the end of the last field or
-// by an abort and caught only there. Unwinding runs the destructors of
-// whatever the abandoned emulation held; its state is replaced by the snapshot.
+// The non-local return into run_ahead: thrown by an abort, and by the end of
+// the last field when that field was rendered anywhere but at a yield of the
+// nested run loop itself (inside F$Sleep, a child's run loop, ...), and caught
+// only in run_ahead. Unwinding runs the destructors of whatever the abandoned
+// emulation held; its state is replaced by the snapshot.
 struct RunAheadReturn {};
 
-static int32_t never_stop;
+// The nested run loop's stop flag. The last field, rendered by the event pump
+// of one of that loop's own yields, sets it instead of throwing (a throw costs
+// a heap allocation): between the flag and the loop's test of it only the rest
+// of that event pump pass runs, on machine state that the snapshot replaces.
+// Its depths tell such a yield from the others.
+static int32_t runahead_stop;
+static int32_t loop_run_depth, loop_sleep_depth, loop_interp_depth;
 
 int32_t runahead_field_mode() {
     if (runahead_active) return runahead_budget <= 1 ? 3 : 2;
@@ -35,6 +45,12 @@ void runahead_field_done() {
     runahead_budget -= 1;
     if (runahead_budget > 0) return;
     runahead_completed = 1;
+    if (run_depth == loop_run_depth && sleep_depth == loop_sleep_depth && interp_depth == loop_interp_depth) {
+        runahead_stop = 1;
+        // No further field in this pass of the pump (the mode-3 field is the last one shown).
+        next_video_time = INT64_MAX;
+        return;
+    }
     throw RunAheadReturn{};
 }
 
@@ -60,8 +76,12 @@ void run_ahead() {
     runahead_budget = runahead_frames;
     runahead_completed = 0;
     runahead_active = 1;
+    runahead_stop = 0;
+    loop_run_depth = run_depth + 1;
+    loop_sleep_depth = sleep_depth;
+    loop_interp_depth = interp_depth;
     try {
-        run_until(&never_stop);
+        run_until(&runahead_stop);
     } catch (const RunAheadReturn&) {
     } catch (...) {
         run_depth = saved_run_depth;

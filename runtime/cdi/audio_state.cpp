@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "runtime/cdi/adpcm.h"
 #include "runtime/cdi/audio.h"
@@ -57,6 +58,7 @@ static void serialize_play(StateStream& stream, SoundMapPlay& play) {
     serialize_reserved(stream, 4);
     int32_t has_samples = play.samples.empty() ? 0 : 1;
     serialize_i32(stream, has_samples);
+    if (stream.mode == state_read) play.samples.clear();
     check(stream, play.active == 0 || play.active == 1);
     check(stream, play.id >= 0 && play.id < sound_map_count);
     check(stream, play.sample_count >= 0 && play.sample_count <= max_map_frames);
@@ -64,8 +66,8 @@ static void serialize_play(StateStream& stream, SoundMapPlay& play) {
     check(stream, has_samples == 1 || (has_samples == 0 && play.sample_count == 0));
     check(stream, has_samples == 0 || uint64_t(play.sample_count) * 4 <= bytes_left(stream));
     if (stream.failed || !has_samples) return;
-    if (stream.mode == state_read) play.samples.assign(size_t(play.sample_count) * 2, 0);
-    for (size_t i = 0; i < size_t(play.sample_count) * 2; i++) serialize_i16(stream, play.samples[i]);
+    if (stream.mode == state_read) play.samples.resize(size_t(play.sample_count) * 2);
+    serialize_i16_array(stream, play.samples.data(), size_t(play.sample_count) * 2);
 }
 
 static void serialize_audio_state(StateStream& stream, AudioState& state) {
@@ -79,11 +81,10 @@ static void serialize_audio_state(StateStream& stream, AudioState& state) {
         ring.read = 0;
         ring.write = waiting;
     }
-    for (int32_t i = 0; i < waiting; i++) {
-        const size_t at = size_t((ring.read + i) % audio_ring_size) * 2;
-        serialize_i16(stream, ring.frames[at]);
-        serialize_i16(stream, ring.frames[at + 1]);
-    }
+    // The waiting frames in order: up to the end of the ring, then from its start.
+    const int32_t first = waiting < audio_ring_size - ring.read ? waiting : audio_ring_size - ring.read;
+    serialize_i16_array(stream, ring.frames.data() + size_t(ring.read) * 2, size_t(first) * 2);
+    serialize_i16_array(stream, ring.frames.data(), size_t(waiting - first) * 2);
 
     serialize_f64(stream, state.phase);
     serialize_i16(stream, state.last_left);
@@ -121,7 +122,21 @@ static void serialize_audio_state(StateStream& stream, AudioState& state) {
     check(stream, field.count >= 0 && field.count <= field_audio_capacity &&
                       uint64_t(field.count) * 4 <= bytes_left(stream));
     if (stream.failed) return;
-    for (int32_t i = 0; i < field.count * 2; i++) serialize_i16(stream, field.frames[i]);
+    serialize_i16_array(stream, field.frames, size_t(field.count) * 2);
+}
+
+// A restore reads into this record and swaps it with the driver's, so both
+// keep their storage (the ring, the samples of the maps) from restore to
+// restore. Everything a restore leaves to its start value is set here; the
+// ring's frames outside the waiting ones are never read.
+static AudioState incoming;
+
+static void prepare_incoming() {
+    if (incoming.audio_ring.frames.size() != size_t(audio_ring_size) * 2)
+        incoming.audio_ring.frames.assign(size_t(audio_ring_size) * 2, 0);
+    incoming.audio_ring.read = incoming.audio_ring.write = 0;
+    incoming.current.samples.clear();
+    incoming.queued.samples.clear();
 }
 
 void audio_serialize(StateStream& stream) {
@@ -130,7 +145,7 @@ void audio_serialize(StateStream& stream) {
         return;
     }
     if (stream.failed) return;
-    AudioState incoming = fresh_audio_state();
+    prepare_incoming();
     serialize_audio_state(stream, incoming);
-    if (!stream.failed) audio = std::move(incoming);
+    if (!stream.failed) std::swap(audio, incoming);
 }

@@ -98,10 +98,13 @@ void render_field() {
     for (int line = 0; line < frame_height; line++) {
         run_lct_row(0);
         run_lct_row(1);
-        if (enabled) {
+        if (enabled && shown) {
             decode_plane_line(0);
             decode_plane_line(1);
-            if (shown) mix_line(line);
+            mix_line(line);
+        } else if (enabled) {
+            skip_plane_line(0);
+            skip_plane_line(1);
         } else if (shown) {
             std::fill_n(frame_buffer + line * frame_width, frame_width, 0u);
         }
@@ -167,9 +170,22 @@ static void serialize_plane(StateStream& stream, PlaneRegisters& p) {
     }
 }
 
+// Empties every table for a restore, keeping the storage of its entries, so
+// that restoring tables of the sizes they had allocates nothing.
+static void empty_display_tables() {
+    for (FctRecord& f : fct_table) {
+        f.active = f.plane = f.length = f.creation_byte = f.start_lct = f.start_line = 0;
+        f.entries.clear();
+    }
+    for (LctRecord& l : lct_table) {
+        l.active = l.plane = l.lines = l.full_resolution = 0;
+        l.entries.clear();
+    }
+}
+
 void video_serialize(StateStream& stream) {
     bool reading = stream.mode == state_read;
-    if (reading) clear_display_tables();
+    if (reading) empty_display_tables();
 
     for (int id = 0; id < fct_capacity; id++) {
         FctRecord& f = fct_table[id];
@@ -200,12 +216,12 @@ void video_serialize(StateStream& stream) {
     for (FctRecord& f : fct_table) {
         if (!f.active) continue;
         if (reading && !reserve_entries(stream, f.entries, size_t(std::max(f.length, 0)) + 1)) f = FctRecord{};
-        for (uint32_t& e : f.entries) serialize_u32(stream, e);
+        serialize_u32_array(stream, f.entries.data(), f.entries.size());
     }
     for (LctRecord& l : lct_table) {
         if (!l.active) continue;
         if (reading && !reserve_entries(stream, l.entries, size_t(std::max(l.lines, 0)) * 8)) l = LctRecord{};
-        for (uint32_t& e : l.entries) serialize_u32(stream, e);
+        serialize_u32_array(stream, l.entries.data(), l.entries.size());
     }
 
     serialize_i32(stream, executing_fct[0]);
@@ -215,7 +231,7 @@ void video_serialize(StateStream& stream) {
     serialize_i32(stream, line_signal.pid);
     serialize_reserved(stream, 4);
 
-    for (uint32_t& c : decoder.clut) serialize_u32(stream, c);
+    serialize_u32_array(stream, decoder.clut, 256);
     serialize_u32(stream, decoder.icm);
     serialize_u32(stream, decoder.tcr);
     serialize_u32(stream, decoder.plane_order);

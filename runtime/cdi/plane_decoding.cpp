@@ -33,12 +33,16 @@ void reset_decoding_log() {
 
 // Copies a line's bytes out of guest memory; a line that runs past the top of
 // memory wraps to address 0 as every guest access does, logged once.
-static void read_line_bytes(uint8_t* to, uint32_t address, size_t count, int plane) {
+static void note_wrap(uint32_t address, size_t count, int plane) {
     if ((address & guest_address_mask) + count > guest_memory_size && !wrap_logged) {
         wrap_logged = true;
         log_message(1, "plane %c line at %06x runs past the end of memory", plane ? 'B' : 'A',
                     address & guest_address_mask);
     }
+}
+
+static void read_line_bytes(uint8_t* to, uint32_t address, size_t count, int plane) {
+    note_wrap(address, count, plane);
     guest_copy_out(to, address, count);
 }
 
@@ -143,6 +147,8 @@ static inline void put_pair(uint32_t* out, int source_x, uint32_t colour) {
 // line's spare room) or into pixels that the following codes write again, so
 // that short runs need no loop. A counted run that reaches past the end of
 // the line is cut there; the first such run is logged.
+// Without Pixels only the codes are walked (for a field that is not shown).
+template <bool Pixels>
 static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t coding, uint32_t offset) {
     const uint32_t* clut = decoder.clut;
     uint32_t* out = line.pixels;
@@ -161,19 +167,21 @@ static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t c
         cut |= is_run & uint32_t(int(n) > rest);
         if (n == 0) run = rest;
         if (!is_run) run = 1;
-        uint32_t quad[4];   // two source pixels
-        if (coding == 11) {
-            quad[0] = quad[2] = clut[((b >> 4) & 7) + offset];
-            quad[1] = quad[3] = clut[(b & 7) + offset];
-        } else {
-            quad[0] = quad[1] = quad[2] = quad[3] = clut[(b & 0x7F) + offset];
+        if constexpr (Pixels) {
+            uint32_t quad[4];   // two source pixels
+            if (coding == 11) {
+                quad[0] = quad[2] = clut[((b >> 4) & 7) + offset];
+                quad[1] = quad[3] = clut[(b & 7) + offset];
+            } else {
+                quad[0] = quad[1] = quad[2] = quad[3] = clut[(b & 0x7F) + offset];
+            }
+            uint32_t* p = out + 2 * x;
+            for (int i = 0; i < 8; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
+            for (int i = 8; i < run; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
         }
-        uint32_t* p = out + 2 * x;
-        for (int i = 0; i < 8; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
-        for (int i = 8; i < run; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
         x += run;
     }
-    line.paired = coding != 11;
+    if constexpr (Pixels) line.paired = coding != 11;
     if (cut && !run_length_logged) {
         run_length_logged = true;
         log_message(1, "run-length line at %06x: a run cut at the end of the line", address & guest_address_mask);
@@ -198,7 +206,7 @@ void decode_plane_line(int plane) {
     if (coding == 4 && (decoder.icm >> 22 & 1)) offset = 128;
 
     if ((p.display_parameters & 3) == 2) {
-        p.display_address += decode_run_length(line, p.display_address, coding, offset);
+        p.display_address += decode_run_length<true>(line, p.display_address, coding, offset);
         return;
     }
 
@@ -255,6 +263,41 @@ void decode_plane_line(int plane) {
         break;
     default:
         std::fill(out, out + frame_width, 0u);
+        break;
+    }
+}
+
+void skip_plane_line(int plane) {
+    PlaneRegisters& p = decoder.plane[plane];
+    if (plane == 0) plane_a_line_start = p.display_address;
+    int32_t coding = int32_t(plane == 0 ? decoder.icm & 0xF : decoder.icm >> 8 & 0xF);
+    if (coding == 0) return;
+    if ((p.display_parameters & 3) == 2) {
+        uint32_t offset = 0;
+        if (plane == 1 && (coding == 3 || coding == 11)) offset = 128;
+        if (coding == 4 && (decoder.icm >> 22 & 1)) offset = 128;
+        p.display_address += decode_run_length<false>(decoded_line[plane], p.display_address, coding, offset);
+        return;
+    }
+    switch (coding) {
+    case 1:
+        note_wrap(p.display_address, source_width, plane);
+        if (plane != 0) note_wrap(plane_a_line_start, source_width, 0);
+        p.display_address += source_width;
+        break;
+    case 3:
+    case 4:
+    case 5:
+        note_wrap(p.display_address, source_width, plane);
+        p.display_address += source_width;
+        break;
+    case 11: {
+        uint32_t bytes = (p.display_parameters >> 8 & 3) == 1 ? source_width : source_width / 2;
+        note_wrap(p.display_address, bytes, plane);
+        p.display_address += bytes;
+        break;
+    }
+    default:
         break;
     }
 }

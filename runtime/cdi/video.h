@@ -132,6 +132,9 @@ void reset_table_clip_log();
 void reset_decoding_log();
 
 void decode_plane_line(int plane);
+// What decode_plane_line does to the decoder and the log, without the pixels:
+// for the lines of a field that is not shown.
+void skip_plane_line(int plane);
 uint32_t yuv_to_rgb(int32_t y, int32_t u, int32_t v);
 void mix_line(int row);
 

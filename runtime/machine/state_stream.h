@@ -28,3 +28,7 @@ void serialize_u8(StateStream& stream, uint8_t& value);
 void serialize_u32(StateStream& stream, uint32_t& value);
 void serialize_i32(StateStream& stream, int32_t& value);
 void serialize_i64(StateStream& stream, int64_t& value);
+
+// Runs of values: the same bytes as one call per value, in fewer calls.
+void serialize_u32_array(StateStream& stream, uint32_t* values, size_t count);
+void serialize_i16_array(StateStream& stream, int16_t* values, size_t count);

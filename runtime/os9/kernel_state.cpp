@@ -32,8 +32,9 @@ void os9_init() {
 
 // Everything the state record holds, staged so that a record read from a
 // stream is checked whole before any of it replaces the running kernel.
+// The free list is not in it: a save writes the running one, a restore reads
+// into staged_free, whose storage is kept from restore to restore.
 struct KernelRecord {
-    std::vector<FreeBlock> free;
     uint32_t high_water;
     ProcessRecord processes[process_capacity];
     uint32_t current;
@@ -120,8 +121,8 @@ static void serialize_fork(StateStream& s, ForkBlock& f) {
     serialize_u32(s, f.exit_status);
 }
 
-static void serialize_record(StateStream& s, KernelRecord& k) {
-    uint32_t n = uint32_t(k.free.size());
+static void serialize_record(StateStream& s, std::vector<FreeBlock>& free, KernelRecord& k) {
+    uint32_t n = uint32_t(free.size());
     serialize_u32(s, n);
     if (s.mode == state_read) {
         // Each block takes 8 bytes of the stream: a count beyond what is left is damage.
@@ -130,9 +131,9 @@ static void serialize_record(StateStream& s, KernelRecord& k) {
             s.failed = true;
             return;
         }
-        k.free.assign(n, FreeBlock{});
+        free.assign(n, FreeBlock{});
     }
-    for (FreeBlock& block : k.free) {
+    for (FreeBlock& block : free) {
         serialize_u32(s, block.start);
         serialize_u32(s, block.size);
     }
@@ -152,10 +153,10 @@ static void serialize_record(StateStream& s, KernelRecord& k) {
 
 static bool terminated(const char* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
 
-static bool record_sound(const KernelRecord& k) {
-    for (size_t i = 0; i < k.free.size(); i++) {
-        if (k.free[i].size == 0) return false;
-        if (i > 0 && k.free[i].start <= k.free[i - 1].start) return false;
+static bool record_sound(const std::vector<FreeBlock>& free, const KernelRecord& k) {
+    for (size_t i = 0; i < free.size(); i++) {
+        if (free[i].size == 0) return false;
+        if (i > 0 && free[i].start <= free[i - 1].start) return false;
     }
     for (const ProcessRecord& p : k.processes) {
         if (p.active != 0 && p.active != 1) return false;
@@ -183,10 +184,12 @@ static bool record_sound(const KernelRecord& k) {
     return true;
 }
 
+static KernelRecord staged;
+static std::vector<FreeBlock> staged_free;
+
 void os9_serialize(StateStream& stream) {
-    KernelRecord k{};
+    KernelRecord& k = staged;
     if (stream.mode == state_write) {
-        k.free = free_list;
         k.high_water = ram_high_water;
         std::memcpy(k.processes, process_table, sizeof k.processes);
         k.current = current_process ? uint32_t(current_process - process_table) : 0;
@@ -199,16 +202,16 @@ void os9_serialize(StateStream& stream) {
         k.module_count = uint32_t(module_count);
         k.fork = fork_block;
         k.next_pid = uint32_t(next_pid);
-        serialize_record(stream, k);
+        serialize_record(stream, free_list, k);
         return;
     }
 
-    serialize_record(stream, k);
-    if (stream.failed || !record_sound(k)) {
+    serialize_record(stream, staged_free, k);
+    if (stream.failed || !record_sound(staged_free, k)) {
         stream.failed = true;
         return;
     }
-    free_list = std::move(k.free);
+    free_list.assign(staged_free.begin(), staged_free.end());
     ram_high_water = k.high_water;
     std::memcpy(process_table, k.processes, sizeof process_table);
     current_process = &process_table[k.current];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "tests/cdi/video_test_support.h"
@@ -269,6 +270,86 @@ TEST_F(PlaneDecoding, LinesNearTheTopOfMemoryWrapToAddressZero) {
     size_t first = log.text().find("runs past the end of memory");
     EXPECT_NE(first, std::string::npos);
     EXPECT_EQ(log.text().find("runs past the end of memory", first + 1), std::string::npos);
+}
+
+// A line of a field that is not shown is skipped: the display addresses move
+// and the log-once messages come exactly as decoding the line would make them.
+TEST_F(PlaneDecoding, SkippingALineDoesToTheDecoderWhatDecodingDoes) {
+    struct Case {
+        const char* what;
+        int plane;
+        uint32_t icm;
+        uint32_t parameters;   // display parameters of the plane
+        uint32_t address;
+    };
+    const Case cases[] = {
+        {"CLUT8", 0, 0x000001, 0, 0x200000},
+        {"CLUT7 on plane B", 1, 0x000300, 0, 0x200000},
+        {"coding 4 with bit 22", 0, 0x400004, 0, 0x200000},
+        {"DYUV", 0, 0x000005, 0, 0x200000},
+        {"CLUT4 at normal resolution", 0, 0x00000B, 0, 0x200000},
+        {"CLUT4 at double resolution", 0, 0x00000B, 0x100, 0x200000},
+        {"RGB555 on plane B", 1, 0x000101, 0, 0x200000},
+        {"RGB555 with plane A's line past the top of memory", 1, 0x000100, 0, 0x200000},   // plane A off
+        {"a line past the top of memory", 0, 0x000001, 0, 0xFFFF80},
+        {"run-length CLUT7 with a cut run", 0, 0x000003, 2, 0x290000},
+        {"run-length CLUT4 on plane B", 1, 0x000B00, 2, 0x290000},
+        {"run-length codes past the top of memory", 0, 0x000003, 2, 0xFFFFFE},
+        {"plane off", 0, 0x000000, 0, 0x200000},
+        {"unsupported coding", 0, 0x000002, 0, 0x200000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint32_t after[2][2];
+        std::string logged[2];
+        for (int skip = 0; skip < 2; skip++) {
+            video_test_reset();
+            for (uint32_t i = 0; i < 0x1000; i++) guest_write8(0x200000 + i, uint8_t(i * 37 + 5));
+            // Run-length codes: runs of 200, the second one cut, and single pixels.
+            const uint8_t codes[] = {0x83, 200, 0x11, 0x84, 250, 0x12, 0x13};
+            for (uint32_t i = 0; i < sizeof codes; i++) {
+                guest_write8(0x290000 + i, codes[i]);
+                guest_write8(0xFFFFFE + i, codes[i]);
+            }
+            decoder.icm = c.icm;
+            decoder.plane[c.plane].display_parameters = c.parameters;
+            decoder.plane[c.plane].display_address = c.address;
+            decoder.plane[0].display_address = std::string(c.what).find("plane A's line") != std::string::npos
+                                                   ? 0xFFFF00
+                                                   : decoder.plane[0].display_address;
+            LogCapture log;
+            // Plane A first, as a field does: plane B's RGB555 takes plane A's line start.
+            if (c.plane == 1) {
+                if (skip) skip_plane_line(0);
+                else decode_plane_line(0);
+            }
+            if (skip) skip_plane_line(c.plane);
+            else decode_plane_line(c.plane);
+            after[skip][0] = decoder.plane[0].display_address;
+            after[skip][1] = decoder.plane[1].display_address;
+            logged[skip] = log.text();
+        }
+        EXPECT_EQ(after[1][0], after[0][0]);
+        EXPECT_EQ(after[1][1], after[0][1]);
+        EXPECT_EQ(logged[1], logged[0]);
+    }
+    // The cases reach both messages, so that the comparison covers them.
+    video_test_reset();
+    LogCapture log;
+    decoder.plane[0].display_address = 0xFFFF80;
+    decoder.icm = 0x000001;
+    skip_plane_line(0);
+    guest_write8(0x290000, 0x83);
+    guest_write8(0x290001, 250);
+    guest_write8(0x290002, 0x84);
+    guest_write8(0x290003, 250);
+    decoder.plane[0].display_parameters = 2;
+    decoder.plane[0].display_address = 0x290000;
+    decoder.icm = 0x000003;
+    skip_plane_line(0);
+    EXPECT_EQ(decoder.plane[0].display_address, 0x290004u);
+    EXPECT_NE(log.text().find("runs past the end of memory"), std::string::npos);
+    EXPECT_NE(log.text().find("a run cut at the end of the line"), std::string::npos);
 }
 
 // Mixing. Lines are set directly; `paired` is derived from the content.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "runtime/machine/state_stream.h"
 
 static void fields(StateStream& s, uint8_t& a, uint32_t& b, int32_t& c, int64_t& d) {
@@ -45,4 +47,43 @@ TEST(StateStream, ReadingPastTheEndFailsAndReadsZero) {
     EXPECT_EQ(first, 0x04030201u);
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(second, 0u);
+}
+
+// A run of values gives the bytes of one call per value, across the pieces it
+// is written in, and reads back; a run cut short fails and reads zeros.
+TEST(StateStream, RunsOfValuesAreTheBytesOfOneCallPerValue) {
+    for (size_t count : {size_t(0), size_t(1), size_t(1023), size_t(1024), size_t(2500)}) {
+        SCOPED_TRACE(count);
+        std::vector<uint32_t> longs(count);
+        std::vector<int16_t> words(count);
+        for (size_t i = 0; i < count; i++) {
+            longs[i] = uint32_t(i * 2654435761u);
+            words[i] = int16_t(uint16_t(i * 40503u));
+        }
+        StateStream one = state_writer(), run = state_writer();
+        for (uint32_t& v : longs) serialize_u32(one, v);
+        for (int16_t& v : words) {
+            uint8_t b[2] = {uint8_t(uint16_t(v)), uint8_t(uint16_t(v) >> 8)};
+            serialize_bytes(one, b, 2);
+        }
+        serialize_u32_array(run, longs.data(), count);
+        serialize_i16_array(run, words.data(), count);
+        EXPECT_EQ(run.buffer, one.buffer);
+
+        std::vector<uint32_t> longs_back(count, 7);
+        std::vector<int16_t> words_back(count, 7);
+        StateStream r = state_reader(run.buffer.data(), run.buffer.size());
+        serialize_u32_array(r, longs_back.data(), count);
+        serialize_i16_array(r, words_back.data(), count);
+        EXPECT_FALSE(r.failed);
+        EXPECT_EQ(longs_back, longs);
+        EXPECT_EQ(words_back, words);
+    }
+    const uint8_t bytes[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    StateStream r = state_reader(bytes, sizeof bytes);
+    uint32_t values[3] = {9, 9, 9};
+    serialize_u32_array(r, values, 3);
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(values[0], 0u);
+    EXPECT_EQ(values[2], 0u);
 }
