@@ -37,8 +37,7 @@ enum ClipKind { clip_fct_length, clip_lct_lines, clip_fct_cells, clip_lct_cells,
 static bool clip_logged[clip_kinds];
 
 static void log_clip_once(ClipKind kind, uint32_t function, int32_t id, int32_t value) {
-    if (clip_logged[kind]) return;
-    clip_logged[kind] = true;
+    if (!log_first_time(clip_logged[kind])) return;
     static const char* const what[clip_kinds] = {"negative FCT length", "negative LCT line count",
                                                  "FCT entries outside the table", "LCT cells outside the table",
                                                  "DC_LLnk row outside the table"};

@@ -34,8 +34,7 @@ void reset_decoding_log() {
 // Copies a line's bytes out of guest memory; a line that runs past the top of
 // memory wraps to address 0 as every guest access does, logged once.
 static void note_wrap(uint32_t address, size_t count, int plane) {
-    if ((address & guest_address_mask) + count > guest_memory_size && !wrap_logged) {
-        wrap_logged = true;
+    if ((address & guest_address_mask) + count > guest_memory_size && log_first_time(wrap_logged)) {
         log_message(1, "plane %c line at %06x runs past the end of memory", plane ? 'B' : 'A',
                     address & guest_address_mask);
     }
@@ -182,8 +181,7 @@ static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t c
         x += run;
     }
     if constexpr (Pixels) line.paired = coding != 11;
-    if (cut && !run_length_logged) {
-        run_length_logged = true;
+    if (cut && log_first_time(run_length_logged)) {
         log_message(1, "run-length line at %06x: a run cut at the end of the line", address & guest_address_mask);
     }
     return at - address;

@@ -75,3 +75,9 @@ void fatal_error(const char* format, ...) {
     host_services.fatal_report(message);
     std::abort();   // a fatal report that returns is itself a fault
 }
+
+bool log_first_time(bool& logged) {
+    if (logged) return false;
+    if (!runahead_active) logged = true;
+    return true;
+}

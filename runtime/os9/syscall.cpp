@@ -10,7 +10,7 @@
 #include "runtime/os9/calls.h"
 #include "runtime/os9/kernel.h"
 
-uint8_t unimplemented_logged[256];
+bool unimplemented_logged[256];
 
 void read_guest_string(uint32_t address, char* out, int32_t size) {
     if (size < 1) return;
@@ -130,8 +130,7 @@ uint32_t os9_syscall(uint32_t code, uint32_t return_pc) {
     if (log_level >= 2) trace_call(code, return_pc);
     if (code < 256 && call_table.calls[code]) return call_table.calls[code](return_pc);
 
-    if (!unimplemented_logged[code & 0xFF]) {
-        unimplemented_logged[code & 0xFF] = 1;
+    if (log_first_time(unimplemented_logged[code & 0xFF])) {
         log_message(1, "unimplemented OS-9 call $%02x at %06x (%s): returning E$UnkSvc", code,
                     (return_pc - 4) & 0xFFFFFF, game_name_at(return_pc));
     }

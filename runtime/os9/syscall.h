@@ -11,4 +11,4 @@ inline constexpr uint16_t E_UnkSvc = 208;
 uint32_t os9_syscall(uint32_t code, uint32_t return_pc);
 
 // One flag per call code (modulo 256) already logged as unknown.
-extern uint8_t unimplemented_logged[256];
+extern bool unimplemented_logged[256];

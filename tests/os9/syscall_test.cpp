@@ -48,6 +48,21 @@ TEST_F(Dispatcher, UnknownCallsFailEveryTimeAndAreLoggedOncePerCode) {
     EXPECT_NE(log.text().find("unimplemented OS-9 call $4b at 0e2002 (?)"), std::string::npos) << log.text();
 }
 
+// The host drops log lines of hidden run-ahead fields, so a message first met
+// in one must still be written when the real field meets it.
+TEST_F(Dispatcher, AnUnknownCallMetFirstInARunAheadFieldIsLoggedByTheRealField) {
+    LogCapture log;
+    runahead_active = 1;
+    os9_syscall(0x4B, 0x0E2006);
+    os9_syscall(0x4B, 0x0E2006);
+    runahead_active = 0;
+    int during = count_of(log.text(), "unimplemented OS-9 call");
+    os9_syscall(0x4B, 0x0E2006);
+    os9_syscall(0x4B, 0x0E2006);
+    EXPECT_EQ(during, 2);   // offered each time; the host drops them
+    EXPECT_EQ(count_of(log.text(), "unimplemented OS-9 call") - during, 1) << log.text();
+}
+
 TEST_F(Dispatcher, CallsThatOnlyClearTheCarry) {
     for (uint32_t code : {0x02u, 0x0Du, 0x1Du, 0x21u}) {
         for (int i = 0; i < 8; i++) cpu.d[i] = cpu.a[i] = 0x100 * code + uint32_t(i);
