@@ -4,6 +4,7 @@
 #include "game/core/cursor_setup.h"
 
 #include "game/lib/bindings.h"
+#include "game/lib/calls.h"
 #include "game/lib/globals.h"
 
 ROUTINE(initialize_cursor)
@@ -16,38 +17,38 @@ ROUTINE(initialize_cursor)
     push32(0);    // hot y
     push32(0);    // hot x
     push32(video_path);
-    CALL(gc_pattern);
+    CALL_ENTRY(gc_pattern);
     COUNT(4);
     push32(cursor_colour);
     push32(video_path);
-    CALL(gc_color);
+    CALL_ENTRY(gc_color);
     COUNT(6);
     push32(0);
     push32(0);
     push32(video_path);
-    CALL(gc_flash);
+    CALL_ENTRY(gc_flash);
     COUNT(6);
     push32(0);
     push32(0);
     push32(video_path);
-    CALL(gc_position);
+    CALL_ENTRY(gc_position);
     COUNT(5);
     push32(16);   // x 0, y 16
     push32(video_path);
-    CALL(gc_origin);
+    CALL_ENTRY(gc_origin);
     COUNT(3);
     push32(video_path);
-    CALL(gc_hide);
+    CALL_ENTRY(gc_hide);
     COUNT(6);
     push32(0);
     push32(0);
     push32(video_path);
-    CALL(pt_setstat_4);
+    CALL_ENTRY(pt_setstat_4);
     COUNT(6);
     push32(0);
     push32(0);
     push32(video_path);
-    CALL(pt_set_position);
+    CALL_ENTRY(pt_set_position);
     COUNT(2);
     unlink_a6();
     RTS();

@@ -2,6 +2,7 @@
 #include "game/core/field_wait.h"
 
 #include "game/lib/bindings.h"
+#include "game/lib/calls.h"
 #include "game/lib/globals.h"
 
 ROUTINE(wait_for_line_event)
@@ -30,7 +31,7 @@ ROUTINE(flip_A)
     push32(2);
     push32(lct_A_head);
     push32(video_path);
-    CALL(dc_llnk);
+    CALL_ENTRY(dc_llnk);
     COUNT(9);
     A7 += 20;
     D0 = 1u - uint32_t(page_A);
@@ -58,7 +59,7 @@ ROUTINE(set_icf)
     push32(0);
     push32(frame_arg(1));
     push32(video_path);
-    CALL(dc_write_lct_instr);
+    CALL_ENTRY(dc_write_lct_instr);
     COUNT(3);
     unlink_a6();
     RTS();

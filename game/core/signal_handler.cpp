@@ -3,6 +3,7 @@
 
 #include "game/core/outside_entries.h"
 #include "game/lib/bindings.h"
+#include "game/lib/calls.h"
 #include "game/lib/globals.h"
 
 namespace {
@@ -41,7 +42,7 @@ ROUTINE(signal_handler)
     push32(0);
     push32(sig_line_event);
     push32(video_path);
-    CALL(dc_line_signal);
+    CALL_ENTRY(dc_line_signal);
     COUNT(2);
     A7 += 12;
     goto done;
