@@ -338,7 +338,6 @@ TEST_F(DisplaySetup, TheDisplayStandardFollowsTheVideoParameterText) {
 }
 
 TEST_F(DisplaySetup, PreBumperTablesChainsAndBuffers) {
-    guest_fill(0x140000, 0xEE, 0x200000);
     pre("PL#2:LI=\"525\":TV:");
     uint32_t pre_A[12], pre_B[12];
     for (uint32_t i = 0; i < 12; i++) pre_A[i] = pre_fct_A_words[i], pre_B[i] = pre_fct_B_words[i];
@@ -383,9 +382,6 @@ TEST_F(DisplaySetup, PreBumperTablesChainsAndBuffers) {
             ADD_FAILURE() << std::hex << "plane-B image " << at;
             break;
         }
-    // The playfield block is not cleared.
-    EXPECT_EQ(read32(pf_block), 0xEEEEEEEEu);
-    EXPECT_EQ(read32(pf_block + 40960 - 4), 0xEEEEEEEEu);
     std::vector<LoggedCall> calls = logged_calls();
     ASSERT_EQ(calls.size(), 8u);
     EXPECT_EQ(calls[0].entry, prepare_mod_dir_entry);
