@@ -74,6 +74,9 @@ TEST(VornManifest, StreamRecordEncoding) {
     s.clear();
     vorn_stream_literal(s, 0, std::vector<uint8_t>(0x10203, 7));
     EXPECT_EQ(std::vector<uint8_t>(s.begin(), s.begin() + 5), std::vector<uint8_t>({0x19, 0x02, 0x03, 0x00, 0x00}));
+    s.clear();
+    vorn_stream_relocated(s, 0x20, -1640);
+    EXPECT_EQ(s, std::vector<uint8_t>({0x44, 0x00, 0x20, 0xFF, 0xFF, 0xF9, 0x98}));
 }
 
 // ---- end to end -------------------------------------------------------------------
@@ -110,6 +113,19 @@ uint32_t main_check(uint32_t) {
     check(A6 == 0, "A6");
     check(e2e.stream_inits == 1 && e2e.stream_closes == 0, "streams set up before main");
     check(guest_string(exec_path_variable.address()) == "PATH", "exec_path_variable");
+    check(guest_read32(heap_base.address()) == heap_arena.address() && guest_read32(heap_base.address() + 4) == 0,
+          "heap_base is {heap_arena, 0}");
+    check(uint32_t(heap_release_cursor) == heap_areas.address() + 8 * 31, "heap_release_cursor is an area entry");
+    check(uint32_t(heap_release_min) == 512, "heap_release_min");
+    check(guest_string(uint32_t(csd_path_name)) == "/nvr/csd", "csd_path_name");
+    {
+        bool classes_ok = true;
+        for (uint32_t c = 0; c < 128; c++) {
+            uint8_t expected = (c >= '0' && c <= '9' ? 0x08 : 0) | (c >= 'a' && c <= 'z' ? 0x04 : 0);
+            classes_ok = classes_ok && guest_read8(char_class.address() + c) == expected;
+        }
+        check(classes_ok, "char_class");
+    }
     check(guest_read32(A5 - 2724) == 0, "lib_errno");
     check(guest_read16(jt_fork.address()) == 0x4EF9 && guest_read32(jt_fork.address() + 2) == 0x11f5d0, "jt_fork");
     check(guest_read32(jt_stream_write_b.address() + 2) == 0x11f340, "jt_stream_write_b");

@@ -23,6 +23,7 @@ const VornManifestRow vorn_manifest[] = {
     // Module image at fixed guest addresses.
     {vorn_image_address, "initial_data_stream", 0x11CAF4, 0, "unpack_initial_data"},
     {vorn_image_address, "stack_overflow_text", 0x1043CA, 0, "lib_stack_check through lib_write_err"},
+    {vorn_image_address, "csd_path_text", 0x11FF00, 0, "csd_devname, csd_devparam (through csd_path_name)"},
     // The data area's initialised start.
     {vorn_data_field, "above", 0, 4, "lib_setup_a5: reserved bytes plus the jump table"},
     {vorn_data_field, "below", 4, 4, "lib_setup_a5: the global area"},
@@ -35,6 +36,11 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "lib_environ", -2704, 4, "lib_start, lib_getenv (initial value from the stream)"},
     {vorn_global, "exec_granted_size", -2694, 4, "lib_exec"},
     {vorn_global, "exec_path_variable", -2690, 6, "exec_load_module (set by the stream)"},
+    {vorn_global, "char_class", -1788, 128, "the number conversions (set by the stream)"},
+    {vorn_global, "heap_release_cursor", -1660, 4, "heap_release_areas (set by the stream: the last heap_areas entry)"},
+    {vorn_global, "heap_release_min", -1656, 4, "heap_insert_free (set by the stream)"},
+    {vorn_global, "heap_base", -1648, 8, "lib_malloc (set by the stream: next = heap_arena, units = 0)"},
+    {vorn_global, "csd_path_name", -336, 4, "csd_devname, csd_devparam (set by the stream)"},
     // Jump-table entries (absolute-jump thunks at A5 + offset).
     {vorn_thunk, "jt_signal_handler", 266, 0x101cd6, "signal_handler"},
     {vorn_thunk, "jt_stream_read_a", 1730, 0x11f2d6, "stream read, RBF files (synthetic: lib_read)"},
@@ -91,12 +97,35 @@ void vorn_stream_literal(std::vector<uint8_t>& stream, uint32_t offset, const st
     stream.insert(stream.end(), bytes.begin(), bytes.begin() + length);
 }
 
+void vorn_stream_relocated(std::vector<uint8_t>& stream, uint32_t offset, int32_t a5_offset) {
+    std::vector<uint8_t> value;
+    for (int i = 0; i < 4; i++) value.push_back(uint8_t(uint32_t(a5_offset) >> (24 - 8 * i)));
+    size_t flags_at = stream.size();
+    vorn_stream_literal(stream, offset, value);
+    stream[flags_at] |= 0x40;
+}
+
 std::vector<uint8_t> vorn_default_initial_data() {
     const uint32_t below = 14208;
+    auto offset_of = [&](const char* name) { return uint32_t(int64_t(below) + vorn_manifest_row(name)->where); };
+    auto a5_offset_of = [&](const char* name) { return int32_t(vorn_manifest_row(name)->where); };
+    auto be32 = [](uint32_t v) {
+        return std::vector<uint8_t>{uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    };
+    std::vector<uint8_t> classes(128, 0);
+    for (int c = '0'; c <= '9'; c++) classes[size_t(c)] |= 0x08;
+    for (int c = 'a'; c <= 'z'; c++) classes[size_t(c)] |= 0x04;
+
     std::vector<uint8_t> stream;
-    vorn_stream_header(stream, below, 0, 1);
-    const VornManifestRow* path_variable = vorn_manifest_row("exec_path_variable");
-    vorn_stream_literal(stream, uint32_t(int64_t(below) + path_variable->where), {'P', 'A', 'T', 'H', 0});
+    vorn_stream_header(stream, below, 0, 6);
+    vorn_stream_literal(stream, offset_of("exec_path_variable"), {'P', 'A', 'T', 'H', 0});
+    vorn_stream_literal(stream, offset_of("char_class"), classes);
+    const int32_t heap_areas_last = -616 + 8 * 31;   // the top one of the 32 area entries
+    const int32_t heap_arena = a5_offset_of("heap_base") + 8;
+    vorn_stream_relocated(stream, offset_of("heap_release_cursor"), heap_areas_last);
+    vorn_stream_literal(stream, offset_of("heap_release_min"), be32(512));
+    vorn_stream_relocated(stream, offset_of("heap_base"), heap_arena);
+    vorn_stream_literal(stream, offset_of("csd_path_name"), be32(uint32_t(vorn_manifest_row("csd_path_text")->where)));
     return stream;
 }
 
@@ -135,6 +164,9 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     put8(m, text_at + plan.overflow_text.size(), 0);
     uint32_t stream_at = vorn_initial_data_address - vorn_module_address;
     for (size_t i = 0; i < plan.initial_data.size(); i++) put8(m, stream_at + i, plan.initial_data[i]);
+    uint32_t csd_at = vorn_csd_path_address - vorn_module_address;
+    for (size_t i = 0; i < plan.csd_path.size(); i++) put8(m, csd_at + i, uint8_t(plan.csd_path[i]));
+    put8(m, csd_at + plan.csd_path.size(), 0);
 
     // M$IData: the sizes and the jump-table image at the data area's start;
     // each thunk's target is module-relative and relocated by the kernel.

@@ -30,6 +30,7 @@ inline constexpr uint32_t vorn_module_address = 0x100000;
 inline constexpr uint32_t vorn_exec_address = 0x104226;
 inline constexpr uint32_t vorn_initial_data_address = 0x11CAF4;
 inline constexpr uint32_t vorn_overflow_text_address = 0x1043CA;
+inline constexpr uint32_t vorn_csd_path_address = 0x11FF00;
 
 // One jump-table entry: the JMP instruction at A5 + offset (34 + 8k) to target.
 struct VornThunk {
@@ -38,7 +39,9 @@ struct VornThunk {
 };
 
 // The six jump-table entries the library and the game core use, and a stream
-// that clears the global area and sets the path variable's name.
+// that clears the global area and sets the path variable's name, the
+// character classes, the heap's anchor and release settings and the CSD
+// file's path name.
 std::vector<VornThunk> vorn_default_thunks();
 std::vector<uint8_t> vorn_default_initial_data();
 
@@ -52,6 +55,7 @@ struct VornPlan {
     std::vector<VornThunk> thunks = vorn_default_thunks();
     std::vector<uint8_t> initial_data = vorn_default_initial_data();   // the stream at 0x11CAF4
     std::string overflow_text = "**** STACK OVERFLOW ****\r";
+    std::string csd_path = "/nvr/csd";   // the text csd_path_name points at
 };
 
 // The module's bytes, to be loaded at 0x100000.
@@ -62,3 +66,5 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan);
 // the length needs.
 void vorn_stream_header(std::vector<uint8_t>& stream, uint32_t size, uint32_t base, uint16_t count);
 void vorn_stream_literal(std::vector<uint8_t>& stream, uint32_t offset, const std::vector<uint8_t>& bytes);
+// A long at base + offset that the unpacker sets to A5 + a5_offset.
+void vorn_stream_relocated(std::vector<uint8_t>& stream, uint32_t offset, int32_t a5_offset);
