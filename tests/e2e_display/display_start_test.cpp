@@ -28,6 +28,7 @@
 #include "host/host_main.h"
 #include "host/log.h"
 #include "host/options.h"
+#include "host/present.h"
 #include "runtime/cdi/disc.h"
 #include "runtime/cdi/video.h"
 #include "runtime/host_services.h"
@@ -86,6 +87,8 @@ struct Observed {
     GraphicsCursor cursor_after_init{};
     PointerPosition pointer_after_init{};
     std::vector<uint32_t> frame_page0, frame_page1, frame_page0_again;
+    uint64_t dump_page0 = 0, dump_page1 = 0, dump_page0_again = 0;   // the fields' dump numbers
+    std::vector<uint32_t> dumped_page0, dumped_page1, dumped_page0_again;
     uint32_t page_after_flip = 0, page_after_second_flip = 0;
 };
 Observed seen;
@@ -284,14 +287,17 @@ ROUTINE(display_main)
     CALL_ENTRY(wait_for_line_event);
     CALL_ENTRY(wait_for_line_event);
     seen.frame_page0 = frame_copy();
+    seen.dump_page0 = presented_count;
     CALL_ENTRY(flip_A);
     seen.page_after_flip = D0;
     CALL_ENTRY(wait_for_line_event);
     seen.frame_page1 = frame_copy();
+    seen.dump_page1 = presented_count;
     CALL_ENTRY(flip_A);
     seen.page_after_second_flip = D0;
     CALL_ENTRY(wait_for_line_event);
     seen.frame_page0_again = frame_copy();
+    seen.dump_page0_again = presented_count;
     D0 = 0;
     RTS();
 END_ROUTINE(display_main)
@@ -299,6 +305,24 @@ END_ROUTINE(display_main)
 namespace {
 
 std::string program_path;
+
+// The pixels of a frame dump: a 54-byte header, then 768 x 240 top-down
+// pixels of four bytes, 0x00RRGGBB little-endian.
+std::vector<uint32_t> read_dump(const fs::path& path) {
+    std::string bytes = file_text(path);
+    std::vector<uint32_t> pixels;
+    if (bytes.size() != 54 + size_t(frame_width) * frame_height * 4 || bytes[0] != 'B' || bytes[1] != 'M') return pixels;
+    for (size_t i = 54; i + 3 < bytes.size(); i += 4)
+        pixels.push_back(uint32_t(uint8_t(bytes[i])) | uint32_t(uint8_t(bytes[i + 1])) << 8 |
+                         uint32_t(uint8_t(bytes[i + 2])) << 16 | uint32_t(uint8_t(bytes[i + 3])) << 24);
+    return pixels;
+}
+
+fs::path dump_path(const fs::path& saves, uint64_t n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06llu.bmp", (unsigned long long)n);
+    return saves / name;
+}
 
 int32_t fake_module_path(char* out, int32_t size) {
     std::snprintf(out, size_t(size), "%s", program_path.c_str());
@@ -320,7 +344,7 @@ void run_program(const char* tag) {
     platform.exit_process = throw_exit;
     seen = Observed{};
 
-    std::vector<std::string> words = {"qarvex", "--headless", bin};
+    std::vector<std::string> words = {"qarvex", "--headless", "--dump", "1", bin};
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     int status = exit_status_of([&] { host_main(int(argv.size()), argv.data()); });
@@ -332,8 +356,12 @@ void run_program(const char* tag) {
     EXPECT_EQ(seen.main_calls, 1) << log;
     EXPECT_TRUE(seen.failures.empty()) << ::testing::PrintToString(seen.failures);
     EXPECT_EQ(interp_only, 0);
+    seen.dumped_page0 = read_dump(dump_path(program / "saves", seen.dump_page0));
+    seen.dumped_page1 = read_dump(dump_path(program / "saves", seen.dump_page1));
+    seen.dumped_page0_again = read_dump(dump_path(program / "saves", seen.dump_page0_again));
 
     platform = headless_platform();
+    dump_every = 0;
     host_services = default_host_services();
     headless = 0;
     guest_memory_allocated = false;
@@ -506,23 +534,26 @@ void expect_frame(const std::vector<uint32_t>& frame, const std::vector<uint32_t
         }
 }
 
-class DisplayStart : public ::testing::TestWithParam<bool> {};
-
-TEST_P(DisplayStart, TablesBuffersFieldSignalsAndFrames) {
-    tall_form = GetParam();
-    run_program(tall_form ? "display_tall" : "display_normal");
-    expect_tables(tall_form);
+void run_and_check(bool tall) {
+    tall_form = tall;
+    run_program(tall ? "display_tall" : "display_normal");
+    expect_tables(tall);
     expect_buffers();
     expect_fields();
     expect_cursor();
     EXPECT_EQ(seen.page_after_flip, 1u);
     EXPECT_EQ(seen.page_after_second_flip, 0u);
-    expect_frame(seen.frame_page0, expected_frame(tall_form, page0_picture), "page 0");
-    expect_frame(seen.frame_page1, expected_frame(tall_form, page1_picture), "page 1");
-    expect_frame(seen.frame_page0_again, expected_frame(tall_form, page0_picture), "page 0 again");
+    // The frame dumps of the fields that ended the waits, and the frames as
+    // the main saw them then.
+    expect_frame(seen.dumped_page0, expected_frame(tall, page0_picture), "page 0 dump");
+    expect_frame(seen.dumped_page1, expected_frame(tall, page1_picture), "page 1 dump");
+    expect_frame(seen.dumped_page0_again, expected_frame(tall, page0_picture), "page 0 again dump");
+    expect_frame(seen.frame_page0, seen.dumped_page0, "page 0 frame");
+    expect_frame(seen.frame_page1, seen.dumped_page1, "page 1 frame");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothForms, DisplayStart, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tall" : "Normal"; });
+TEST(DisplayStart, TallFormTablesBuffersFieldSignalsAndFrames) { run_and_check(true); }
+
+TEST(DisplayStart, NormalFormTablesBuffersFieldSignalsAndFrames) { run_and_check(false); }
 
 }  // namespace
