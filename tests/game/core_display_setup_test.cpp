@@ -11,6 +11,7 @@
 #include "game/core/field_wait.h"
 #include "game/core/signal_handler.h"
 #include "tests/game/core_support.h"
+#include "runtime/cdi/drivers.h"
 #include "tests/support/fatal_capture.h"
 
 namespace {
@@ -386,6 +387,13 @@ TEST_F(DisplaySetup, PreBumperTablesChainsAndBuffers) {
     ASSERT_EQ(calls.size(), 8u);
     EXPECT_EQ(calls[0].entry, prepare_mod_dir_entry);
     EXPECT_EQ(calls[7].entry, init_rtr_entry);
+    // A field now walks both first pages from line 0 to their last line,
+    // which continues with itself.
+    render_field();
+    EXPECT_EQ(line_walk[0].lct, int32_t(uint32_t(lct_A0)));
+    EXPECT_EQ(line_walk[0].row, 239);
+    EXPECT_EQ(line_walk[1].lct, int32_t(uint32_t(lct_B0)));
+    EXPECT_EQ(line_walk[1].row, 239);
 }
 
 // The LCT tables after both set-ups, built here from the tables of the
@@ -461,6 +469,12 @@ TEST_F(DisplaySetup, PostBumperGameFormInBothStandards) {
         int lcts = 0;
         for (const LctRecord& l : lct_table) lcts += l.active;
         EXPECT_EQ(lcts, tall ? 8 : 6);
+        // The first field executes one signal instruction and spends the one-shot signal.
+        render_field();
+        EXPECT_EQ(decoder.signal_count, 1);
+        EXPECT_EQ(line_signal.countdown, -1);
+        EXPECT_EQ(line_walk[0].lct, int32_t(uint32_t(lct_A0)));
+        EXPECT_EQ(line_walk[0].row, tall ? 218 : 238);
     }
 }
 
