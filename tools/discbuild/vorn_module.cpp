@@ -1,6 +1,7 @@
 #include "tools/discbuild/vorn_module.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 
@@ -24,6 +25,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "initial_data_stream", 0x11CAF4, 0, "unpack_initial_data"},
     {vorn_image_address, "stack_overflow_text", 0x1043CA, 0, "lib_stack_check through lib_write_err"},
     {vorn_image_address, "csd_path_text", 0x11FF00, 0, "csd_devname, csd_devparam (through csd_path_name)"},
+    {vorn_image_address, "signal_dispatch_table", 0x101D00, 12, "signal_handler: six offsets from 0x101cfe"},
     // The data area's initialised start.
     {vorn_data_field, "above", 0, 4, "lib_setup_a5: reserved bytes plus the jump table"},
     {vorn_data_field, "below", 4, 4, "lib_setup_a5: the global area"},
@@ -52,6 +54,15 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "heap_release_min", -1656, 4, "heap_insert_free (set by the stream)"},
     {vorn_global, "heap_base", -1648, 8, "lib_malloc (set by the stream: next = heap_arena, units = 0)"},
     {vorn_global, "csd_path_name", -336, 4, "csd_devname, csd_devparam (set by the stream)"},
+    {vorn_global, "pre_fct_B_words", -11874, 48, "pre_bumper_video_init (set by the stream)"},
+    {vorn_global, "pre_fct_A_words", -11826, 48, "pre_bumper_video_init (set by the stream)"},
+    {vorn_global, "cursor_pattern", -9260, 32, "initialize_cursor (set by the stream)"},
+    {vorn_global, "post_fct_B_words", -9222, 48, "post_bumper_video_init (set by the stream)"},
+    {vorn_global, "post_fct_A_words", -9174, 48, "post_bumper_video_init (set by the stream)"},
+    {vorn_global, "display_pattern_a", -6464, 4, "pre_bumper_video_init: the tall display's text (set by the stream)"},
+    {vorn_global, "display_pattern_b", -6460, 4, "pre_bumper_video_init (set by the stream)"},
+    {vorn_global, "setstat39_device_name", -6456, 4, "pre_bumper_video_init (set by the stream)"},
+    {vorn_global, "fct_tail_words", -6428, 32, "post_bumper_video_init (set by the stream)"},
     // Jump-table entries (absolute-jump thunks at A5 + offset).
     {vorn_thunk, "jt_signal_handler", 266, 0x101cd6, "signal_handler"},
     {vorn_thunk, "jt_stream_read_a", 1730, 0x11f2d6, "stream read, RBF files (synthetic: lib_read)"},
@@ -116,6 +127,34 @@ void vorn_stream_relocated(std::vector<uint8_t>& stream, uint32_t offset, int32_
     stream[flags_at] |= 0x40;
 }
 
+std::array<int16_t, 6> vorn_default_signal_table() {
+    // 500 line event, 501 play status, 502 and 503 error, 504 ring, 505 alarm.
+    return {14, 148, 136, 136, 58, 44};
+}
+
+std::vector<uint32_t> vorn_default_fct_words(int plane) {
+    // Plane A's FCT sets both planes to CLUT7 coding, plane A never
+    // transparent and plane B transparent on its key colour (video black),
+    // without mixing, plane A in front and a black backdrop.
+    std::vector<uint32_t> words(12, 0x10000000u);
+    if (plane == 0) {
+        words[0] = 0xC0000303u;
+        words[1] = 0xC1800108u;
+        words[2] = 0xC6101010u;
+        words[3] = 0xC9000000u;
+        words[4] = 0xD8000000u;
+        words[5] = 0xC2000000u;
+    }
+    return words;
+}
+
+std::vector<uint16_t> vorn_default_cursor_pattern() {
+    // A triangle: line i has 16 - i pixels from the left.
+    std::vector<uint16_t> pattern;
+    for (int i = 0; i < 16; i++) pattern.push_back(uint16_t(0xFFFFu << i));
+    return pattern;
+}
+
 std::vector<uint8_t> vorn_default_initial_data() {
     const uint32_t below = 14208;
     auto offset_of = [&](const char* name) { return uint32_t(int64_t(below) + vorn_manifest_row(name)->where); };
@@ -128,7 +167,7 @@ std::vector<uint8_t> vorn_default_initial_data() {
     for (int c = 'a'; c <= 'z'; c++) classes[size_t(c)] |= 0x04;
 
     std::vector<uint8_t> stream;
-    vorn_stream_header(stream, below, 0, 6);
+    vorn_stream_header(stream, below, 0, 13);
     vorn_stream_literal(stream, offset_of("exec_path_variable"), {'P', 'A', 'T', 'H', 0});
     vorn_stream_literal(stream, offset_of("char_class"), classes);
     const int32_t heap_areas_last = -616 + 8 * 31;   // the top one of the 32 area entries
@@ -137,6 +176,28 @@ std::vector<uint8_t> vorn_default_initial_data() {
     vorn_stream_literal(stream, offset_of("heap_release_min"), be32(512));
     vorn_stream_relocated(stream, offset_of("heap_base"), heap_arena);
     vorn_stream_literal(stream, offset_of("csd_path_name"), be32(uint32_t(vorn_manifest_row("csd_path_text")->where)));
+    // The display's module data (synthetic values).
+    auto words = [&](const std::vector<uint32_t>& list) {
+        std::vector<uint8_t> bytes;
+        for (uint32_t w : list) {
+            std::vector<uint8_t> b = be32(w);
+            bytes.insert(bytes.end(), b.begin(), b.end());
+        }
+        return bytes;
+    };
+    vorn_stream_literal(stream, offset_of("pre_fct_B_words"), words(vorn_default_fct_words(1)));
+    vorn_stream_literal(stream, offset_of("pre_fct_A_words"), words(vorn_default_fct_words(0)));
+    std::vector<uint8_t> cursor;
+    for (uint16_t w : vorn_default_cursor_pattern()) {
+        cursor.push_back(uint8_t(w >> 8));
+        cursor.push_back(uint8_t(w));
+    }
+    vorn_stream_literal(stream, offset_of("cursor_pattern"), cursor);
+    vorn_stream_literal(stream, offset_of("post_fct_B_words"), words(vorn_default_fct_words(1)));
+    vorn_stream_literal(stream, offset_of("post_fct_A_words"), words(vorn_default_fct_words(0)));
+    // The tall display's text, the normal one's and the device of I$SetStt 0x39.
+    vorn_stream_literal(stream, offset_of("display_pattern_a"), {'6', '2', '5', 0, '5', '2', '5', 0, '/', 'c', 'd', 0});
+    vorn_stream_literal(stream, offset_of("fct_tail_words"), words(std::vector<uint32_t>(8, 0x10000000u)));
     return stream;
 }
 
@@ -175,6 +236,8 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     put8(m, text_at + plan.overflow_text.size(), 0);
     uint32_t stream_at = vorn_initial_data_address - vorn_module_address;
     for (size_t i = 0; i < plan.initial_data.size(); i++) put8(m, stream_at + i, plan.initial_data[i]);
+    uint32_t table_at = vorn_signal_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.signal_table.size(); i++) put16(m, table_at + 2 * i, uint16_t(plan.signal_table[i]));
     uint32_t csd_at = vorn_csd_path_address - vorn_module_address;
     for (size_t i = 0; i < plan.csd_path.size(); i++) put8(m, csd_at + i, uint8_t(plan.csd_path[i]));
     put8(m, csd_at + plan.csd_path.size(), 0);

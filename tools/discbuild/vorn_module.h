@@ -8,6 +8,7 @@
 // code reads; the module is authored from it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ inline constexpr uint32_t vorn_exec_address = 0x104226;
 inline constexpr uint32_t vorn_initial_data_address = 0x11CAF4;
 inline constexpr uint32_t vorn_overflow_text_address = 0x1043CA;
 inline constexpr uint32_t vorn_csd_path_address = 0x11FF00;
+inline constexpr uint32_t vorn_signal_table_address = 0x101D00;
 
 // One jump-table entry: the JMP instruction at A5 + offset (34 + 8k) to target.
 struct VornThunk {
@@ -45,6 +47,14 @@ struct VornThunk {
 std::vector<VornThunk> vorn_default_thunks();
 std::vector<uint8_t> vorn_default_initial_data();
 
+// The display's module data of the default stream: the signal handler's
+// table words, the twelve FCT words of plane 0 (A) or 1 (B), used before and
+// after the intro, and the cursor's sixteen pattern lines. The display
+// patterns are "625" (tall) and "525".
+std::array<int16_t, 6> vorn_default_signal_table();
+std::vector<uint32_t> vorn_default_fct_words(int plane);
+std::vector<uint16_t> vorn_default_cursor_pattern();
+
 struct VornPlan {
     std::string name = "cdi_vorn";
     uint32_t above = 32 + 8 * 224;   // reserved bytes plus the jump table
@@ -56,6 +66,7 @@ struct VornPlan {
     std::vector<uint8_t> initial_data = vorn_default_initial_data();   // the stream at 0x11CAF4
     std::string overflow_text = "**** STACK OVERFLOW ****\r";
     std::string csd_path = "/nvr/csd";   // the text csd_path_name points at
+    std::array<int16_t, 6> signal_table = vorn_default_signal_table();   // at 0x101D00
 };
 
 // The module's bytes, to be loaded at 0x100000.

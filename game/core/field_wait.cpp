@@ -1,0 +1,66 @@
+// The field wait, the plane-A page flip and the ICF writer.
+#include "game/core/field_wait.h"
+
+#include "game/lib/bindings.h"
+#include "game/lib/calls.h"
+#include "game/lib/globals.h"
+
+ROUTINE(wait_for_line_event)
+    COUNT(3);
+    line_event = 0;
+  LABEL(test, 0x10252a);
+    COUNT(2);
+    if (line_event == 0) AGAIN(test);
+    COUNT(2);
+    D0 = 0;
+    RTS();
+END_ROUTINE(wait_for_line_event)
+
+// Line 2 of the plane-A head continues with the page not shown.
+ROUTINE(flip_A)
+    COUNT(3);
+    link_a6(0);
+    push32(0);
+    if (page_A == 0) {
+        COUNT(6);
+        push32(lct_A1);
+    } else {
+        COUNT(7);
+        push32(lct_A0);
+    }
+    push32(2);
+    push32(lct_A_head);
+    push32(video_path);
+    CALL_ENTRY(dc_llnk);
+    COUNT(9);
+    A7 += 20;
+    D0 = 1u - uint32_t(page_A);
+    page_A = D0;
+    unlink_a6();
+    RTS();
+END_ROUTINE(flip_A)
+
+// set_icf(lct, plane, level): line 0, column 1 of the LCT.
+ROUTINE(set_icf)
+    COUNT(4);
+    link_a6(0);
+    if (frame_arg(2) == 0) {
+        COUNT(2);
+        D0 = icf_A_instruction;
+    } else {
+        COUNT(1);
+        D0 = icf_B_instruction;
+    }
+    COUNT(10);
+    D1 = frame_arg(3) & 63;
+    D0 |= D1;
+    push32(D0);
+    push32(1);
+    push32(0);
+    push32(frame_arg(1));
+    push32(video_path);
+    CALL_ENTRY(dc_write_lct_instr);
+    COUNT(3);
+    unlink_a6();
+    RTS();
+END_ROUTINE(set_icf)

@@ -1,0 +1,160 @@
+// Set-up for the tests of the game core's display routines: the library
+// fixture with a usable heap and CSD path, the module data the routines read,
+// and test doubles for the routines of other subsystems. Every double writes
+// what it was called with into a call log in guest memory, so that the runs
+// with and without yields can be compared and the order of calls checked.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/core/buffer_layout.h"
+#include "game/core/outside_entries.h"
+#include "game/lib/bindings.h"
+#include "game/lib/csd.h"
+#include "game/lib/globals.h"
+#include "game/lib/heap.h"
+#include "game/lib/strings.h"
+#include "runtime/cdi/video.h"
+#include "tests/game/lib_support.h"
+#include "tests/game/routine_doubles.h"
+
+inline constexpr uint32_t call_log_at = 0x0C0000;   // count, then records of entry + 7 arguments
+inline constexpr uint32_t call_log_record = 32;
+inline constexpr uint32_t call_log_end = call_log_at + 4 + 64 * call_log_record;
+
+struct LoggedCall {
+    uint32_t entry;
+    uint32_t args[7];
+};
+
+inline void log_call(uint32_t entry) {
+    uint32_t n = guest_read32(call_log_at);
+    if (n >= 64) return;
+    uint32_t at = call_log_at + 4 + n * call_log_record;
+    guest_write32(at, entry);
+    for (int k = 1; k <= 7; k++) guest_write32(at + 4u * uint32_t(k), guest_read32(cpu.a[7] + 4u * uint32_t(k)));
+    guest_write32(call_log_at, n + 1);
+}
+
+inline std::vector<LoggedCall> logged_calls() {
+    std::vector<LoggedCall> calls;
+    uint32_t n = guest_read32(call_log_at);
+    for (uint32_t i = 0; i < n && i < 64; i++) {
+        LoggedCall c{};
+        uint32_t at = call_log_at + 4 + i * call_log_record;
+        c.entry = guest_read32(at);
+        for (int k = 0; k < 7; k++) c.args[k] = guest_read32(at + 4u + 4u * uint32_t(k));
+        calls.push_back(c);
+    }
+    return calls;
+}
+
+// A double that only records its call; D0 = a value made from the log count.
+inline uint32_t recording_double(uint32_t entry) {
+    log_call(entry);
+    cpu.d[0] = 0x5A5A0000u + guest_read32(call_log_at);
+    return pop32();
+}
+
+// The clears of the graphics helpers, done as they are specified: zero bytes.
+inline uint32_t clear_double(uint32_t entry) {
+    log_call(entry);
+    uint32_t size = entry == clear_buffer_384x240_entry ? plane_B_page_size : plane_A_page_size;
+    guest_fill(guest_read32(cpu.a[7] + 4), 0, size);
+    cpu.d[0] = 0;
+    cpu.d[1] = 0;
+    return pop32();
+}
+
+// init_rtr as far as the display set-up relies on it: the play control block
+// and lists lie in rtr_block.
+inline uint32_t init_rtr_double(uint32_t entry) {
+    log_call(entry);
+    uint32_t block = rtr_block;
+    play_pcb = block;
+    for (uint32_t k = 0; k < 6; k++) guest_write32(play_pcl0.address() + 4 * k, block + 346 + 28 * k);
+    return pop32();
+}
+
+// plane_B_over_A: FCT A entry 5 = 0xC2000001.
+inline uint32_t plane_B_over_A_double(uint32_t entry) {
+    log_call(entry);
+    int32_t id = int32_t(uint32_t(fct_A));
+    if (id > 0 && id < fct_capacity && fct_table[id].active && fct_table[id].length > 5)
+        fct_table[id].entries[5] = 0xC2000001u;
+    return pop32();
+}
+
+// The doubles of the routines of other subsystems.
+inline void install_outside_doubles() {
+    install_doubles({{clear_buffer_384x240_entry, clear_double},
+                     {clear_buffer_416x240_entry, clear_double},
+                     {init_rtr_entry, init_rtr_double},
+                     {plane_B_over_A_entry, plane_B_over_A_double},
+                     {attenuation_entry, recording_double},
+                     {ac_signal_process_entry, recording_double},
+                     {prepare_mod_dir_entry, recording_double}});
+}
+
+// The CSD of the emulated player, with the video line's parameter text given.
+inline std::string csd_with_video(const std::string& parameters) {
+    const char* const lines[] = {"0::RV=\"1.1\":", "1:/cd:SP#27:", "2:/ap:AD#27:", nullptr,
+                                 "4:/nvr:SZ#8:", "5:/ptr:CL=\"d\":", "6:CDDRIVE:SK#3:", "8:MONITOR:LI=\"525\":"};
+    std::string text;
+    for (const char* line : lines) {
+        text += line ? std::string(line) : "3:/vid:" + parameters;
+        text += '\r';
+    }
+    return text;
+}
+
+class CoreTest : public LibTest {
+  protected:
+    void SetUp() override {
+        LibTest::SetUp();
+        for (uint32_t c = 0; c < 128; c++) {
+            uint8_t bits = 0;
+            if (c >= '0' && c <= '9') bits |= 0x08;
+            if (c >= 'a' && c <= 'z') bits |= 0x04;
+            char_class[c] = bits;
+        }
+        write32(heap_base.address(), heap_arena.address());
+        heap_release_cursor = uint32_t(heap_areas.address() + 8 * 31);
+        heap_release_min = 512;
+        put(text_area, std::string("/nvr/csd") + '\0');
+        csd_path_name = text_area;
+        // The module data of the display set-up.
+        put(display_pattern_a.address(), std::string("625") + '\0');
+        put(display_pattern_b.address(), std::string("525") + '\0');
+        put(setstat39_device_name.address(), std::string("/cd") + '\0');
+        for (uint32_t i = 0; i < 12; i++) {
+            pre_fct_A_words[i] = 0x10A00000u + i;
+            pre_fct_B_words[i] = 0x10B00000u + i;
+            post_fct_A_words[i] = 0x10C00000u + i;
+            post_fct_B_words[i] = 0x10D00000u + i;
+        }
+        for (uint32_t i = 0; i < 8; i++) fct_tail_words[i] = 0x10E00000u + i;
+        for (uint32_t i = 0; i < 16; i++) cursor_pattern[i] = uint16_t(0x8001u | (0x4000u >> i) | (i << 4));
+        install_outside_doubles();
+    }
+
+    // The data area, the call log and the given ranges: where the routines may write.
+    std::vector<uint32_t> changed_outside_data(const LibCall& c, std::vector<std::pair<uint32_t, uint32_t>> more = {}) {
+        more.push_back({test_a5 - 14208, test_a5 + 2048});
+        more.push_back({call_log_at, call_log_end});
+        return changed_outside(c, more);
+    }
+};
+
+// An LCT entry as the game addresses it: line numbers of a 480-line table.
+inline uint32_t lct_cell(uint32_t id, uint32_t line, uint32_t column) {
+    const LctRecord& l = lct_table[id];
+    uint32_t row = l.full_resolution ? line : line / 2;
+    return l.entries.at(size_t(row) * 8 + column);
+}
+
+inline uint32_t lct_jump(uint32_t target, uint32_t target_row) { return 0x20000000u | target << 12 | target_row; }
