@@ -5,8 +5,8 @@
 // each family, the signal intercept, real-time play, module loading and a
 // child process. It then returns, and lib_exit ends the process with status 0.
 //
-// This test program registers its own routines at the entries of main and of
-// the game's signal handler.
+// This test program registers its own routine at the entry of main, and its
+// own signal handler, which main installs in place of the game's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -208,10 +208,12 @@ int signal_count(uint32_t signal) { return int(std::count(m.signals.begin(), m.s
 // The registers main keeps for its caller.
 constexpr uint16_t main_saved = reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_d6 | reg_d7 | reg_a2 | reg_a3 | reg_a4;
 
-ROUTINE_DECL(test_signal_handler, 0x101cd6);
+// Past main's own return points and clear of every other routine.
+constexpr uint32_t test_handler_at = game_main_at + 0x400;
+ROUTINE_DECL(test_signal_handler, test_handler_at);
 ROUTINE_DECL(test_main, game_main_at);
 
-// signal_handler(signal): records the signal; A5 and the return into the
+// The handler(signal): records the signal; A5 and the return into the
 // trampoline must be the library's.
 ROUTINE(test_signal_handler)
     COUNT(2);
@@ -265,10 +267,10 @@ ROUTINE(test_main)
     for (int r = 2; r < 5; r++) cpu.a[r] = 0xA0000000u + uint32_t(r);
     lib_errno = errno_mark;
 
-    // ---- the signal handler, installed as the game's main does -------------------
-    LIB_CALL(lib_intercept, jt_signal_handler.address());
-    check_ok(jt_signal_handler.address(), "lib_intercept");
-    check_eq(uint32_t(intercept_handler), jt_signal_handler.address(), "intercept_handler");
+    // ---- a signal handler, installed as the game's main installs its own --------
+    LIB_CALL(lib_intercept, test_handler_at);
+    check_ok(test_handler_at, "lib_intercept");
+    check_eq(uint32_t(intercept_handler), test_handler_at, "intercept_handler");
     check_eq(process_table[0].intercept_pc, intercept_trampoline_at, "the kernel's intercept routine");
     LIB_CALL(lib_send, 1, 500);
     check_ok(1, "lib_send to itself");

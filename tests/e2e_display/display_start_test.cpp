@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/buffer_clears.h"
 #include "game/core/buffer_layout.h"
 #include "game/core/cursor_setup.h"
 #include "game/core/display_setup.h"
@@ -187,35 +188,6 @@ ROUTINE(test_ac_signal_process)
     RTS();
 END_ROUTINE(test_ac_signal_process)
 
-namespace {
-
-// The two buffer clears, registered only when the program has none.
-uint32_t test_clear(uint32_t entry) {
-    bool narrow = entry == clear_buffer_384x240_entry;
-    cpu.instruction_count += narrow ? 5778 : 9374;
-    guest_fill(guest_read32(cpu.a[7] + 4), 0, narrow ? plane_B_page_size : plane_A_page_size);
-    cpu.d[0] = 0;
-    cpu.d[1] = 0;
-    return pop32();
-}
-RoutineInfo clear_384_info = {"test clear_buffer_384x240", clear_buffer_384x240_entry, test_clear, nullptr, 0, 0};
-RoutineInfo clear_416_info = {"test clear_buffer_416x240", clear_buffer_416x240_entry, test_clear, nullptr, 0, 0};
-
-void register_missing_clears() {
-    static bool done;
-    if (done) return;
-    done = true;
-    bool have_384 = false, have_416 = false;
-    for (size_t i = 0; i < registered_routine_count(); i++) {
-        have_384 = have_384 || registered_routine(i)->start == clear_buffer_384x240_entry;
-        have_416 = have_416 || registered_routine(i)->start == clear_buffer_416x240_entry;
-    }
-    if (!have_384) register_routine(&clear_384_info);
-    if (!have_416) register_routine(&clear_416_info);
-}
-
-}  // namespace
-
 // ---- main ---------------------------------------------------------------------------
 
 ROUTINE_DECL(display_main, game_main_at);
@@ -330,7 +302,6 @@ int32_t fake_module_path(char* out, int32_t size) {
 }
 
 void run_program(const char* tag) {
-    register_missing_clears();
     fs::path dir = fresh_folder(tag);
     fs::path program = dir / "program";
     fs::create_directories(program);

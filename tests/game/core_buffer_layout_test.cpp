@@ -152,9 +152,9 @@ TEST_F(BufferLayout, ClearBuffersZeroesThePlanesAndTheDisplayBlockButNotThePlayf
         }
     std::vector<LoggedCall> calls = logged_calls();
     const std::pair<uint32_t, uint32_t> expected[] = {
-        {clear_buffer_416x240_entry, block_A + 32},          {clear_buffer_416x240_entry, block_A + 0x18620},
-        {clear_buffer_384x240_entry, block_A + 0x30C20},     {clear_buffer_384x240_entry, block_B},
-        {clear_buffer_384x240_entry, block_B + 0x16800},     {clear_buffer_384x240_entry, block_B + 0x2D000},
+        {clear_buffer_416x240_at, block_A + 32},          {clear_buffer_416x240_at, block_A + 0x18620},
+        {clear_buffer_384x240_at, block_A + 0x30C20},     {clear_buffer_384x240_at, block_B},
+        {clear_buffer_384x240_at, block_B + 0x16800},     {clear_buffer_384x240_at, block_B + 0x2D000},
     };
     ASSERT_EQ(calls.size(), 6u);
     for (size_t i = 0; i < 6; i++) {

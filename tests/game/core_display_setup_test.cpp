@@ -272,8 +272,8 @@ class DisplaySetup : public CoreTest {
   protected:
     void SetUp() override {
         CoreTest::SetUp();
-        install_doubles({{clear_buffer_384x240_entry, clear_double},
-                         {clear_buffer_416x240_entry, clear_double},
+        install_doubles({{clear_buffer_384x240_at, clear_double},
+                         {clear_buffer_416x240_at, clear_double},
                          {init_rtr_entry, init_rtr_double},
                          {plane_B_over_A_entry, plane_B_over_A_with_colours},
                          {prepare_mod_dir_entry, recording_double}});

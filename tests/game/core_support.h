@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/buffer_clears.h"
 #include "game/core/buffer_layout.h"
 #include "game/core/outside_entries.h"
 #include "game/lib/bindings.h"
@@ -63,7 +64,7 @@ inline uint32_t recording_double(uint32_t entry) {
 // The clears of the graphics helpers, done as they are specified: zero bytes.
 inline uint32_t clear_double(uint32_t entry) {
     log_call(entry);
-    uint32_t size = entry == clear_buffer_384x240_entry ? plane_B_page_size : plane_A_page_size;
+    uint32_t size = entry == clear_buffer_384x240_at ? plane_B_page_size : plane_A_page_size;
     guest_fill(guest_read32(cpu.a[7] + 4), 0, size);
     cpu.d[0] = 0;
     cpu.d[1] = 0;
@@ -91,8 +92,8 @@ inline uint32_t plane_B_over_A_double(uint32_t entry) {
 
 // The doubles of the routines of other subsystems.
 inline void install_outside_doubles() {
-    install_doubles({{clear_buffer_384x240_entry, clear_double},
-                     {clear_buffer_416x240_entry, clear_double},
+    install_doubles({{clear_buffer_384x240_at, clear_double},
+                     {clear_buffer_416x240_at, clear_double},
                      {init_rtr_entry, init_rtr_double},
                      {plane_B_over_A_entry, plane_B_over_A_double},
                      {attenuation_entry, recording_double},
