@@ -117,17 +117,7 @@ class CoreTest : public LibTest {
   protected:
     void SetUp() override {
         LibTest::SetUp();
-        for (uint32_t c = 0; c < 128; c++) {
-            uint8_t bits = 0;
-            if (c >= '0' && c <= '9') bits |= 0x08;
-            if (c >= 'a' && c <= 'z') bits |= 0x04;
-            char_class[c] = bits;
-        }
-        write32(heap_base.address(), heap_arena.address());
-        heap_release_cursor = uint32_t(heap_areas.address() + 8 * 31);
-        heap_release_min = 512;
-        put(text_area, std::string("/nvr/csd") + '\0');
-        csd_path_name = text_area;
+        set_library_initial_data();
         // The module data of the display set-up.
         put(display_pattern_a.address(), std::string("625") + '\0');
         put(display_pattern_b.address(), std::string("525") + '\0');

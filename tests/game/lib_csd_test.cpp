@@ -11,17 +11,7 @@ class Csd : public LibTest {
   protected:
     void SetUp() override {
         LibTest::SetUp();
-        for (uint32_t c = 0; c < 128; c++) {
-            uint8_t bits = 0;
-            if (c >= '0' && c <= '9') bits |= 0x08;
-            if (c >= 'a' && c <= 'z') bits |= 0x04;
-            char_class[c] = bits;
-        }
-        write32(heap_base.address(), heap_arena.address());
-        heap_release_cursor = uint32_t(heap_areas.address() + 8 * 31);
-        heap_release_min = 512;
-        put(text_area, std::string("/nvr/csd") + '\0');
-        csd_path_name = text_area;
+        set_library_initial_data();
     }
     uint32_t text(const std::string& s, uint32_t at = text_area + 0x100) {
         put(at, s);

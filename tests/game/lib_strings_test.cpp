@@ -11,17 +11,9 @@ class Strings : public LibTest {
   protected:
     void SetUp() override {
         LibTest::SetUp();
-        for (uint32_t c = 0; c < 128; c++) {
-            uint8_t bits = 0;
-            if (c >= '0' && c <= '9') bits |= 0x08;
-            if (c >= 'a' && c <= 'z') bits |= 0x04;
-            if (c >= 'A' && c <= 'Z') bits |= 0x01;
-            char_class[c] = bits;
-        }
-        // The heap's starting values from the module's initial data.
-        write32(heap_base.address(), heap_arena.address());
-        heap_release_cursor = uint32_t(heap_areas.address() + 8 * 31);
-        heap_release_min = 512;
+        set_library_initial_data(0);
+        // A class bit the routines do not use must not disturb them.
+        for (uint32_t c = 'A'; c <= 'Z'; c++) char_class[c] = 0x01;
     }
     uint32_t text(const std::string& s, uint32_t at = text_area) {
         put(at, s);

@@ -49,6 +49,25 @@ class LibTest : public KernelTest {
         A6 = 0xA6A6A6A6u;
     }
 
+    // What the module's initial data give the library: the digit (0x08) and
+    // lower-case (0x04) classes, the heap's anchor and release settings, and
+    // the CSD file's path name (at `csd_text`; 0: none).
+    static void set_library_initial_data(uint32_t csd_text = text_area) {
+        for (uint32_t c = 0; c < 128; c++) {
+            uint8_t bits = 0;
+            if (c >= '0' && c <= '9') bits |= 0x08;
+            if (c >= 'a' && c <= 'z') bits |= 0x04;
+            char_class[c] = bits;
+        }
+        guest_write32(heap_base.address(), heap_arena.address());
+        heap_release_cursor = uint32_t(heap_areas.address() + 8 * 31);
+        heap_release_min = 512;
+        if (csd_text == 0) return;
+        const char path[] = "/nvr/csd";
+        for (uint32_t i = 0; i < sizeof path; i++) guest_write8(csd_text + i, uint8_t(path[i]));
+        csd_path_name = csd_text;
+    }
+
     static void save_drivers(StateStream& s) {
         os9_serialize(s);
         video_serialize(s);
