@@ -5,7 +5,10 @@
 // the planes and flips plane A's pages. The display tables, the buffer
 // pointers, the field signal and the frames are checked against values this
 // test computes itself, in the tall and the normal display form (the form is
-// chosen by the CSD's video line).
+// chosen by the CSD's video line). Into each page the main also draws a string
+// with the game's font routines and sprite slot 0's run-length frame with the
+// game's sprite drawers; the frames show them as this test's own glyph
+// renderer and run-length decoder place them.
 //
 // This test program registers its own routines at the entries of main and
 // of the routines of other subsystems that the display set-up calls.
@@ -20,7 +23,9 @@
 #include "game/core/cursor_setup.h"
 #include "game/core/display_setup.h"
 #include "game/core/field_wait.h"
+#include "game/core/font.h"
 #include "game/core/outside_entries.h"
+#include "game/core/rle_sprites.h"
 #include "game/core/signal_handler.h"
 #include "game/lib/bindings.h"
 #include "game/lib/calls.h"
@@ -36,6 +41,7 @@
 #include "runtime/machine/dispatch.h"
 #include "runtime/machine/translated.h"
 #include "runtime/os9/kernel.h"
+#include "tests/game/reference_drawing.h"
 #include "tests/host/host_test_support.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
@@ -54,6 +60,118 @@ const Rectangle page0_picture = {40, 20, 50, 40, 5};
 const Rectangle page1_picture = {100, 20, 150, 50, 2};
 const Rectangle plane_B_picture = {50, 20, 70, 50, 3};
 constexpr uint32_t cursor_x = 100, cursor_y = 60;
+
+// The drawings of the game's routines, into each page from its start + 32
+// (where the playfield draws) at 416-byte rows: slot 0's frame, a border with
+// an asymmetric transparent window, and a string inside that window in
+// either orientation of the frame. Page 1 has the mirrored frame and the
+// coloured string. The display shows a page at 384 bytes a line, so every
+// 416-byte row lands 32 pixels further right than the one above it.
+constexpr uint32_t drawing_offset = 32, drawing_stride = 416;
+constexpr uint32_t sprite_x4 = 5, sprite_y4 = 30;   // slot 0's position, in 4-pixel and 4-line units
+constexpr uint32_t text_x = 4 * sprite_x4 + 22, text_y = 4 * sprite_y4 + 12;
+const std::string page0_text = "Go!", page1_text = "o G!";
+constexpr uint32_t page1_colour = 0x1235;   // color_font_draw's colour: ink 0x35
+constexpr uint8_t page0_ink = 7, page1_ink = 0x35;
+
+// The test font: glyphs drawn from pictures of nine lines, each line three
+// rows high ('#' is ink); every other character has width 0.
+struct GlyphPicture {
+    char c;
+    const char* lines[9];
+};
+const GlyphPicture glyph_pictures[] = {
+    {'G', {".####.", "#....#", "#.....", "#.....", "#..###", "#....#", "#....#", ".####.", "......"}},
+    {'o', {".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###.", ".....", "....."}},
+    {'!', {"##", "##", "##", "##", "##", "..", "##", "##", ".."}},
+    {' ', {"...", "...", "...", "...", "...", "...", "...", "...", "..."}},
+};
+
+// Rows of codes: a skip code per run of blanks, one byte per ink pixel (its
+// low bits vary; they mean nothing), and now and then a skip of 0.
+GlyphFont test_font() {
+    GlyphFont f;
+    for (int c = 32; c < 128; c++) f.width[c] = 0;
+    for (const GlyphPicture& g : glyph_pictures) {
+        std::string first = g.lines[0];
+        f.width[g.c] = int(first.size());
+        for (int row = 0; row < 27; row++) {
+            std::string line = g.lines[row / 3];
+            std::vector<uint8_t> codes;
+            if (row % 5 == 0) codes.push_back(0x80);
+            for (size_t i = 0; i < line.size();) {
+                if (line[i] == '#') {
+                    codes.push_back(uint8_t((i * 13 + size_t(row)) & 0x7F));
+                    i++;
+                    continue;
+                }
+                size_t n = 0;
+                while (i + n < line.size() && line[i + n] == '.') n++;
+                codes.push_back(uint8_t(0x80 | n));
+                i += n;
+            }
+            f.rows[g.c].push_back(codes);
+        }
+    }
+    return f;
+}
+
+// Slot 0's frame: eight opaque rows of stripes; forty rows of a left border
+// of 12 pixels, a window of 40 and a right border of 20 (the runs and skips
+// split differently from row to row); four opaque rows; four transparent rows.
+std::vector<uint8_t> sprite_image() {
+    std::vector<uint8_t> out;
+    auto literal = [&](int n, uint8_t value) {
+        out.push_back(uint8_t(n - 1));
+        for (int i = 0; i < n; i++) out.push_back(value);
+    };
+    for (int row = 0; row < 8; row++) {
+        out.push_back(0x47);
+        for (int c = 0; c < 72; c++) out.push_back(uint8_t(1 + (c / 12 + row) % 6));
+    }
+    for (int row = 8; row < 48; row++) {
+        if (row % 4 == 1) {
+            literal(6, 2);
+            literal(6, 3);
+        } else {
+            literal(12, uint8_t(2 + row % 3));
+        }
+        if (row % 2) {
+            out.push_back(0x94);
+            out.push_back(0x80);
+            out.push_back(0x94);
+        } else {
+            out.push_back(0xA8);
+        }
+        literal(20, uint8_t(4 + row % 2));
+    }
+    for (int row = 48; row < 52; row++) literal(72, 6);
+    for (int row = 52; row < 56; row++) out.push_back(0xC8);
+    return out;
+}
+
+// Where the main keeps the font block, the frame and the strings: the area
+// data buffer, which nothing else uses in this run.
+uint32_t font_block_at() { return area_data_buf; }
+uint32_t image_at() { return area_data_buf + 0x1000; }
+uint32_t page0_text_at() { return area_data_buf + 0x2000; }
+uint32_t page1_text_at() { return area_data_buf + 0x2010; }
+
+void put_string(uint32_t at, const std::string& text) {
+    for (size_t i = 0; i < text.size(); i++) guest_write8(at + uint32_t(i), uint8_t(text[i]));
+    guest_write8(at + uint32_t(text.size()), 0);
+}
+
+void put_drawing_data() {
+    write_font_block(test_font(), font_block_at());
+    put_string(page0_text_at(), page0_text);
+    put_string(page1_text_at(), page1_text);
+    std::vector<uint8_t> image = sprite_image();
+    for (size_t i = 0; i < image.size(); i++) guest_write8(image_at() + uint32_t(i), image[i]);
+    slot_x[0] = int32_t(sprite_x4);
+    slot_y[0] = int32_t(sprite_y4);
+    slot_frame[0] = image_at();
+}
 
 // Colour index i: red, green and blue each black or full (video range) by
 // bits 0, 1 and 2; index 0 of plane B's banks is its key colour.
@@ -91,6 +209,7 @@ struct Observed {
     uint64_t dump_page0 = 0, dump_page1 = 0, dump_page0_again = 0;   // the fields' dump numbers
     std::vector<uint32_t> dumped_page0, dumped_page1, dumped_page0_again;
     uint32_t page_after_flip = 0, page_after_second_flip = 0;
+    uint32_t text_buffer_kept = 0, sprite_stride = 0;
 };
 Observed seen;
 
@@ -228,6 +347,41 @@ ROUTINE(display_main)
     draw(plane_A_buf0, page0_picture);
     draw(plane_A_buf1, page1_picture);
     draw(plane_B_buf0, plane_B_picture);
+
+    // The font and the sprite frame in guest memory; the string and the frame
+    // into each page with the game's routines, at the row stride of the
+    // row-offset table.
+    put_drawing_data();
+    push32(font_block_at());
+    CALL_ENTRY(load_font);
+    A7 += 4;
+    text_buffer = 0x00ABCDEFu;
+    push32(draw_buffer + drawing_offset);
+    push32(page0_text_at());
+    push32(text_y);
+    push32(text_x);
+    CALL_ENTRY(font_draw);
+    A7 += 16;
+    seen.sprite_stride = guest_read32(row_offsets + 4);
+    push32(guest_read32(row_offsets + 4));
+    push32(0);
+    push32(draw_buffer + drawing_offset);
+    CALL_ENTRY(draw_sprite_rle);
+    A7 += 12;
+    push32(page1_colour);
+    push32(plane_A_buf1 + drawing_offset);
+    push32(page1_text_at());
+    push32(text_y);
+    push32(text_x);
+    CALL_ENTRY(color_font_draw);
+    A7 += 20;
+    seen.text_buffer_kept = text_buffer;
+    push32(guest_read32(row_offsets + 4));
+    push32(0);
+    push32(plane_A_buf1 + drawing_offset);
+    CALL_ENTRY(draw_sprite_rle_mirrored);
+    A7 += 12;
+
     push32(palette_block);
     push32(130);
     push32(12);
@@ -471,18 +625,55 @@ bool inside(const Rectangle& r, uint32_t line, uint32_t column) {
     return line >= r.line && line < r.line + r.lines && column >= r.column && column < r.column + r.columns;
 }
 
+// A plane-A page as this test expects its bytes, from the page's start, for
+// the 240 lines of 384 bytes the display shows, and where each drawn pixel
+// went (byte offset and value). The layers: the picture, then the string,
+// then slot 0's frame.
+struct Page {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(384 * 240, 0);
+    std::vector<std::pair<uint32_t, uint8_t>> text_pixels, sprite_pixels;
+};
+enum Layers { picture_only, with_text, with_text_and_sprite };
+
+Page expected_page(int page, Layers layers) {
+    Page p;
+    const Rectangle& r = page ? page1_picture : page0_picture;
+    for (uint32_t line = r.line; line < r.line + r.lines; line++)
+        for (uint32_t c = r.column; c < r.column + r.columns; c++) p.bytes[384 * line + c] = r.index;
+    if (layers >= with_text) {
+        RenderedText t = render_text(test_font(), page ? page1_text : page0_text, int(text_x), int(text_y));
+        for (auto [x, y] : t.ink) {
+            uint32_t at = drawing_offset + uint32_t(y) * drawing_stride + uint32_t(x);
+            p.text_pixels.push_back({at, page ? page1_ink : page0_ink});
+        }
+    }
+    if (layers >= with_text_and_sprite) {
+        RleDecoded d = decode_rle(sprite_image());
+        uint32_t origin = drawing_offset + 4 * sprite_y4 * drawing_stride + 4 * sprite_x4;
+        for (auto [row, column] : d.order) {
+            uint32_t at = origin + uint32_t(row) * drawing_stride + uint32_t(page ? 71 - column : column);
+            p.sprite_pixels.push_back({at, uint8_t(d.pixel[size_t(row) * 72 + size_t(column)])});
+        }
+    }
+    for (const auto& pixels : {p.text_pixels, p.sprite_pixels})
+        for (auto [at, value] : pixels) p.bytes.at(at) = value;
+    return p;
+}
+
+uint32_t first_page_row(bool tall) { return tall ? 22 : 2; }
+
 // The field as the tables make it: rows before the page (the top and head
 // tables, whose ICF is 0) are black; then page line L shows plane B where its
-// pixel is not the key colour, else plane A; the cursor over everything.
-std::vector<uint32_t> expected_frame(bool tall, const Rectangle& page_picture) {
+// pixel is not the key colour, else plane A's byte 384 x L + column of the
+// page; the cursor over everything.
+std::vector<uint32_t> expected_frame(bool tall, const Page& page) {
     std::vector<uint32_t> frame(size_t(frame_width) * frame_height, 0);
-    uint32_t first_page_row = tall ? 22 : 2;
-    for (uint32_t row = first_page_row; row < uint32_t(frame_height); row++) {
-        uint32_t line = row - first_page_row;
+    for (uint32_t row = first_page_row(tall); row < uint32_t(frame_height); row++) {
+        uint32_t line = row - first_page_row(tall);
         for (uint32_t x = 0; x < uint32_t(frame_width); x++) {
             uint32_t column = x / 2;
             uint32_t b = inside(plane_B_picture, line, column) ? plane_B_picture.index : 0;
-            uint32_t a = inside(page_picture, line, column) ? page_picture.index : 0;
+            uint32_t a = page.bytes[size_t(line) * 384 + column];
             frame[size_t(row) * frame_width + x] = shown_colour(b != 0 ? b : a);
         }
     }
@@ -493,6 +684,34 @@ std::vector<uint32_t> expected_frame(bool tall, const Rectangle& page_picture) {
                 for (uint32_t k = 0; k < 2; k++)
                     frame[size_t(i + (cursor_y + 16) / 2) * frame_width + cursor_x + 2 * j + k] = 0x00FFFFu;
     return frame;
+}
+
+size_t differing_pixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); i++) n += a[i] != b[i];
+    return n;
+}
+
+// The drawings are placed so that they count: each layer changes the frame,
+// and every pixel the string and the frame write is shown in its own colour
+// (inside the shown lines, clear of plane B's picture and the cursor, the
+// string not under the frame's border).
+void expect_drawings_shown(bool tall, int page) {
+    SCOPED_TRACE(page);
+    Page full = expected_page(page, with_text_and_sprite);
+    std::vector<uint32_t> frame = expected_frame(tall, full);
+    std::vector<uint32_t> picture = expected_frame(tall, expected_page(page, picture_only));
+    std::vector<uint32_t> text = expected_frame(tall, expected_page(page, with_text));
+    EXPECT_GT(differing_pixels(picture, text), 0u) << "the string shows";
+    EXPECT_GT(differing_pixels(text, frame), 0u) << "the sprite shows";
+    ASSERT_FALSE(full.text_pixels.empty());
+    ASSERT_FALSE(full.sprite_pixels.empty());
+    for (const auto& pixels : {full.text_pixels, full.sprite_pixels})
+        for (auto [at, value] : pixels) {
+            uint32_t row = first_page_row(tall) + at / 384, x = 2 * (at % 384);
+            ASSERT_LT(row, uint32_t(frame_height)) << at;
+            EXPECT_EQ(frame[size_t(row) * frame_width + x], shown_colour(value)) << at;
+        }
 }
 
 void expect_frame(const std::vector<uint32_t>& frame, const std::vector<uint32_t>& expected, const char* what) {
@@ -516,9 +735,15 @@ void run_and_check(bool tall) {
     EXPECT_EQ(seen.page_after_second_flip, 0u);
     // The frame dumps of the fields that ended the waits, and the frames as
     // the main saw them then.
-    expect_frame(seen.dumped_page0, expected_frame(tall, page0_picture), "page 0 dump");
-    expect_frame(seen.dumped_page1, expected_frame(tall, page1_picture), "page 1 dump");
-    expect_frame(seen.dumped_page0_again, expected_frame(tall, page0_picture), "page 0 again dump");
+    expect_drawings_shown(tall, 0);
+    expect_drawings_shown(tall, 1);
+    EXPECT_EQ(seen.sprite_stride, drawing_stride);
+    EXPECT_EQ(seen.text_buffer_kept, 0x00ABCDEFu) << "the font drawers put text_buffer back";
+    std::vector<uint32_t> page0 = expected_frame(tall, expected_page(0, with_text_and_sprite));
+    std::vector<uint32_t> page1 = expected_frame(tall, expected_page(1, with_text_and_sprite));
+    expect_frame(seen.dumped_page0, page0, "page 0 dump");
+    expect_frame(seen.dumped_page1, page1, "page 1 dump");
+    expect_frame(seen.dumped_page0_again, page0, "page 0 again dump");
     expect_frame(seen.frame_page0, seen.dumped_page0, "page 0 frame");
     expect_frame(seen.frame_page1, seen.dumped_page1, "page 1 frame");
 }

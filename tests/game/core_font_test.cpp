@@ -1,15 +1,15 @@
 // Bitmap font: registering, the three string blitters and their drawers, and
-// the width measure, against a reference renderer written here from the
-// glyph format, with their instruction counts and both runs (no yields, a
-// yield at every back-edge) alike.
+// the width measure, against the reference renderer of the glyph format, with
+// their instruction counts and both runs (no yields, a yield at every
+// back-edge) alike.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "game/core/font.h"
 #include "tests/game/lib_support.h"
+#include "tests/game/reference_drawing.h"
 
 namespace {
 
@@ -34,12 +34,6 @@ struct Random {
     }
 };
 
-// The fixture font: widths by character, glyph rows of codes covering them.
-struct Font {
-    std::map<int, int> width;
-    std::map<int, std::vector<std::vector<uint8_t>>> rows;
-};
-
 int fixture_width(int c) {
     if (c == 'A') return 10;
     if (c == 'B') return 7;
@@ -48,8 +42,9 @@ int fixture_width(int c) {
     return 1 + (c * 7) % 13;
 }
 
-Font make_font() {
-    Font f;
+// The fixture font: glyph rows of codes covering each character's width.
+GlyphFont make_font() {
+    GlyphFont f;
     Random r{99};
     for (int c = 32; c < 128; c++) {
         int w = fixture_width(c);
@@ -79,59 +74,13 @@ Font make_font() {
     return f;
 }
 
-// Writes the font block: offsets from +384, widths at +192, glyph data.
-void write_font(const Font& f) {
-    uint32_t data = 0;
-    for (int c = 32; c < 128; c++) {
-        guest_write16(font_block + 2 * uint32_t(c - 32), uint16_t(data));
-        guest_write16(font_block + 192 + 2 * uint32_t(c - 32), uint16_t(f.width.at(c)));
-        if (f.width.at(c) == 0) continue;
-        for (const auto& codes : f.rows.at(c))
-            for (uint8_t b : codes) guest_write8(font_block + 384 + data++, b);
-    }
-}
-
-struct Rendered {
-    std::vector<std::pair<int, int>> ink;   // (x, y)
-    int64_t counts;
-};
-
-// Ink pixels of the string at (x, y) and the blitter's clock.
-Rendered render(const Font& f, const std::string& text, int x, int y) {
-    Rendered out{{}, 13};
-    for (unsigned char c : text) {
-        out.counts += 4 + 7;
-        int w = f.width.at(c);
-        if (w == 0) continue;
-        out.counts += 6;
-        for (int row = 0; row < height; row++) {
-            int column = 0;
-            for (uint8_t b : f.rows.at(c)[size_t(row)]) {
-                out.counts += 2;
-                if (b & 0x80) {
-                    column += b & 0x7F;
-                    out.counts += 5 + (column == w ? 1 : 0);
-                } else {
-                    out.ink.push_back({x + column, y + row});
-                    column++;
-                    out.counts += 4;
-                }
-            }
-            out.counts += row + 1 < height ? 7 : 10;
-        }
-        x += w + 1;
-    }
-    out.counts += 4 + 2;
-    return out;
-}
-
 class FontTest : public LibTest {
   protected:
-    Font font = make_font();
+    GlyphFont font = make_font();
 
     void SetUp() override {
         LibTest::SetUp();
-        write_font(font);
+        write_font_block(font, font_block);
         font_height = height;
         font_stride = 416;
         font_offsets = font_block;
@@ -143,7 +92,7 @@ class FontTest : public LibTest {
     }
 
     // The buffer holds the ink pixels in `ink` and the pattern elsewhere.
-    std::vector<std::pair<uint32_t, uint32_t>> expect_text(uint32_t into, const Rendered& r, uint8_t ink) {
+    std::vector<std::pair<uint32_t, uint32_t>> expect_text(uint32_t into, const RenderedText& r, uint8_t ink) {
         std::vector<std::pair<uint32_t, uint32_t>> written;
         for (auto [x, y] : r.ink) {
             uint32_t at = into + uint32_t(y) * 416 + uint32_t(x);
@@ -194,7 +143,7 @@ TEST_F(FontTest, BlittersMatchTheReferenceRenderer) {
             GuestSnapshot start = take_snapshot();
             LibCall c = b.coloured ? call(b.entry, {20, 30, string_at, 0x1234})
                                    : call(b.entry, {20, 30, string_at});
-            Rendered r = render(font, text, 20, 30);
+            RenderedText r = render_text(font, text, 20, 30);
             EXPECT_TRUE(changed_outside(c, expect_text(buffer, r, b.ink)).empty());
             EXPECT_EQ(c.counts, r.counts);
             EXPECT_GT(c.yields, 0);
@@ -216,10 +165,10 @@ TEST_F(FontTest, EmptyStringDrawsNothing) {
 TEST_F(FontTest, SecondGlyphStartsWidthPlusOneRight) {
     put_text(string_at, "AB");
     call(font_blit_at, {0, 0, string_at});
-    Rendered a = render(font, "A", 0, 0), b = render(font, "B", 11, 0);
+    RenderedText a = render_text(font, "A", 0, 0), b = render_text(font, "B", 11, 0);
     expect_text(buffer, a, 7);
     expect_text(buffer, b, 7);
-    EXPECT_EQ(render(font, "AB", 0, 0).ink.size(), a.ink.size() + b.ink.size());
+    EXPECT_EQ(render_text(font, "AB", 0, 0).ink.size(), a.ink.size() + b.ink.size());
     LibCall c = call(font_string_width_at, {string_at});
     EXPECT_EQ(D0, 19u);
     EXPECT_EQ(c.counts, 5 + 2 * 11 + 6);
@@ -239,7 +188,7 @@ TEST_F(FontTest, GlyphRowWritesOnlyItsInkColumns) {
 TEST_F(FontTest, ZeroWidthCharacters) {
     put_text(string_at, "A~B");
     LibCall c = call(font_blit_at, {0, 0, string_at});
-    Rendered r = render(font, "AB", 0, 0);
+    RenderedText r = render_text(font, "AB", 0, 0);
     EXPECT_TRUE(changed_outside(c, expect_text(buffer, r, 7)).empty());
     c = call(font_string_width_at, {string_at});
     EXPECT_EQ(D0, 20u);
@@ -266,7 +215,7 @@ TEST_F(FontTest, DrawersSwapTextBufferForTheCall) {
         GuestSnapshot start = take_snapshot();
         LibCall c = d.coloured ? call(d.entry, {40, 200, string_at, other_buffer, 0x1234})
                                : call(d.entry, {40, 200, string_at, other_buffer});
-        Rendered r = render(font, text, 40, 200);
+        RenderedText r = render_text(font, text, 40, 200);
         EXPECT_TRUE(changed_outside(c, expect_text(other_buffer, r, d.ink)).empty());
         EXPECT_EQ(uint32_t(text_buffer), buffer);
         EXPECT_EQ(c.counts, d.own + r.counts);
@@ -280,7 +229,7 @@ TEST_F(FontTest, EraseRestoresABackgroundOfTwelve) {
     for (uint32_t a = buffer; a < buffer + 416 * 240; a++) guest_write8(a, 12);
     put_text(string_at, "Erase me");
     call(font_draw_at, {8, 100, string_at, buffer});
-    size_t inked = render(font, "Erase me", 8, 100).ink.size();
+    size_t inked = render_text(font, "Erase me", 8, 100).ink.size();
     ASSERT_GT(inked, 0u);
     size_t sevens = 0;
     for (uint32_t a = buffer; a < buffer + 416 * 240; a++) sevens += guest_read8(a) == 7;

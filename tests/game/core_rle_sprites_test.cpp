@@ -1,14 +1,14 @@
-// Run-length sprites and icons: every drawer against a reference decoder
-// written here from the image format, byte for byte over the whole buffer,
+// Run-length sprites and icons: every drawer against the reference decoder
+// of the image format, byte for byte over the whole buffer,
 // with its instruction counts, and both runs (no yields, a yield at every
 // back-edge) alike.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <vector>
 
 #include "game/core/rle_sprites.h"
 #include "tests/game/lib_support.h"
+#include "tests/game/reference_drawing.h"
 
 namespace {
 
@@ -66,41 +66,6 @@ std::vector<uint8_t> repeated_rows(const std::vector<uint8_t>& row) {
     return out;
 }
 
-// The image decoded: pixel values by row and column (-1: skipped), the
-// literal pixels in the order of the codes, and the clock the codes cost.
-struct Decoded {
-    std::array<int, 72 * 56> pixel;
-    std::vector<std::pair<int, int>> order;   // (row, column)
-    int64_t code_counts;
-};
-
-Decoded decode(const std::vector<uint8_t>& image, int64_t per_pixel) {
-    Decoded d;
-    d.pixel.fill(-1);
-    d.code_counts = 0;
-    size_t at = 0;
-    for (int row = 0; row < 56; row++) {
-        int column = 0;
-        while (column < 72) {
-            uint8_t b = image.at(at++);
-            if (b & 0x80) {
-                column += b & 0x7F;
-                d.code_counts += 8;
-            } else {
-                for (int i = 0; i <= b; i++) {
-                    d.pixel[row * 72 + column] = image.at(at++);
-                    d.order.push_back({row, column});
-                    column++;
-                }
-                d.code_counts += per_pixel * (b + 1) + 6;
-            }
-        }
-        EXPECT_EQ(column, 72) << "fixture row " << row;
-    }
-    EXPECT_EQ(at, image.size()) << "fixture length";
-    return d;
-}
-
 struct DrawerInfo {
     const char* name;
     uint32_t entry;
@@ -141,7 +106,7 @@ class RleSprites : public LibTest {
         SCOPED_TRACE(dr.name);
         GuestSnapshot before = take_snapshot();
         LibCall c = call(dr.entry, {buffer, slot, 416});
-        Decoded d = decode(image, dr.cycle ? 5 : 2);
+        RleDecoded d = decode_rle(image, dr.cycle ? 5 : 2);
         std::vector<uint8_t> expected(before.memory.begin() + (buffer - 512),
                                       before.memory.begin() + (buffer + buffer_bytes + 512));
         std::vector<std::pair<uint32_t, uint32_t>> written;
@@ -246,7 +211,7 @@ TEST_F(RleSprites, IconAtAPixelPosition) {
     std::vector<uint8_t> image = mixed_image(9);
     for (size_t i = 0; i < image.size(); i++) guest_write8(image_at + uint32_t(i), image[i]);
     LibCall c = call(draw_rle_icon_at, {buffer, 10, 0x12340002u, image_at});   // y: the low word
-    Decoded d = decode(image, 2);
+    RleDecoded d = decode_rle(image, 2);
     std::vector<std::pair<uint32_t, uint32_t>> written;
     for (auto [row, column] : d.order) {
         uint32_t at = buffer + 842 + 416 * uint32_t(row) + uint32_t(column);
