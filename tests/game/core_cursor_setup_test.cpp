@@ -11,9 +11,7 @@ class CursorSetup : public CoreTest {
   protected:
     void SetUp() override {
         CoreTest::SetUp();
-        put(text_area + 0x40, std::string("/vid") + '\0');
-        call(lib_open_at, {text_area + 0x40, 3});
-        video_path = D0;
+        open_video_path();
     }
 };
 

@@ -12,9 +12,7 @@ class FieldWait : public CoreTest {
   protected:
     void SetUp() override {
         CoreTest::SetUp();
-        put(text_area + 0x40, std::string("/vid") + '\0');
-        call(lib_open_at, {text_area + 0x40, 3});
-        video_path = D0;
+        open_video_path();
         lct_A0 = create_lct(0, 480);
         lct_A1 = create_lct(0, 480);
         lct_B0 = create_lct(1, 480);

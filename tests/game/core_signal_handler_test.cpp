@@ -20,9 +20,7 @@ class SignalHandler : public CoreTest {
     void SetUp() override {
         CoreTest::SetUp();
         write_table(default_table);
-        put(text_area + 0x40, std::string("/vid") + '\0');
-        call(lib_open_at, {text_area + 0x40, 3});
-        video_path = D0;
+        open_video_path();
         play_pcb = pcb_at;
         play_pcl0 = pcl_at;
         play_pcl1 = pcl_at + 28;

@@ -133,6 +133,13 @@ class CoreTest : public LibTest {
         install_outside_doubles();
     }
 
+    // Opens "/vid" as the game's video path.
+    void open_video_path() {
+        put(text_area + 0x40, std::string("/vid") + '\0');
+        call(lib_open_at, {text_area + 0x40, 3});
+        video_path = D0;
+    }
+
     // The data area, the call log and the given ranges: where the routines may write.
     std::vector<uint32_t> changed_outside_data(const LibCall& c, std::vector<std::pair<uint32_t, uint32_t>> more = {}) {
         more.push_back({test_a5 - 14208, test_a5 + 2048});
