@@ -30,11 +30,6 @@ constexpr uint32_t top_lines = 40;
 
 inline uint32_t display_start(uint32_t buffer) { return display_start_instruction | (buffer & 0xFFFFFF); }
 
-// The stack arguments of a call, the last pushed first.
-void push_args(std::initializer_list<uint32_t> args) {
-    for (auto it = args.end(); it != args.begin();) push32(*--it);
-}
-
 }  // namespace
 
 // A3 = the video device's CSD parameter text while the standard is decided;

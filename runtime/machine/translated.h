@@ -36,6 +36,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 #include "runtime/machine/alu.h"
 #include "runtime/machine/dispatch.h"
@@ -82,6 +83,12 @@ inline uint32_t pop32() {
     uint32_t value = guest_read32(cpu.a[7]);
     cpu.a[7] += 4;
     return value;
+}
+// The long arguments of a stack call, written in call order and pushed last
+// first; gives how many were pushed.
+inline uint32_t push_args(std::initializer_list<uint32_t> args) {
+    for (const uint32_t* it = args.end(); it != args.begin();) push32(*--it);
+    return uint32_t(args.size());
 }
 // Argument k (from 1) of a stack call, as the routine sees it at entry with
 // nothing yet pushed: the long at A7 + 4k.

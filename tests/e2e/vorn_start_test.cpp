@@ -138,12 +138,6 @@ void check_failed(uint32_t error, const std::string& what) {
     lib_errno = errno_mark;
 }
 
-uint32_t push_args(std::initializer_list<uint32_t> args) {
-    std::vector<uint32_t> list(args);
-    for (size_t i = list.size(); i-- > 0;) push32(list[i]);
-    return uint32_t(list.size());
-}
-
 uint32_t area_entry(int k) { return heap_areas.address() + 248u - 8u * uint32_t(k); }
 
 // The free list from heap_base: a closed ring, ascending but for one wrap,

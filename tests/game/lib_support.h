@@ -79,9 +79,8 @@ class LibTest : public KernelTest {
     // `twice` false runs it once: for calls on NVR files, whose host files and
     // positions the kernel's state record does not hold.
     LibCall call(uint32_t entry, std::initializer_list<uint32_t> args, bool twice = true) {
-        std::vector<uint32_t> list(args);
-        for (size_t i = list.size(); i-- > 0;) push32(list[i]);
-        LibCall result{cpu, {}, 0, 0, A7 + 4u * uint32_t(list.size())};
+        const uint32_t pushed = push_args(args);
+        LibCall result{cpu, {}, 0, 0, A7 + 4u * pushed};
         GuestSnapshot start = take_snapshot();
         result.memory = start.memory;
         StateStream kernel = state_writer();
@@ -91,7 +90,7 @@ class LibTest : public KernelTest {
         GuestSnapshot first = take_snapshot();
         result.counts = cpu.instruction_count - start.cpu.instruction_count;
         if (!twice) {
-            A7 += 4u * uint32_t(list.size());
+            A7 += 4u * pushed;
             return result;
         }
 
@@ -119,7 +118,7 @@ class LibTest : public KernelTest {
                 ADD_FAILURE() << "guest byte " << std::hex << i << " differs with yields";
                 reported++;
             }
-        A7 += 4u * uint32_t(list.size());
+        A7 += 4u * pushed;
         return result;
     }
 
