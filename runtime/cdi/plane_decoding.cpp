@@ -187,15 +187,28 @@ static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t c
     return at - address;
 }
 
-void decode_plane_line(int plane) {
+// A line's bytes, or for a line that is not shown only the wrap check.
+template <bool Pixels>
+static inline void line_bytes(uint8_t* to, uint32_t address, size_t count, int plane) {
+    if constexpr (Pixels) read_line_bytes(to, address, count, plane);
+    else note_wrap(address, count, plane);
+}
+
+// One line of a plane. Without Pixels (a field that is not shown) only what
+// decoding does to the decoder and the log is done: the display address moves
+// and guest data that wraps or runs are cut are logged as decoding logs them.
+template <bool Pixels>
+static void plane_line(int plane) {
     DecodedLine& line = decoded_line[plane];
     PlaneRegisters& p = decoder.plane[plane];
     if (plane == 0) plane_a_line_start = p.display_address;
     int32_t coding = int32_t(plane == 0 ? decoder.icm & 0xF : decoder.icm >> 8 & 0xF);
-    line.coding = coding;
-    if (line_has_transparency[plane]) {
-        std::memset(line.transparency, 0, sizeof line.transparency);
-        line_has_transparency[plane] = false;
+    if constexpr (Pixels) {
+        line.coding = coding;
+        if (line_has_transparency[plane]) {
+            std::memset(line.transparency, 0, sizeof line.transparency);
+            line_has_transparency[plane] = false;
+        }
     }
     if (coding == 0) return;
 
@@ -204,101 +217,77 @@ void decode_plane_line(int plane) {
     if (coding == 4 && (decoder.icm >> 22 & 1)) offset = 128;
 
     if ((p.display_parameters & 3) == 2) {
-        p.display_address += decode_run_length<true>(line, p.display_address, coding, offset);
+        p.display_address += decode_run_length<Pixels>(line, p.display_address, coding, offset);
         return;
     }
 
     const uint32_t* clut = decoder.clut;
     uint32_t* out = line.pixels;
     uint8_t bytes[source_width];
-    line.paired = 1;
+    if constexpr (Pixels) line.paired = 1;
     switch (coding) {
     case 1:
-        read_line_bytes(bytes, p.display_address, source_width, plane);
+        line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
         if (plane == 0) {
-            for (int x = 0; x < source_width; x++) put_pair(out, x, clut[bytes[x]]);
+            if constexpr (Pixels)
+                for (int x = 0; x < source_width; x++) put_pair(out, x, clut[bytes[x]]);
         } else {
             uint8_t high[source_width];
-            read_line_bytes(high, plane_a_line_start, source_width, 0);
-            line_has_transparency[plane] = true;
-            for (int x = 0; x < source_width; x++) {
-                uint32_t v = uint32_t(high[x]) << 8 | bytes[x];
-                uint32_t colour = (v >> 10 & 31) << 19 | (v >> 5 & 31) << 11 | (v & 31) << 3;
-                put_pair(out, x, colour);
-                line.transparency[2 * x] = line.transparency[2 * x + 1] = uint8_t(v >> 15);
+            line_bytes<Pixels>(high, plane_a_line_start, source_width, 0);
+            if constexpr (Pixels) {
+                line_has_transparency[plane] = true;
+                for (int x = 0; x < source_width; x++) {
+                    uint32_t v = uint32_t(high[x]) << 8 | bytes[x];
+                    uint32_t colour = (v >> 10 & 31) << 19 | (v >> 5 & 31) << 11 | (v & 31) << 3;
+                    put_pair(out, x, colour);
+                    line.transparency[2 * x] = line.transparency[2 * x + 1] = uint8_t(v >> 15);
+                }
             }
         }
         p.display_address += source_width;
         break;
     case 3:
     case 4:
-        read_line_bytes(bytes, p.display_address, source_width, plane);
-        for (int x = 0; x < source_width; x++) put_pair(out, x, clut[(bytes[x] & 0x7F) + offset]);
+        line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
+        if constexpr (Pixels)
+            for (int x = 0; x < source_width; x++) put_pair(out, x, clut[(bytes[x] & 0x7F) + offset]);
         p.display_address += source_width;
         break;
     case 5:
-        read_line_bytes(bytes, p.display_address, source_width, plane);
-        decode_dyuv(out, bytes, p.dyuv_start);
+        line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
+        if constexpr (Pixels) decode_dyuv(out, bytes, p.dyuv_start);
         p.display_address += source_width;
         break;
     case 11:
         if ((p.display_parameters >> 8 & 3) == 1) {
-            line.paired = 0;
-            read_line_bytes(bytes, p.display_address, source_width, plane);
-            for (int i = 0; i < source_width; i++) {
-                out[2 * i] = clut[(bytes[i] >> 4) + offset];
-                out[2 * i + 1] = clut[(bytes[i] & 15) + offset];
+            line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
+            if constexpr (Pixels) {
+                line.paired = 0;
+                for (int i = 0; i < source_width; i++) {
+                    out[2 * i] = clut[(bytes[i] >> 4) + offset];
+                    out[2 * i + 1] = clut[(bytes[i] & 15) + offset];
+                }
             }
             p.display_address += source_width;
         } else {
-            read_line_bytes(bytes, p.display_address, source_width / 2, plane);
-            for (int i = 0; i < source_width / 2; i++) {
-                put_pair(out, 2 * i, clut[(bytes[i] >> 4) + offset]);
-                put_pair(out, 2 * i + 1, clut[(bytes[i] & 15) + offset]);
+            line_bytes<Pixels>(bytes, p.display_address, source_width / 2, plane);
+            if constexpr (Pixels) {
+                for (int i = 0; i < source_width / 2; i++) {
+                    put_pair(out, 2 * i, clut[(bytes[i] >> 4) + offset]);
+                    put_pair(out, 2 * i + 1, clut[(bytes[i] & 15) + offset]);
+                }
             }
             p.display_address += source_width / 2;
         }
         break;
     default:
-        std::fill(out, out + frame_width, 0u);
+        if constexpr (Pixels) std::fill(out, out + frame_width, 0u);
         break;
     }
 }
 
-void skip_plane_line(int plane) {
-    PlaneRegisters& p = decoder.plane[plane];
-    if (plane == 0) plane_a_line_start = p.display_address;
-    int32_t coding = int32_t(plane == 0 ? decoder.icm & 0xF : decoder.icm >> 8 & 0xF);
-    if (coding == 0) return;
-    if ((p.display_parameters & 3) == 2) {
-        uint32_t offset = 0;
-        if (plane == 1 && (coding == 3 || coding == 11)) offset = 128;
-        if (coding == 4 && (decoder.icm >> 22 & 1)) offset = 128;
-        p.display_address += decode_run_length<false>(decoded_line[plane], p.display_address, coding, offset);
-        return;
-    }
-    switch (coding) {
-    case 1:
-        note_wrap(p.display_address, source_width, plane);
-        if (plane != 0) note_wrap(plane_a_line_start, source_width, 0);
-        p.display_address += source_width;
-        break;
-    case 3:
-    case 4:
-    case 5:
-        note_wrap(p.display_address, source_width, plane);
-        p.display_address += source_width;
-        break;
-    case 11: {
-        uint32_t bytes = (p.display_parameters >> 8 & 3) == 1 ? source_width : source_width / 2;
-        note_wrap(p.display_address, bytes, plane);
-        p.display_address += bytes;
-        break;
-    }
-    default:
-        break;
-    }
-}
+void decode_plane_line(int plane) { plane_line<true>(plane); }
+void skip_plane_line(int plane) { plane_line<false>(plane); }
 
 // weighted[w][c] = (c - 16) * w / 63 + 16, truncating toward 0: always 0..255.
 static const std::array<std::array<uint8_t, 256>, 64> weighted = [] {
