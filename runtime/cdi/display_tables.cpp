@@ -1,6 +1,8 @@
 // Field and line control tables, the SS_DC functions and the display
 // instructions that set the decoder's registers.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "runtime/cdi/drivers.h"
 #include "runtime/cdi/video.h"
@@ -48,9 +50,19 @@ void reset_table_clip_log() {
     for (bool& logged : clip_logged) logged = false;
 }
 
+// A table's entries keep their storage, so that a state restore that brings
+// back tables of the sizes they had allocates nothing.
+template <typename Record>
+static void empty_record(Record& r) {
+    std::vector<uint32_t> entries = std::move(r.entries);
+    entries.clear();
+    r = Record{};
+    r.entries = std::move(entries);
+}
+
 void clear_display_tables() {
-    for (FctRecord& f : fct_table) f = FctRecord{};
-    for (LctRecord& l : lct_table) l = LctRecord{};
+    for (FctRecord& f : fct_table) empty_record(f);
+    for (LctRecord& l : lct_table) empty_record(l);
 }
 
 void write_lct_entry(int32_t lct, int32_t row, int32_t column, uint32_t value) {

@@ -170,22 +170,9 @@ static void serialize_plane(StateStream& stream, PlaneRegisters& p) {
     }
 }
 
-// Empties every table for a restore, keeping the storage of its entries, so
-// that restoring tables of the sizes they had allocates nothing.
-static void empty_display_tables() {
-    for (FctRecord& f : fct_table) {
-        f.active = f.plane = f.length = f.creation_byte = f.start_lct = f.start_line = 0;
-        f.entries.clear();
-    }
-    for (LctRecord& l : lct_table) {
-        l.active = l.plane = l.lines = l.full_resolution = 0;
-        l.entries.clear();
-    }
-}
-
 void video_serialize(StateStream& stream) {
     bool reading = stream.mode == state_read;
-    if (reading) empty_display_tables();
+    if (reading) clear_display_tables();
 
     for (int id = 0; id < fct_capacity; id++) {
         FctRecord& f = fct_table[id];

@@ -124,7 +124,7 @@ uint32_t display_control(uint32_t function);
 uint32_t graphics_cursor_control(uint32_t function);
 void execute_display_instruction(int plane, uint32_t instruction);
 void write_lct_entry(int32_t lct, int32_t row, int32_t column, uint32_t value);
-// Releases every table.
+// Empties every table (the entries keep their storage).
 void clear_display_tables();
 // Guest data that is clipped or wrapped is logged once per kind; video_init
 // starts the count afresh.
