@@ -58,12 +58,6 @@ static void serialize_guest_memory(StateStream& s, uint32_t least_bytes) {
         // Through a small piece that stays in the cache, so that the stream's
         // buffer is written once (growing it by resize would clear it first).
         static uint8_t piece[0x10000];
-        size_t needed = s.buffer.size() + n;
-        if (s.buffer.capacity() < needed) {
-            size_t capacity = s.buffer.capacity() ? s.buffer.capacity() : 0x100000;
-            while (capacity < needed) capacity *= 2;
-            s.buffer.reserve(capacity);
-        }
         for (uint32_t done = 0; done < n;) {
             uint32_t part = n - done < sizeof piece ? n - done : uint32_t(sizeof piece);
             guest_copy_out(piece, done, part);
