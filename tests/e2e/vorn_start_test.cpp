@@ -577,18 +577,10 @@ END_ROUTINE(test_main)
 
 namespace {
 
-std::string program_path;
-
-int32_t fake_module_path(char* out, int32_t size) {
-    std::snprintf(out, size_t(size), "%s", program_path.c_str());
-    return int32_t(program_path.size());
-}
-
 TEST(VornEndToEnd, HeadlessNativeRunFromLibStartThroughTheLibraryToMainsExitWithZero) {
     fs::path dir = fresh_folder("vorn");
     fs::path program = dir / "program";
     fs::create_directories(program);
-    program_path = native(program / "qarvex.exe");
     write_file(dir / "child.bin", std::string(reinterpret_cast<const char*>(guest_e2e_child), guest_e2e_child_size));
     std::string bin = native(dir / "vorn.bin");
     std::string description = std::string("file cdi_vorn\n  vorn\nend\n") +
@@ -601,22 +593,14 @@ TEST(VornEndToEnd, HeadlessNativeRunFromLibStartThroughTheLibraryToMainsExitWith
     std::string error;
     ASSERT_TRUE(discbuild_write(description, native(dir), bin, native(dir / "vorn.cue"), &error)) << error;
 
-    platform = native_platform();
-    platform.module_path = fake_module_path;
-    platform.exit_process = throw_exit;
     m = MainState{};
     presented_count = 0;   // the field limit counts from this run's first field
 
     // The field limit ends a run whose main never returns (status 0, but
     // main unfinished and the limit's line in the log).
-    std::vector<std::string> words = {"qarvex", "--headless", "--frames", "3000", bin};
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    int status = exit_status_of([&] { host_main(int(argv.size()), argv.data()); });
-
-    if (log_file) std::fclose(log_file);
-    log_file = nullptr;
-    std::string log = without_cr(file_text(program / "saves" / "recomp.log"));
+    ProgramRun run = run_installed_program(program, {"--headless", "--frames", "3000", bin});
+    const int status = run.status;
+    const std::string& log = run.log;
     EXPECT_EQ(status, 0) << log;
     EXPECT_EQ(m.calls, 1) << log;
     EXPECT_TRUE(m.finished) << "main did not return\n" << log;

@@ -430,8 +430,6 @@ END_ROUTINE(display_main)
 
 namespace {
 
-std::string program_path;
-
 // The pixels of a frame dump: a 54-byte header, then 768 x 240 top-down
 // pixels of four bytes, 0x00RRGGBB little-endian.
 std::vector<uint32_t> read_dump(const fs::path& path) {
@@ -450,33 +448,19 @@ fs::path dump_path(const fs::path& saves, uint64_t n) {
     return saves / name;
 }
 
-int32_t fake_module_path(char* out, int32_t size) {
-    std::snprintf(out, size_t(size), "%s", program_path.c_str());
-    return int32_t(program_path.size());
-}
-
 void run_program(const char* tag) {
     fs::path dir = fresh_folder(tag);
     fs::path program = dir / "program";
     fs::create_directories(program);
-    program_path = native(program / "qarvex.exe");
     std::string bin = native(dir / "vorn.bin");
     std::string error;
     ASSERT_TRUE(discbuild_write("file cdi_vorn\n  vorn\nend\n", native(dir), bin, native(dir / "vorn.cue"), &error))
         << error;
-    platform = native_platform();
-    platform.module_path = fake_module_path;
-    platform.exit_process = throw_exit;
     seen = Observed{};
 
-    std::vector<std::string> words = {"qarvex", "--headless", "--dump", "1", bin};
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    int status = exit_status_of([&] { host_main(int(argv.size()), argv.data()); });
-
-    if (log_file) std::fclose(log_file);
-    log_file = nullptr;
-    std::string log = without_cr(file_text(program / "saves" / "recomp.log"));
+    ProgramRun run = run_installed_program(program, {"--headless", "--dump", "1", bin});
+    const int status = run.status;
+    const std::string& log = run.log;
     EXPECT_EQ(status, 0) << log;
     EXPECT_EQ(seen.main_calls, 1) << log;
     EXPECT_TRUE(seen.failures.empty()) << ::testing::PrintToString(seen.failures);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "host/host_main.h"
+#include "host/log.h"
 #include "host/platform/platform.h"
 
 namespace host_test {
@@ -79,6 +81,35 @@ inline std::string image_bytes(size_t size, const char* label = "CD-I ") {
     std::string bytes(size, '\0');
     for (size_t i = 0; i < 5 && 37657 + i < size; i++) bytes[37657 + i] = label[i];
     return bytes;
+}
+
+// A run of the whole program on this platform as if it were installed in
+// `program` (its saves folder beside it): host_main with `words` after the
+// program's name. Leaves the platform's exit throwing; the caller puts the
+// platform back.
+struct ProgramRun {
+    int status;
+    std::string log;   // the log it wrote, closed
+};
+inline std::string installed_program_path;
+inline int32_t installed_module_path(char* out, int32_t size) {
+    std::snprintf(out, size_t(size), "%s", installed_program_path.c_str());
+    return int32_t(installed_program_path.size());
+}
+inline ProgramRun run_installed_program(const fs::path& program, std::vector<std::string> words) {
+    installed_program_path = native(program / "qarvex.exe");
+    platform = native_platform();
+    platform.module_path = installed_module_path;
+    platform.exit_process = throw_exit;
+    static char name[] = "qarvex";
+    std::vector<char*> argv = {name};
+    for (std::string& w : words) argv.push_back(w.data());
+    ProgramRun run;
+    run.status = exit_status_of([&] { host_main(int(argv.size()), argv.data()); });
+    if (log_file) std::fclose(log_file);
+    log_file = nullptr;
+    run.log = without_cr(file_text(program / "saves" / "recomp.log"));
+    return run;
 }
 
 }  // namespace host_test
