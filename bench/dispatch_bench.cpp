@@ -1,27 +1,20 @@
 // Dispatch cost: direct calls between translated routines, computed calls
 // through a thunk, yields through the run loop, and unwinds that come back
 // through return-point entries. Prints operations per second for each.
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "bench/timed_run.h"
 #include "runtime/machine/translated.h"
 
-ROUTINE_DECL(bench_stop, 0x0E0100);
 ROUTINE_DECL(bench_leaf, 0x0E0200);
 ROUTINE_DECL(bench_direct_calls, 0x0E0300);
 ROUTINE_DECL(bench_computed_calls, 0x0E0400);
 ROUTINE_DECL(bench_loop, 0x0E0500);
 ROUTINE_DECL(bench_unwinding_calls, 0x0E0600);
 
-static int32_t stop_flag;
 inline constexpr uint32_t thunk_address = 0x200000;
-
-ROUTINE(bench_stop)
-    stop_flag = 1;
-    return bench_stop_at;
-END_ROUTINE(bench_stop)
 
 ROUTINE(bench_leaf)
     COUNT(2);
@@ -73,21 +66,13 @@ ROUTINE(bench_unwinding_calls)
     RTS();
 END_ROUTINE(bench_unwinding_calls)
 
-static void no_service() {}
-
 static double run(uint32_t entry, uint32_t count, int64_t deadline) {
     cpu = CpuState{};
     A7 = 0x10000;
     D2 = count;
     D3 = count;
     cpu.event_deadline = deadline;
-    push32(bench_stop_at);
-    cpu.pc = entry;
-    stop_flag = 0;
-    auto start = std::chrono::steady_clock::now();
-    run_until(&stop_flag);
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count();
+    return timed_run(entry);
 }
 
 static void report(const char* what, uint32_t entry, uint32_t count, int64_t deadline) {

@@ -1,7 +1,6 @@
 // The playfield's per-frame drawers through the run loop: the hero's
 // run-length frame (normal and colour-cycled) and a string through the font
 // blitter. Prints frames, pixels and glyphs per second.
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -10,33 +9,19 @@
 #include "game/core/font.h"
 #include "game/core/rle_sprites.h"
 #include "game/lib/globals.h"
+#include "bench/timed_run.h"
 #include "runtime/machine/translated.h"
-
-ROUTINE_DECL(bench_stop, 0x0E0100);
-static int32_t stop_flag;
-
-ROUTINE(bench_stop)
-    stop_flag = 1;
-    return bench_stop_at;
-END_ROUTINE(bench_stop)
 
 inline constexpr uint32_t data_area = 0x080000;
 inline constexpr uint32_t buffer = 0x200000;
 inline constexpr uint32_t frame_at = 0x260000;
 inline constexpr uint32_t font_at = 0x280000;
 inline constexpr uint32_t text_at = 0x2F0000;
-static void no_service() {}
 
 static double call(uint32_t entry, std::vector<uint32_t> args) {
     A7 = 0x0A0000;
     for (size_t i = args.size(); i-- > 0;) push32(args[i]);
-    push32(bench_stop_at);
-    cpu.pc = entry;
-    stop_flag = 0;
-    auto start = std::chrono::steady_clock::now();
-    run_until(&stop_flag);
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count();
+    return timed_run(entry);
 }
 
 // A hero-like frame: each row a transparent margin, a body of varying width

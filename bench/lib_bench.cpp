@@ -1,7 +1,6 @@
 // Game library routines through the run loop: block moves and fills,
 // allocation and freeing in the heap arena, and string compares. Prints the
 // time per call and the bytes per second of the block operations.
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -10,18 +9,10 @@
 #include "game/lib/heap.h"
 #include "game/lib/memory.h"
 #include "game/lib/strings.h"
+#include "bench/timed_run.h"
 #include "runtime/machine/translated.h"
 
-ROUTINE_DECL(bench_stop, 0x0E0100);
-static int32_t stop_flag;
-
-ROUTINE(bench_stop)
-    stop_flag = 1;
-    return bench_stop_at;
-END_ROUTINE(bench_stop)
-
 inline constexpr uint32_t data_area = 0x080000;
-static void no_service() {}
 
 // One call of `entry` with the arguments pushed last first; seconds taken.
 static double call(uint32_t entry, uint32_t a, uint32_t b, uint32_t c) {
@@ -29,13 +20,7 @@ static double call(uint32_t entry, uint32_t a, uint32_t b, uint32_t c) {
     push32(c);
     push32(b);
     push32(a);
-    push32(bench_stop_at);
-    cpu.pc = entry;
-    stop_flag = 0;
-    auto start = std::chrono::steady_clock::now();
-    run_until(&stop_flag);
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count();
+    return timed_run(entry);
 }
 
 static void report_block(const char* what, uint32_t entry, uint32_t a, uint32_t b, uint32_t c, uint32_t bytes,
