@@ -8,7 +8,7 @@
 ROUTINE(wait_for_line_event)
     COUNT(3);
     line_event = 0;
-  LABEL(test, 0x10252a);
+  LABEL(test, wait_for_line_event_test_at);
     COUNT(2);
     if (line_event == 0) AGAIN(test);
     COUNT(2);

@@ -3,7 +3,9 @@
 
 #include "runtime/machine/translated.h"
 
-ROUTINE_DECL(wait_for_line_event, 0x102520, 0x10252a);   // 0x10252a: the loop head
+// The wait's loop head, where it resumes after a yield.
+inline constexpr uint32_t wait_for_line_event_test_at = 0x10252a;
+ROUTINE_DECL(wait_for_line_event, 0x102520, wait_for_line_event_test_at);
 ROUTINE_DECL(flip_A, 0x102866);
 ROUTINE_DECL(set_icf, 0x1029c8);
 
