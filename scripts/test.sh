@@ -27,4 +27,6 @@ cmake --build build/windows -j "$jobs"
 WINEPREFIX=$(mktemp -d)
 export WINEPREFIX WINEDEBUG=-all
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
-xvfb-run -a sh -c 'wineboot -i >/dev/null 2>&1; ctest --test-dir build/windows --output-on-failure'
+# One wine server for the whole run: a server that exits between two test
+# programs can drop the next one's connection ("recvmsg: Connection reset").
+xvfb-run -a sh -c 'wineserver -p && wineboot -i >/dev/null 2>&1; ctest --test-dir build/windows --output-on-failure'
