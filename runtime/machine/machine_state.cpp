@@ -4,6 +4,7 @@
 
 CpuState cpu;
 alignas(64) uint8_t guest_ram[guest_ram_size];
+uint8_t guest_dirty_pages[guest_page_count + 1];
 uint32_t expected_a5;
 
 bool guest_memory_allocated;
@@ -23,7 +24,16 @@ void set_status_register(uint16_t sr) {
 
 void guest_memory_init() {
     std::memset(guest_ram, 0, sizeof guest_ram);
+    std::memset(guest_dirty_pages, 1, sizeof guest_dirty_pages);
     guest_memory_allocated = true;
+}
+
+void guest_clear_dirty_pages() { std::memset(guest_dirty_pages, 0, sizeof guest_dirty_pages); }
+
+static void mark_pages(uint32_t offset, size_t n) {
+    if (n == 0) return;
+    std::memset(guest_dirty_pages + (offset >> guest_page_shift), 1,
+                ((offset + n - 1) >> guest_page_shift) - (offset >> guest_page_shift) + 1);
 }
 
 // Splits [address, address + length) at the 16 MiB boundary and hands each
@@ -44,7 +54,10 @@ static void for_each_guest_piece(uint32_t address, size_t length, Piece piece) {
 void guest_copy_in(uint32_t address, const void* source, size_t length) {
     const uint8_t* from = static_cast<const uint8_t*>(source);
     for_each_guest_piece(address, length,
-                         [&](uint32_t offset, size_t done, size_t n) { std::memcpy(guest_ram + offset, from + done, n); });
+                         [&](uint32_t offset, size_t done, size_t n) {
+                             mark_pages(offset, n);
+                             std::memcpy(guest_ram + offset, from + done, n);
+                         });
 }
 
 void guest_copy_out(void* destination, uint32_t address, size_t length) {
@@ -55,7 +68,10 @@ void guest_copy_out(void* destination, uint32_t address, size_t length) {
 
 void guest_fill(uint32_t address, uint8_t value, size_t length) {
     for_each_guest_piece(address, length,
-                         [&](uint32_t offset, size_t, size_t n) { std::memset(guest_ram + offset, value, n); });
+                         [&](uint32_t offset, size_t, size_t n) {
+                             mark_pages(offset, n);
+                             std::memset(guest_ram + offset, value, n);
+                         });
 }
 
 static void put_le32(uint8_t* p, uint32_t v) {

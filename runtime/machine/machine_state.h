@@ -45,6 +45,20 @@ inline constexpr size_t guest_ram_size = guest_memory_size + 16;
 
 extern uint8_t guest_ram[guest_ram_size];
 
+// Pages of guest memory written since the flags were last cleared: every write
+// accessor and bulk helper marks the pages it touches, so that run-ahead and
+// the test harness copy and compare only what changed. A write that starts in
+// the last bytes of memory marks the spare entry past the last page.
+inline constexpr uint32_t guest_page_shift = 12;
+inline constexpr uint32_t guest_page_size = 1u << guest_page_shift;
+inline constexpr uint32_t guest_page_count = uint32_t(guest_memory_size >> guest_page_shift);
+extern uint8_t guest_dirty_pages[guest_page_count + 1];
+inline void guest_mark_written(uint32_t masked_address, uint32_t width) {
+    guest_dirty_pages[masked_address >> guest_page_shift] = 1;
+    guest_dirty_pages[(masked_address + width - 1) >> guest_page_shift] = 1;
+}
+void guest_clear_dirty_pages();
+
 // Clears guest memory and marks it allocated. Called once by the start-up
 // before any module is loaded; until then nothing may read or dump it.
 void guest_memory_init();
@@ -62,16 +76,24 @@ inline uint32_t guest_read32(uint32_t address) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-inline void guest_write8(uint32_t address, uint8_t value) { guest_ram[address & guest_address_mask] = value; }
+inline void guest_write8(uint32_t address, uint8_t value) {
+    uint32_t masked = address & guest_address_mask;
+    guest_dirty_pages[masked >> guest_page_shift] = 1;
+    guest_ram[masked] = value;
+}
 
 inline void guest_write16(uint32_t address, uint16_t value) {
-    uint8_t* p = guest_ram + (address & guest_address_mask);
+    uint32_t masked = address & guest_address_mask;
+    guest_mark_written(masked, 2);
+    uint8_t* p = guest_ram + masked;
     p[0] = uint8_t(value >> 8);
     p[1] = uint8_t(value);
 }
 
 inline void guest_write32(uint32_t address, uint32_t value) {
-    uint8_t* p = guest_ram + (address & guest_address_mask);
+    uint32_t masked = address & guest_address_mask;
+    guest_mark_written(masked, 4);
+    uint8_t* p = guest_ram + masked;
     p[0] = uint8_t(value >> 24);
     p[1] = uint8_t(value >> 16);
     p[2] = uint8_t(value >> 8);

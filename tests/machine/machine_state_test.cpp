@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -137,4 +138,45 @@ TEST_F(GuestMemory, StateRecordLayout) {
     cpu_from_record(record);
     EXPECT_EQ(cpu.flag_n, 1);
     EXPECT_EQ(cpu.sr_system, 0xA7);
+}
+
+// Which pages each kind of write marks, from clean flags.
+TEST_F(GuestMemory, WritesMarkThePagesTheyTouch) {
+    struct Case {
+        const char* what;
+        void (*write)();
+        std::vector<uint32_t> pages;
+    };
+    const Case cases[] = {
+        {"byte", [] { guest_write8(0x12345, 1); }, {0x12}},
+        {"word inside a page", [] { guest_write16(0x2000, 1); }, {0x2}},
+        {"word across pages", [] { guest_write16(0x2FFF, 1); }, {0x2, 0x3}},
+        {"long across pages", [] { guest_write32(0x4FFE, 1); }, {0x4, 0x5}},
+        {"top bits ignored", [] { guest_write32(0xFF006000, 1); }, {0x6}},
+        {"long at the top", [] { guest_write32(0xFFFFFE, 1); }, {0xFFF, guest_page_count}},
+        {"copy wrapping round", [] { uint8_t b[0x1002] = {}; guest_copy_in(0xFFFFFF, b, sizeof b); },
+         {0xFFF, 0x0, 0x1}},
+        {"fill of three pages", [] { guest_fill(0x7800, 0, 0x2000); }, {0x7, 0x8, 0x9}},
+        {"empty copy", [] { guest_copy_in(0x9000, nullptr, 0); }, {}},
+    };
+    for (const Case& c : cases) {
+        guest_clear_dirty_pages();
+        c.write();
+        std::vector<uint32_t> marked;
+        for (uint32_t p = 0; p <= guest_page_count; p++)
+            if (guest_dirty_pages[p]) marked.push_back(p);
+        std::sort(marked.begin(), marked.end());
+        std::vector<uint32_t> want = c.pages;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(marked, want) << c.what;
+    }
+}
+
+TEST_F(GuestMemory, InitMarksEveryPageAndReadsMarkNone) {
+    for (uint32_t p = 0; p < guest_page_count; p++) ASSERT_EQ(guest_dirty_pages[p], 1) << p;
+    guest_clear_dirty_pages();
+    (void)guest_read32(0x3000);
+    uint8_t out[16];
+    guest_copy_out(out, 0x5000, sizeof out);
+    for (uint32_t p = 0; p <= guest_page_count; p++) EXPECT_EQ(guest_dirty_pages[p], 0) << p;
 }
