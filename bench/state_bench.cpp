@@ -19,7 +19,6 @@
 #include <string>
 
 #include "game/lib/bindings.h"
-#include "game/lib/calls.h"
 #include "game/lib/globals.h"
 #include "game/lib/startup.h"
 #include "guest_programs/sprite_draw.h"
@@ -93,7 +92,7 @@ ROUTINE(bench_game_main)
     COUNT(4);
     install_field_hook();
     push32(bench_handler_at);
-    CALL_ENTRY(lib_intercept);
+    CALL(lib_intercept);
     COUNT(6);
     A7 += 4;
     A7 -= 8;

@@ -2,7 +2,6 @@
 // buffers. Every byte goes through the guest accessors.
 #include "game/core/buffer_clears.h"
 
-#include "game/core/loop_counters.h"
 #include "game/lib/globals.h"
 
 namespace {

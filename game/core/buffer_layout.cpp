@@ -2,8 +2,6 @@
 #include "game/core/buffer_layout.h"
 
 #include "game/core/buffer_clears.h"
-#include "game/core/outside_entries.h"
-#include "game/lib/calls.h"
 #include "game/lib/globals.h"
 
 ROUTINE(align_buffers_and_tables)
@@ -156,7 +154,7 @@ ROUTINE(clear_buffers)
     link_a6(0);
     save_registers(reg_d3 | reg_d7);
     push32(plane_A_buf0 + 32);
-    CALL_ENTRY(clear_buffer_416x240);
+    CALL(clear_buffer_416x240);
     COUNT(3);
     A0 = plane_A_buf0;
     D7 = 0;
@@ -167,19 +165,19 @@ ROUTINE(clear_buffers)
     if (int32_t(D7) < 8) AGAIN(head);
     COUNT(2);
     write32(A7, plane_A_buf1);
-    CALL_ENTRY(clear_buffer_416x240);
+    CALL(clear_buffer_416x240);
     COUNT(2);
     write32(A7, display_block);
-    CALL_ENTRY(clear_buffer_384x240);
+    CALL(clear_buffer_384x240);
     COUNT(2);
     write32(A7, plane_B_buf0);
-    CALL_ENTRY(clear_buffer_384x240);
+    CALL(clear_buffer_384x240);
     COUNT(2);
     write32(A7, plane_B_buf1);
-    CALL_ENTRY(clear_buffer_384x240);
+    CALL(clear_buffer_384x240);
     COUNT(2);
     write32(A7, plane_B_buf2);
-    CALL_ENTRY(clear_buffer_384x240);
+    CALL(clear_buffer_384x240);
     COUNT(4);
     A7 += 4;
     restore_registers(reg_d3 | reg_d7);

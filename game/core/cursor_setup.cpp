@@ -4,7 +4,6 @@
 #include "game/core/cursor_setup.h"
 
 #include "game/lib/bindings.h"
-#include "game/lib/calls.h"
 #include "game/lib/globals.h"
 
 ROUTINE(initialize_cursor)
@@ -17,38 +16,38 @@ ROUTINE(initialize_cursor)
     push32(0);    // hot y
     push32(0);    // hot x
     push32(video_path);
-    CALL_ENTRY(gc_pattern);
+    CALL(gc_pattern);
     COUNT(4);
     push32(cursor_colour);
     push32(video_path);
-    CALL_ENTRY(gc_color);
+    CALL(gc_color);
     COUNT(6);
     push32(0);
     push32(0);
     push32(video_path);
-    CALL_ENTRY(gc_flash);
+    CALL(gc_flash);
     COUNT(6);
     push32(0);
     push32(0);
     push32(video_path);
-    CALL_ENTRY(gc_position);
+    CALL(gc_position);
     COUNT(5);
     push32(16);   // x 0, y 16
     push32(video_path);
-    CALL_ENTRY(gc_origin);
+    CALL(gc_origin);
     COUNT(3);
     push32(video_path);
-    CALL_ENTRY(gc_hide);
+    CALL(gc_hide);
     COUNT(6);
     push32(0);
     push32(0);
     push32(video_path);
-    CALL_ENTRY(pt_setstat_4);
+    CALL(pt_setstat_4);
     COUNT(6);
     push32(0);
     push32(0);
     push32(video_path);
-    CALL_ENTRY(pt_set_position);
+    CALL(pt_set_position);
     COUNT(2);
     unlink_a6();
     RTS();

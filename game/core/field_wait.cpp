@@ -2,7 +2,6 @@
 #include "game/core/field_wait.h"
 
 #include "game/lib/bindings.h"
-#include "game/lib/calls.h"
 #include "game/lib/globals.h"
 
 ROUTINE(wait_for_line_event)
@@ -31,7 +30,7 @@ ROUTINE(flip_A)
     push32(2);
     push32(lct_A_head);
     push32(video_path);
-    CALL_ENTRY(dc_llnk);
+    CALL(dc_llnk);
     COUNT(9);
     A7 += 20;
     D0 = 1u - uint32_t(page_A);
@@ -59,7 +58,7 @@ ROUTINE(set_icf)
     push32(0);
     push32(frame_arg(1));
     push32(video_path);
-    CALL_ENTRY(dc_write_lct_instr);
+    CALL(dc_write_lct_instr);
     COUNT(3);
     unlink_a6();
     RTS();

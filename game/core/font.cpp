@@ -5,7 +5,6 @@
 // color_font_blit, which keeps the height in A3), D7 the row stride.
 #include "game/core/font.h"
 
-#include "game/core/loop_counters.h"
 #include "game/lib/globals.h"
 
 namespace {

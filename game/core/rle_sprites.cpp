@@ -5,7 +5,6 @@
 // cycle colour of the silhouettes.
 #include "game/core/rle_sprites.h"
 
-#include "game/core/loop_counters.h"
 #include "game/lib/globals.h"
 
 namespace {

@@ -1,9 +1,7 @@
 // The game's signal handler. D7 holds the signal number for the whole call.
 #include "game/core/signal_handler.h"
 
-#include "game/core/outside_entries.h"
 #include "game/lib/bindings.h"
-#include "game/lib/calls.h"
 #include "game/lib/globals.h"
 
 namespace {
@@ -31,7 +29,7 @@ ROUTINE(signal_handler)
   outside:
     COUNT(2);
     push32(D7);
-    CALL_GUEST(ac_signal_process_entry);
+    CALL(ac_signal_process);
     COUNT(1);
     A7 += 4;
     goto done;
@@ -42,7 +40,7 @@ ROUTINE(signal_handler)
     push32(0);
     push32(sig_line_event);
     push32(video_path);
-    CALL_ENTRY(dc_line_signal);
+    CALL(dc_line_signal);
     COUNT(2);
     A7 += 12;
     goto done;
@@ -79,7 +77,7 @@ ROUTINE(signal_handler)
     if (!(read8(play_pcb + 1) & pcb_trigger)) goto end_of_record;
     COUNT(2);
     push32(255);
-    CALL_GUEST(attenuation_entry);
+    CALL(attenuation);
     COUNT(3);
     A7 += 4;
     play_trigger = 1;

@@ -5,14 +5,6 @@
 
 namespace {
 
-// Argument k of the binding once `mask` is saved below the return address.
-uint32_t saved_arg(uint16_t mask, int k) {
-    uint32_t saved = 0;
-    for (int r = 0; r < 16; r++)
-        if (mask & (1u << r)) saved += 4;
-    return read32(A7 + saved + 4u * uint32_t(k));
-}
-
 // A failed call: errno keeps all of D1, the result is -1.
 void fail_result() {
     lib_errno = D1;
@@ -476,8 +468,6 @@ ROUTINE(ss_play)
     driver_enter(m_d12a0, false, 0x39);
     goto trap;
 END_ROUTINE(ss_play)
-uint32_t ss_abort(uint32_t entry) { return ss_play(entry); }
-uint32_t ss_setstat_39(uint32_t entry) { return ss_play(entry); }
 
 ROUTINE(sm_creat)
     COUNT(9);
@@ -512,7 +502,6 @@ ROUTINE(sm_out)
     D2 = 2;
     AGAIN(trap);
 END_ROUTINE(sm_out)
-uint32_t sm_off(uint32_t entry) { return sm_out(entry); }
 
 ROUTINE(sm_stat)
     COUNT(7);
@@ -571,7 +560,6 @@ ROUTINE(dc_crfct)
     create_args(6);
     AGAIN(trap);
 END_ROUTINE(dc_crfct)
-uint32_t dc_crlct(uint32_t entry) { return dc_crfct(entry); }
 
 ROUTINE(dc_setstat_15)
     goto setup;
@@ -647,11 +635,6 @@ ROUTINE(dc_flnk)
     set_word(D4, saved_arg(m_link, 3));
     AGAIN(trap);
 END_ROUTINE(dc_flnk)
-uint32_t dc_llnk(uint32_t entry) { return dc_flnk(entry); }
-uint32_t dc_write_lct_instr(uint32_t entry) { return dc_flnk(entry); }
-uint32_t dc_write_fct_instr(uint32_t entry) { return dc_flnk(entry); }
-uint32_t dc_line_signal(uint32_t entry) { return dc_flnk(entry); }
-uint32_t dc_exec(uint32_t entry) { return dc_flnk(entry); }
 
 namespace {
 // LCT block functions: D3.w to D7.w from arguments 2 to 6, A0 = argument 7.
@@ -689,8 +672,6 @@ ROUTINE(dc_read_lct)
     A0 = saved_arg(m_block, 5);
     AGAIN(trap);
 END_ROUTINE(dc_read_lct)
-uint32_t dc_write_lct(uint32_t entry) { return dc_read_lct(entry); }
-uint32_t dc_write_fct(uint32_t entry) { return dc_read_lct(entry); }
 
 // ---- pointer (0x59) and graphics cursor (0x52) ------------------------------------
 
@@ -722,7 +703,6 @@ ROUTINE(pt_set_position)
     D3 = pack_words(saved_arg(reg_d1 | reg_d2 | reg_d3, 2), saved_arg(reg_d1 | reg_d2 | reg_d3, 3));
     AGAIN(trap);
 END_ROUTINE(pt_set_position)
-uint32_t pt_setstat_4(uint32_t entry) { return pt_set_position(entry); }
 
 namespace {
 constexpr uint16_t m_cursor = reg_d1 | reg_d2 | reg_d3;
@@ -769,11 +749,6 @@ ROUTINE(gc_flash)
     D3 = saved_arg(m_cursor, 2);
     AGAIN(trap);
 END_ROUTINE(gc_flash)
-uint32_t gc_position(uint32_t entry) { return gc_flash(entry); }
-uint32_t gc_show(uint32_t entry) { return gc_flash(entry); }
-uint32_t gc_hide(uint32_t entry) { return gc_flash(entry); }
-uint32_t gc_color(uint32_t entry) { return gc_flash(entry); }
-uint32_t gc_origin(uint32_t entry) { return gc_flash(entry); }
 
 ROUTINE(gc_pattern)
     COUNT(14);

@@ -1,7 +1,6 @@
 #include "game/lib/exec.h"
 
 #include "game/lib/bindings.h"
-#include "game/lib/calls.h"
 #include "game/lib/globals.h"
 #include "game/lib/strings.h"
 
@@ -75,7 +74,7 @@ ROUTINE(lib_exec)
     write32(A6 + f_loaded, 0);
     write32(A6 + f_tried, 0);
     push32(read32(frame_arg(3)));
-    CALL_ENTRY(lib_strlen);
+    CALL(lib_strlen);
     COUNT(4);
     A7 += 4;
     D7 = D0 + 1;
@@ -89,7 +88,7 @@ ROUTINE(lib_exec)
     if (A3 == 0) goto arguments_counted;
     COUNT(2);
     push32(A3);
-    CALL_ENTRY(lib_strlen);
+    CALL(lib_strlen);
     COUNT(5);
     A7 += 4;
     D5 += D0;
@@ -109,7 +108,7 @@ ROUTINE(lib_exec)
     if (A3 == 0) goto environment_counted;
     COUNT(2);
     push32(A3);
-    CALL_ENTRY(lib_strlen);
+    CALL(lib_strlen);
     COUNT(5);
     A7 += 4;
     D3 += D0;
@@ -126,7 +125,7 @@ ROUTINE(lib_exec)
     write32(A6 + f_size, D5 + D2 + D3 + 6 + D7 + (D7 & 1) + 4 * (D6 + 1) + 2 + 4 * D4 + 8);
     push32(exec_granted_size.address());
     push32(read32(A6 + f_size));
-    CALL_ENTRY(lib_srqmem_size);
+    CALL(lib_srqmem_size);
     COUNT(3);
     A7 += 8;
     if (D0 == 0xFFFFFFFF) goto leave;
@@ -142,7 +141,7 @@ ROUTINE(lib_exec)
     COUNT(3);
     push32(A3);
     push32(A4);
-    CALL_ENTRY(exec_append_word);
+    CALL(exec_append_word);
     COUNT(4);
     A7 += 8;
     A4 = D0;
@@ -172,7 +171,7 @@ ROUTINE(lib_exec)
     COUNT(3);
     push32(A3);
     push32(A4);
-    CALL_ENTRY(exec_append_word);
+    CALL(exec_append_word);
     COUNT(4);
     A7 += 8;
     A4 = D0;
@@ -187,7 +186,7 @@ ROUTINE(lib_exec)
     write8(A6 + f_marker + 2, 0);
     push32(A6 + f_marker);
     push32(A4);
-    CALL_ENTRY(exec_append_word);
+    CALL(exec_append_word);
     COUNT(8);
     A7 += 8;
     A4 = D0 - 1;
@@ -195,13 +194,13 @@ ROUTINE(lib_exec)
     push32(4);
     push32(A6 + f_value);
     push32(A4);
-    CALL_ENTRY(exec_copy_bytes);
+    CALL(exec_copy_bytes);
     COUNT(5);
     A7 += 12;
     A4 = D0;
     push32(frame_arg(2));
     push32(A4);
-    CALL_ENTRY(exec_append_word);
+    CALL(exec_append_word);
     COUNT(5);
     A7 += 8;
     A4 = D0;
@@ -227,12 +226,12 @@ ROUTINE(lib_exec)
     push32(4);
     push32(A6 + f_value);
     push32(A4);
-    CALL_ENTRY(exec_copy_bytes);
+    CALL(exec_copy_bytes);
     COUNT(4);
     A7 += 12;
     A4 = D0;
     push32(A3);
-    CALL_ENTRY(lib_strlen);
+    CALL(lib_strlen);
     COUNT(5);
     A7 += 4;
     write32(A6 + f_value, read32(A6 + f_value) + D0 + 1);
@@ -244,7 +243,7 @@ ROUTINE(lib_exec)
     push32(4);
     push32(A6 + f_value);
     push32(A4);
-    CALL_ENTRY(exec_copy_bytes);
+    CALL(exec_copy_bytes);
     COUNT(5);
     A7 += 12;
     A4 = D0;
@@ -260,12 +259,12 @@ ROUTINE(lib_exec)
     push32(4);
     push32(A6 + f_value);
     push32(A4);
-    CALL_ENTRY(exec_copy_bytes);
+    CALL(exec_copy_bytes);
     COUNT(4);
     A7 += 12;
     A4 = D0;
     push32(A3);
-    CALL_ENTRY(lib_strlen);
+    CALL(lib_strlen);
     COUNT(5);
     A7 += 4;
     write32(A6 + f_value, read32(A6 + f_value) + D0 + 1);
@@ -277,7 +276,7 @@ ROUTINE(lib_exec)
     push32(4);
     push32(A6 + f_value);
     push32(A4);
-    CALL_ENTRY(exec_copy_bytes);
+    CALL(exec_copy_bytes);
     COUNT(2);
     A7 += 12;
     // The start, and once more after a load when the module was not known.
@@ -313,14 +312,14 @@ ROUTINE(lib_exec)
     if (read32(A6 + f_loaded) == 0) goto release_block;
     COUNT(1);
     push32(read32(A6 + f_loaded));
-    CALL_ENTRY(lib_detach);
+    CALL(lib_detach);
     COUNT(1);
     A7 += 4;
   release_block:
     COUNT(3);
     push32(read32(A6 + f_block));
     push32(exec_granted_size);
-    CALL_ENTRY(lib_srtmem_quiet);
+    CALL(lib_srtmem_quiet);
     COUNT(2);
     A7 += 8;
     D0 = read32(A6 + f_result);
@@ -349,7 +348,7 @@ ROUTINE(exec_load_module)
     COUNT(2);
     push32(D3);
     push32(A4);
-    CALL_ENTRY(lib_load_module);
+    CALL(lib_load_module);
     COUNT(3);
     A7 += 8;
     if (D0 == 0xFFFFFFFF) goto search;
@@ -357,7 +356,7 @@ ROUTINE(exec_load_module)
     push32(D0);
     push32(A4);
     push32(A2);
-    CALL_ENTRY(lib_strcpy);
+    CALL(lib_strcpy);
     COUNT(3);
     A7 += 8;
     D0 = pop32();
@@ -374,7 +373,7 @@ ROUTINE(exec_load_module)
     if (A3 == 0) goto not_found;
     COUNT(2);
     push32(A4);
-    CALL_ENTRY(lib_strlen);
+    CALL(lib_strlen);
     COUNT(2);
     A7 += 4;
     D2 = D0;
@@ -382,7 +381,7 @@ ROUTINE(exec_load_module)
     COUNT(3);
     push32(':');
     push32(A3);
-    CALL_ENTRY(lib_strchr);
+    CALL(lib_strchr);
     COUNT(4);
     A7 += 8;
     D4 = D0;
@@ -393,7 +392,7 @@ ROUTINE(exec_load_module)
   last_entry:
     COUNT(1);
     push32(A3);
-    CALL_ENTRY(lib_strlen);
+    CALL(lib_strlen);
     COUNT(1);
     A7 += 4;
   have_length:
@@ -403,7 +402,7 @@ ROUTINE(exec_load_module)
     push32(D0);
     push32(A3);
     push32(A2);
-    CALL_ENTRY(lib_strncpy);
+    CALL(lib_strncpy);
     COUNT(5);
     A7 += 8;
     D0 = pop32();
@@ -411,12 +410,12 @@ ROUTINE(exec_load_module)
     write8(A2 + D0 + 1, 0);
     push32(A4);
     push32(A2);
-    CALL_ENTRY(lib_strcat);
+    CALL(lib_strcat);
     COUNT(4);
     A7 += 8;
     push32(D3);
     push32(A2);
-    CALL_ENTRY(lib_load_module);
+    CALL(lib_load_module);
     COUNT(3);
     A7 += 8;
     if (D0 != 0xFFFFFFFF) goto leave;

@@ -1,7 +1,6 @@
 #include "game/lib/startup.h"
 
 #include "game/lib/arguments.h"
-#include "game/lib/calls.h"
 #include "game/lib/globals.h"
 #include "game/lib/initial_data.h"
 #include "game/lib/streams.h"
@@ -138,7 +137,7 @@ ROUTINE(lib_start)
     CALL(lib_parse_args);
   streams:
     COUNT(1);
-    CALL_ENTRY(lib_init_streams);
+    CALL(lib_init_streams);
     COUNT(1);
     CALL_UNCHECKED(lib_stack_init);
     COUNT(6);
@@ -257,7 +256,7 @@ END_ROUTINE(lib_copy_msg)
 // lib_exit(status): the streams are closed, then F$Exit with D1 = status.
 ROUTINE(lib_exit)
     COUNT(1);
-    CALL_ENTRY(lib_close_all_streams);
+    CALL(lib_close_all_streams);
     COUNT(2);
     D1 = arg(1);
     TRAP0(F_Exit);

@@ -1,10 +1,12 @@
 // The toolkit in which translated routines are written.
 //
 // A routine is declared once, with its guest entry and any entries whose
-// addresses guest data or a caller names:
+// addresses guest data or a caller names (the game's routines all in one
+// table, game/routines.def):
 //
-//     ROUTINE_DECL(lib_memset, 0x11ee08);
-//     ROUTINE_DECL(lib_open, 0x11ef46, 0x11ef60);      // 0x11ef60: the resume address
+//     ROUTINE_DECL(lib_memset, 0x11ee08)
+//     ROUTINE_DECL(lib_open, 0x11ef46, 0x11ef60)      // 0x11ef60: the resume address
+//     ROUTINE_ENTRY(init_rtr, 0x103098)                // not built: only its entry
 //
 // and defined as a resumable body between ROUTINE(name) and END_ROUTINE(name):
 //
@@ -32,9 +34,35 @@
 // COUNT charges the emulated clock; call it before each straight-line block
 // with the number of 68000 instructions in the block (calls, traps, branches
 // and returns included). None of the other operations counts.
+//
+// One spelling per 68000 form:
+//
+//   BSR/JSR to a routine        CALL(name): always through the entry table, so
+//                               any callee can be served by a test double and a
+//                               routine not built yet is the run loop's fatal
+//                               report. CALL_UNCHECKED leaves out the A5 check.
+//   JSR (An), JSR through data  CALL_GUEST(address)
+//   JMP (An), JMP through data  JUMP(address)
+//   TRAP #0 with a call code    TRAP0(F_Exit), TRAP0_AT(code, label)
+//   a loop that may yield       LOOP(head) ... AGAIN(head)
+//   DBRA Dn                     if (dbra(Dn)) goto head;  (or AGAIN)
+//   SUBQ.W #1,Dn / BNE          if (count_down(Dn)) ...
+//   (d8,An,Dn.W), ADDA.W Dn     word_indexed(base, Dn)
+//   stack argument k (from 1)   arg(k) at entry, frame_arg(k) after LINK A6,
+//                               saved_arg(mask, k) after MOVEM.L mask,-(A7),
+//                               pushed_arg(longs, k) after pushes of longs
+//   the arguments of a call     push_args({first, second, ...})
+//   MOVEM.L                     save_registers(mask), restore_registers(mask)
+//   LINK/UNLK A6                link_a6(displacement), unlink_a6()
+//   MOVE.W/.B into a register   set_word(Dn, value), set_byte(Dn, value)
+//   EXT.W/EXT.L                 sign_extend8, sign_extend16
+//   ADD, SUB, CMP with flags    add_with_flags, subtract_with_flags, compare
+//   A5-relative globals         their names from the globals table; tables of
+//                               the sprite slots indexed as slot_x[s]
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 
@@ -93,6 +121,8 @@ inline uint32_t push_args(std::initializer_list<uint32_t> args) {
 // Argument k (from 1) of a stack call, as the routine sees it at entry with
 // nothing yet pushed: the long at A7 + 4k.
 inline uint32_t arg(int k) { return guest_read32(cpu.a[7] + 4u * uint32_t(k)); }
+// Argument k once the routine has pushed `longs` longs of its own.
+inline uint32_t pushed_arg(int longs, int k) { return guest_read32(cpu.a[7] + 4u * uint32_t(longs + k)); }
 
 // MOVEM.L masks: bit n is Dn, bit 8 + n is An.
 enum RegisterMask : uint16_t {
@@ -107,6 +137,9 @@ inline void save_registers(uint16_t mask) {
     for (int r = 15; r >= 0; r--)
         if (mask & (1u << r)) push32(r < 8 ? cpu.d[r] : cpu.a[r - 8]);
 }
+// Argument k (from 1) after MOVEM.L <mask>,-(A7) at entry.
+inline uint32_t saved_arg(uint16_t mask, int k) { return pushed_arg(std::popcount(mask), k); }
+
 // MOVEM.L (A7)+,<mask>: the counterpart of save_registers.
 inline void restore_registers(uint16_t mask) {
     for (int r = 0; r < 16; r++)
@@ -133,6 +166,23 @@ inline uint32_t frame_arg(int k) { return guest_read32(cpu.a[6] + 4u + 4u * uint
 // EXT: the sign of a byte or word carried into the upper bits.
 inline uint32_t sign_extend8(uint32_t value) { return uint32_t(int32_t(int8_t(uint8_t(value)))); }
 inline uint32_t sign_extend16(uint32_t value) { return uint32_t(int32_t(int16_t(uint16_t(value)))); }
+
+// (d8,An,Dn.W) and ADDA.W Dn,An: the base plus the sign-extended low word of
+// the index register.
+inline uint32_t word_indexed(uint32_t base, uint32_t index) { return base + sign_extend16(index); }
+
+// DBRA: the low word counts down and the loop goes on until it passes 0, so
+// a counter of n runs the body n + 1 times (n = 0xFFFF: 65,536 times).
+inline bool dbra(uint32_t& reg) {
+    set_word(reg, reg - 1);
+    return (reg & 0xFFFFu) != 0xFFFFu;
+}
+
+// SUBQ.W #1 and BNE: a count of n runs the body n times (n = 0: 65,536 times).
+inline bool count_down(uint32_t& reg) {
+    set_word(reg, reg - 1);
+    return (reg & 0xFFFFu) != 0;
+}
 
 // ---- condition codes --------------------------------------------------------
 
@@ -186,10 +236,15 @@ inline void check_a5(uint32_t call_pc) {
     if (cpu.a[5] != expected_a5) report_a5_changed(call_pc);
 }
 
+// A routine built here: its function, entry and labels.
 #define ROUTINE_DECL(name, entry, ...)              \
     uint32_t name(uint32_t);                        \
     inline constexpr uint32_t name##_at = (entry); \
-    inline constexpr auto name##_labels = routine_labels(__VA_ARGS__)
+    inline constexpr auto name##_labels = routine_labels(__VA_ARGS__);
+
+// A routine that is not built here: only its entry, which CALL reaches through
+// the entry table.
+#define ROUTINE_ENTRY(name, entry) inline constexpr uint32_t name##_at = (entry);
 
 #define ROUTINE(name)                                                                   \
     namespace {                                                                         \
@@ -235,18 +290,11 @@ inline void check_a5(uint32_t call_pc) {
 // Adds the block's 68000 instruction count to the emulated clock.
 #define COUNT(n) (cpu.instruction_count += (n))
 
-// BSR/JSR to a fixed routine. CALL_UNCHECKED leaves out the A5 check (the
-// start-up before A5 holds the global pointer, the arithmetic helpers).
-#define CALL(callee) QV_CALL_(callee, callee##_at, QV_AUTO_ENTRY_(__COUNTER__), true)
-#define CALL_UNCHECKED(callee) QV_CALL_(callee, callee##_at, QV_AUTO_ENTRY_(__COUNTER__), false)
-#define QV_CALL_(callee, target, return_point, checked)                                   \
-    do {                                                                                  \
-        if constexpr ((checked) && routine_start_ >= main_module_address) check_a5((return_point) - 2); \
-        push32(return_point);                                                             \
-        uint32_t next_ = callee(target);                                                  \
-        if (next_ != (return_point)) return next_;                                        \
-    } while (0);                                                                          \
-    QV_RESUME_AT_(return_point)
+// BSR/JSR to a routine by name, through the entry table. CALL_UNCHECKED leaves
+// out the A5 check (the start-up before A5 holds the global pointer, the
+// arithmetic helpers).
+#define CALL(callee) QV_CALL_GUEST_(callee##_at, QV_AUTO_ENTRY_(__COUNTER__), true)
+#define CALL_UNCHECKED(callee) QV_CALL_GUEST_(callee##_at, QV_AUTO_ENTRY_(__COUNTER__), false)
 
 // JSR through a register or memory: the target is computed before the push.
 #define CALL_GUEST(target) QV_CALL_GUEST_((target), QV_AUTO_ENTRY_(__COUNTER__), true)

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "game/lib/bindings.h"
-#include "game/lib/calls.h"
 #include "game/lib/csd.h"
 #include "game/lib/globals.h"
 #include "game/lib/heap.h"
@@ -196,7 +195,7 @@ int signal_count(uint32_t signal) { return int(std::count(m.signals.begin(), m.s
 // the entry table, the arguments removed.
 #define LIB_CALL(routine, ...)              \
     m.pushed = push_args({__VA_ARGS__});    \
-    CALL_ENTRY(routine);                    \
+    CALL(routine);                    \
     A7 += 4 * m.pushed
 
 // The registers main keeps for its caller.

@@ -51,8 +51,8 @@ const uint32_t every_callee[] = {
     csd_devname_at,  csd_devparam_at, lib_open_at,      lib_close_at,   lib_strpos_at,      lib_free_at,
     lib_srqcmem_at,  ss_setstat_39_at, dc_setstat_15_at, dc_setstat_19_at, dc_crfct_at,     dc_crlct_at,
     dc_write_fct_at, dc_flnk_at,      dc_llnk_at,       dc_exec_at,     dc_write_lct_instr_at, dc_line_signal_at,
-    clear_buffers_at, align_buffers_and_tables_at, set_icf_at, prepare_mod_dir_entry, init_rtr_entry,
-    plane_B_over_A_entry,
+    clear_buffers_at, align_buffers_and_tables_at, set_icf_at, prepare_mod_dir_at, init_rtr_at,
+    plane_B_over_A_at,
 };
 
 void install_callee_doubles() {
@@ -124,7 +124,7 @@ TEST_F(DisplaySetupCalls, PreBumperStepsInOrderWithTheirArgumentsAndCounts) {
         if (!k.tall) e.push_back({lib_strpos_at, {1, param_at, pb}});
         e.push_back({dc_setstat_19_at, {v, k.function_19}});
         e.push_back({lib_free_at, {param_at}});
-        e.push_back({prepare_mod_dir_entry, {}});
+        e.push_back({prepare_mod_dir_at, {}});
         e.push_back({lib_open_at, {uint32_t(setstat39_device_name.address()), 0xC3}});
         e.push_back({ss_setstat_39_at, {6}});
         e.push_back({lib_close_at, {6}});
@@ -151,7 +151,7 @@ TEST_F(DisplaySetupCalls, PreBumperStepsInOrderWithTheirArgumentsAndCounts) {
         e.push_back({dc_llnk_at, {v, lct_A0, 478, lct_A0, 478}});
         e.push_back({dc_llnk_at, {v, lct_B0, 478, lct_B0, 478}});
         e.push_back({dc_exec_at, {v, fct_A, fct_B}});
-        e.push_back({init_rtr_entry, {}});
+        e.push_back({init_rtr_at, {}});
         expect_calls(e);
         // The ids are the creation calls' results, in the order of creation.
         uint32_t first = 0x40 + (k.tall ? 12 : 13);
@@ -217,7 +217,7 @@ TEST_F(DisplaySetupCalls, PostBumperStepsInOrderWithTheirArgumentsAndCounts) {
             {align_buffers_and_tables_at, {}},
             {dc_write_fct_at, {v, 1, 0, 12, uint32_t(post_fct_A_words.address())}},
             {dc_write_fct_at, {v, 2, 0, 12, uint32_t(post_fct_B_words.address())}},
-            {plane_B_over_A_entry, {}},
+            {plane_B_over_A_at, {}},
             {dc_write_fct_at, {v, 1, 12, 130, pal}},
             {dc_write_fct_at, {v, 1, 142, 8, tail}},
             {dc_write_fct_at, {v, 2, 12, 130, pal}},
@@ -274,9 +274,9 @@ class DisplaySetup : public CoreTest {
         CoreTest::SetUp();
         install_doubles({{clear_buffer_384x240_at, clear_double},
                          {clear_buffer_416x240_at, clear_double},
-                         {init_rtr_entry, init_rtr_double},
-                         {plane_B_over_A_entry, plane_B_over_A_with_colours},
-                         {prepare_mod_dir_entry, recording_double}});
+                         {init_rtr_at, init_rtr_double},
+                         {plane_B_over_A_at, plane_B_over_A_with_colours},
+                         {prepare_mod_dir_at, recording_double}});
         write32(call_log_at, 0);
     }
     // plane_B_over_A, and distinct colour words in the palette block, which
@@ -385,8 +385,8 @@ TEST_F(DisplaySetup, PreBumperTablesChainsAndBuffers) {
         }
     std::vector<LoggedCall> calls = logged_calls();
     ASSERT_EQ(calls.size(), 8u);
-    EXPECT_EQ(calls[0].entry, prepare_mod_dir_entry);
-    EXPECT_EQ(calls[7].entry, init_rtr_entry);
+    EXPECT_EQ(calls[0].entry, prepare_mod_dir_at);
+    EXPECT_EQ(calls[7].entry, init_rtr_at);
     // A field now walks both first pages from line 0 to their last line,
     // which continues with itself.
     render_field();

@@ -13,7 +13,6 @@
 
 #include "game/core/buffer_clears.h"
 #include "game/core/buffer_layout.h"
-#include "game/core/outside_entries.h"
 #include "game/lib/bindings.h"
 #include "game/lib/csd.h"
 #include "game/lib/globals.h"
@@ -94,11 +93,11 @@ inline uint32_t plane_B_over_A_double(uint32_t entry) {
 inline void install_outside_doubles() {
     install_doubles({{clear_buffer_384x240_at, clear_double},
                      {clear_buffer_416x240_at, clear_double},
-                     {init_rtr_entry, init_rtr_double},
-                     {plane_B_over_A_entry, plane_B_over_A_double},
-                     {attenuation_entry, recording_double},
-                     {ac_signal_process_entry, recording_double},
-                     {prepare_mod_dir_entry, recording_double}});
+                     {init_rtr_at, init_rtr_double},
+                     {plane_B_over_A_at, plane_B_over_A_double},
+                     {attenuation_at, recording_double},
+                     {ac_signal_process_at, recording_double},
+                     {prepare_mod_dir_at, recording_double}});
 }
 
 // The CSD of the emulated player, with the video line's parameter text given.
