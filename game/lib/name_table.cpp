@@ -3,7 +3,7 @@
 const RecompName game_name_table[] = {
 #define ROUTINE_DECL(name, entry, ...) {entry, #name},
 #define ROUTINE_ENTRY(name, entry) {entry, #name},
-#include "game/routines.def"
+#include "game/routine_table.h"
 #undef ROUTINE_DECL
 #undef ROUTINE_ENTRY
 };

@@ -2,7 +2,7 @@
 //
 // A routine is declared once, with its guest entry and any entries whose
 // addresses guest data or a caller names (the game's routines all in one
-// table, game/routines.def):
+// table, game/routine_table.h):
 //
 //     ROUTINE_DECL(lib_memset, 0x11ee08)
 //     ROUTINE_DECL(lib_open, 0x11ef46, 0x11ef60)      // 0x11ef60: the resume address

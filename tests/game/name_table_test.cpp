@@ -44,7 +44,7 @@ std::vector<RecompName> built_rows() {
     return {
 #define ROUTINE_DECL(name, entry, ...) {entry, #name},
 #define ROUTINE_ENTRY(name, entry)
-#include "game/routines.def"
+#include "game/routine_table.h"
 #undef ROUTINE_DECL
 #undef ROUTINE_ENTRY
     };

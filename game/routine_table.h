@@ -1,4 +1,4 @@
-// Every routine of the game module, one row each, sorted by guest entry: the
+// An X-macro table (no include guard). Every routine of the game module, one row each, sorted by guest entry: the
 // one place that names a routine's entry and the entries guest data or callers
 // name (its labels). Include with both macros defined:
 //   ROUTINE_DECL(name, entry, labels...)   a routine built here
