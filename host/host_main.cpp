@@ -12,6 +12,7 @@
 #include "host/present.h"
 #include "host/run_ahead.h"
 #include "host/save_state.h"
+#include "host/settings.h"
 #include "host/smooth_motion.h"
 #include "host/sound.h"
 #include "host/update.h"
@@ -73,7 +74,7 @@ static void locate_disc_image(const char* path_argument, char* image, int32_t si
     if (ini_read_rom(remembered, int32_t(sizeof remembered)) == 0 && find_disc_image(remembered, image, size) == 0)
         return;
     if (find_disc_image(nullptr, image, size) == 0) return;
-    if (headless) fatal_error("%s", no_image_message);
+    if (host_options.headless) fatal_error("%s", no_image_message);
     choose_until_image(image, size);
 }
 
@@ -90,25 +91,37 @@ static void load_main_game_module() {
     delete[] bytes;
 }
 
+// What the command line asks of the runtime, the settings, the input script,
+// the state request and the sound dump.
+static void apply_options(const HostOptions& options) {
+    log_level = options.log_level;
+    interp_only = options.interp;
+    settings_from_options(options);
+    input_scripts_from_options(options);
+    for (int32_t slot : options.load_states) request_load_state(slot);
+    for (const char* path : options.wav_paths) wav_dump_open(path);
+}
+
 int host_main(int argc, char** argv) {
     install_host_services();
     set_name_table(game_name_table, game_name_count);
-    CommandLine command_line = read_command_line(argc, argv);
+    read_command_line(argc, argv, host_options);
+    apply_options(host_options);
 
     set_program_folders();
     // The kernel keeps its own copies of the host's choices.
     std::snprintf(nvr_folder, sizeof nvr_folder, "%s", saves_dir);
-    kernel_headless = headless;
+    kernel_headless = host_options.headless;
     char log_path[host_path_capacity + 16];
     std::snprintf(log_path, sizeof log_path, "%s/recomp.log", saves_dir);
     log_open(log_path);
     set_ini_path(exe_dir);
     log_message(1, "Gloamhold recomp v%s", program_version_text);
 
-    if (update_check_due(command_line)) check_for_update();
+    if (update_check_due(host_options)) check_for_update();
 
     char image[disc_path_capacity];
-    locate_disc_image(command_line.disc_path, image, int32_t(sizeof image));
+    locate_disc_image(host_options.disc_path, image, int32_t(sizeof image));
     log_message(1, "disc image: %s", image);
     if (disc_open(image) != 0) fatal_error("failed to open disc image %s", image);
 

@@ -52,7 +52,7 @@ class HostLog : public ::testing::Test {
         platform.message_box = record_box;
         platform.exit_process = throw_exit;
         boxes.clear();
-        headless = 0;
+        host_options.headless = 0;
         runahead_active = 0;
         cpu = CpuState{};
         set_name_table(nullptr, 0);
@@ -149,11 +149,11 @@ TEST_F(HostLog, FatalReportLogsRegistersAndTranslatedReturnAddresses) {
 
 TEST_F(HostLog, HeadlessFatalReportShowsNothing) {
     guest_memory_init();
-    headless = 1;
+    host_options.headless = 1;
     EXPECT_EQ(fatal("quiet"), 1);
     EXPECT_TRUE(boxes.empty());
     EXPECT_NE(lines(log_text()).find("FATAL: quiet\n"), std::string::npos);
-    headless = 0;
+    host_options.headless = 0;
 }
 
 TEST_F(HostLog, FatalBeforeGuestMemoryExistsNeitherScansNorDumps) {
