@@ -71,8 +71,3 @@ void host_fatal_report(const char* message) {
     platform.exit_process(1);
     std::abort();
 }
-
-void install_host_log() {
-    host_services.log_line = host_log_line;
-    host_services.fatal_report = host_fatal_report;
-}

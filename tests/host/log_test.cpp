@@ -11,6 +11,7 @@
 #include "host/log.h"
 #include "host/options.h"
 #include "host/platform/platform.h"
+#include "host/wiring.h"
 #include "host/run_ahead.h"
 #include "runtime/host_services.h"
 #include "runtime/machine/dispatch.h"
@@ -47,7 +48,7 @@ class HostLog : public ::testing::Test {
         fs::create_directories(dir);
         std::snprintf(saves_dir, sizeof saves_dir, "%s", dir.string().c_str());
         log_open((dir / "recomp.log").string().c_str());
-        install_host_log();
+        host_services = host_wiring();
         platform = headless_platform();
         platform.message_box = record_box;
         platform.exit_process = throw_exit;
