@@ -81,14 +81,11 @@ class MachineTest : public KernelTest {
         KernelTest::TearDown();
     }
 
-    // The test harness's fresh start (every registered routine and the
-    // sentinel in the entry table) stands in for the program's entry table.
-    static void harness_entry_table() { harness_reset(); }
-
-    // The player switched on, without a main module.
+    // The player switched on, without a main module. The test harness's fresh
+    // start builds the entry table: every registered routine and its sentinel.
     static void power_on_player() {
         PowerOnParts parts;
-        parts.build_entry_table = harness_entry_table;
+        parts.build_entry_table = harness_reset;
         power_on(parts);
     }
 
