@@ -106,7 +106,8 @@ struct Mark {
 struct Observed {
     int main_calls = 0;
     std::vector<std::string> failures;
-    uint32_t seed = 0;
+    uint32_t initial_seed = 0, seed = 0;
+    std::vector<uint16_t> sprite_cycle_words;
     std::vector<uint32_t> random_values;
     uint32_t image_read = 0;
     std::vector<Mark> marks;
@@ -234,6 +235,10 @@ ROUTINE(effects_main)
     CALL(post_bumper_video_init);
     CALL(initialize_cursor);
 
+    // The module's initial data: the generator's state and the sprite ranges.
+    seen.initial_seed = random_seed;
+    for (uint32_t i = 0; i < 16; i++)
+        seen.sprite_cycle_words.push_back(read16(uint32_t(sprite_cycle_first.address()) + 2 * i));
     // The generator, seeded at 00:00:00.
     CALL(init_random);
     seen.seed = random_seed;
@@ -433,7 +438,8 @@ std::vector<uint32_t> expected_frame(const View& v) {
 std::vector<uint32_t> read_dump(const fs::path& path) {
     std::string bytes = file_text(path);
     std::vector<uint32_t> pixels;
-    if (bytes.size() != 54 + size_t(frame_width) * frame_height * 4 || bytes[0] != 'B' || bytes[1] != 'M') return pixels;
+    if (bytes.size() != 54 + size_t(frame_width) * frame_height * 4 || bytes[0] != 'B' || bytes[1] != 'M')
+        return pixels;
     for (size_t i = 54; i + 3 < bytes.size(); i += 4)
         pixels.push_back(uint32_t(uint8_t(bytes[i])) | uint32_t(uint8_t(bytes[i + 1])) << 8 |
                          uint32_t(uint8_t(bytes[i + 2])) << 16 | uint32_t(uint8_t(bytes[i + 3])) << 24);
@@ -511,6 +517,8 @@ class DisplayEffects : public ::testing::Test {
 };
 
 TEST_F(DisplayEffects, TheGeneratorIsSeededFromMidnightOnTheHeadlessClock) {
+    EXPECT_EQ(seen.initial_seed, vorn_default_random_seed) << "the module's initial value";
+    EXPECT_EQ(seen.sprite_cycle_words, vorn_default_sprite_cycle_words());
     EXPECT_EQ(seen.seed, 421u);
     EXPECT_EQ(seen.random_values, (std::vector<uint32_t>{3496, 1966, 8592, 6224, 9763}));
     EXPECT_EQ(seen.image_read, image_bytes_total) << "the whole record read";
@@ -611,8 +619,8 @@ TEST_F(DisplayEffects, CyclingPassesTheBackgroundColoursOneRegisterUpEachStep) {
         for (uint32_t i = 0; i < 16; i++) v.b_colours[112 + i] = registers[i];
         expect_frame(ticks[t].dump, expected_frame(v), "tick " + std::to_string(t + 1));
     }
-    for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(registers[i], video_colour(112 + i)) << "eight steps bring range 0 round";
-    for (uint32_t i = 8; i < 16; i++) EXPECT_EQ(registers[i], video_colour(112 + 8 + (i + 4) % 8)) << "range 1 four steps on";
+    for (uint32_t i = 0; i < 8; i++) EXPECT_EQ(registers[i], video_colour(112 + i)) << "range 0 eight steps round";
+    for (uint32_t i = 8; i < 16; i++) EXPECT_EQ(registers[i], video_colour(120 + (i + 4) % 8)) << "range 1 four steps on";
     View first = full_view(scroll);
     std::rotate(first.b_colours.begin() + 112, first.b_colours.begin() + 119, first.b_colours.begin() + 120);
     EXPECT_NE(expected_frame(first), expected_frame(full_view(scroll))) << "the cycled indices are on the screen";

@@ -39,7 +39,8 @@ class PlaneModes : public CoreTest {
     }
     static std::vector<uint32_t> column(uint32_t lct, uint32_t c) {
         std::vector<uint32_t> out;
-        for (int32_t row = 0; row < lct_table[lct].lines; row++) out.push_back(lct_table[lct].entries[size_t(row) * 8 + c]);
+        for (int32_t row = 0; row < lct_table[lct].lines; row++)
+            out.push_back(lct_table[lct].entries[size_t(row) * 8 + c]);
         return out;
     }
     static std::vector<uint32_t> rl7_column(uint32_t buffer) {

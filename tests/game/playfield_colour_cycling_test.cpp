@@ -55,7 +55,8 @@ class ColourCycling : public CoreTest {
     // Distinct colours under the table's own register bytes.
     static std::vector<uint32_t> fill(const CycleTable& t) {
         std::vector<uint32_t> colours;
-        for (uint32_t i = 0; i < t.entries; i++) colours.push_back((0x80u + ((48 + i) & 63)) << 24 | (((0x10101u * (i + 1)) ^ 0xA05Au) & 0xFFFFFF));
+        for (uint32_t i = 0; i < t.entries; i++)
+            colours.push_back((0x80u + ((48 + i) & 63)) << 24 | (((0x10101u * (i + 1)) ^ 0xA05Au) & 0xFFFFFF));
         put_colours(t, colours);
         return colours;
     }
