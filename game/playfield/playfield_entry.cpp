@@ -16,10 +16,6 @@ constexpr uint32_t screen_cells_y = screen_height / cell_size;
 constexpr uint32_t plane_A_head = 32;   // the bytes ahead of page 0's pixels
 constexpr uint32_t contrast_levels = 64;
 
-// A level height the line table cannot hold (more than 3 screens, or none):
-// its loops stop at the table's end.
-bool tall_level_logged = false;
-
 void log_level_height(uint32_t playfield, int32_t screens) {
     if (log_first_time(tall_level_logged))
         log_message(1, "playfield %d is %d screens high; its line table holds %u lines", int32_t(playfield), screens,
@@ -27,6 +23,8 @@ void log_level_height(uint32_t playfield, int32_t screens) {
 }
 
 }  // namespace
+
+bool tall_level_logged = false;
 
 // The ten arguments handed on, the ninth and tenth as their low bytes.
 ROUTINE(playfield)

@@ -14,3 +14,7 @@ inline constexpr uint32_t screen_height = 240;   // lines, 60 cells
 inline constexpr uint32_t cell_size = 4;
 // demo_playfield's result when the game was won: the music goes on.
 inline constexpr uint32_t exit_game_won = uint32_t(-2);
+
+// Set once a level's height in screens was found outside 1 to 3, the line
+// table's room: that is logged once, and the table's loops stop at its end.
+extern bool tall_level_logged;

@@ -15,7 +15,7 @@
 inline constexpr uint32_t wide_log_at = 0x0C2000;   // count, then records of entry + 10 arguments
 inline constexpr uint32_t wide_log_args = 10;
 inline constexpr uint32_t wide_log_record = 4 + 4 * wide_log_args;
-inline constexpr uint32_t wide_log_capacity = 256;
+inline constexpr uint32_t wide_log_capacity = 320;
 inline constexpr uint32_t wide_log_end = wide_log_at + 4 + wide_log_capacity * wide_log_record;
 
 struct WideCall {
