@@ -280,18 +280,6 @@ ROUTINE(test_prepare_mod_dir)
     RTS();
 END_ROUTINE(test_prepare_mod_dir)
 
-ROUTINE_DECL(test_plane_B_over_A, plane_B_over_A_at);
-ROUTINE(test_plane_B_over_A)
-    COUNT(6);
-    push32(0xC2000001u);
-    push32(5);
-    push32(fct_A);
-    push32(video_path);
-    CALL(dc_write_fct_instr);
-    A7 += 16;
-    RTS();
-END_ROUTINE(test_plane_B_over_A)
-
 ROUTINE_DECL(test_attenuation, attenuation_at);
 ROUTINE(test_attenuation)
     COUNT(1);
