@@ -493,9 +493,8 @@ class DisplayEffects : public ::testing::Test {
         saves_folder = program / "saves";
 
         platform = headless_platform();
-        dump_every = 0;
         host_services = default_host_services();
-        headless = 0;
+        host_options = HostOptions{};
         guest_memory_allocated = false;
         disc_open(nullptr);
     }
