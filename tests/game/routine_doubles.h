@@ -26,7 +26,7 @@ struct TestDouble {
 // Rebuilds the dispatch array (after harness_reset) from every registered
 // routine except those that serve a double's address (as their start or a
 // declared label), plus the doubles and the harness's sentinel.
-inline void install_doubles(std::initializer_list<TestDouble> doubles) {
+inline void install_doubles(const std::vector<TestDouble>& doubles) {
     static std::deque<RoutineInfo> infos;
     infos.clear();
     std::vector<const RoutineInfo*> routines;
@@ -49,6 +49,9 @@ inline void install_doubles(std::initializer_list<TestDouble> doubles) {
     infos.push_back(RoutineInfo{"harness_sentinel", harness_sentinel(), sentinel, nullptr, 0, 0});
     routines.push_back(&infos.back());
     build_dispatch_array_from(routines.data(), routines.size());
+}
+inline void install_doubles(std::initializer_list<TestDouble> doubles) {
+    install_doubles(std::vector<TestDouble>(doubles));
 }
 
 // A guest address range [start, end).
