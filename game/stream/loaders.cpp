@@ -28,7 +28,7 @@ void count_as_failed() {
 bool play_not_started() {
     if (D0 != 0xFFFFFFFFu) return false;
     if (log_first_time(failed_start_logged))
-        log_message(1, "ss_play failed (error %u): the load counts it as a failed play", uint32_t(lib_errno));
+        log_message(1, "ss_play failed (error %u): the load counts it as a failed play", uint32_t(lib_errno) & 0xFFFF);
     return true;
 }
 
