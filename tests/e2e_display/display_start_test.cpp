@@ -272,18 +272,6 @@ ROUTINE(test_prepare_mod_dir)
     RTS();
 END_ROUTINE(test_prepare_mod_dir)
 
-ROUTINE_DECL(test_plane_B_over_A, plane_B_over_A_at);
-ROUTINE(test_plane_B_over_A)
-    COUNT(6);
-    push32(0xC2000001u);
-    push32(5);
-    push32(fct_A);
-    push32(video_path);
-    CALL(dc_write_fct_instr);
-    A7 += 16;
-    RTS();
-END_ROUTINE(test_plane_B_over_A)
-
 ROUTINE_DECL(test_attenuation, attenuation_at);
 ROUTINE(test_attenuation)
     COUNT(1);
@@ -461,9 +449,8 @@ void run_program(const char* tag) {
     seen.dumped_page0_again = read_dump(dump_path(program / "saves", seen.dump_page0_again));
 
     platform = headless_platform();
-    dump_every = 0;
     host_services = default_host_services();
-    headless = 0;
+    host_options = HostOptions{};
     guest_memory_allocated = false;
     disc_open(nullptr);
     std::error_code ignored;

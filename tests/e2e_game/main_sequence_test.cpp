@@ -220,23 +220,18 @@ void observe_playfield() {
 
 PLAIN_DOUBLE(sattenuation)
 PLAIN_DOUBLE(play_bumper)
-PLAIN_DOUBLE(init_random)
 PLAIN_DOUBLE(init_audio)
 PLAIN_DOUBLE(play_title)
 PLAIN_DOUBLE(init_sprite_macros)
 PLAIN_DOUBLE(setup_projectile_types)
 PLAIN_DOUBLE(verify_save_space)
 PLAIN_DOUBLE(set_life_hearts)
-PLAIN_DOUBLE(plane_B_over_A)
 PLAIN_DOUBLE(play_overworld_music)
 PLAIN_DOUBLE(back_on_overworld)
-PLAIN_DOUBLE(fade_up_plane_B)
 PLAIN_DOUBLE(stop_overworld_music)
 PLAIN_DOUBLE(noshow_label)
-PLAIN_DOUBLE(fade_out_plane_AB)
 PLAIN_DOUBLE(convert_palette)
 PLAIN_DOUBLE(prepare_mod_dir)
-PLAIN_DOUBLE(randomize)
 
 ROUTINE_DECL(test_attenuation, attenuation_at);
 ROUTINE(test_attenuation)
@@ -477,20 +472,20 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
                                                  args_from(exit2, 1, playfield), args_from(entries[1], 0, 0)};
     EXPECT_EQ(seen.playfields, expected);
     const std::vector<std::string> after_start = {
-        "sattenuation", "prepare_mod_dir", "play_bumper", "plane_B_over_A", "init_random", "init_audio",
+        "sattenuation", "prepare_mod_dir", "play_bumper", "init_audio",
         "play_title", "load_menu_icons", "init_sprite_macros", "setup_projectile_types", "verify_save_space",
         "set_life_hearts",
         // The first overworld pass, the menu before the map.
-        "convert_palette", "init_map", "plane_B_over_A", "play_overworld_music", "sattenuation", "fade_up_plane_B",
-        "do_mmenu_code", "scroll_world", "stop_overworld_music", "noshow_label", "fade_out_plane_AB",
+        "convert_palette", "init_map", "play_overworld_music", "sattenuation",
+        "do_mmenu_code", "scroll_world", "stop_overworld_music", "noshow_label",
         // Playfield 1 from the map (two records), through exit 2 (one record), the continue.
         "convert_palette", "load_tool_imagery", "playfield", "convert_palette", "playfield", "playfield",
         // Game over: back on the overworld, entry 1.
-        "convert_palette", "init_map", "plane_B_over_A", "play_overworld_music", "sattenuation", "back_on_overworld",
-        "scroll_world", "stop_overworld_music", "noshow_label", "fade_out_plane_AB", "convert_palette",
+        "convert_palette", "init_map", "play_overworld_music", "sattenuation", "back_on_overworld",
+        "scroll_world", "stop_overworld_music", "noshow_label", "convert_palette",
         "load_tool_imagery", "playfield",
         // -1: back on the overworld, where the player quits.
-        "convert_palette", "init_map", "plane_B_over_A", "play_overworld_music", "sattenuation", "back_on_overworld",
+        "convert_palette", "init_map", "play_overworld_music", "sattenuation", "back_on_overworld",
         "scroll_world"};
     EXPECT_EQ(seen.calls, after_start);
 
@@ -536,8 +531,8 @@ TEST(GameMainEndToEnd, AWorldRecordThatNeverEndsIsReopenedTwiceThenTheDiscIsGive
     EXPECT_NE(log.find("ss_play failed"), std::string::npos) << "the second name is not on the disc\n" << log;
     // The resident data loaded; the first overworld pass stops in load_world.
     EXPECT_EQ(seen.calls,
-              (std::vector<std::string>{"sattenuation", "prepare_mod_dir", "play_bumper", "plane_B_over_A",
-                                        "init_random", "init_audio", "play_title", "load_menu_icons",
+              (std::vector<std::string>{"sattenuation", "prepare_mod_dir", "play_bumper",
+                                        "init_audio", "play_title", "load_menu_icons",
                                         "init_sprite_macros", "setup_projectile_types", "verify_save_space",
                                         "set_life_hearts", "clean_disc", "quit_game"}));
     EXPECT_EQ(seen.errors_at_clean_disc, 3);

@@ -56,14 +56,9 @@ const uint32_t every_callee[] = {
 };
 
 void install_callee_doubles() {
-    static std::vector<TestDouble> doubles;
-    doubles.clear();
+    std::vector<TestDouble> doubles;
     for (uint32_t e : every_callee) doubles.push_back({e, callee_double});
-    // install_doubles takes an initializer list: rebuild through one of the right size.
-    static_assert(sizeof every_callee / sizeof every_callee[0] == 24);
-    const TestDouble* d = doubles.data();
-    install_doubles({d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9], d[10], d[11],
-                     d[12], d[13], d[14], d[15], d[16], d[17], d[18], d[19], d[20], d[21], d[22], d[23]});
+    install_doubles(doubles);
 }
 
 struct Expected {
@@ -278,12 +273,18 @@ class DisplaySetup : public CoreTest {
                          {prepare_mod_dir_at, recording_double}});
         write32(call_log_at, 0);
     }
-    // plane_B_over_A, and distinct colour words in the palette block, which
-    // the layout has just placed and the FCT writes that follow copy.
+    // Distinct colour words in the palette block, which the layout has just
+    // placed and the FCT writes that follow copy; then plane_B_over_A's
+    // effect, FCT A entry 5 = 0xC2000001. (A double: the real routine's
+    // return points would not be served while this one replaces it.)
     static uint32_t plane_B_over_A_with_colours(uint32_t entry) {
+        log_call(entry);
         uint32_t block = palette_block;
         for (uint32_t w = 0; w < 130; w++) guest_write32(block + 4 * w, 0x80000000u | (w << 16) | (0xFFFF - w));
-        return plane_B_over_A_double(entry);
+        int32_t id = int32_t(uint32_t(fct_A));
+        if (id > 0 && id < fct_capacity && fct_table[id].active && fct_table[id].length > 5)
+            fct_table[id].entries[5] = 0xC2000001u;
+        return pop32();
     }
     void pre(const std::string& parameters) {
         write_host_file("csd", csd_with_video(parameters));

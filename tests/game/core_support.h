@@ -24,7 +24,8 @@
 
 inline constexpr uint32_t call_log_at = 0x0C0000;   // count, then records of entry + 7 arguments
 inline constexpr uint32_t call_log_record = 32;
-inline constexpr uint32_t call_log_end = call_log_at + 4 + 64 * call_log_record;
+inline constexpr uint32_t call_log_capacity = 1024;
+inline constexpr uint32_t call_log_end = call_log_at + 4 + call_log_capacity * call_log_record;
 
 struct LoggedCall {
     uint32_t entry;
@@ -33,7 +34,7 @@ struct LoggedCall {
 
 inline void log_call(uint32_t entry) {
     uint32_t n = guest_read32(call_log_at);
-    if (n >= 64) return;
+    if (n >= call_log_capacity) return;
     uint32_t at = call_log_at + 4 + n * call_log_record;
     guest_write32(at, entry);
     for (int k = 1; k <= 7; k++) guest_write32(at + 4u * uint32_t(k), guest_read32(cpu.a[7] + 4u * uint32_t(k)));
@@ -43,7 +44,7 @@ inline void log_call(uint32_t entry) {
 inline std::vector<LoggedCall> logged_calls() {
     std::vector<LoggedCall> calls;
     uint32_t n = guest_read32(call_log_at);
-    for (uint32_t i = 0; i < n && i < 64; i++) {
+    for (uint32_t i = 0; i < n && i < call_log_capacity; i++) {
         LoggedCall c{};
         uint32_t at = call_log_at + 4 + i * call_log_record;
         c.entry = guest_read32(at);
@@ -70,20 +71,10 @@ inline uint32_t clear_double(uint32_t entry) {
     return pop32();
 }
 
-// plane_B_over_A: FCT A entry 5 = 0xC2000001.
-inline uint32_t plane_B_over_A_double(uint32_t entry) {
-    log_call(entry);
-    int32_t id = int32_t(uint32_t(fct_A));
-    if (id > 0 && id < fct_capacity && fct_table[id].active && fct_table[id].length > 5)
-        fct_table[id].entries[5] = 0xC2000001u;
-    return pop32();
-}
-
 // The doubles of the routines of other subsystems.
 inline void install_outside_doubles() {
     install_doubles({{clear_buffer_384x240_at, clear_double},
                      {clear_buffer_416x240_at, clear_double},
-                     {plane_B_over_A_at, plane_B_over_A_double},
                      {attenuation_at, recording_double},
                      {ac_signal_process_at, recording_double},
                      {prepare_mod_dir_at, recording_double}});
