@@ -358,8 +358,7 @@ ProgramRun run_disc(const char* tag, bool broken, fs::path* dir_out) {
 void clean_up(const fs::path& dir) {
     platform = headless_platform();
     host_services = default_host_services();
-    headless = 0;
-    frame_limit = 0;
+    host_options = HostOptions{};
     log_level = 1;
     guest_memory_allocated = false;
     disc_open(nullptr);

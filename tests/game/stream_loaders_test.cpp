@@ -545,7 +545,7 @@ TEST_F(LoadPlayfield, KeyListsWithNoKeyAndWithMoreKeysThanRecords) {
         EXPECT_TRUE(changed_outside_load(c).empty());
         std::vector<uint32_t> changed;
         for (uint32_t a = data_directory.address() + 32; a < data_directory.address() + 64; a++)
-            if (guest_ram[a] != c.memory[a]) changed.push_back(a);
+            if (guest_read8(a) != c.start.byte(a)) changed.push_back(a);
         EXPECT_TRUE(changed.empty()) << "the globals after the directory keep their values";
     }
 }
@@ -635,14 +635,9 @@ TEST_F(LoadPlayfield, BothWaitsYieldUntilTheSectorsHaveCome) {
         EXPECT_GT(pc, load_playfield_at) << std::hex << pc;
         EXPECT_LT(pc, initial_load_at) << std::hex << pc;
     }
-    GuestSnapshot yielded = take_snapshot();
-    for (int i = 0; i < 8; i++) EXPECT_EQ(yielded.cpu.d[i], expected.cpu.d[i]) << "D" << i;
-    for (int i = 0; i < 8; i++) EXPECT_EQ(yielded.cpu.a[i], expected.cpu.a[i]) << "A" << i;
-    for (size_t a = 0; a < yielded.memory.size(); a++)
-        if (yielded.memory[a] != expected.memory[a]) {
-            ADD_FAILURE() << std::hex << "guest byte " << a << " differs from the play without waiting";
-            break;
-        }
+    for (int i = 0; i < 8; i++) EXPECT_EQ(cpu.d[i], expected.cpu.d[i]) << "D" << i;
+    for (int i = 0; i < 8; i++) EXPECT_EQ(cpu.a[i], expected.cpu.a[i]) << "A" << i;
+    expect_changes_only(expected, {}, "the play at yields against the play without waiting");
     (void)direct;
 }
 
