@@ -25,7 +25,7 @@ constexpr uint32_t visit_result = 0x0C4100;   // what it returns
 
 uint32_t start_of(uint32_t buffer) { return 0x40000000u | (buffer & 0xFFFFFF); }
 
-// clear_buffer_416x240 as specified: 99,840 zero bytes.
+// clear_buffer_416x240 as the helper does it: 99,840 zero bytes.
 uint32_t clear_page_double(uint32_t entry) {
     wide_log(entry);
     guest_fill(double_arg(1), 0, 99840);
