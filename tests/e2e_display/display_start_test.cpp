@@ -11,7 +11,8 @@
 // renderer and run-length decoder place them.
 //
 // This test program registers its own routines at the entries of main and
-// of the routines of other subsystems that the display set-up calls.
+// of the routines of other subsystems that the display set-up calls; the
+// signal handler's callees are the game's own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -291,19 +292,6 @@ ROUTINE(test_plane_B_over_A)
     A7 += 16;
     RTS();
 END_ROUTINE(test_plane_B_over_A)
-
-ROUTINE_DECL(test_attenuation, attenuation_at);
-ROUTINE(test_attenuation)
-    COUNT(1);
-    RTS();
-END_ROUTINE(test_attenuation)
-
-ROUTINE_DECL(test_ac_signal_process, ac_signal_process_at);
-ROUTINE(test_ac_signal_process)
-    COUNT(1);
-    check(false, "no signal outside 500 to 505");
-    RTS();
-END_ROUTINE(test_ac_signal_process)
 
 // ---- main ---------------------------------------------------------------------------
 
