@@ -26,6 +26,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "stack_overflow_text", 0x1043CA, 0, "lib_stack_check through lib_write_err"},
     {vorn_image_address, "csd_path_text", 0x11FF00, 0, "csd_devname, csd_devparam (through csd_path_name)"},
     {vorn_image_address, "signal_dispatch_table", 0x101D00, 12, "signal_handler: six offsets from 0x101cfe"},
+    {vorn_image_address, "music_signal_table", 0x103FC8, 4, "ac_signal_process: the 305 and 306 offsets from 0x103fc6"},
     // The data area's initialised start.
     {vorn_data_field, "above", 0, 4, "lib_setup_a5: reserved bytes plus the jump table"},
     {vorn_data_field, "below", 4, 4, "lib_setup_a5: the global area"},
@@ -63,6 +64,11 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "display_pattern_b", -6460, 4, "pre_bumper_video_init (set by the stream)"},
     {vorn_global, "setstat39_device_name", -6456, 4, "pre_bumper_video_init (set by the stream)"},
     {vorn_global, "fct_tail_words", -6428, 32, "post_bumper_video_init (set by the stream)"},
+    {vorn_global, "bit_masks", -9292, 32, "start_music, restart_music, play_overworld_music, start_voice_over (set by the stream)"},
+    {vorn_global, "music_file_name", -4776, 12, "init_audio (set by the stream)"},
+    {vorn_global, "sound_to_effect", -4764, 16, "play_sound (set by the stream)"},
+    {vorn_global, "effect_lengths", -4748, 6, "load_effects, play_sound (set by the stream)"},
+    {vorn_global, "effect_block_offsets", -4512, 28, "ac_process (set by the stream)"},
     // Jump-table entries (absolute-jump thunks at A5 + offset).
     {vorn_thunk, "jt_signal_handler", 266, 0x101cd6, "signal_handler"},
     {vorn_thunk, "jt_stream_read_a", 1730, 0x11f2d6, "stream read, RBF files (synthetic: lib_read)"},
@@ -132,6 +138,19 @@ std::array<int16_t, 6> vorn_default_signal_table() {
     return {14, 148, 136, 136, 58, 44};
 }
 
+std::array<int16_t, 2> vorn_default_music_signal_table() {
+    // 305 the end of a piece, 306 a music sector arrived.
+    return {6, 20};
+}
+
+std::string vorn_default_music_file_name() { return "/cd/music"; }
+
+std::array<uint8_t, 16> vorn_default_sound_to_effect() {
+    return {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 5, 4, 3, 2};
+}
+
+std::array<uint8_t, 6> vorn_default_effect_lengths() { return {2, 1, 3, 2, 4, 1}; }
+
 std::vector<uint32_t> vorn_default_fct_words(int plane) {
     // Plane A's FCT sets both planes to CLUT7 coding, plane A never
     // transparent and plane B transparent on its key colour (video black),
@@ -167,7 +186,7 @@ std::vector<uint8_t> vorn_default_initial_data() {
     for (int c = 'a'; c <= 'z'; c++) classes[size_t(c)] |= 0x04;
 
     std::vector<uint8_t> stream;
-    vorn_stream_header(stream, below, 0, 13);
+    vorn_stream_header(stream, below, 0, 18);
     vorn_stream_literal(stream, offset_of("exec_path_variable"), {'P', 'A', 'T', 'H', 0});
     vorn_stream_literal(stream, offset_of("char_class"), classes);
     const int32_t heap_areas_last = -616 + 8 * 31;   // the top one of the 32 area entries
@@ -198,6 +217,26 @@ std::vector<uint8_t> vorn_default_initial_data() {
     // The tall display's text, the normal one's and the device of I$SetStt 0x39.
     vorn_stream_literal(stream, offset_of("display_pattern_a"), {'6', '2', '5', 0, '5', '2', '5', 0, '/', 'c', 'd', 0});
     vorn_stream_literal(stream, offset_of("fct_tail_words"), words(std::vector<uint32_t>(8, 0x10000000u)));
+    // The audio's module data: channel k's mask 1 << k, the music file's
+    // name, the effects of the sound numbers, the effects' lengths and the
+    // offsets of their blocks.
+    std::vector<uint8_t> masks;
+    for (uint32_t k = 0; k < 16; k++) {
+        masks.push_back(uint8_t((1u << k) >> 8));
+        masks.push_back(uint8_t(1u << k));
+    }
+    vorn_stream_literal(stream, offset_of("bit_masks"), masks);
+    std::string music = vorn_default_music_file_name();
+    std::vector<uint8_t> name(music.begin(), music.end());
+    name.resize(12, 0);
+    vorn_stream_literal(stream, offset_of("music_file_name"), name);
+    std::array<uint8_t, 16> effects = vorn_default_sound_to_effect();
+    vorn_stream_literal(stream, offset_of("sound_to_effect"), std::vector<uint8_t>(effects.begin(), effects.end()));
+    std::array<uint8_t, 6> lengths = vorn_default_effect_lengths();
+    vorn_stream_literal(stream, offset_of("effect_lengths"), std::vector<uint8_t>(lengths.begin(), lengths.end()));
+    std::vector<uint32_t> offsets;
+    for (uint32_t i = 0; i < 7; i++) offsets.push_back(2304 * i);
+    vorn_stream_literal(stream, offset_of("effect_block_offsets"), words(offsets));
     return stream;
 }
 
@@ -238,6 +277,9 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     for (size_t i = 0; i < plan.initial_data.size(); i++) put8(m, stream_at + i, plan.initial_data[i]);
     uint32_t table_at = vorn_signal_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.signal_table.size(); i++) put16(m, table_at + 2 * i, uint16_t(plan.signal_table[i]));
+    uint32_t music_table_at = vorn_music_signal_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.music_signal_table.size(); i++)
+        put16(m, music_table_at + 2 * i, uint16_t(plan.music_signal_table[i]));
     uint32_t csd_at = vorn_csd_path_address - vorn_module_address;
     for (size_t i = 0; i < plan.csd_path.size(); i++) put8(m, csd_at + i, uint8_t(plan.csd_path[i]));
     put8(m, csd_at + plan.csd_path.size(), 0);
