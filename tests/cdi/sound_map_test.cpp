@@ -200,6 +200,28 @@ TEST_F(SoundMaps, LifeCycles) {
     }
 }
 
+// The game points a map's block at other groups (an effect three sectors
+// long through a one-sector map): the output plays what the block names.
+TEST_F(SoundMaps, AnOutputPlaysTheGroupsTheMapBlockNames) {
+    TestMap own = make_map(0x05, 18);
+    ref::Encoder encoder;
+    std::vector<std::vector<uint8_t>> effect = sine_groups(0x05, 54, 7.0, encoder, 0x13);
+    const uint32_t elsewhere = 0x280000;
+    for (size_t g = 0; g < effect.size(); g++) guest_copy_in(elsewhere + uint32_t(g) * 128, effect[g].data(), 128);
+    cpu.d[2] = 0;
+    cpu.d[3] = uint32_t(own.id);
+    ASSERT_EQ(audio_getstat(0x3B), 0u);
+    const uint32_t block = cpu.a[0];
+    guest_write32(block + 10, elsewhere);
+    guest_write32(block + 14, 54 * 128);
+    guest_write16(block + 26, 54);
+    ASSERT_EQ(sm_call(1, uint32_t(own.id)), 0u);
+    ref::State state;
+    std::vector<int16_t> expected = expected_map_frames(effect, 0x05, state);
+    ASSERT_EQ(audio.current.sample_count, 3 * sector_map_frames);
+    EXPECT_EQ(audio.current.samples, expected);
+}
+
 TEST_F(SoundMaps, SwitchStartsAtTheFinishedMapsEnd) {
     make_map(0x05, 18);
     make_map(0x05, 18);
