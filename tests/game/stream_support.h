@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "game/stream/streamed_music.h"
 #include "game/stream/voice_overs.h"
 #include "runtime/cdi/audio.h"
+#include "runtime/machine/state_stream.h"
 #include "runtime/os9/kernel.h"
 #include "tests/game/core_support.h"
 
@@ -168,6 +170,8 @@ class StreamTest : public CoreTest {
         set_lengths({2, 1, 3, 2, 4, 1});
         for (uint32_t i = 0; i < 7; i++) effect_block_offsets[i] = 2304 * i;
         put(music_file_name.address(), std::string("/cd/music") + '\0');
+        guest_write16(ac_signal_table_at, uint16_t(ac_music_end_offset));
+        guest_write16(ac_signal_table_at + 2, uint16_t(ac_music_buffer_offset));
         guest_write32(ss_play_mode_at, play_ends);
         script({});
         guest_write32(call_log_at, 0);
@@ -204,6 +208,66 @@ class StreamTest : public CoreTest {
     void set_up_audio() {
         call(init_audio_at, {});
         guest_write32(call_log_at, 0);
+    }
+
+    // The game's signal handler as the process's intercept routine, through
+    // its jump-table entry.
+    void install_signal_handler() {
+        guest_write16(jt_signal_handler.address(), 0x4EF9);
+        guest_write32(jt_signal_handler.address() + 2, signal_handler_at);
+        call(lib_intercept_at, {jt_signal_handler.address()});
+        guest_write32(call_log_at, 0);
+    }
+
+    // A routine of the signal handler's side, run as inside a delivery (the
+    // process's signals held): once without yields, and once with a yield at
+    // every back-edge at which `signal` is queued for the process. Both runs
+    // must end alike; the queued signals wait. Gives the yields.
+    int64_t call_with_signals_held(uint32_t entry, std::initializer_list<uint32_t> args, uint32_t signal) {
+        process_table[0].signal_mask = 1;
+        const uint32_t pushed = push_args(args);
+        GuestSnapshot start = take_snapshot();
+        StateStream kernel = state_writer();
+        save_drivers(kernel);
+        run_once(entry);
+        GuestSnapshot first = take_snapshot();
+        const int32_t pending_first = process_table[0].signal_count;
+
+        restore_snapshot(start);
+        StateStream back = state_reader(kernel.buffer.data(), kernel.buffer.size());
+        save_drivers(back);
+        static uint32_t queued;
+        static int64_t yields;
+        queued = signal;
+        yields = 0;
+        void (*saved_service)() = yield_service;
+        yield_service = [] {
+            yields++;
+            queue_signal(1, queued);
+            deliver_signal();
+        };
+        cpu.event_deadline = std::numeric_limits<int64_t>::min();
+        run_guest(entry);
+        yield_service = saved_service;
+        cpu.event_deadline = start.cpu.event_deadline;
+        GuestSnapshot second = take_snapshot();
+        for (int r = 0; r < 8; r++) EXPECT_EQ(first.cpu.d[r], second.cpu.d[r]) << "D" << r << " with signals";
+        for (int r = 0; r < 8; r++) EXPECT_EQ(first.cpu.a[r], second.cpu.a[r]) << "A" << r << " with signals";
+        EXPECT_EQ(first.cpu.instruction_count, second.cpu.instruction_count);
+        int reported = 0;
+        for (size_t i = 0; i < first.memory.size() && reported < 4; i++)
+            if (first.memory[i] != second.memory[i]) {
+                ADD_FAILURE() << "guest byte " << std::hex << i << " differs with signals";
+                reported++;
+            }
+        EXPECT_EQ(process_table[0].context_depth, 0) << "no signal was delivered";
+        EXPECT_EQ(process_table[0].signal_count,
+                  std::min<int64_t>(signal_queue_capacity, pending_first + yields))
+            << "the signals wait";
+        process_table[0].signal_count = 0;
+        process_table[0].signal_mask = 0;
+        A7 += 4u * pushed;
+        return yields;
     }
 
     static uint32_t record(uint32_t e) { return effect_records.address() + effect_record_bytes * e; }
