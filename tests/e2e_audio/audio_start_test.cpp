@@ -618,9 +618,8 @@ void run_and_check() {
     std::vector<Frame> wav = read_wav(wav_path);
 
     platform = headless_platform();
-    dump_every = 0;
     host_services = default_host_services();
-    headless = 0;
+    host_options = HostOptions{};
     guest_memory_allocated = false;
     disc_open(nullptr);
     // The dump ends with the last field's sound.

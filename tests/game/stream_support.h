@@ -21,7 +21,6 @@
 #include "game/stream/streamed_music.h"
 #include "game/stream/voice_overs.h"
 #include "runtime/cdi/audio.h"
-#include "runtime/machine/state_stream.h"
 #include "runtime/os9/kernel.h"
 #include "tests/game/core_support.h"
 
@@ -220,54 +219,40 @@ class StreamTest : public CoreTest {
     }
 
     // A routine of the signal handler's side, run as inside a delivery (the
-    // process's signals held): once without yields, and once with a yield at
-    // every back-edge at which `signal` is queued for the process. Both runs
-    // must end alike; the queued signals wait. Gives the yields.
+    // process's signals held), through the twice-runner: in the run with a
+    // yield at every back-edge, `signal` is queued for the process at each
+    // yield. Both runs must end alike, and the signals wait. Gives the yields.
     int64_t call_with_signals_held(uint32_t entry, std::initializer_list<uint32_t> args, uint32_t signal) {
         process_table[0].signal_mask = 1;
-        const uint32_t pushed = push_args(args);
-        GuestSnapshot start = take_snapshot();
-        StateStream kernel = state_writer();
-        save_drivers(kernel);
-        run_once(entry);
-        GuestSnapshot first = take_snapshot();
-        const int32_t pending_first = process_table[0].signal_count;
-
-        restore_snapshot(start);
-        StateStream back = state_reader(kernel.buffer.data(), kernel.buffer.size());
-        save_drivers(back);
+        process_table[0].signal_count = 0;
         static uint32_t queued;
-        static int64_t yields;
+        static void (*harness_service)();
+        static int32_t held, depth;
         queued = signal;
-        yields = 0;
-        void (*saved_service)() = yield_service;
-        yield_service = [] {
-            yields++;
-            queue_signal(1, queued);
-            deliver_signal();
-        };
-        cpu.event_deadline = std::numeric_limits<int64_t>::min();
-        run_guest(entry);
-        yield_service = saved_service;
-        cpu.event_deadline = start.cpu.event_deadline;
-        GuestSnapshot second = take_snapshot();
-        for (int r = 0; r < 8; r++) EXPECT_EQ(first.cpu.d[r], second.cpu.d[r]) << "D" << r << " with signals";
-        for (int r = 0; r < 8; r++) EXPECT_EQ(first.cpu.a[r], second.cpu.a[r]) << "A" << r << " with signals";
-        EXPECT_EQ(first.cpu.instruction_count, second.cpu.instruction_count);
-        int reported = 0;
-        for (size_t i = 0; i < first.memory.size() && reported < 4; i++)
-            if (first.memory[i] != second.memory[i]) {
-                ADD_FAILURE() << "guest byte " << std::hex << i << " differs with signals";
-                reported++;
+        held = -1;
+        depth = -1;
+        auto run = [entry] {
+            harness_service = yield_service;
+            const bool with_yields = cpu.event_deadline == std::numeric_limits<int64_t>::min();
+            if (with_yields)
+                yield_service = [] {
+                    harness_service();
+                    queue_signal(1, queued);
+                    deliver_signal();
+                };
+            run_guest(entry);
+            if (with_yields) {
+                held = process_table[0].signal_count;
+                depth = process_table[0].context_depth;
             }
-        EXPECT_EQ(process_table[0].context_depth, 0) << "no signal was delivered";
-        EXPECT_EQ(process_table[0].signal_count,
-                  std::min<int64_t>(signal_queue_capacity, pending_first + yields))
-            << "the signals wait";
+            yield_service = harness_service;
+        };
+        LibCall c = run_twice(run, {.args = args, .twice = true, .host = {host_stream(save_drivers, false)}});
+        EXPECT_EQ(depth, 0) << "no signal was delivered";
+        EXPECT_EQ(held, std::min<int64_t>(signal_queue_capacity, c.yields)) << "the signals wait";
         process_table[0].signal_count = 0;
         process_table[0].signal_mask = 0;
-        A7 += 4u * pushed;
-        return yields;
+        return c.yields;
     }
 
     static uint32_t record(uint32_t e) { return effect_records.address() + effect_record_bytes * e; }
