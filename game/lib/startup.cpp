@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint32_t F_Exit = 0x06;
-constexpr uint32_t I_WritLn = 0x8C;
 constexpr uint32_t module_name_field = 12;   // M$Name
 constexpr uint32_t module_attr_field = 20;   // M$Attr
 constexpr uint32_t attr_a4_bit = 0x20;

@@ -100,7 +100,7 @@ END_ROUTINE(t_switch)
 // F$ID through TRAP #0, resuming at the declared 0x0E1610.
 ROUTINE(t_trap)
     COUNT(1);
-    TRAP0_AT(0x0C, 0x0E1610);
+    TRAP0_AT(F_ID, 0x0E1610);
     COUNT(1);
     D5 = cpu.flag_c;
     RTS();
