@@ -91,7 +91,7 @@ ROUTINE_DECL(bench_game_main, game_main_at, bench_handler_at);
 ROUTINE(bench_game_main)
     COUNT(4);
     install_field_hook();
-    push32(bench_handler_at);
+    push_args({bench_handler_at});
     CALL(lib_intercept);
     COUNT(6);
     A7 += 4;

@@ -14,10 +14,11 @@ constexpr uint8_t erase_ink = 12;
 constexpr uint16_t blit_saved = reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_d6 | reg_d7 | reg_a0 | reg_a1 | reg_a2;
 constexpr uint16_t color_blit_saved = blit_saved | reg_a3;
 
-// The tables are indexed through the 16-bit byte offset 2 × (c - 32).
-uint32_t char_offset(uint32_t c) { return sign_extend16((2u * ((c & 0xFFu) - 32u)) & 0xFFFFu); }
-uint32_t glyph_width(uint32_t offset) { return read16(font_widths + offset); }
-uint32_t glyph_data(uint32_t offset) { return font_glyphs + read16(font_offsets + offset); }
+// The tables' byte offset of character c, 2 × (c - 32), into the low word of
+// the register; they are indexed by it as a signed word.
+void char_offset(uint32_t& reg) { set_word(reg, 2u * ((reg & 0xFFu) - 32u)); }
+uint32_t glyph_width(uint32_t offset) { return read16(word_indexed(font_widths, offset)); }
+uint32_t glyph_data(uint32_t offset) { return font_glyphs + read16(word_indexed(font_offsets, offset)); }
 
 // text_buffer + x + y × font_stride, the product of the low words.
 uint32_t pen_start(uint32_t x, uint32_t y) { return text_buffer + x + (y & 0xFFFFu) * (font_stride & 0xFFFFu); }
@@ -59,9 +60,7 @@ ROUTINE(font_draw)
     D7 = text_buffer;
     A3 = frame_arg(4);
     text_buffer = A3;
-    push32(frame_arg(3));
-    push32(frame_arg(2));
-    push32(frame_arg(1));
+    push_args({frame_arg(1), frame_arg(2), frame_arg(3)});
     CALL(font_blit);
     COUNT(4);
     text_buffer = D7;
@@ -78,10 +77,7 @@ ROUTINE(color_font_draw)
     D7 = text_buffer;
     A3 = frame_arg(4);
     text_buffer = A3;
-    push32(frame_arg(5));
-    push32(frame_arg(3));
-    push32(frame_arg(2));
-    push32(frame_arg(1));
+    push_args({frame_arg(1), frame_arg(2), frame_arg(3), frame_arg(5)});
     CALL(color_font_blit);
     COUNT(4);
     text_buffer = D7;
@@ -98,9 +94,7 @@ ROUTINE(font_erase)
     D7 = text_buffer;
     A3 = frame_arg(4);
     text_buffer = A3;
-    push32(frame_arg(3));
-    push32(frame_arg(2));
-    push32(frame_arg(1));
+    push_args({frame_arg(1), frame_arg(2), frame_arg(3)});
     CALL(font_erase_blit);
     COUNT(4);
     text_buffer = D7;
@@ -130,7 +124,7 @@ ROUTINE(font_blit)
         RTS();
     }
     COUNT(7);
-    D2 = char_offset(D2);
+    char_offset(D2);
     D3 = glyph_width(D2);
     if (D3 == 0) AGAIN(chars);
     COUNT(6);
@@ -182,7 +176,7 @@ ROUTINE(color_font_blit)
         RTS();
     }
     COUNT(7);
-    D2 = char_offset(D2);
+    char_offset(D2);
     D3 = glyph_width(D2);
     if (D3 == 0) AGAIN(chars);
     COUNT(6);
@@ -235,7 +229,7 @@ ROUTINE(font_erase_blit)
         RTS();
     }
     COUNT(7);
-    D2 = char_offset(D2);
+    char_offset(D2);
     D3 = glyph_width(D2);
     if (D3 == 0) AGAIN(chars);
     COUNT(6);
@@ -281,7 +275,7 @@ ROUTINE(font_string_width)
     A0 += 1;
     if ((D1 & 0xFFu) != 0) {
         COUNT(11);
-        D1 = char_offset(D1);
+        char_offset(D1);
         D0 += glyph_width(D1) + 1;
         AGAIN(chars);
     }

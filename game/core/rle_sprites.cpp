@@ -12,16 +12,11 @@ namespace {
 constexpr uint16_t saved = reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_d6 | reg_d7 | reg_a0 | reg_a1 | reg_a2;
 constexpr uint32_t icon_stride = 416;
 
-// The slot tables are indexed through the 16-bit byte offset 4 × slot.
-uint32_t slot_index(uint32_t slot) { return sign_extend16((slot * 4u) & 0xFFFFu); }
-
-uint32_t slot_frame_image(uint32_t slot) { return read32(slot_frame.address() + slot_index(slot)); }
-
 // buffer + 4 × (slot_y & 0x3FFF) × stride + 4 × slot_x: the product of 16-bit
 // values, unsigned; the low word of the slot_y entry.
 uint32_t slot_row_start(uint32_t buffer, uint32_t slot, uint32_t stride) {
-    uint32_t top = (4u * (read16(slot_y.address() + 2 + slot_index(slot)) & 0x3FFFu)) & 0xFFFFu;
-    uint32_t left = read32(slot_x.address() + slot_index(slot));
+    uint32_t top = (4u * (read16(slot_y.element_address(slot) + 2) & 0x3FFFu)) & 0xFFFFu;
+    uint32_t left = uint32_t(slot_x[slot]);
     return buffer + top * (stride & 0xFFFFu) + 4u * left;
 }
 
@@ -38,7 +33,7 @@ ROUTINE(draw_sprite_rle)
     {
         uint32_t buffer = arg(1), slot = arg(2), stride = arg(3);
         save_registers(saved);
-        A0 = slot_frame_image(slot);
+        A0 = slot_frame[slot];
         A1 = slot_row_start(buffer, slot, stride);
         D4 = stride - rle_width;
     }
@@ -83,7 +78,7 @@ ROUTINE(draw_sprite_rle_mirrored)
     {
         uint32_t buffer = arg(1), slot = arg(2), stride = arg(3);
         save_registers(saved);
-        A0 = slot_frame_image(slot);
+        A0 = slot_frame[slot];
         A1 = slot_row_start(buffer, slot, stride) + rle_width;
         D4 = stride + rle_width;
     }
@@ -173,7 +168,7 @@ ROUTINE(draw_sprite_flash)
     {
         uint32_t buffer = arg(1), slot = arg(2), stride = arg(3);
         save_registers(saved);
-        A0 = slot_frame_image(slot);
+        A0 = slot_frame[slot];
         A1 = slot_row_start(buffer, slot, stride);
         D4 = stride - rle_width;
         set_byte(D5, hero_draw_count);
@@ -218,7 +213,7 @@ ROUTINE(draw_sprite_flash_mirrored)
     {
         uint32_t buffer = arg(1), slot = arg(2), stride = arg(3);
         save_registers(saved);
-        A0 = slot_frame_image(slot);
+        A0 = slot_frame[slot];
         A1 = slot_row_start(buffer, slot, stride) + rle_width;
         D4 = stride + rle_width;
         set_byte(D5, hero_draw_count);

@@ -436,16 +436,12 @@ END_ROUTINE(lib_intercept)
 ROUTINE(intercept_trampoline)
     COUNT(4);
     A5 = A6;
-    push32(D1);
+    push_args({D1});
     A0 = intercept_handler;
-    push32(intercept_return_at);
-    {
-        uint32_t next = call_guest(A0);
-        if (next != intercept_return_at) return next;
-    }
-  LABEL(handler_returned, 0x11f2d0);
+    CALL_GUEST_UNCHECKED_AT(A0, intercept_return_at);
     COUNT(2);
     A7 += 4;
+    // F$RTE goes back to the interrupted code; its resume address is never reached.
     return os9_syscall(F_RTE, 0x11f2d6);
 END_ROUTINE(intercept_trampoline)
 

@@ -41,7 +41,9 @@
 //                               any callee can be served by a test double and a
 //                               routine not built yet is the run loop's fatal
 //                               report. CALL_UNCHECKED leaves out the A5 check.
-//   JSR (An), JSR through data  CALL_GUEST(address)
+//   JSR (An), JSR through data  CALL_GUEST(address); CALL_GUEST_UNCHECKED_AT(
+//                               address, label) when guest data names the
+//                               return address
 //   JMP (An), JMP through data  JUMP(address)
 //   TRAP #0 with a call code    TRAP0(F_Exit), TRAP0_AT(code, label)
 //   a loop that may yield       LOOP(head) ... AGAIN(head)
@@ -51,7 +53,10 @@
 //   stack argument k (from 1)   arg(k) at entry, frame_arg(k) after LINK A6,
 //                               saved_arg(mask, k) after MOVEM.L mask,-(A7),
 //                               pushed_arg(longs, k) after pushes of longs
-//   the arguments of a call     push_args({first, second, ...})
+//   the arguments of a call     push_args({first, second, ...}), one argument
+//                               too; push32/pop32 only for values kept on the
+//                               stack. MOVE.L x,(A7) into the slots of the
+//                               call before: rewrite_args({first, ...})
 //   MOVEM.L                     save_registers(mask), restore_registers(mask)
 //   LINK/UNLK A6                link_a6(displacement), unlink_a6()
 //   MOVE.W/.B into a register   set_word(Dn, value), set_byte(Dn, value)
@@ -117,6 +122,15 @@ inline uint32_t pop32() {
 inline uint32_t push_args(std::initializer_list<uint32_t> args) {
     for (const uint32_t* it = args.end(); it != args.begin();) push32(*--it);
     return uint32_t(args.size());
+}
+// The long arguments of the next call written over those of the call before,
+// in call order from A7 up, without moving A7.
+inline void rewrite_args(std::initializer_list<uint32_t> args) {
+    uint32_t at = cpu.a[7];
+    for (uint32_t value : args) {
+        guest_write32(at, value);
+        at += 4;
+    }
 }
 // Argument k (from 1) of a stack call, as the routine sees it at entry with
 // nothing yet pushed: the long at A7 + 4k.
@@ -299,6 +313,10 @@ inline void check_a5(uint32_t call_pc) {
 // JSR through a register or memory: the target is computed before the push.
 #define CALL_GUEST(target) QV_CALL_GUEST_((target), QV_AUTO_ENTRY_(__COUNTER__), true)
 #define CALL_GUEST_UNCHECKED(target) QV_CALL_GUEST_((target), QV_AUTO_ENTRY_(__COUNTER__), false)
+// The same with a return address that guest data names (declared in ROUTINE_DECL).
+#define CALL_GUEST_UNCHECKED_AT(target, resume)                                                   \
+    static_assert(label_declared(routine_labels_, (resume)), "return address not declared"); \
+    QV_CALL_GUEST_((target), (resume), false)
 #define QV_CALL_GUEST_(target, return_point, checked)                                     \
     do {                                                                                  \
         uint32_t to_ = (target);                                                          \

@@ -26,7 +26,7 @@ constexpr uint32_t fake_block_load = 0x300000;
 uint32_t callee_double(uint32_t entry) {
     log_call(entry);
     uint32_t n = guest_read32(call_log_at);
-    uint32_t a1 = guest_read32(cpu.a[7] + 4), a2 = guest_read32(cpu.a[7] + 8), a3 = guest_read32(cpu.a[7] + 12);
+    uint32_t a1 = arg(1), a2 = arg(2), a3 = arg(3);
     if (entry == csd_devname_at) {
         cpu.d[0] = name_at;
     } else if (entry == csd_devparam_at) {

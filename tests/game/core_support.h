@@ -36,7 +36,7 @@ inline void log_call(uint32_t entry) {
     if (n >= 64) return;
     uint32_t at = call_log_at + 4 + n * call_log_record;
     guest_write32(at, entry);
-    for (int k = 1; k <= 7; k++) guest_write32(at + 4u * uint32_t(k), guest_read32(cpu.a[7] + 4u * uint32_t(k)));
+    for (int k = 1; k <= 7; k++) guest_write32(at + 4u * uint32_t(k), arg(k));
     guest_write32(call_log_at, n + 1);
 }
 
@@ -64,7 +64,7 @@ inline uint32_t recording_double(uint32_t entry) {
 inline uint32_t clear_double(uint32_t entry) {
     log_call(entry);
     uint32_t size = entry == clear_buffer_384x240_at ? plane_B_page_size : plane_A_page_size;
-    guest_fill(guest_read32(cpu.a[7] + 4), 0, size);
+    guest_fill(arg(1), 0, size);
     cpu.d[0] = 0;
     cpu.d[1] = 0;
     return pop32();

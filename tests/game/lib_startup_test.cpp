@@ -41,9 +41,9 @@ uint32_t close_all_double(uint32_t) {
 
 uint32_t main_double(uint32_t) {
     seen.calls++;
-    seen.argc = double_arg(1);
-    seen.argv = double_arg(2);
-    seen.envp = double_arg(3);
+    seen.argc = arg(1);
+    seen.argv = arg(2);
+    seen.envp = arg(3);
     seen.a5 = A5;
     seen.a6 = A6;
     seen.a7 = A7;
