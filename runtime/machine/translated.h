@@ -64,6 +64,11 @@
 //   ADD, SUB, CMP with flags    add_with_flags, subtract_with_flags, compare
 //   A5-relative globals         their names from the globals table; tables of
 //                               the sprite slots indexed as slot_x[s]
+//   routines that differ in     one body, a macro of their file whose LOOPs
+//   one operation               give each routine entries of its own; the
+//                               difference a parameter, such as a host
+//                               function with no resume point inside
+//                               (RLE_DRAW_ROWS in game/core/rle_sprites.cpp)
 #pragma once
 
 #include <array>
