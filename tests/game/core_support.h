@@ -22,32 +22,39 @@
 #include "tests/game/lib_support.h"
 #include "tests/game/routine_doubles.h"
 
-inline constexpr uint32_t call_log_at = 0x0C0000;   // count, then records of entry + 7 arguments
+// The call log: the count, then records of entry + 7 arguments, then the
+// emulated clock (its low 32 bits) at each call.
+inline constexpr uint32_t call_log_at = 0x0C0000;
 inline constexpr uint32_t call_log_record = 32;
-inline constexpr uint32_t call_log_end = call_log_at + 4 + 64 * call_log_record;
+inline constexpr uint32_t call_log_capacity = 64;
+inline constexpr uint32_t call_clock_at = call_log_at + 4 + call_log_capacity * call_log_record;
+inline constexpr uint32_t call_log_end = call_clock_at + 4 * call_log_capacity;
 
 struct LoggedCall {
     uint32_t entry;
     uint32_t args[7];
+    uint32_t clock;   // instruction_count at the call
 };
 
 inline void log_call(uint32_t entry) {
     uint32_t n = guest_read32(call_log_at);
-    if (n >= 64) return;
+    if (n >= call_log_capacity) return;
     uint32_t at = call_log_at + 4 + n * call_log_record;
     guest_write32(at, entry);
     for (int k = 1; k <= 7; k++) guest_write32(at + 4u * uint32_t(k), arg(k));
+    guest_write32(call_clock_at + 4 * n, uint32_t(cpu.instruction_count));
     guest_write32(call_log_at, n + 1);
 }
 
 inline std::vector<LoggedCall> logged_calls() {
     std::vector<LoggedCall> calls;
     uint32_t n = guest_read32(call_log_at);
-    for (uint32_t i = 0; i < n && i < 64; i++) {
+    for (uint32_t i = 0; i < n && i < call_log_capacity; i++) {
         LoggedCall c{};
         uint32_t at = call_log_at + 4 + i * call_log_record;
         c.entry = guest_read32(at);
         for (int k = 0; k < 7; k++) c.args[k] = guest_read32(at + 4u + 4u * uint32_t(k));
+        c.clock = guest_read32(call_clock_at + 4 * i);
         calls.push_back(c);
     }
     return calls;
