@@ -56,14 +56,9 @@ const uint32_t every_callee[] = {
 };
 
 void install_callee_doubles() {
-    static std::vector<TestDouble> doubles;
-    doubles.clear();
+    std::vector<TestDouble> doubles;
     for (uint32_t e : every_callee) doubles.push_back({e, callee_double});
-    // install_doubles takes an initializer list: rebuild through one of the right size.
-    static_assert(sizeof every_callee / sizeof every_callee[0] == 24);
-    const TestDouble* d = doubles.data();
-    install_doubles({d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9], d[10], d[11],
-                     d[12], d[13], d[14], d[15], d[16], d[17], d[18], d[19], d[20], d[21], d[22], d[23]});
+    install_doubles(doubles);
 }
 
 // A call the routine makes, with the counts it charges for the step that

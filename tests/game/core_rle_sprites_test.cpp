@@ -107,8 +107,7 @@ class RleSprites : public LibTest {
         GuestSnapshot before = take_snapshot();
         LibCall c = call(dr.entry, {buffer, slot, 416});
         RleDecoded d = decode_rle(image, dr.cycle ? 5 : 2);
-        std::vector<uint8_t> expected(before.memory.begin() + (buffer - 512),
-                                      before.memory.begin() + (buffer + buffer_bytes + 512));
+        std::vector<uint8_t> expected = before.bytes(buffer - 512, buffer_bytes + 1024);
         std::vector<std::pair<uint32_t, uint32_t>> written;
         uint32_t colour = first_colour;
         for (size_t n = 0; n < d.order.size(); n++) {

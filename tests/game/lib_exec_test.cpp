@@ -3,7 +3,6 @@
 // two copy routines. The string routines and the bindings are doubles.
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@ constexpr uint32_t strings_at = 0x60000;
 // ---- doubles ----------------------------------------------------------------
 
 struct Calls {
+    bool operator==(const Calls&) const = default;
     std::vector<uint32_t> srqmem_sizes;
     bool srqmem_fails = false;
     std::vector<std::pair<uint32_t, uint32_t>> srtmem;   // (size, address)
@@ -187,30 +187,8 @@ class LibExec : public ::testing::Test {
     // state and the same double script; both must end alike. Leaves the state
     // and the double records of the run without yields.
     void call(uint32_t entry, const std::vector<uint32_t>& args) {
-        for (size_t i = args.size(); i-- > 0;) push32(args[i]);
-        const Calls script = calls;
-        GuestSnapshot start = take_snapshot();
-        void (*saved_service)() = yield_service;
-        yield_service = [] {};
-        cpu.event_deadline = std::numeric_limits<int64_t>::min();
-        run_guest(entry);
-        GuestSnapshot with_yields = take_snapshot();
-        Calls calls_with_yields = calls;
-
-        restore_snapshot(start);
-        calls = script;
-        cpu.event_deadline = std::numeric_limits<int64_t>::max();
-        run_guest(entry);
-        yield_service = saved_service;
-        GuestSnapshot without = take_snapshot();
-        for (int i = 0; i < 8; i++) EXPECT_EQ(with_yields.cpu.d[i], without.cpu.d[i]) << "D" << i;
-        for (int i = 0; i < 8; i++) EXPECT_EQ(with_yields.cpu.a[i], without.cpu.a[i]) << "A" << i;
-        EXPECT_EQ(with_yields.cpu.instruction_count, without.cpu.instruction_count);
-        EXPECT_TRUE(with_yields.memory == without.memory) << "guest memory differs with yields";
-        EXPECT_EQ(calls_with_yields.loads, calls.loads);
-        EXPECT_EQ(calls_with_yields.forks, calls.forks);
+        run_twice(entry, {.args = args, .twice = true, .host = {host_value(calls, "the doubles' records")}});
         EXPECT_EQ(cpu.pc, harness_sentinel());
-        A7 += 4 * uint32_t(args.size());
     }
     uint32_t exec(const std::string& name, const std::vector<std::string>& args, const std::vector<std::string>& envs,
                   bool envp_null = false) {

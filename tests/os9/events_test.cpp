@@ -195,6 +195,7 @@ TEST_F(Clock, HeadlessTimeCountsFromTheFixedDateInUtc) {
 }
 
 TEST_F(Clock, TimeOfTheHostClock) {
+    kernel_headless = 0;
     cpu.instruction_count = 5 * 40000 + 3;
     call(F_Time);
     EXPECT_GE(D1 >> 16, 2024u);
