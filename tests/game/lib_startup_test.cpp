@@ -305,7 +305,7 @@ TEST_F(LibStartRoutines, StackCheckAcceptsOrKeepsTheLowWater) {
         guest_write32(a5 - 2728, c.low_water);
         guest_write32(a5 - 2732, c.limit);
         A7 = 0x8000;
-        push32(uint32_t(c.size));
+        push_args({uint32_t(c.size)});
         A0 = 0xA0A0;
         GuestSnapshot before = take_snapshot();
         run_twice(lib_stack_check_at);
@@ -345,7 +345,7 @@ TEST_F(LibStartRoutines, WriteErrWritesALineToPathTwoAndKeepsD1Low) {
 
 TEST_F(LibStartRoutines, ExitNowEndsWithTheStatusAtOnce) {
     A7 = 0x8000;
-    push32(5);
+    push_args({5});
     push32(harness_sentinel());
     cpu.pc = lib_exit_now_at;
     int32_t status = -1;
