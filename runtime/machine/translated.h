@@ -45,9 +45,12 @@
 //                               address, label) when guest data names the
 //                               return address
 //   JMP (An), JMP through data  JUMP(address)
-//   TRAP #0 with a call code    TRAP0(F_Exit), TRAP0_AT(code, label)
+//   TRAP #0 with a call code    TRAP0(F_Exit), TRAP0_AT(code, label), with the
+//                               names of runtime/os9/codes.h (F_, I_, SS_)
 //   a loop that may yield       LOOP(head) ... AGAIN(head)
-//   DBRA Dn                     if (dbra(Dn)) goto head;  (or AGAIN)
+//   DBRA Dn                     if (dbra(Dn)) goto head;  (or AGAIN); a loop
+//                               entered at its DBRA tests at the head:
+//                               LOOP(head); if (!dbra(Dn)) goto done;
 //   SUBQ.W #1,Dn / BNE          if (count_down(Dn)) ...
 //   (d8,An,Dn.W), ADDA.W Dn     word_indexed(base, Dn)
 //   stack argument k (from 1)   arg(k) at entry, frame_arg(k) after LINK A6,
@@ -63,7 +66,9 @@
 //   EXT.W/EXT.L                 sign_extend8, sign_extend16
 //   ADD, SUB, CMP with flags    add_with_flags, subtract_with_flags, compare
 //   A5-relative globals         their names from the globals table; tables of
-//                               the sprite slots indexed as slot_x[s]
+//                               the sprite slots indexed as slot_x[s] (the
+//                               word-index rule), an entry's address as
+//                               slot_x.element_address(s)
 //   routines that differ in     one body, a macro of their file whose LOOPs
 //   one operation               give each routine entries of its own; the
 //                               difference a parameter, such as a host
