@@ -280,15 +280,6 @@ ROUTINE(test_prepare_mod_dir)
     RTS();
 END_ROUTINE(test_prepare_mod_dir)
 
-ROUTINE_DECL(test_plane_B_over_A, plane_B_over_A_at);
-ROUTINE(test_plane_B_over_A)
-    COUNT(6);
-    push_args({video_path, fct_A, 5, 0xC2000001u});
-    CALL(dc_write_fct_instr);
-    A7 += 16;
-    RTS();
-END_ROUTINE(test_plane_B_over_A)
-
 ROUTINE_DECL(test_attenuation, attenuation_at);
 ROUTINE(test_attenuation)
     COUNT(1);
@@ -442,9 +433,8 @@ void run_program(const char* tag) {
     seen.dumped_page0_again = read_dump(dump_path(program / "saves", seen.dump_page0_again));
 
     platform = headless_platform();
-    dump_every = 0;
     host_services = default_host_services();
-    headless = 0;
+    host_options = HostOptions{};
     guest_memory_allocated = false;
     disc_open(nullptr);
     std::error_code ignored;

@@ -291,12 +291,18 @@ class DisplaySetup : public CoreTest {
                          {prepare_mod_dir_at, recording_double}});
         write32(call_log_at, 0);
     }
-    // plane_B_over_A, and distinct colour words in the palette block, which
-    // the layout has just placed and the FCT writes that follow copy.
+    // Distinct colour words in the palette block, which the layout has just
+    // placed and the FCT writes that follow copy; then plane_B_over_A's
+    // effect, FCT A entry 5 = 0xC2000001. (A double: the real routine's
+    // return points would not be served while this one replaces it.)
     static uint32_t plane_B_over_A_with_colours(uint32_t entry) {
+        log_call(entry);
         uint32_t block = palette_block;
         for (uint32_t w = 0; w < 130; w++) guest_write32(block + 4 * w, 0x80000000u | (w << 16) | (0xFFFF - w));
-        return plane_B_over_A_double(entry);
+        int32_t id = int32_t(uint32_t(fct_A));
+        if (id > 0 && id < fct_capacity && fct_table[id].active && fct_table[id].length > 5)
+            fct_table[id].entries[5] = 0xC2000001u;
+        return pop32();
     }
     void pre(const std::string& parameters) {
         write_host_file("csd", csd_with_video(parameters));

@@ -26,7 +26,7 @@
 // emulated clock (its low 32 bits) at each call.
 inline constexpr uint32_t call_log_at = 0x0C0000;
 inline constexpr uint32_t call_log_record = 32;
-inline constexpr uint32_t call_log_capacity = 64;
+inline constexpr uint32_t call_log_capacity = 1024;
 inline constexpr uint32_t call_clock_at = call_log_at + 4 + call_log_capacity * call_log_record;
 inline constexpr uint32_t call_log_end = call_clock_at + 4 * call_log_capacity;
 
@@ -87,21 +87,11 @@ inline uint32_t init_rtr_double(uint32_t entry) {
     return pop32();
 }
 
-// plane_B_over_A: FCT A entry 5 = 0xC2000001.
-inline uint32_t plane_B_over_A_double(uint32_t entry) {
-    log_call(entry);
-    int32_t id = int32_t(uint32_t(fct_A));
-    if (id > 0 && id < fct_capacity && fct_table[id].active && fct_table[id].length > 5)
-        fct_table[id].entries[5] = 0xC2000001u;
-    return pop32();
-}
-
 // The doubles of the routines of other subsystems.
 inline void install_outside_doubles() {
     install_doubles({{clear_buffer_384x240_at, clear_double},
                      {clear_buffer_416x240_at, clear_double},
                      {init_rtr_at, init_rtr_double},
-                     {plane_B_over_A_at, plane_B_over_A_double},
                      {attenuation_at, recording_double},
                      {ac_signal_process_at, recording_double},
                      {prepare_mod_dir_at, recording_double}});

@@ -54,6 +54,10 @@ std::vector<uint8_t> vorn_default_initial_data();
 std::array<int16_t, 6> vorn_default_signal_table();
 std::vector<uint32_t> vorn_default_fct_words(int plane);
 std::vector<uint16_t> vorn_default_cursor_pattern();
+// The four sprite colour-cycling tables (first entries, periods, countdowns,
+// counts; four words each) and the random generator's state before seeding.
+std::vector<uint16_t> vorn_default_sprite_cycle_words();
+inline constexpr uint32_t vorn_default_random_seed = 0x00001234u;
 
 struct VornPlan {
     std::string name = "cdi_vorn";
