@@ -228,7 +228,7 @@ ROUTINE_DECL(effects_main, game_main_at);
 ROUTINE(effects_main)
     COUNT(1);
     seen.main_calls++;
-    push32(uint32_t(jt_signal_handler.address()));
+    push_args({uint32_t(jt_signal_handler.address())});
     CALL(lib_intercept);
     A7 += 4;
     CALL(pre_bumper_video_init);
@@ -272,7 +272,7 @@ ROUTINE(effects_main)
     CALL(lib_read);
     A7 += 12;
     seen.image_read = D0;
-    push32(D6);
+    push_args({D6});
     CALL(lib_close);
     A7 += 4;
     set_geometry();
