@@ -28,7 +28,7 @@ void queue_signal(int32_t pid, uint32_t signal) {
     ProcessRecord* p = find_process(pid);
     if (!p || p->signal_count >= signal_queue_capacity) return;
     p->signal_queue[p->signal_count++] = signal;
-    if (log_level >= 2) log_message(2, "signal %u queued for pid %d", signal, pid);
+    if (log_level >= 2) log_message(2, "signal %u queued for pid %d at %lld", signal, pid, (long long)cpu.instruction_count);
 }
 
 static bool signal_deliverable() {
@@ -163,6 +163,10 @@ uint32_t sys_rte(uint32_t) {
     cpu.sr_system = c.sr_system & sr_system_mask;
     if (p->signal_mask > 0) p->signal_mask -= 1;
     cpu.pc = c.pc;
+    // A signal queued while the handler ran is delivered at the first yield
+    // after this call: make that the next back-edge, before any device event
+    // that falls due later can overwrite the state the signal reports.
+    if (signal_deliverable() && cpu.event_deadline > cpu.instruction_count) cpu.event_deadline = cpu.instruction_count;
     return c.pc;
 }
 

@@ -618,3 +618,31 @@ TEST_F(Processes, SaveBlocker) {
     EXPECT_EQ(save_blocker(), std::string("SAVE FILE IN USE"));
     path_table[5] = PathRecord{};
 }
+
+// A signal queued while the handler runs comes at the first back-edge after
+// F$RTE, before a device event that is due later: F$RTE brings the deadline
+// forward, and the yield's pump then has nothing to run but the delivery.
+TEST_F(Processes, ASignalQueuedInTheHandlerComesBeforeTheNextDeviceEvent) {
+    ProcessRecord& p = main_process();
+    p.intercept_pc = 0x0E8100;
+    cpu.pc = 0x0E1234;
+    cpu.instruction_count = 1000;
+    service_events();                          // the pump sets the deadline to the next device event
+    const int64_t next_event = cpu.event_deadline;
+    ASSERT_GT(next_event, cpu.instruction_count);
+    queue_signal(1, 500);
+    ASSERT_EQ(deliver_signal(), 1);            // the handler of 500 runs, masked
+    queue_signal(1, 501);                      // queued meanwhile
+    cpu.instruction_count += 200;
+    EXPECT_EQ(call(F_RTE), 0x0E1234u);
+    EXPECT_LE(cpu.event_deadline, cpu.instruction_count);   // the next back-edge yields
+    service_events();
+    EXPECT_EQ(cpu.pc, 0x0E8100u);
+    EXPECT_EQ(D1, 501u);
+    EXPECT_EQ(cpu.event_deadline, next_event);               // no device event ran early
+
+    // Without a queued signal F$RTE leaves the deadline alone.
+    cpu.instruction_count += 100;
+    EXPECT_EQ(call(F_RTE), 0x0E1234u);
+    EXPECT_EQ(cpu.event_deadline, next_event);
+}
