@@ -28,7 +28,7 @@ void queue_signal(int32_t pid, uint32_t signal) {
     ProcessRecord* p = find_process(pid);
     if (!p || p->signal_count >= signal_queue_capacity) return;
     p->signal_queue[p->signal_count++] = signal;
-    if (log_level >= 2) log_message(2, "signal %u queued for pid %d at %lld", signal, pid, (long long)cpu.instruction_count);
+    if (log_level >= 2) log_message(2, "signal %u queued for pid %d", signal, pid);
 }
 
 static bool signal_deliverable() {
