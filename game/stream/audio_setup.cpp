@@ -193,7 +193,7 @@ ROUTINE(load_effects)
     COUNT(7);
     play_done = 0;
     play_failed = 0;
-    push_args({rtr_data_path, effects_sector * sector_bytes, 0});
+    push_args({rtr_data_path, effects_record_sector * sector_bytes, 0});
     CALL(lib_lseek);
     COUNT(5);
     A7 += 12;

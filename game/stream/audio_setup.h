@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/routines.h"
+#include "game/stream/play_structures.h"
 
 #include "runtime/machine/translated.h"
 
@@ -42,9 +43,7 @@ inline constexpr uint8_t effect_waiting = 0x20;
 inline constexpr uint8_t effect_mixed = 0x10;
 
 // The effects record of the data file: one channel per effect.
-inline constexpr uint32_t effects_sector = 14678;
 inline constexpr uint32_t effects_channels = 0x3F;
-inline constexpr uint32_t sector_bytes = 2048;
 
 // The signal of a finished sound-map output of the music.
 inline constexpr uint32_t sig_audio_out_number = 307;

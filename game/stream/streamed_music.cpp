@@ -83,14 +83,14 @@ ROUTINE(start_music)
     CALL(init_error_buffer);
     COUNT(13);
     A7 += 4;
-    write32(music_pcl_a.address() + pcl_error_field, D0);
+    write32(music_pcl_a.address() + pcl_error, D0);
     write32(music_pcl_a.address() + pcl_cnt, 0);
     fill_music_pcl(music_pcl_b.address(), music_pcl_a.address(), smap_buffer[1]);
     push32(1);
     CALL(init_error_buffer);
     COUNT(5);
     A7 += 4;
-    write32(music_pcl_b.address() + pcl_error_field, D0);
+    write32(music_pcl_b.address() + pcl_error, D0);
     write32(music_pcl_b.address() + pcl_cnt, 0);
     push32(0xFFFFFFFFu);
     CALL(stopsound);

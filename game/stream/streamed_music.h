@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/routines.h"
+#include "game/stream/play_structures.h"
 
 #include "runtime/machine/translated.h"
 
@@ -20,29 +21,10 @@ inline constexpr uint32_t ac_signal_base = 0x103fc6;
 inline constexpr int16_t ac_music_end_offset = 6;      // the block at 0x103fcc
 inline constexpr int16_t ac_music_buffer_offset = 20;  // the block at 0x103fda
 
-// Piece n lies in channel n mod 8 from sector (n div 8) × 9,000 + n mod 8 of
-// the music file.
-inline constexpr uint32_t music_group_sectors = 9000;
+// Piece n lies in channel n mod 8 of the music file.
 inline constexpr uint32_t music_channels = 8;
 
-// Fields of a play control block and list that the music writes.
-inline constexpr uint32_t pcb_stat = 0;
-inline constexpr uint32_t pcb_sig = 2;
-inline constexpr uint32_t pcb_rec = 4;
-inline constexpr uint32_t pcb_chan = 8;
-inline constexpr uint32_t pcb_achan = 12;
-inline constexpr uint32_t pcb_video_cil = 14;
-inline constexpr uint32_t pcb_audio_cil = 18;
-inline constexpr uint32_t pcb_data_cil = 22;
-inline constexpr uint32_t pcl_ctrl = 0;
-inline constexpr uint32_t pcl_sm = 2;
-inline constexpr uint32_t pcl_ci = 3;
-inline constexpr uint32_t pcl_sig = 4;
-inline constexpr uint32_t pcl_nxt = 6;
-inline constexpr uint32_t pcl_buf = 10;
-inline constexpr uint32_t pcl_sz = 14;
-inline constexpr uint32_t pcl_error_field = 18;
-inline constexpr uint32_t pcl_cnt = 24;
+// A music list's error mark in its control byte.
 inline constexpr uint8_t pcl_error_mark = 0x80;
 
 // effect_block_offsets has seven entries: an effect is mixed for at most

@@ -4,11 +4,9 @@
 #pragma once
 
 #include "game/routines.h"
+#include "game/stream/play_structures.h"
 
 #include "runtime/machine/translated.h"
-
-// The overworld music: music file sector 81,000, channel 0.
-inline constexpr uint32_t overworld_music_sector = 81000;
 
 // Voice-over v: data file sector 13,710 + v below 16, 14,235 + v from 16 on,
 // channel v mod 16.

@@ -11,9 +11,8 @@
 // sound groups it authored: music on the even sound units, effects on the odd
 // ones, every nibble known.
 //
-// The routines of the real-time play structures and of the recovery, which
-// the audio routines call, are served here by stand-ins when the program has
-// none of its own.
+// This test program serves main itself, and the one routine of another
+// subsystem that the display set-up calls.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -179,7 +178,7 @@ std::string disc_description(const fs::path& dir) {
     std::string d = "file cdi_vorn\n  vorn\nend\n";
     // The data file: voice-overs 15 (channel 15), 16 (channel 0, two sectors
     // 16 apart) and 26 (channel 10), then the effects record.
-    d += "rtfile data fnum 1\n";
+    d += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n";
     d += "  goto 13725\n  record 1 ch 15" + audio + "4 include " + blob({voice(15, 0)}) + "\n";
     d += "  goto 14251\n  sectors 1 ch 0" + audio + "4 include " + blob({voice(16, 0)}) + "\n";
     d += "  goto 14261\n  record 1 ch 10" + audio + "4 include " + blob({voice(26, 0)}) + "\n";
@@ -193,7 +192,7 @@ std::string disc_description(const fs::path& dir) {
     d += "end\n";
     // The music file: a channel's sectors 8 apart, as the drive passes the
     // eight interleaved channels once per sector of sound.
-    d += "rtfile music fnum 2\n";
+    d += "rtfile " + vorn_default_music_file_name() + " fnum 2\n";
     auto interleaved = [&](uint32_t first, uint32_t count, uint32_t channel, const std::vector<Sector>& sectors) {
         std::string text = "  goto " + std::to_string(first) + "\n";
         for (uint32_t k = 0; k < count; k++) {
@@ -211,6 +210,7 @@ std::string disc_description(const fs::path& dir) {
     d += interleaved(9001, music_sectors, 1, p9);
     d += interleaved(81000, overworld_sectors, 0, ow);
     d += "end\n";
+    d += std::string("rtfile ") + vorn_picture_file_name + " fnum 3\n  record 1 ch 1 sm data\nend\n";
     return d;
 }
 
@@ -278,115 +278,15 @@ void put_string(uint32_t at, const std::string& text) {
 }
 uint32_t names_at() { return area_data_buf; }
 
-// ---- stand-ins for the real-time play structures and the recovery ----------------
-
-uint32_t stand_in_arg(int k) { return guest_read32(cpu.a[7] + 4u * uint32_t(k)); }
-
-uint32_t init_rtr_stand_in(uint32_t) {
-    cpu.instruction_count += 1;
-    uint32_t block = rtr_block;
-    play_pcb = block;
-    video_cil = block + 26;
-    audio_cil = block + 154;
-    data_cil = block + 218;
-    for (uint32_t k = 0; k < 6; k++) guest_write32(play_pcl0.address() + 4 * k, block + 346 + 28 * k);
-    guest_fill(block, 0, 514);
-    guest_write16(block + 2, 501);
-    return pop32();
-}
-
-uint32_t set_pcb_stand_in(uint32_t) {
-    cpu.instruction_count += 1;
-    uint32_t pcb = play_pcb;
-    guest_write16(pcb, uint16_t(stand_in_arg(1)));
-    guest_write16(pcb + 2, uint16_t(stand_in_arg(2)));
-    guest_write32(pcb + 4, stand_in_arg(3));
-    guest_write32(pcb + 8, stand_in_arg(4));
-    guest_write16(pcb + 12, uint16_t(stand_in_arg(5)));
-    guest_write32(pcb + 14, stand_in_arg(6));
-    guest_write32(pcb + 18, stand_in_arg(7));
-    guest_write32(pcb + 22, stand_in_arg(8));
-    return pop32();
-}
-
-uint32_t set_pcl_stand_in(uint32_t) {
-    cpu.instruction_count += 1;
-    uint32_t pcl = stand_in_arg(1);
-    guest_write8(pcl, uint8_t(stand_in_arg(2)));
-    guest_write8(pcl + 2, uint8_t(stand_in_arg(3)));
-    guest_write8(pcl + 3, uint8_t(stand_in_arg(4)));
-    guest_write16(pcl + 4, uint16_t(stand_in_arg(5)));
-    guest_write32(pcl + 6, stand_in_arg(6));
-    guest_write32(pcl + 10, stand_in_arg(7));
-    guest_write32(pcl + 14, stand_in_arg(8));
-    guest_write32(pcl + 18, stand_in_arg(9));
-    guest_write32(pcl + 24, stand_in_arg(10));
-    return pop32();
-}
-
-uint32_t init_error_buffer_stand_in(uint32_t) {
-    cpu.instruction_count += 1;
-    uint32_t record = pcl_error_record.address() + 30 * stand_in_arg(1);
-    guest_write32(record, 27);
-    guest_write8(record + 4, 0);
-    guest_write16(record + 6, 0);
-    guest_write16(record + 8, 0);
-    guest_write8(record + 26, 0);
-    cpu.d[0] = record;
-    return pop32();
-}
-
-// Every play of the disc stops, as SS_Abort on any of its paths does.
-uint32_t abort_rtrs_stand_in(uint32_t) {
-    cpu.instruction_count += 1;
-    play_abort();
-    return pop32();
-}
-
-// No play of this disc fails.
-uint32_t play_error_stand_in(uint32_t) {
-    cpu.instruction_count += 1;
-    check(uint32_t(play_failed) == 0, "no failed play");
-    cpu.d[0] = 0;
-    return pop32();
-}
-
-uint32_t returning_stand_in(uint32_t) {
-    cpu.instruction_count += 1;
-    return pop32();
-}
-
-// plane_B_over_A: FCT A entry 5 = 0xC2000001, as the display set-up relies on.
-uint32_t plane_order_stand_in(uint32_t) {
-    cpu.instruction_count += 1;
-    int32_t id = int32_t(uint32_t(fct_A));
-    if (id > 0 && id < fct_capacity && fct_table[id].active && fct_table[id].length > 5)
-        fct_table[id].entries[5] = 0xC2000001u;
-    return pop32();
-}
-
-void register_missing_stand_ins() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    static const RoutineInfo stand_ins[] = {
-        {"init_rtr stand-in", init_rtr_at, init_rtr_stand_in, nullptr, 0, 0},
-        {"set_pcb stand-in", set_pcb_at, set_pcb_stand_in, nullptr, 0, 0},
-        {"set_pcl stand-in", set_pcl_at, set_pcl_stand_in, nullptr, 0, 0},
-        {"init_error_buffer stand-in", init_error_buffer_at, init_error_buffer_stand_in, nullptr, 0, 0},
-        {"abort_rtrs stand-in", abort_rtrs_at, abort_rtrs_stand_in, nullptr, 0, 0},
-        {"play_error stand-in", play_error_at, play_error_stand_in, nullptr, 0, 0},
-        {"prepare_mod_dir stand-in", prepare_mod_dir_at, returning_stand_in, nullptr, 0, 0},
-        {"plane_B_over_A stand-in", plane_B_over_A_at, plane_order_stand_in, nullptr, 0, 0},
-    };
-    for (const RoutineInfo& s : stand_ins) {
-        bool built = false;
-        for (size_t i = 0; i < registered_routine_count(); i++) built = built || registered_routine(i)->start == s.start;
-        if (!built) register_routine(&s);
-    }
-}
-
 }  // namespace
+
+// ---- routines of other subsystems, as far as the display set-up needs them ----
+
+ROUTINE_DECL(test_prepare_mod_dir, prepare_mod_dir_at);
+ROUTINE(test_prepare_mod_dir)
+    COUNT(1);
+    RTS();
+END_ROUTINE(test_prepare_mod_dir)
 
 // ---- main -------------------------------------------------------------------------
 
@@ -405,15 +305,11 @@ ROUTINE(audio_main)
     CALL(pre_bumper_video_init);
     CALL(post_bumper_video_init);
     put_string(names_at(), "/ap");
-    put_string(names_at() + 16, "/cd/data");
     push_args({names_at(), 3});
     CALL(lib_open);
     A7 += 8;
     audio_path = D0;
-    push_args({names_at() + 16, 1});
-    CALL(lib_open);
-    A7 += 8;
-    rtr_data_path = D0;
+    CALL(open_rtrs);
     check(uint32_t(audio_path) != 0xFFFFFFFFu && uint32_t(rtr_data_path) != 0xFFFFFFFFu, "paths open");
 
     CALL(init_audio);
@@ -608,7 +504,7 @@ void run_and_check() {
     std::string error;
     ASSERT_TRUE(discbuild_write(disc_description(dir), native(dir), bin, native(dir / "audio.cue"), &error)) << error;
     seen = Observed{};
-    register_missing_stand_ins();
+    withdraw_routine(game_main);   // this program serves main itself
     std::string wav_path = native(dir / "sound.wav");
     ProgramRun run = run_installed_program(program, {"--headless", "--wav", wav_path, bin});
     EXPECT_EQ(run.status, 0) << run.log;

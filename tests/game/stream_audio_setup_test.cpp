@@ -4,10 +4,10 @@
 
 #include "runtime/cdi/disc.h"
 #include "tests/cdi/disc_fixture.h"
-#include "tests/game/stream_support.h"
+#include "tests/game/audio_support.h"
 #include "tests/support/fatal_capture.h"
 
-using namespace stream_test;
+using namespace audio_test;
 
 namespace {
 
@@ -125,7 +125,7 @@ TEST_F(AudioSetup, TheEffectsLoadFillsTheListsRecordsAndPlayControlBlock) {
         EXPECT_EQ(guest_read32(pcl + pcl_nxt), 0u);
         EXPECT_EQ(guest_read32(pcl + pcl_buf), data[e]);
         EXPECT_EQ(guest_read32(pcl + pcl_sz), 255u);
-        EXPECT_EQ(guest_read32(pcl + pcl_error_field), 0u);
+        EXPECT_EQ(guest_read32(pcl + pcl_error), 0u);
         EXPECT_EQ(guest_read32(pcl + pcl_cnt), 0u);
     }
 
@@ -154,13 +154,13 @@ TEST_F(AudioSetup, TheEffectsLoadFillsTheListsRecordsAndPlayControlBlock) {
 // play_error asks for another attempt: the double spoils what the attempt set
 // up, and the next attempt sets it all up again before its play.
 uint32_t spoiling_play_error(uint32_t entry) {
-    if (guest_read32(stream_test::script_at + 4) == 0) {
+    if (guest_read32(audio_test::script_at + 4) == 0) {
         for (uint32_t k = 0; k < 16; k++) guest_write32(audio_cil + 4 * k, 0xBAD00000u);
         guest_fill(effect_records.address(), 0xBB, 132);
         guest_fill(play_pcb, 0xCC, 26);
         read_error_count = 1;
     }
-    return stream_test::play_error_double(entry);
+    return audio_test::play_error_double(entry);
 }
 
 TEST_F(AudioSetup, ARetriedLoadSetsEverythingUpAgainAndKeepsTheErrorCount) {

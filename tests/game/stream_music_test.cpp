@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/stream_support.h"
+#include "tests/game/audio_support.h"
 
-using namespace stream_test;
+using namespace audio_test;
 
 namespace {
 
@@ -93,7 +93,7 @@ TEST_F(Music, StartMusicSetsUpTheRingPlaysThePieceAndStartsTheOutputs) {
         EXPECT_EQ(guest_read32(l + pcl_nxt), i ? music_pcl_a.address() : music_pcl_b.address());
         EXPECT_EQ(guest_read32(l + pcl_buf), uint32_t(smap_buffer[i]));
         EXPECT_EQ(guest_read32(l + pcl_sz), 1u);
-        EXPECT_EQ(guest_read32(l + pcl_error_field), pcl_error_record.address() + 30 * i);
+        EXPECT_EQ(guest_read32(l + pcl_error), pcl_error_record.address() + 30 * i);
         EXPECT_EQ(guest_read16(l + 22), 0xEEEEu) << "not written";
         EXPECT_EQ(guest_read32(l + pcl_cnt), 0u);
     }

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "tests/game/stream_support.h"
+#include "tests/game/audio_support.h"
 #include "tests/support/fatal_capture.h"
 
-using namespace stream_test;
+using namespace audio_test;
 
 namespace {
 

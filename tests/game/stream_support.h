@@ -1,270 +1,287 @@
-// Set-up for the tests of the game's audio routines: the core fixture with an
-// audio path, the play structures and effect buffers at fixed addresses, the
-// module data the routines read, and doubles for the routines of the real-time
-// play and recovery and for the bindings whose effects the tests script. Every
-// double records its call (entry and arguments, or the values named below) in
-// the call log of core_support.h.
+// Set-up for the tests of the real-time play structures, the loaders and the
+// main sequence: the load buffers at test addresses, and a player served by
+// doubles. The ss_play double plays a scripted record into the lists that the
+// play control block names, by the file manager's rules, and sets the play
+// flags as the signal handler does on the signals the play sends; it stops
+// after the first trigger sector, and the convert_palette double (the first
+// call a loader makes after its first wait) plays the rest. The script's
+// position lives in guest memory, so that both runs of a twice-run replay it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <algorithm>
-#include <limits>
+#include <string>
 #include <vector>
 
-#include "game/core/signal_handler.h"
-#include "game/lib/bindings.h"
-#include "game/lib/globals.h"
-#include "game/stream/audio_setup.h"
-#include "game/stream/sound_effects.h"
-#include "game/stream/streamed_music.h"
-#include "game/stream/voice_overs.h"
-#include "runtime/cdi/audio.h"
-#include "runtime/os9/kernel.h"
+#include "game/stream/loaders.h"
+#include "game/stream/play_structures.h"
+#include "runtime/cdi/cd_file_manager.h"
 #include "tests/game/core_support.h"
+#include "tools/discbuild/discbuild.h"
 
-namespace stream_test {
-
-// The real-time play block (as init_rtr carves it) and the effect buffers.
-inline constexpr uint32_t rtr_at = 0x0B8000;
-inline constexpr uint32_t buf_a_at = 0x0D0000;   // 32,768 bytes
-inline constexpr uint32_t buf_b_at = 0x0D8000;   // 11,862 bytes
-inline constexpr uint32_t script_at = 0x0C1000;  // play_error's results: count, next, then the longs
-inline constexpr uint32_t ss_play_mode_at = 0x0C1100;
-
-inline constexpr uint32_t pcl_at(uint32_t k) { return rtr_at + 346 + 28 * k; }
-
-// What the scripted ss_play does besides recording its call.
-enum SsPlayMode : uint32_t {
-    play_ends = 0,        // D0 = 0; the record's end has come (play_done = 1)
-    play_refused = 1,     // D0 = -1, nothing else
-    play_unflagged = 2,   // D0 = 0; the play has finished at an end of file (status 0x0180)
-    music_arrives = 3,    // D0 = 0; the first music sector has come (music_half = 1)
-    play_silent = 4,      // D0 = 0, nothing else
+// One sector of a scripted record: its channel, its submode byte and its
+// 2,048 bytes (the given bytes padded with zeros, or the builder's pattern
+// of `seed`).
+struct ScriptSector {
+    uint32_t channel;
+    uint8_t submode;
+    uint32_t seed;
+    std::vector<uint8_t> bytes = {};
 };
 
-inline void log_values(uint32_t entry, std::initializer_list<uint32_t> values) {
-    log_call(entry);
-    uint32_t n = guest_read32(call_log_at);
-    uint32_t at = call_log_at + 4 + (n - 1) * call_log_record;
-    uint32_t k = 1;
-    for (uint32_t v : values) guest_write32(at + 4 * k++, v);
+inline uint8_t script_byte(const ScriptSector& s, uint32_t i) {
+    if (!s.bytes.empty()) return i < s.bytes.size() ? s.bytes[i] : 0;
+    return discbuild_pattern_byte(s.seed, i);
 }
 
-// set_pcb and set_pcl store their arguments, init_error_buffer writes its
-// record, as their routines do.
-inline uint32_t set_pcb_double(uint32_t entry) {
-    log_call(entry);
-    uint32_t pcb = play_pcb;
-    guest_write16(pcb + pcb_stat, uint16_t(double_arg(1)));
-    guest_write16(pcb + pcb_sig, uint16_t(double_arg(2)));
-    guest_write32(pcb + pcb_rec, double_arg(3));
-    guest_write32(pcb + pcb_chan, double_arg(4));
-    guest_write16(pcb + pcb_achan, uint16_t(double_arg(5)));
-    guest_write32(pcb + pcb_video_cil, double_arg(6));
-    guest_write32(pcb + pcb_audio_cil, double_arg(7));
-    guest_write32(pcb + pcb_data_cil, double_arg(8));
-    return pop32();
+// One attempt's play: its sectors, or an ss_play that fails.
+struct ScriptedPlay {
+    std::vector<ScriptSector> sectors;
+    bool start_fails = false;
+};
+
+// The plays of successive ss_play calls; the last one repeats.
+inline std::vector<ScriptedPlay> play_script;
+
+inline constexpr uint32_t play_state_at = 0x0C1000;   // ss_play calls, next sector, playing
+inline constexpr uint32_t play_state_end = play_state_at + 12;
+
+inline uint32_t plays_started() { return guest_read32(play_state_at); }
+
+inline const ScriptedPlay& current_play() {
+    uint32_t n = guest_read32(play_state_at);
+    size_t index = n == 0 ? 0 : n - 1;
+    if (index >= play_script.size()) index = play_script.size() - 1;
+    return play_script.at(index);
 }
 
-inline uint32_t set_pcl_double(uint32_t entry) {
-    log_call(entry);
-    uint32_t pcl = double_arg(1);
-    guest_write8(pcl + pcl_ctrl, uint8_t(double_arg(2)));
-    guest_write8(pcl + pcl_sm, uint8_t(double_arg(3)));
-    guest_write8(pcl + pcl_ci, uint8_t(double_arg(4)));
-    guest_write16(pcl + pcl_sig, uint16_t(double_arg(5)));
-    guest_write32(pcl + pcl_nxt, double_arg(6));
-    guest_write32(pcl + pcl_buf, double_arg(7));
-    guest_write32(pcl + pcl_sz, double_arg(8));
-    guest_write32(pcl + pcl_error_field, double_arg(9));
-    guest_write32(pcl + pcl_cnt, double_arg(10));
-    return pop32();
-}
-
-inline uint32_t init_error_buffer_double(uint32_t entry) {
-    log_call(entry);
-    uint32_t record = pcl_error_record.address() + 30 * double_arg(1);
-    guest_write32(record, 27);
-    guest_write8(record + 4, 0);
-    guest_write16(record + 6, 0);
-    guest_write16(record + 8, 0);
-    guest_write8(record + 26, 0);
-    cpu.d[0] = record;
-    return pop32();
-}
-
-// play_error: the next result of the script (0 when it is used up); the log
-// holds play_failed at the call.
-inline uint32_t play_error_double(uint32_t entry) {
-    log_values(entry, {play_failed});
-    uint32_t count = guest_read32(script_at), next = guest_read32(script_at + 4);
-    cpu.d[0] = next < count ? guest_read32(script_at + 8 + 4 * next) : 0;
-    guest_write32(script_at + 4, next + 1);
-    return pop32();
-}
-
-inline uint32_t ss_play_double(uint32_t entry) {
-    log_call(entry);
-    cpu.d[0] = 0;
-    switch (guest_read32(ss_play_mode_at)) {
-    case play_ends:
+// The flags of the signals 501 and 503 as the signal handler sets them.
+inline void signal_play_status() {
+    uint32_t stat = guest_read16(play_pcb);
+    if (stat & play_trigger_bit) play_trigger = 1;
+    if (stat & play_end_of_record) play_done = 1;
+    if (stat & play_error_bit) {
+        play_failed = 1;
         play_done = 1;
-        break;
-    case play_refused:
-        cpu.d[0] = 0xFFFFFFFFu;
-        break;
-    case play_unflagged:
-        guest_write16(play_pcb, 0x0180);
-        break;
-    case music_arrives:
-        music_half = 1;
-        break;
-    default:
-        break;
     }
-    return pop32();
+}
+inline void signal_list_full() {
+    play_failed = 1;
+    play_done = 1;
 }
 
-// The field wait: the log holds the sound level and the driver's
-// left-to-left attenuation at the call.
-inline uint32_t field_wait_double(uint32_t entry) {
-    log_values(entry, {attenuation_level, uint32_t(audio.audio_attenuation[0])});
+inline void finish_scripted_play(uint32_t error) {
+    uint32_t pcb = play_pcb;
+    guest_write16(pcb, uint16_t(guest_read16(pcb) | play_finished_bit | (error ? play_error_bit : 0)));
+    uint32_t signal = guest_read16(pcb + pcb_sig);
+    if (error) guest_write16(pcb + pcb_sig, uint16_t(error));
+    guest_write32(play_state_at + 8, 0);
+    if (signal == play_signal) signal_play_status();
+}
+
+// A sector into the list of its channel's CIL entry, as the file manager does it.
+inline void deliver_scripted(uint32_t cil, const ScriptSector& s) {
+    uint32_t entry = cil + 4 * s.channel;
+    uint32_t pcl = guest_read32(entry);
+    if (pcl == 0) return;
+    if (guest_read8(pcl + pcl_ctrl) & 1) {
+        finish_scripted_play(244);
+        return;
+    }
+    guest_write8(pcl + pcl_sm, s.submode);
+    guest_write8(pcl + pcl_ci, 0);
+    uint32_t buffer = guest_read32(pcl + pcl_buf), count = guest_read32(pcl + pcl_cnt);
+    if (buffer != 0) {
+        for (uint32_t i = 0; i < sector_bytes; i++) guest_write8(buffer + count + i, script_byte(s, i));
+        count += sector_bytes;
+        guest_write32(pcl + pcl_cnt, count);
+    }
+    if (buffer != 0 && count / sector_bytes < guest_read32(pcl + pcl_sz)) return;
+    guest_write8(pcl + pcl_ctrl, uint8_t(guest_read8(pcl + pcl_ctrl) | 1));
+    guest_write32(entry, guest_read32(pcl + pcl_nxt));
+    if (guest_read16(pcl + pcl_sig) == list_full_signal) signal_list_full();
+}
+
+// Plays sectors of the current script from where it stands: up to the first
+// trigger sector, or to its end, which is the end of the file; at most
+// `limit` of them.
+inline void play_scripted_sectors(bool stop_at_trigger, uint32_t limit = 0xFFFFFFFFu) {
+    const ScriptedPlay& play = current_play();
+    uint32_t pcb = play_pcb;
+    for (uint32_t n = 0; n < limit && guest_read32(play_state_at + 8) != 0; n++) {
+        uint32_t next = guest_read32(play_state_at + 4);
+        if (next >= play.sectors.size()) {
+            finish_scripted_play(0);
+            return;
+        }
+        guest_write32(play_state_at + 4, next + 1);
+        const ScriptSector& s = play.sectors[next];
+        if (!(guest_read32(pcb + pcb_chan) >> s.channel & 1)) {
+            if (s.submode & submode_eof) finish_scripted_play(0);
+            continue;
+        }
+        guest_write16(pcb, uint16_t((guest_read16(pcb) & play_finished_bit) | s.submode));
+        uint32_t cil = guest_read32(pcb + ((s.submode & submode_video) ? pcb_video_cil : pcb_data_cil));
+        if (cil != 0) deliver_scripted(cil, s);
+        if (guest_read32(play_state_at + 8) == 0) return;
+        if (s.submode & submode_eor) {
+            uint32_t records = guest_read32(pcb + pcb_rec);
+            if (records != 0) guest_write32(pcb + pcb_rec, records - 1);
+            if (records <= 1) {
+                finish_scripted_play(0);
+                return;
+            }
+        }
+        if (s.submode & (submode_eor | submode_trigger)) signal_play_status();
+        if (guest_read32(pcb + pcb_rec) == 0 || (s.submode & submode_eof)) {
+            finish_scripted_play(0);
+            return;
+        }
+        if (stop_at_trigger && (s.submode & submode_trigger)) return;
+    }
+}
+
+// ss_play(path, pcb): starts the next scripted play.
+inline uint32_t scripted_ss_play(uint32_t entry) {
+    log_call(entry);
+    guest_write32(play_state_at, guest_read32(play_state_at) + 1);
+    if (current_play().start_fails) {
+        lib_errno = 221;
+        cpu.d[0] = 0xFFFFFFFFu;
+        return pop32();
+    }
+    guest_write16(play_pcb, 0);
+    guest_write32(play_state_at + 4, 0);
+    guest_write32(play_state_at + 8, 1);
+    play_scripted_sectors(true);
     cpu.d[0] = 0;
     return pop32();
 }
 
-// lib_sigmask: the mask level, then the queue head, the current effect and
-// audio_flags at the call.
-inline uint32_t sigmask_double(uint32_t entry) {
-    log_values(entry, {double_arg(1), effect_queue, current_effect, audio_flags});
+// ss_abort(path): the play stops where it is, without a signal.
+inline uint32_t scripted_ss_abort(uint32_t entry) {
+    log_call(entry);
+    guest_write32(play_state_at + 8, 0);
     cpu.d[0] = 0;
     return pop32();
 }
 
-// The audio fixture: the real attenuation, effects and music routines and
-// bindings, the doubles above for the rest.
+// convert_palette(): the rest of the play arrives.
+inline uint32_t convert_palette_double(uint32_t entry) {
+    log_call(entry);
+    if (guest_read32(play_state_at + 8) != 0) play_scripted_sectors(false);
+    return pop32();
+}
+
+// lib_open(name, mode): path 0x40 + the call's number in the log.
+inline uint32_t lib_open_double(uint32_t entry) {
+    log_call(entry);
+    cpu.d[0] = 0x40 + guest_read32(call_log_at);
+    return pop32();
+}
+
+// do_mmenu_code(): leaves 0, as its last call gc_show does.
+inline uint32_t menu_double(uint32_t entry) {
+    log_call(entry);
+    cpu.d[0] = 0;
+    return pop32();
+}
+
+// quit_game(status): the program ends; here the run does.
+inline uint32_t quit_double(uint32_t entry) {
+    log_call(entry);
+    return harness_sentinel();
+}
+
+// Where the tests put the load buffers: 64 KiB apart from 0x200000, the
+// colour memory blocks the display set-up would carve.
+inline constexpr uint32_t test_buffers_at = 0x200000;
+inline constexpr uint32_t test_buffer_spacing = 0x10000;
+inline constexpr uint32_t test_rtr_block = 0x1F0000;
+
 class StreamTest : public CoreTest {
   protected:
     void SetUp() override {
         CoreTest::SetUp();
-        install_stream_doubles();
-        put(text_area + 0x40, std::string("/ap") + '\0');
-        call(lib_open_at, {text_area + 0x40, 3});
-        audio_path = D0;
-        ASSERT_NE(audio_path, 0xFFFFFFFFu);
-        rtr_block = rtr_at;
-        play_pcb = rtr_at;
-        video_cil = rtr_at + 26;
-        audio_cil = rtr_at + 154;
-        data_cil = rtr_at + 218;
-        for (uint32_t k = 0; k < 6; k++) guest_write32(play_pcl0.address() + 4 * k, pcl_at(k));
-        effects_buf_a = buf_a_at;
-        effects_buf_b = buf_b_at;
-        rtr_data_path = 0x77;
-        for (uint32_t k = 0; k < 16; k++) bit_masks[k] = uint16_t(1u << k);
-        const uint8_t effects[16] = {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 5, 4, 3, 2};
-        for (uint32_t n = 0; n < 16; n++) sound_to_effect[n] = effects[n];
-        set_lengths({2, 1, 3, 2, 4, 1});
-        for (uint32_t i = 0; i < 7; i++) effect_block_offsets[i] = 2304 * i;
-        put(music_file_name.address(), std::string("/cd/music") + '\0');
-        guest_write16(ac_signal_table_at, uint16_t(ac_music_end_offset));
-        guest_write16(ac_signal_table_at + 2, uint16_t(ac_music_buffer_offset));
-        guest_write32(ss_play_mode_at, play_ends);
-        script({});
-        guest_write32(call_log_at, 0);
+        uint32_t at = test_buffers_at;
+        for (auto* buffer : {&record_buf_at, &area_data_buf_at, &plane_B_buf0_at, &plane_A_buf1_at, &pf_info_at,
+                             &projectile_data_buf_at, &pf_map_at, &pf_load_buf_at, &pf_load_buf_c_at,
+                             &projectile_cmap_buf_at, &menu_icons_at, &macro_block_buf_at, &hero_graphics_at,
+                             &palette_block_at, &cmap_at}) {
+            *buffer = at;
+            at += test_buffer_spacing;
+        }
+        record_buf = record_buf_at;
+        area_data_buf = area_data_buf_at;
+        plane_B_buf0 = plane_B_buf0_at;
+        plane_A_buf1 = plane_A_buf1_at;
+        pf_info = pf_info_at;
+        projectile_data_buf = projectile_data_buf_at;
+        pf_map = pf_map_at;
+        pf_load_buf = pf_load_buf_at;
+        pf_load_buf_c = pf_load_buf_c_at;
+        projectile_cmap_buf = projectile_cmap_buf_at;
+        menu_icons = menu_icons_at;
+        macro_block_buf = macro_block_buf_at;
+        hero_graphics = hero_graphics_at;
+        palette_block = palette_block_at;
+        for (uint32_t k = 0; k < 6; k++) cmap_table[k] = cmap_at + k * cmap_block_bytes;
+        cmap_table[4] = projectile_cmap_buf_at;
+        rtr_block = test_rtr_block;
+        rtr_data_path = 7;
+        rtr_picture_path = 8;
+        music_path = 9;
+        put(reopen_name_0.address(), std::string("data0.rtf") + '\0');
+        put(reopen_name_1.address(), std::string("data_1.rtf") + '\0');
+        put(reopen_name_2.address(), std::string("data_22.rtf") + '\0');
+        call(init_rtr_at, {});
+        install_player_doubles();
+        write32(call_log_at, 0);
+        for (uint32_t i = 0; i < 3; i++) write32(play_state_at + 4 * i, 0);
     }
 
-    void install_stream_doubles() {
-        install_doubles({{clear_buffer_416x240_at, clear_double},
-                         {abort_rtrs_at, recording_double},
-                         {set_pcb_at, set_pcb_double},
-                         {set_pcl_at, set_pcl_double},
-                         {init_error_buffer_at, init_error_buffer_double},
-                         {play_error_at, play_error_double},
+    static void install_player_doubles() {
+        install_doubles({{ss_play_at, scripted_ss_play},
+                         {ss_abort_at, scripted_ss_abort},
+                         {lib_open_at, lib_open_double},
+                         {lib_close_at, recording_double},
                          {lib_lseek_at, recording_double},
-                         {ss_play_at, ss_play_double},
-                         {ss_abort_at, recording_double},
-                         {lib_send_at, recording_double},
-                         {wait_for_line_event_at, field_wait_double}});
+                         {convert_palette_at, convert_palette_double},
+                         {load_tool_imagery_at, recording_double},
+                         {clean_disc_at, recording_double},
+                         {do_mmenu_code_at, menu_double},
+                         {quit_game_at, quit_double}});
     }
 
-    static void set_lengths(std::initializer_list<uint8_t> lengths) {
-        uint32_t e = 0;
-        for (uint8_t l : lengths) effect_lengths[e++] = l;
+    // Guest memory a load may change: the data area, the call log, the play
+    // state, the real-time block and the buffers.
+    std::vector<uint32_t> changed_outside_load(const LibCall& c) {
+        return changed_outside_data(
+            c, {{play_state_at, play_state_end}, {test_rtr_block, test_rtr_block + rtr_block_size},
+                {test_buffers_at, test_buffers_at + 15 * test_buffer_spacing}});
     }
 
-    // play_error's results, in order.
-    static void script(std::initializer_list<uint32_t> results) {
-        guest_write32(script_at, uint32_t(results.size()));
-        guest_write32(script_at + 4, 0);
-        uint32_t k = 0;
-        for (uint32_t r : results) guest_write32(script_at + 8 + 4 * k++, r);
+    static std::vector<uint32_t> entries_of(const std::vector<LoggedCall>& calls) {
+        std::vector<uint32_t> e;
+        for (const LoggedCall& c : calls) e.push_back(c.entry);
+        return e;
     }
 
-    // The two sound maps as init_audio leaves them, made through the real driver.
-    void set_up_audio() {
-        call(init_audio_at, {});
-        guest_write32(call_log_at, 0);
-    }
-
-    // The game's signal handler as the process's intercept routine, through
-    // its jump-table entry.
-    void install_signal_handler() {
-        guest_write16(jt_signal_handler.address(), 0x4EF9);
-        guest_write32(jt_signal_handler.address() + 2, signal_handler_at);
-        call(lib_intercept_at, {jt_signal_handler.address()});
-        guest_write32(call_log_at, 0);
-    }
-
-    // A routine of the signal handler's side, run as inside a delivery (the
-    // process's signals held), through the twice-runner: in the run with a
-    // yield at every back-edge, `signal` is queued for the process at each
-    // yield. Both runs must end alike, and the signals wait. Gives the yields.
-    int64_t call_with_signals_held(uint32_t entry, std::initializer_list<uint32_t> args, uint32_t signal) {
-        process_table[0].signal_mask = 1;
-        process_table[0].signal_count = 0;
-        static uint32_t queued;
-        static void (*harness_service)();
-        static int32_t held, depth;
-        queued = signal;
-        held = -1;
-        depth = -1;
-        auto run = [entry] {
-            harness_service = yield_service;
-            const bool with_yields = cpu.event_deadline == std::numeric_limits<int64_t>::min();
-            if (with_yields)
-                yield_service = [] {
-                    harness_service();
-                    queue_signal(1, queued);
-                    deliver_signal();
-                };
-            run_guest(entry);
-            if (with_yields) {
-                held = process_table[0].signal_count;
-                depth = process_table[0].context_depth;
-            }
-            yield_service = harness_service;
-        };
-        LibCall c = run_twice(run, {.args = args, .twice = true, .host = {host_stream(save_drivers, false)}});
-        EXPECT_EQ(depth, 0) << "no signal was delivered";
-        EXPECT_EQ(held, std::min<int64_t>(signal_queue_capacity, c.yields)) << "the signals wait";
-        process_table[0].signal_count = 0;
-        process_table[0].signal_mask = 0;
-        return c.yields;
-    }
-
-    static uint32_t record(uint32_t e) { return effect_records.address() + effect_record_bytes * e; }
-    static uint8_t flags_of(uint32_t e) { return guest_read8(record(e) + effect_flags); }
-
-    // Calls of one entry from the log, in order.
-    static std::vector<LoggedCall> calls_of(uint32_t entry) {
-        std::vector<LoggedCall> out;
-        for (const LoggedCall& c : logged_calls())
-            if (c.entry == entry) out.push_back(c);
-        return out;
-    }
+    uint32_t record_buf_at = 0, area_data_buf_at = 0, plane_B_buf0_at = 0, plane_A_buf1_at = 0, pf_info_at = 0,
+             projectile_data_buf_at = 0, pf_map_at = 0, pf_load_buf_at = 0, pf_load_buf_c_at = 0,
+             projectile_cmap_buf_at = 0, menu_icons_at = 0, macro_block_buf_at = 0, hero_graphics_at = 0,
+             palette_block_at = 0, cmap_at = 0;
 };
 
-}  // namespace stream_test
+// Byte i of what `sectors` (in order) put one after another into a buffer.
+inline uint8_t stream_byte(const std::vector<ScriptSector>& sectors, uint32_t i) {
+    return script_byte(sectors.at(i / sector_bytes), i % sector_bytes);
+}
+
+inline std::vector<uint8_t> be32_bytes(std::initializer_list<uint32_t> longs) {
+    std::vector<uint8_t> b;
+    for (uint32_t v : longs)
+        for (int k = 0; k < 4; k++) b.push_back(uint8_t(v >> (24 - 8 * k)));
+    return b;
+}

@@ -2,9 +2,9 @@
 // the overworld music, and the disc given up.
 #include <gtest/gtest.h>
 
-#include "tests/game/stream_support.h"
+#include "tests/game/audio_support.h"
 
-using namespace stream_test;
+using namespace audio_test;
 
 namespace {
 
