@@ -102,4 +102,10 @@ const char* game_name_at(uint32_t address);
 
 [[noreturn]] void report_bad_entry(uint32_t entry, uint32_t routine_start);
 [[noreturn]] void report_a5_changed(uint32_t pc);
+// The 68000 exception vectors that end the program.
+enum CpuVector : int32_t {
+    vector_illegal_instruction = 4,   // ILLEGAL
+    vector_zero_divide = 5,           // DIVU/DIVS by 0
+    vector_chk = 6,                   // CHK out of bounds
+};
 [[noreturn]] void report_cpu_exception(int32_t vector, uint32_t pc);

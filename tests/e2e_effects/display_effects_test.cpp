@@ -105,7 +105,6 @@ struct Mark {
 
 struct Observed {
     int main_calls = 0;
-    std::vector<std::string> failures;
     uint32_t initial_seed = 0, seed = 0;
     std::vector<uint16_t> sprite_cycle_words;
     std::vector<uint32_t> random_values;
@@ -119,10 +118,6 @@ struct Observed {
     int32_t counter_dimmed = 0, counter_restored = 0;
 };
 Observed seen;
-
-void check(bool ok, const char* what) {
-    if (!ok) seen.failures.push_back(what);
-}
 
 void mark(const char* what) { seen.marks.push_back({what, presented_count}); }
 
@@ -199,19 +194,6 @@ ROUTINE(test_prepare_mod_dir)
     RTS();
 END_ROUTINE(test_prepare_mod_dir)
 
-ROUTINE_DECL(test_attenuation, attenuation_at);
-ROUTINE(test_attenuation)
-    COUNT(1);
-    RTS();
-END_ROUTINE(test_attenuation)
-
-ROUTINE_DECL(test_ac_signal_process, ac_signal_process_at);
-ROUTINE(test_ac_signal_process)
-    COUNT(1);
-    check(false, "no signal outside 500 to 505");
-    RTS();
-END_ROUTINE(test_ac_signal_process)
-
 // ---- main ---------------------------------------------------------------------------
 
 ROUTINE_DECL(effects_main, game_main_at);
@@ -220,7 +202,7 @@ ROUTINE_DECL(effects_main, game_main_at);
 ROUTINE(effects_main)
     COUNT(1);
     seen.main_calls++;
-    push32(uint32_t(jt_signal_handler.address()));
+    push_args({uint32_t(jt_signal_handler.address())});
     CALL(lib_intercept);
     A7 += 4;
     CALL(pre_bumper_video_init);
@@ -264,7 +246,7 @@ ROUTINE(effects_main)
     CALL(lib_read);
     A7 += 12;
     seen.image_read = D0;
-    push32(D6);
+    push_args({D6});
     CALL(lib_close);
     A7 += 4;
     set_geometry();
@@ -500,7 +482,6 @@ class DisplayEffects : public ::testing::Test {
         ASSERT_TRUE(ok);
         ASSERT_EQ(status, 0) << log;
         ASSERT_EQ(seen.main_calls, 1) << log;
-        EXPECT_TRUE(seen.failures.empty()) << ::testing::PrintToString(seen.failures);
     }
     static inline fs::path dir;
     static inline bool ran = false, ok = false;

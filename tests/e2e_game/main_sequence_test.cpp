@@ -232,21 +232,7 @@ PLAIN_DOUBLE(stop_overworld_music)
 PLAIN_DOUBLE(noshow_label)
 PLAIN_DOUBLE(install_palette)
 PLAIN_DOUBLE(clear_area_experiences)
-PLAIN_DOUBLE(stop_music)
 PLAIN_DOUBLE(prepare_mod_dir)
-
-ROUTINE_DECL(test_attenuation, attenuation_at);
-ROUTINE(test_attenuation)
-    COUNT(1);
-    RTS();
-END_ROUTINE(test_attenuation)
-
-ROUTINE_DECL(test_ac_signal_process, ac_signal_process_at);
-ROUTINE(test_ac_signal_process)
-    COUNT(1);
-    seen.calls.push_back("ac_signal_process");
-    RTS();
-END_ROUTINE(test_ac_signal_process)
 
 // load_menu_icons(block): what initial_load and the FCT writes left.
 ROUTINE_DECL(test_load_menu_icons, load_menu_icons_at);
@@ -356,6 +342,9 @@ ProgramRun run_disc(const char* tag, bool broken, fs::path* dir_out) {
     playfield_results = {2, 23, 22, -1};
     entries_chosen = {2, 1};
     presented_count = 0;
+    // The audio routines whose calls the run traces are this program's own.
+    for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
+        withdraw_routine(f);
     return run_installed_program(program, {"--headless", "--trace", "--frames", "20000", bin});
 }
 
@@ -482,13 +471,13 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
         "install_palette", "init_map", "play_overworld_music", "sattenuation",
         "do_mmenu_code", "scroll_world", "stop_overworld_music", "noshow_label",
         // Playfield 1 from the map (two records), through exit 2 (one record), the continue.
-        "install_palette", "load_tool_imagery", "clear_area_experiences", "drop_sprite", "stop_music",
-        "install_palette", "clear_area_experiences", "drop_sprite", "stop_music",
-        "clear_area_experiences", "drop_sprite", "stop_music",
+        "install_palette", "load_tool_imagery", "clear_area_experiences", "drop_sprite",
+        "install_palette", "clear_area_experiences", "drop_sprite",
+        "clear_area_experiences", "drop_sprite",
         // Game over: back on the overworld, entry 1.
         "install_palette", "init_map", "play_overworld_music", "sattenuation", "move_map",
         "scroll_world", "stop_overworld_music", "noshow_label", "install_palette",
-        "load_tool_imagery", "clear_area_experiences", "drop_sprite", "stop_music",
+        "load_tool_imagery", "clear_area_experiences", "drop_sprite",
         // -1: back on the overworld, where the player quits.
         "install_palette", "init_map", "play_overworld_music", "sattenuation", "move_map",
         "scroll_world"};

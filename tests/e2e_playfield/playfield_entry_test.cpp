@@ -244,17 +244,8 @@ PLAIN_DOUBLE(noshow_label)
 PLAIN_DOUBLE(prepare_mod_dir)
 PLAIN_DOUBLE(load_tool_imagery)
 PLAIN_DOUBLE(clear_area_experiences)
-PLAIN_DOUBLE(stop_music)
 PLAIN_DOUBLE(move_map)
 PLAIN_DOUBLE(clean_disc)
-PLAIN_DOUBLE(attenuation)
-
-ROUTINE_DECL(test_ac_signal_process, ac_signal_process_at);
-ROUTINE(test_ac_signal_process)
-    COUNT(1);
-    seen.calls.push_back("ac_signal_process");
-    RTS();
-END_ROUTINE(test_ac_signal_process)
 
 // do_mmenu_code(): no game is started; D0 = 0 as gc_show leaves it.
 ROUTINE_DECL(test_do_mmenu_code, do_mmenu_code_at);
@@ -421,6 +412,10 @@ class PlayfieldEntryEndToEnd : public ::testing::Test {
         entries_chosen = {wide_entry};
         presented_count = 0;
         tall_level_logged = false;
+        // The audio routines of the start-up and the overworld are this
+        // program's own: the disc carries no music.
+        for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
+            withdraw_routine(f);
         ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", bin});
         status = run.status;
         log = run.log;
@@ -558,13 +553,12 @@ TEST_F(PlayfieldEntryEndToEnd, MainGoesOnFromTheVisitsResultsAndNoLevelHeightIsL
         "install_palette", "init_map", "play_overworld_music", "sattenuation", "do_mmenu_code", "scroll_world",
         "stop_overworld_music", "noshow_label",
         // Playfield 5 from the map (two records), its exit 1 into playfield 4 (one record).
-        "install_palette", "load_tool_imagery", "clear_area_experiences", "drop_sprite", "stop_music",
-        "install_palette", "clear_area_experiences", "drop_sprite", "stop_music",
+        "install_palette", "load_tool_imagery", "clear_area_experiences", "drop_sprite",
+        "install_palette", "clear_area_experiences", "drop_sprite",
         // -1: back on the overworld, where the player quits.
         "install_palette", "init_map", "play_overworld_music", "sattenuation", "move_map", "scroll_world"};
     auto first = std::find(seen.calls.begin(), seen.calls.end(), "load_menu_icons");
     std::vector<std::string> calls(first, seen.calls.end());
-    calls.erase(std::remove(calls.begin(), calls.end(), "attenuation"), calls.end());
     EXPECT_EQ(calls, after_title);
     EXPECT_EQ(log.find("screens high"), std::string::npos) << log;
     EXPECT_EQ(log.find("SS_Play while busy"), std::string::npos) << log;

@@ -637,7 +637,9 @@ TEST_F(LoadPlayfield, BothWaitsYieldUntilTheSectorsHaveCome) {
     }
     for (int i = 0; i < 8; i++) EXPECT_EQ(cpu.d[i], expected.cpu.d[i]) << "D" << i;
     for (int i = 0; i < 8; i++) EXPECT_EQ(cpu.a[i], expected.cpu.a[i]) << "A" << i;
-    expect_changes_only(expected, {}, "the play at yields against the play without waiting");
+    // The clocks the call log records differ with the play's pace; all else is alike.
+    expect_changes_only(expected, {{call_clock_at, call_log_end}},
+                        "the play at yields against the play without waiting");
     (void)direct;
 }
 

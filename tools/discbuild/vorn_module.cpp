@@ -26,6 +26,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "stack_overflow_text", 0x1043CA, 0, "lib_stack_check through lib_write_err"},
     {vorn_image_address, "csd_path_text", 0x11FF00, 0, "csd_devname, csd_devparam (through csd_path_name)"},
     {vorn_image_address, "signal_dispatch_table", 0x101D00, 12, "signal_handler: six offsets from 0x101cfe"},
+    {vorn_image_address, "music_signal_table", 0x103FC8, 4, "ac_signal_process: the 305 and 306 offsets from 0x103fc6"},
     // The data area's initialised start.
     {vorn_data_field, "above", 0, 4, "lib_setup_a5: reserved bytes plus the jump table"},
     {vorn_data_field, "below", 4, 4, "lib_setup_a5: the global area"},
@@ -86,6 +87,11 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "display_pattern_b", -6460, 4, "pre_bumper_video_init (set by the stream)"},
     {vorn_global, "setstat39_device_name", -6456, 4, "pre_bumper_video_init (set by the stream)"},
     {vorn_global, "fct_tail_words", -6428, 32, "post_bumper_video_init (set by the stream)"},
+    {vorn_global, "bit_masks", -9292, 32, "start_music, restart_music, play_overworld_music, start_voice_over (set by the stream)"},
+    {vorn_global, "music_file_name", -4776, 12, "init_audio (set by the stream)"},
+    {vorn_global, "sound_to_effect", -4764, 16, "play_sound (set by the stream)"},
+    {vorn_global, "effect_lengths", -4748, 6, "load_effects, play_sound (set by the stream)"},
+    {vorn_global, "effect_block_offsets", -4512, 28, "ac_process (set by the stream)"},
     {vorn_global, "dark_room_table", -14066, 16, "set_dark_room (set by the stream)"},
     {vorn_global, "pf_height_table", -13400, 72, "init_playfield_size: level heights in screens (set by the stream)"},
     {vorn_global, "pf_width_table", -13328, 72, "init_playfield_size: level widths in screens (set by the stream)"},
@@ -169,6 +175,19 @@ std::array<int16_t, 6> vorn_default_signal_table() {
     // 500 line event, 501 play status, 502 and 503 error, 504 ring, 505 alarm.
     return {14, 148, 136, 136, 58, 44};
 }
+
+std::array<int16_t, 2> vorn_default_music_signal_table() {
+    // 305 the end of a piece, 306 a music sector arrived.
+    return {6, 20};
+}
+
+std::string vorn_default_music_file_name() { return "music.rtr"; }
+
+std::array<uint8_t, 16> vorn_default_sound_to_effect() {
+    return {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 5, 4, 3, 2};
+}
+
+std::array<uint8_t, 6> vorn_default_effect_lengths() { return {2, 1, 3, 2, 4, 1}; }
 
 std::vector<uint32_t> vorn_default_fct_words(int plane) {
     // Plane A's FCT sets both planes to CLUT7 coding, plane A transparent on
@@ -293,9 +312,26 @@ std::vector<uint8_t> vorn_default_initial_data() {
                         names({{vorn_data_file_name, 10}, {vorn_picture_file_name, 10}}));
     vorn_stream_literal(stream, offset_of("reopen_name_0"),
                         names({{vorn_reopen_names[0], 10}, {vorn_reopen_names[1], 12}, {vorn_reopen_names[2], 12}}));
+    // The audio's module data: channel k's mask 1 << k, the music file's
+    // name, the effects of the sound numbers, the effects' lengths and the
+    // offsets of their blocks.
+    std::vector<uint8_t> masks;
+    for (uint32_t k = 0; k < 16; k++) {
+        masks.push_back(uint8_t((1u << k) >> 8));
+        masks.push_back(uint8_t(1u << k));
+    }
+    vorn_stream_literal(stream, offset_of("bit_masks"), masks);
+    vorn_stream_literal(stream, offset_of("music_file_name"), names({{vorn_default_music_file_name().c_str(), 12}}));
+    std::array<uint8_t, 16> effects = vorn_default_sound_to_effect();
+    vorn_stream_literal(stream, offset_of("sound_to_effect"), std::vector<uint8_t>(effects.begin(), effects.end()));
+    std::array<uint8_t, 6> lengths = vorn_default_effect_lengths();
+    vorn_stream_literal(stream, offset_of("effect_lengths"), std::vector<uint8_t>(lengths.begin(), lengths.end()));
+    std::vector<uint32_t> offsets;
+    for (uint32_t i = 0; i < 7; i++) offsets.push_back(2304 * i);
+    vorn_stream_literal(stream, offset_of("effect_block_offsets"), words(offsets));
 
     std::vector<uint8_t> header;
-    vorn_stream_header(header, below, 0, 21);
+    vorn_stream_header(header, below, 0, 26);
     header.insert(header.end(), stream.begin(), stream.end());
     return header;
 }
@@ -360,6 +396,9 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     for (size_t i = 0; i < plan.initial_data.size(); i++) put8(m, stream_at + i, plan.initial_data[i]);
     uint32_t table_at = vorn_signal_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.signal_table.size(); i++) put16(m, table_at + 2 * i, uint16_t(plan.signal_table[i]));
+    uint32_t music_table_at = vorn_music_signal_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.music_signal_table.size(); i++)
+        put16(m, music_table_at + 2 * i, uint16_t(plan.music_signal_table[i]));
     uint32_t csd_at = vorn_csd_path_address - vorn_module_address;
     for (size_t i = 0; i < plan.csd_path.size(); i++) put8(m, csd_at + i, uint8_t(plan.csd_path[i]));
     put8(m, csd_at + plan.csd_path.size(), 0);

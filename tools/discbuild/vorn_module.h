@@ -33,6 +33,7 @@ inline constexpr uint32_t vorn_initial_data_address = 0x11CAF4;
 inline constexpr uint32_t vorn_overflow_text_address = 0x1043CA;
 inline constexpr uint32_t vorn_csd_path_address = 0x11FF00;
 inline constexpr uint32_t vorn_signal_table_address = 0x101D00;
+inline constexpr uint32_t vorn_music_signal_table_address = 0x103FC8;
 
 // One jump-table entry: the JMP instruction at A5 + offset (34 + 8k) to target.
 struct VornThunk {
@@ -84,6 +85,16 @@ inline constexpr const char* vorn_data_file_name = "data.rtr";
 inline constexpr const char* vorn_picture_file_name = "pict.rtr";
 inline constexpr const char* vorn_reopen_names[3] = {"data.rtr", "dat1.rtr", "dat2.rtr"};
 
+// The audio's module data of the default stream: ac_signal_process's two
+// table words (305, 306), the music file's name "music.rtr", the effect of
+// each sound number (n mod 6 for 0 to 11, then 5, 4, 3, 2), the effects'
+// lengths 2, 1, 3, 2, 4, 1; channel k's mask is 1 << k and effect block i
+// lies 2,304 × i bytes into its effect.
+std::array<int16_t, 2> vorn_default_music_signal_table();
+std::string vorn_default_music_file_name();
+std::array<uint8_t, 16> vorn_default_sound_to_effect();
+std::array<uint8_t, 6> vorn_default_effect_lengths();
+
 struct VornPlan {
     std::string name = "cdi_vorn";
     uint32_t above = 32 + 8 * 224;   // reserved bytes plus the jump table
@@ -96,6 +107,7 @@ struct VornPlan {
     std::string overflow_text = "**** STACK OVERFLOW ****\r";
     std::string csd_path = "/nvr/csd";   // the text csd_path_name points at
     std::array<int16_t, 6> signal_table = vorn_default_signal_table();   // at 0x101D00
+    std::array<int16_t, 2> music_signal_table = vorn_default_music_signal_table();   // at 0x103FC8
 };
 
 // The module's bytes, to be loaded at 0x100000.
