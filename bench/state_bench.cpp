@@ -380,6 +380,7 @@ static bool run_builder_disc(int32_t fields) {
     field_hook_installed = false;
     std::string words[] = {"qarvex", "--headless", bin};
     char* argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
+    withdraw_routine(game_main);   // this bench serves main itself
     try {
         host_main(3, argv);
     } catch (const BenchExit&) {

@@ -597,6 +597,7 @@ TEST(VornEndToEnd, HeadlessNativeRunFromLibStartThroughTheLibraryToMainsExitWith
 
     // The field limit ends a run whose main never returns (status 0, but
     // main unfinished and the limit's line in the log).
+    withdraw_routine(game_main);   // this program serves main itself
     ProgramRun run = run_installed_program(program, {"--headless", "--frames", "3000", bin});
     const int status = run.status;
     const std::string& log = run.log;

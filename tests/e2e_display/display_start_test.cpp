@@ -266,14 +266,6 @@ void choose_display_form() {
 
 // ---- routines of other subsystems, as far as the display set-up needs them ----
 
-ROUTINE_DECL(test_init_rtr, init_rtr_at);
-ROUTINE(test_init_rtr)
-    COUNT(1);
-    play_pcb = rtr_block;
-    for (uint32_t k = 0; k < 6; k++) write32(play_pcl0.address() + 4 * k, rtr_block + 346 + 28 * k);
-    RTS();
-END_ROUTINE(test_init_rtr)
-
 ROUTINE_DECL(test_prepare_mod_dir, prepare_mod_dir_at);
 ROUTINE(test_prepare_mod_dir)
     COUNT(1);
@@ -421,6 +413,7 @@ void run_program(const char* tag) {
         << error;
     seen = Observed{};
 
+    withdraw_routine(game_main);   // this program serves main itself
     ProgramRun run = run_installed_program(program, {"--headless", "--dump", "1", bin});
     const int status = run.status;
     const std::string& log = run.log;

@@ -193,14 +193,6 @@ void set_cycle_ranges() {
 
 // ---- routines of other subsystems, as far as the display set-up needs them ----
 
-ROUTINE_DECL(test_init_rtr, init_rtr_at);
-ROUTINE(test_init_rtr)
-    COUNT(1);
-    play_pcb = rtr_block;
-    for (uint32_t k = 0; k < 6; k++) write32(play_pcl0.address() + 4 * k, rtr_block + 346 + 28 * k);
-    RTS();
-END_ROUTINE(test_init_rtr)
-
 ROUTINE_DECL(test_prepare_mod_dir, prepare_mod_dir_at);
 ROUTINE(test_prepare_mod_dir)
     COUNT(1);
@@ -487,6 +479,7 @@ class DisplayEffects : public ::testing::Test {
                              native(dir), bin, native(dir / "effects.cue"), &error);
         ASSERT_TRUE(ok) << error;
         seen = Observed{};
+        withdraw_routine(game_main);   // this program serves main itself
         ProgramRun run = run_installed_program(program, {"--headless", "--dump", "1", bin});
         status = run.status;
         log = run.log;

@@ -286,7 +286,6 @@ class DisplaySetup : public CoreTest {
         CoreTest::SetUp();
         install_doubles({{clear_buffer_384x240_at, clear_double},
                          {clear_buffer_416x240_at, clear_double},
-                         {init_rtr_at, init_rtr_double},
                          {plane_B_over_A_at, plane_B_over_A_with_colours},
                          {prepare_mod_dir_at, recording_double}});
         write32(call_log_at, 0);
@@ -391,20 +390,24 @@ TEST_F(DisplaySetup, PreBumperTablesChainsAndBuffers) {
     EXPECT_EQ(pf_block - plane_B_buf0, 276480u);
     EXPECT_EQ(uint32_t(rtr_block), uint32_t(display_block));
     EXPECT_EQ(uint32_t(play_pcb), uint32_t(display_block));
-    for (uint32_t at = plane_A_buf0; at < plane_A_buf0 + plane_A_block_size; at += 4)
-        if (read32(at) != 0) {
+    // Zero but for the play control block init_rtr filled at the display block's start.
+    for (uint32_t at = plane_A_buf0; at < plane_A_buf0 + plane_A_block_size; at += 2)
+        if (read16(at) != 0 && (at < display_block || at >= display_block + 26)) {
             ADD_FAILURE() << std::hex << "plane-A block " << at;
             break;
         }
+    EXPECT_EQ(read16(display_block + 2), 501u);
+    EXPECT_EQ(read32(display_block + 14), display_block + 26);
+    EXPECT_EQ(uint32_t(play_pcl5), display_block + 486);
+    EXPECT_EQ(uint32_t(data_cil), display_block + 218);
     for (uint32_t at = plane_B_buf0; at < plane_B_buf0 + 3 * plane_B_page_size; at += 4)
         if (read32(at) != 0) {
             ADD_FAILURE() << std::hex << "plane-B image " << at;
             break;
         }
     std::vector<LoggedCall> calls = logged_calls();
-    ASSERT_EQ(calls.size(), 8u);
+    ASSERT_EQ(calls.size(), 7u);
     EXPECT_EQ(calls[0].entry, prepare_mod_dir_at);
-    EXPECT_EQ(calls[7].entry, init_rtr_at);
     // A field now walks both first pages from line 0 to their last line,
     // which continues with itself.
     render_field();

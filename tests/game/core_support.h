@@ -77,21 +77,10 @@ inline uint32_t clear_double(uint32_t entry) {
     return pop32();
 }
 
-// init_rtr as far as the display set-up relies on it: the play control block
-// and lists lie in rtr_block.
-inline uint32_t init_rtr_double(uint32_t entry) {
-    log_call(entry);
-    uint32_t block = rtr_block;
-    play_pcb = block;
-    for (uint32_t k = 0; k < 6; k++) guest_write32(play_pcl0.address() + 4 * k, block + 346 + 28 * k);
-    return pop32();
-}
-
 // The doubles of the routines of other subsystems.
 inline void install_outside_doubles() {
     install_doubles({{clear_buffer_384x240_at, clear_double},
                      {clear_buffer_416x240_at, clear_double},
-                     {init_rtr_at, init_rtr_double},
                      {attenuation_at, recording_double},
                      {ac_signal_process_at, recording_double},
                      {prepare_mod_dir_at, recording_double}});

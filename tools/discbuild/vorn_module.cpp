@@ -86,6 +86,15 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "display_pattern_b", -6460, 4, "pre_bumper_video_init (set by the stream)"},
     {vorn_global, "setstat39_device_name", -6456, 4, "pre_bumper_video_init (set by the stream)"},
     {vorn_global, "fct_tail_words", -6428, 32, "post_bumper_video_init (set by the stream)"},
+    {vorn_global, "dark_room_table", -14066, 16, "set_dark_room (set by the stream)"},
+    {vorn_global, "pf_entry_table", -13256, 150, "main: the overworld's entries (set by the stream)"},
+    {vorn_global, "pf_exit_table", -13106, 1160, "main: the playfields' exits (set by the stream)"},
+    {vorn_global, "pf_exit_base", -11946, 72, "main: the first exit per playfield (set by the stream)"},
+    {vorn_global, "data_file_name", -6452, 10, "open_rtrs (set by the stream)"},
+    {vorn_global, "picture_file_name", -6442, 10, "open_rtrs (set by the stream)"},
+    {vorn_global, "reopen_name_0", -5770, 10, "play_error (set by the stream)"},
+    {vorn_global, "reopen_name_1", -5760, 12, "play_error (set by the stream)"},
+    {vorn_global, "reopen_name_2", -5748, 12, "play_error (set by the stream)"},
     // Jump-table entries (absolute-jump thunks at A5 + offset).
     {vorn_thunk, "jt_signal_handler", 266, 0x101cd6, "signal_handler"},
     {vorn_thunk, "jt_stream_read_a", 1730, 0x11f2d6, "stream read, RBF files (synthetic: lib_read)"},
@@ -195,7 +204,6 @@ std::vector<uint8_t> vorn_default_initial_data() {
     for (int c = 'a'; c <= 'z'; c++) classes[size_t(c)] |= 0x04;
 
     std::vector<uint8_t> stream;
-    vorn_stream_header(stream, below, 0, 15);
     vorn_stream_literal(stream, offset_of("exec_path_variable"), {'P', 'A', 'T', 'H', 0});
     vorn_stream_literal(stream, offset_of("char_class"), classes);
     const int32_t heap_areas_last = -616 + 8 * 31;   // the top one of the 32 area entries
@@ -235,8 +243,61 @@ std::vector<uint8_t> vorn_default_initial_data() {
     }
     vorn_stream_literal(stream, offset_of("sprite_cycle_first"), ranges);
     vorn_stream_literal(stream, offset_of("random_seed"), be32(vorn_default_random_seed));
-    return stream;
+    // The game's tables and the real-time files' names.
+    std::vector<uint8_t> dark(16, 0);
+    std::vector<uint8_t> dark_rooms = vorn_default_dark_rooms();
+    std::copy(dark_rooms.begin(), dark_rooms.end(), dark.begin());
+    vorn_stream_literal(stream, offset_of("dark_room_table"), dark);
+    std::vector<uint8_t> places;   // the entry table's 15 records, then the exit records
+    auto put_records = [&](const std::vector<VornPlace>& list, size_t count) {
+        for (size_t i = 0; i < count; i++) {
+            VornPlace p = i < list.size() ? list[i] : VornPlace{};
+            for (int16_t w : {p.pf, p.hero_x, p.hero_y, p.view_x, p.view_y}) {
+                places.push_back(uint8_t(uint16_t(w) >> 8));
+                places.push_back(uint8_t(w));
+            }
+        }
+    };
+    put_records(vorn_default_entries(), 15);
+    put_records(vorn_default_exits(), vorn_default_exits().size());
+    vorn_stream_literal(stream, offset_of("pf_entry_table"), places);
+    std::vector<uint8_t> bases;
+    for (int8_t b : vorn_default_exit_bases()) bases.push_back(uint8_t(b));
+    vorn_stream_literal(stream, offset_of("pf_exit_base"), bases);
+    auto names = [](std::initializer_list<std::pair<const char*, size_t>> fields) {
+        std::vector<uint8_t> bytes;
+        for (auto [text, size] : fields) {
+            std::vector<uint8_t> field(size, 0);
+            for (size_t i = 0; text[i] && i + 1 < size; i++) field[i] = uint8_t(text[i]);
+            bytes.insert(bytes.end(), field.begin(), field.end());
+        }
+        return bytes;
+    };
+    vorn_stream_literal(stream, offset_of("data_file_name"),
+                        names({{vorn_data_file_name, 10}, {vorn_picture_file_name, 10}}));
+    vorn_stream_literal(stream, offset_of("reopen_name_0"),
+                        names({{vorn_reopen_names[0], 10}, {vorn_reopen_names[1], 12}, {vorn_reopen_names[2], 12}}));
+
+    std::vector<uint8_t> header;
+    vorn_stream_header(header, below, 0, 20);
+    header.insert(header.end(), stream.begin(), stream.end());
+    return header;
 }
+
+std::vector<VornPlace> vorn_default_entries() {
+    return {{2, 10, 30, 0, 0}, {1, -3, 25, 8, 2}, {1, 40, 12, 16, 0}, {2, 5, 5, 0, 0}};
+}
+
+std::vector<VornPlace> vorn_default_exits() {
+    // Playfield 1's six exits from record 0, playfield 2's from record 6;
+    // exit 2 of playfield 1 leads back into it.
+    return {{2, 1, 1, 0, 0}, {2, 90, 1, 60, 0}, {1, 70, 33, 24, -4}, {3, 2, 2, 0, 0},
+            {3, 2, 50, 0, 30}, {4, 10, 10, 0, 0}, {1, 3, 3, 0, 0}, {1, 6, 6, 0, 0}};
+}
+
+std::vector<int8_t> vorn_default_exit_bases() { return {0, 0, 6, 6, 6}; }
+
+std::vector<uint8_t> vorn_default_dark_rooms() { return {4, 9}; }
 
 namespace {
 
