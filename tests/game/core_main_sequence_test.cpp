@@ -48,7 +48,7 @@ uint32_t scroll_world_double(uint32_t entry) {
 uint32_t playfield_double(uint32_t entry) {
     log_call(entry);
     uint32_t calls = guest_read32(playfield_log_at);
-    for (int k = 1; k <= 10; k++) guest_write32(playfield_log_at + 4 + 40 * calls + 4 * uint32_t(k - 1), double_arg(k));
+    for (int k = 1; k <= 10; k++) guest_write32(playfield_log_at + 4 + 40 * calls + 4 * uint32_t(k - 1), arg(k));
     guest_write32(playfield_log_at, calls + 1);
     uint32_t n = guest_read32(results_used_at);
     if (n >= result_script.size()) return harness_sentinel();
