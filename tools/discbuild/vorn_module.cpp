@@ -31,7 +31,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_data_field, "below", 4, 4, "lib_setup_a5: the global area"},
     {vorn_data_field, "jump_table_image", 8, 0, "lib_setup_a5: copied to A5 + 32 (above - 32 bytes)"},
     // Globals the native code reads.
-    {vorn_global, "palette_buffer", -10578, 384, "read_bg_cycle_colors: colours 112 to 127 (the loaders)"},
+    {vorn_global, "palette_buffer", -10578, 384, "read_bg_cycle_colors: colours 112 to 127; convert_palette (the loaders)"},
     {vorn_global, "hero_draw_count", -10180, 4, "draw_sprite_flash, draw_sprite_flash_mirrored: first colour"},
     {vorn_global, "sprite_cycle_first", -9508, 8, "cycle_sprite_colors (set by the stream)"},
     {vorn_global, "sprite_cycle_period", -9500, 8, "cycle_sprite_colors (set by the stream)"},
@@ -87,6 +87,12 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "setstat39_device_name", -6456, 4, "pre_bumper_video_init (set by the stream)"},
     {vorn_global, "fct_tail_words", -6428, 32, "post_bumper_video_init (set by the stream)"},
     {vorn_global, "dark_room_table", -14066, 16, "set_dark_room (set by the stream)"},
+    {vorn_global, "pf_height_table", -13400, 72, "init_playfield_size: level heights in screens (set by the stream)"},
+    {vorn_global, "pf_width_table", -13328, 72, "init_playfield_size: level widths in screens (set by the stream)"},
+    {vorn_global, "dark_room", -10194, 1, "back_on_playfield (set_dark_room)"},
+    {vorn_global, "pf_map", -8794, 4, "the map cell readers and writers (align_buffers_and_tables)"},
+    {vorn_global, "pf_line_table", -8790, 4, "init_playfield, reinit_lct_B (align_buffers_and_tables)"},
+    {vorn_global, "pf_map_width", -5424, 4, "the map cell readers and writers (init_playfield_size)"},
     {vorn_global, "pf_entry_table", -13256, 150, "main: the overworld's entries (set by the stream)"},
     {vorn_global, "pf_exit_table", -13106, 1160, "main: the playfields' exits (set by the stream)"},
     {vorn_global, "pf_exit_base", -11946, 72, "main: the first exit per playfield (set by the stream)"},
@@ -165,17 +171,19 @@ std::array<int16_t, 6> vorn_default_signal_table() {
 }
 
 std::vector<uint32_t> vorn_default_fct_words(int plane) {
-    // Plane A's FCT sets both planes to CLUT7 coding, plane A never
-    // transparent and plane B transparent on its key colour (video black),
-    // without mixing, plane A in front and a black backdrop.
+    // Plane A's FCT sets both planes to CLUT7 coding, plane A transparent on
+    // its key colour (true black, the colour the playfield's empty sprite
+    // pages show) and plane B on its own (video black), without mixing,
+    // plane A in front and a black backdrop.
     std::vector<uint32_t> words(12, 0x10000000u);
     if (plane == 0) {
         words[0] = 0xC0000303u;
-        words[1] = 0xC1800108u;
+        words[1] = 0xC1800101u;
         words[2] = 0xC6101010u;
         words[3] = 0xC9000000u;
         words[4] = 0xD8000000u;
         words[5] = 0xC2000000u;
+        words[7] = 0xC4000000u;
     }
     return words;
 }
@@ -264,6 +272,14 @@ std::vector<uint8_t> vorn_default_initial_data() {
     std::vector<uint8_t> bases;
     for (int8_t b : vorn_default_exit_bases()) bases.push_back(uint8_t(b));
     vorn_stream_literal(stream, offset_of("pf_exit_base"), bases);
+    // The levels' heights, then their widths, in screens (the two tables lie
+    // one after the other).
+    std::vector<uint8_t> sizes(144, 1);
+    for (const VornLevelSize& l : vorn_default_level_sizes()) {
+        sizes[size_t(l.pf)] = uint8_t(l.height);
+        sizes[72 + size_t(l.pf)] = uint8_t(l.width);
+    }
+    vorn_stream_literal(stream, offset_of("pf_height_table"), sizes);
     auto names = [](std::initializer_list<std::pair<const char*, size_t>> fields) {
         std::vector<uint8_t> bytes;
         for (auto [text, size] : fields) {
@@ -279,23 +295,31 @@ std::vector<uint8_t> vorn_default_initial_data() {
                         names({{vorn_reopen_names[0], 10}, {vorn_reopen_names[1], 12}, {vorn_reopen_names[2], 12}}));
 
     std::vector<uint8_t> header;
-    vorn_stream_header(header, below, 0, 20);
+    vorn_stream_header(header, below, 0, 21);
     header.insert(header.end(), stream.begin(), stream.end());
     return header;
 }
 
 std::vector<VornPlace> vorn_default_entries() {
-    return {{2, 10, 30, 0, 0}, {1, -3, 25, 8, 2}, {1, 40, 12, 16, 0}, {2, 5, 5, 0, 0}};
+    // Entry 4: the level three screens wide, its view 40 cells in.
+    return {{2, 10, 30, 0, 0}, {1, -3, 25, 8, 2}, {1, 40, 12, 16, 0}, {2, 5, 5, 0, 0}, {5, 150, 40, 40, 0}};
 }
 
 std::vector<VornPlace> vorn_default_exits() {
-    // Playfield 1's six exits from record 0, playfield 2's from record 6;
-    // exit 2 of playfield 1 leads back into it.
-    return {{2, 1, 1, 0, 0}, {2, 90, 1, 60, 0}, {1, 70, 33, 24, -4}, {3, 2, 2, 0, 0},
-            {3, 2, 50, 0, 30}, {4, 10, 10, 0, 0}, {1, 3, 3, 0, 0}, {1, 6, 6, 0, 0}};
+    // Playfield 1's six exits from record 0, playfield 2's (and 3's and 4's)
+    // from record 6, playfield 5's from record 8; exit 2 of playfield 1 leads
+    // back into it, exit 1 of playfield 5 into the tall playfield 4, 70 cells
+    // down.
+    return {{2, 1, 1, 0, 0},   {2, 90, 1, 60, 0}, {1, 70, 33, 24, -4}, {3, 2, 2, 0, 0}, {3, 2, 50, 0, 30},
+            {4, 10, 10, 0, 0}, {1, 3, 3, 0, 0},   {1, 6, 6, 0, 0},     {1, 4, 4, 0, 0}, {4, 20, 100, 0, 70}};
 }
 
-std::vector<int8_t> vorn_default_exit_bases() { return {0, 0, 6, 6, 6}; }
+std::vector<int8_t> vorn_default_exit_bases() { return {0, 0, 6, 6, 6, 8}; }
+
+std::vector<VornLevelSize> vorn_default_level_sizes() {
+    // Every other level is one screen.
+    return {{2, 2, 1}, {4, 1, 3}, {5, 3, 1}};
+}
 
 std::vector<uint8_t> vorn_default_dark_rooms() { return {4, 9}; }
 

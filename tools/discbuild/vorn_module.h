@@ -70,6 +70,13 @@ std::vector<VornPlace> vorn_default_entries();
 std::vector<VornPlace> vorn_default_exits();
 std::vector<int8_t> vorn_default_exit_bases();
 std::vector<uint8_t> vorn_default_dark_rooms();
+// The levels' sizes in screens (pf_width_table, pf_height_table): the ones
+// listed, every other level one screen wide and high.
+struct VornLevelSize {
+    int16_t pf;
+    int8_t width, height;
+};
+std::vector<VornLevelSize> vorn_default_level_sizes();
 
 // The names of the real-time files in the module data: the data file, the
 // picture file, and the data file's three names for reopening.
