@@ -222,7 +222,6 @@ PLAIN_DOUBLE(sattenuation)
 PLAIN_DOUBLE(play_bumper)
 PLAIN_DOUBLE(init_audio)
 PLAIN_DOUBLE(play_title)
-PLAIN_DOUBLE(init_sprite_macros)
 PLAIN_DOUBLE(setup_projectile_types)
 PLAIN_DOUBLE(verify_save_space)
 PLAIN_DOUBLE(set_life_hearts)
@@ -422,7 +421,7 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
     EXPECT_TRUE(in_order(callers,
                          {"main", "sattenuation", "pre_bumper_video_init", "play_bumper", "post_bumper_video_init",
                           "open_rtrs", "init_random", "init_audio", "play_title", "abort_rtrs", "initial_load",
-                          "initialize_cursor", "main", "load_menu_icons", "init_sprite_macros",
+                          "initialize_cursor", "main", "load_menu_icons",
                           "setup_projectile_types", "verify_save_space", "set_life_hearts", "abort_rtrs", "load_world"},
                          &missing))
         << "missing or out of order: " << missing << "\n" << ::testing::PrintToString(callers);
@@ -465,7 +464,7 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
     EXPECT_EQ(seen.playfields, expected);
     const std::vector<std::string> after_start = {
         "sattenuation", "prepare_mod_dir", "play_bumper", "init_audio",
-        "play_title", "load_menu_icons", "init_sprite_macros", "setup_projectile_types", "verify_save_space",
+        "play_title", "load_menu_icons", "setup_projectile_types", "verify_save_space",
         "set_life_hearts",
         // The first overworld pass, the menu before the map.
         "install_palette", "init_map", "play_overworld_music", "sattenuation",
@@ -527,7 +526,7 @@ TEST(GameMainEndToEnd, AWorldRecordThatNeverEndsIsReopenedTwiceThenTheDiscIsGive
     EXPECT_EQ(seen.calls,
               (std::vector<std::string>{"sattenuation", "prepare_mod_dir", "play_bumper",
                                         "init_audio", "play_title", "load_menu_icons",
-                                        "init_sprite_macros", "setup_projectile_types", "verify_save_space",
+                                        "setup_projectile_types", "verify_save_space",
                                         "set_life_hearts", "clean_disc", "quit_game"}));
     EXPECT_EQ(seen.errors_at_clean_disc, 3);
     EXPECT_EQ(seen.quit_status, 0u);

@@ -233,7 +233,6 @@ PLAIN_DOUBLE(play_bumper)
 PLAIN_DOUBLE(init_audio)
 PLAIN_DOUBLE(play_title)
 PLAIN_DOUBLE(load_menu_icons)
-PLAIN_DOUBLE(init_sprite_macros)
 PLAIN_DOUBLE(setup_projectile_types)
 PLAIN_DOUBLE(verify_save_space)
 PLAIN_DOUBLE(set_life_hearts)
@@ -548,7 +547,7 @@ TEST_F(PlayfieldEntryEndToEnd, AfterTheExitTheTallLevelsStartViewIsShownInItsOwn
 
 TEST_F(PlayfieldEntryEndToEnd, MainGoesOnFromTheVisitsResultsAndNoLevelHeightIsLogged) {
     const std::vector<std::string> after_title = {
-        "load_menu_icons", "init_sprite_macros", "setup_projectile_types", "verify_save_space", "set_life_hearts",
+        "load_menu_icons", "setup_projectile_types", "verify_save_space", "set_life_hearts",
         // The overworld, the choice of entry 4.
         "install_palette", "init_map", "play_overworld_music", "sattenuation", "do_mmenu_code", "scroll_world",
         "stop_overworld_music", "noshow_label",

@@ -96,6 +96,23 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "pf_height_table", -13400, 72, "init_playfield_size: level heights in screens (set by the stream)"},
     {vorn_global, "pf_width_table", -13328, 72, "init_playfield_size: level widths in screens (set by the stream)"},
     {vorn_global, "dark_room", -10194, 1, "back_on_playfield (set_dark_room)"},
+    {vorn_global, "hero_macro_16", -6554, 4, "init_vorn: the hero's action macros from here to A5-6464 (set by the stream)"},
+    {vorn_global, "hero_macro_15", -6550, 4, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_14", -6546, 6, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_13", -6540, 6, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_12", -6534, 6, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_11", -6528, 6, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_10", -6522, 8, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_9", -6514, 10, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_8", -6504, 4, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_7", -6500, 8, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_6", -6492, 8, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_4", -6484, 6, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_2", -6478, 10, "init_vorn: the walking macro (set by the stream)"},
+    {vorn_global, "hero_macro_0", -6468, 4, "init_vorn (set by the stream)"},
+    {vorn_global, "walk_step_parity", -6590, 4, "check_map_while_walking (set by the stream)"},
+    {vorn_global, "macro_block_buf", -8802, 4, "init_sprite_macros (align_buffers_and_tables)"},
+    {vorn_global, "hero_graphics", -8850, 4, "init_vorn (align_buffers_and_tables)"},
     {vorn_global, "pf_map", -8794, 4, "the map cell readers and writers (align_buffers_and_tables)"},
     {vorn_global, "pf_line_table", -8790, 4, "init_playfield, reinit_lct_B (align_buffers_and_tables)"},
     {vorn_global, "pf_map_width", -5424, 4, "the map cell readers and writers (init_playfield_size)"},
@@ -219,6 +236,14 @@ std::vector<uint16_t> vorn_default_cursor_pattern() {
     return pattern;
 }
 
+std::vector<std::vector<uint16_t>> vorn_default_hero_macros() {
+    // From A5-6554 up: the macros of ids 16, 15, 14, 13, 12, 11, 10, 9, 8,
+    // 7, 6, 4 (and 5), 2 (walking) and 0, each filling its room.
+    return {{7, 999},         {6, 999},          {5, 4, 999},        {3, 1, 999},    {1, 0, 999},
+            {22, 23, 999},    {19, 20, 21, 999}, {15, 16, 17, 18, 999}, {14, 999},   {11, 12, 13, 999},
+            {8, 9, 10, 999},  {6, 7, 999},       {2, 3, 4, 5, 999},  {0, 999}};
+}
+
 std::vector<uint8_t> vorn_default_initial_data() {
     const uint32_t below = 14208;
     auto offset_of = [&](const char* name) { return uint32_t(int64_t(below) + vorn_manifest_row(name)->where); };
@@ -330,8 +355,19 @@ std::vector<uint8_t> vorn_default_initial_data() {
     for (uint32_t i = 0; i < 7; i++) offsets.push_back(2304 * i);
     vorn_stream_literal(stream, offset_of("effect_block_offsets"), words(offsets));
 
+    // The hero's action macros, A5-6554 up to A5-6464, each in its room, and
+    // the walking parity.
+    std::vector<uint8_t> macros;
+    for (const std::vector<uint16_t>& macro : vorn_default_hero_macros())
+        for (uint16_t w : macro) {
+            macros.push_back(uint8_t(w >> 8));
+            macros.push_back(uint8_t(w));
+        }
+    vorn_stream_literal(stream, offset_of("hero_macro_16"), macros);
+    vorn_stream_literal(stream, offset_of("walk_step_parity"), be32(vorn_default_walk_step_parity));
+
     std::vector<uint8_t> header;
-    vorn_stream_header(header, below, 0, 26);
+    vorn_stream_header(header, below, 0, 28);
     header.insert(header.end(), stream.begin(), stream.end());
     return header;
 }

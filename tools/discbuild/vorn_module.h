@@ -60,6 +60,11 @@ std::vector<uint16_t> vorn_default_cursor_pattern();
 // counts; four words each) and the random generator's state before seeding.
 std::vector<uint16_t> vorn_default_sprite_cycle_words();
 inline constexpr uint32_t vorn_default_random_seed = 0x00001234u;
+// The hero's 14 action macros as they lie from A5-6554 to A5-6464 (ids 16,
+// 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 4 and 5, 2, 0), each ended by 999 and
+// filling its room, and walk_step_parity's value at start.
+std::vector<std::vector<uint16_t>> vorn_default_hero_macros();
+inline constexpr uint32_t vorn_default_walk_step_parity = 0;
 
 // The synthetic game's playfield tables: pf_entry records (playfield, hero x,
 // hero y, view x, view y) of the overworld's entries and of the exits, the
