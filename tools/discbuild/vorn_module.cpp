@@ -111,6 +111,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "hero_macro_2", -6478, 10, "init_vorn: the walking macro (set by the stream)"},
     {vorn_global, "hero_macro_0", -6468, 4, "init_vorn (set by the stream)"},
     {vorn_global, "walk_step_parity", -6590, 4, "check_map_while_walking (set by the stream)"},
+    {vorn_global, "jump_rise_steps", -6570, 16, "check_map_while_jump_descent and the jumps (set by the stream)"},
     {vorn_global, "macro_block_buf", -8802, 4, "init_sprite_macros (align_buffers_and_tables)"},
     {vorn_global, "hero_graphics", -8850, 4, "init_vorn (align_buffers_and_tables)"},
     {vorn_global, "pf_map", -8794, 4, "the map cell readers and writers (align_buffers_and_tables)"},
@@ -365,6 +366,10 @@ std::vector<uint8_t> vorn_default_initial_data() {
         }
     vorn_stream_literal(stream, offset_of("hero_macro_16"), macros);
     vorn_stream_literal(stream, offset_of("walk_step_parity"), be32(vorn_default_walk_step_parity));
+    std::vector<uint8_t> rise;
+    for (int32_t units : vorn_default_jump_rise_steps)
+        for (uint8_t b : be32(uint32_t(units))) rise.push_back(b);
+    vorn_stream_literal(stream, offset_of("jump_rise_steps"), rise);
 
     std::vector<uint8_t> header;
     vorn_stream_header(header, below, 0, 28);

@@ -65,6 +65,8 @@ inline constexpr uint32_t vorn_default_random_seed = 0x00001234u;
 // filling its room, and walk_step_parity's value at start.
 std::vector<std::vector<uint16_t>> vorn_default_hero_macros();
 inline constexpr uint32_t vorn_default_walk_step_parity = 0;
+// The units the hero rises in jump steps 0 to 3 (and falls, read backwards).
+inline constexpr std::array<int32_t, 4> vorn_default_jump_rise_steps = {3, 2, 1, 1};
 
 // The synthetic game's playfield tables: pf_entry records (playfield, hero x,
 // hero y, view x, view y) of the overworld's entries and of the exits, the
