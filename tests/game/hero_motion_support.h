@@ -45,8 +45,6 @@ class HeroMotionTest : public SpriteTest {
         // Action entries with ids 1, 2, ... and id 0 at entry 4.
         for (uint32_t i = 0; i < hero_action_count; i++)
             write8(hero_actions.address() + i * action_entry::size + action_entry::id, uint8_t(i == 4 ? 0 : i + 20));
-        slot_action[0] = 0x33;
-        slot_macro_index[0] = 0x4444;
     }
     // Lays the rows out with '@' at the start and places the hero there;
     // `hero_cell` is the code of his own cell.
@@ -68,6 +66,8 @@ class HeroMotionTest : public SpriteTest {
         slot_y[0] = hero_start_y - 5 - 14;
         hero_step_request = 0x77;
         hero_macro_started = 0x55;
+        slot_action[0] = 0x33;
+        slot_macro_index[0] = 0x4444;
         write8(hero_block_info.address() + 31, 0x31);
     }
     // The hero moved by (dx, dy) in all three copies of his coordinates.
