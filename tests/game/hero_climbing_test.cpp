@@ -145,6 +145,23 @@ TEST_F(Climbing, EachClimbGivesItsMoveOrExit) {
     }
 }
 
+TEST_F(Climbing, AnyOfTheSevenCellsAroundTheOneBelowTheFootIsGround) {
+    const int32_t around[7][2] = {{0, 1}, {1, -1}, {1, 0}, {1, 1}, {-1, -1}, {-1, 0}, {-1, 1}};
+    for (const auto& at : around) {
+        SCOPED_TRACE(testing::Message() << at[0] << ", " << at[1]);
+        lay_out({"@"}, 48);
+        set_cell(hero_start_x + at[0], hero_start_y + at[1], 57);
+        hero_on_ladder = 1;
+        slot_action[0] = 11;
+        stick_direction = 4;
+        jump_direction = 0;
+        call(climb_at, {12, 13, hero_ladder_cell.address(), stick_record.address()});
+        EXPECT_EQ(hero_on_ladder, 0);
+        EXPECT_EQ(slot_action[0], 14) << "standing";
+        EXPECT_EQ(int32_t(hero_map_y), hero_start_y);
+    }
+}
+
 TEST_F(Climbing, ClimbingOverTheTopRunsOnWithTheStickReleasedUntilHeStands) {
     lay_out(column(8, {"@"}), 48);
     for (int32_t row = 0; row < 9; row++) set_cell(hero_start_x, hero_start_y - 8 + row, 48);
