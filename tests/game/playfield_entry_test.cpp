@@ -28,7 +28,7 @@ uint32_t start_of(uint32_t buffer) { return 0x40000000u | (buffer & 0xFFFFFF); }
 // clear_buffer_416x240 as the helper does it: 99,840 zero bytes.
 uint32_t clear_page_double(uint32_t entry) {
     wide_log(entry);
-    guest_fill(double_arg(1), 0, 99840);
+    guest_fill(arg(1), 0, 99840);
     return pop32();
 }
 
