@@ -79,7 +79,11 @@ void serialize_machine_covering(StateStream& s, uint32_t least_bytes) {
     uint8_t record[cpu_record_size];
     if (s.mode == state_write) cpu_to_record(record);
     serialize_bytes(s, record, sizeof record);
-    if (s.mode == state_read && !s.failed) cpu_from_record(record);
+    if (s.mode == state_read && !s.failed) {
+        cpu_from_record(record);
+        // Every time the other parts restore is checked against this clock.
+        if (cpu.instruction_count < 0 || cpu.instruction_count > clock_limit) s.failed = true;
+    }
     serialize_u32(s, expected_a5);
     serialize_guest_memory(s, least_bytes);
     // Each part checks what it reads and applies nothing of a failed stream;

@@ -1,4 +1,5 @@
 // Kernel set-up and the kernel's state record.
+#include <cstdint>
 #include <cstring>
 
 #include "runtime/machine/state_stream.h"
@@ -153,7 +154,23 @@ static void serialize_record(StateStream& s, std::vector<FreeBlock>& free, Kerne
 
 static bool terminated(const char* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
 
+// Within `window` of the restored clock (which the cpu record, read first,
+// has put in range).
+static bool near_clock(int64_t time, int64_t window) {
+    const int64_t now = cpu.instruction_count;
+    return now >= 0 && now <= clock_limit && time >= now - window && time <= now + window;
+}
+
+static bool times_sound(const KernelRecord& k) {
+    if (!near_clock(k.video_time, restored_time_window) || !near_clock(k.cd_time, restored_time_window)) return false;
+    if (!near_clock(cpu.event_deadline, restored_time_window)) return false;
+    for (const Alarm& a : k.alarms)
+        if (a.active && (!near_clock(a.due, longest_alarm_counts) || a.period > longest_alarm_counts)) return false;
+    return true;
+}
+
 static bool record_sound(const std::vector<FreeBlock>& free, const KernelRecord& k) {
+    if (!times_sound(k)) return false;
     for (size_t i = 0; i < free.size(); i++) {
         if (free[i].size == 0) return false;
         if (i > 0 && free[i].start <= free[i - 1].start) return false;
@@ -181,6 +198,9 @@ static bool record_sound(const std::vector<FreeBlock>& free, const KernelRecord&
         if (!terminated(m.name, sizeof m.name)) return false;
     if (k.fork.state < 0 || k.fork.state > 2) return false;
     if (k.fork.child_exited != 0 && k.fork.child_exited != 1) return false;
+    // The next ids are handed out by counting up.
+    if (k.next_alarm < 1 || k.next_alarm >= uint32_t(INT32_MAX)) return false;
+    if (k.next_pid < 2 || k.next_pid >= uint32_t(INT32_MAX)) return false;
     return true;
 }
 
