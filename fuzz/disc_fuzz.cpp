@@ -129,7 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const DiscFileEntry* file = disc_file_at(header[9] % disc_file_count());
         uint8_t* bytes = nullptr;
         uint32_t length = 0;
-        if (disc_read_file(file, &bytes, &length) != 0 || length != file->size) std::abort();
+        // A whole-file read is refused, without reading, when the file is over the limit.
+        int result = disc_read_file(file, loaded_module_capacity, &bytes, &length);
+        if (file->size <= loaded_module_capacity ? result != 0 || length != file->size : result != -1 || bytes)
+            std::abort();
         delete[] bytes;
         int32_t slot = cd_open(file->name, 1);
 

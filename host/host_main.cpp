@@ -82,7 +82,10 @@ static void load_main_game_module() {
     if (!entry) fatal_error("cdi_vorn not found on disc");
     uint8_t* bytes = nullptr;
     uint32_t size = 0;
-    if (disc_read_file(entry, &bytes, &size) != 0 || (!bytes && size != 0)) {
+    // The size is the disc's word: checked before anything is read.
+    if (entry->size > main_module_capacity)
+        fatal_error("main module of %x bytes does not fit at %06x", entry->size, main_module_address);
+    if (disc_read_file(entry, main_module_capacity, &bytes, &size) != 0 || (!bytes && size != 0)) {
         delete[] bytes;
         fatal_error("cdi_vorn not found on disc");
     }

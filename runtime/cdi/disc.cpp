@@ -2,10 +2,14 @@
 // label, path table and directories walked once into a flat file table.
 //
 // The image is outside input. Everything the walk takes from it is checked
-// before use: structures and files must lie inside the image, directory
-// records inside their sector, the tree is bounded in depth and in the number
-// of directories, and a directory met twice (a cycle) ends the walk. Any such
-// fault fails the open with its reason logged.
+// before use: the path table and the root must lie inside the image,
+// directory records inside their sector, the tree is bounded in depth and in
+// the number of directories, and a directory met twice (a cycle) ends the
+// walk. Any such fault fails the open with its reason logged. Images are often
+// ripped without their last sectors: a directory or file that runs past the
+// end is kept, with a log line, and its missing sectors read as zeros. Sizes
+// are the disc's word, so a whole-file read is checked against what the
+// caller can hold before anything is allocated.
 #include "runtime/cdi/disc.h"
 
 #include <cstdio>
@@ -56,12 +60,12 @@ static uint64_t sectors_of(uint32_t size) { return (uint64_t(size) + sector_data
 
 static bool extent_inside(uint32_t lsn, uint32_t size) { return uint64_t(lsn) + sectors_of(size) <= image_sectors; }
 
-void disc_read_sector(uint32_t lsn, uint8_t out[raw_sector_size]) {
+void disc_read_sector(uint64_t lsn, uint8_t out[raw_sector_size]) {
     if (!image_file || lsn >= image_sectors) {
         std::memset(out, 0, raw_sector_size);
         return;
     }
-    uint64_t offset = uint64_t(lsn) * raw_sector_size;
+    uint64_t offset = lsn * raw_sector_size;
     if (offset != image_position && !seek_image(image_file, offset)) {
         image_position = position_unknown;
         std::memset(out, 0, raw_sector_size);
@@ -185,11 +189,10 @@ static bool walk_directory(uint32_t lsn, uint32_t size, int depth, DirectoryWalk
         log_message(1, "disc: directory at lsn %u too large (%u bytes)", lsn, size);
         return false;
     }
-    if (!extent_inside(lsn, size)) {
-        log_message(1, "disc: directory at lsn %u (%u bytes) lies outside the image (%u sectors)", lsn, size,
-                    clamp32(image_sectors));
-        return false;
-    }
+    if (!extent_inside(lsn, size))
+        log_message(1, "disc: directory at lsn %u (%u bytes) runs past the end of the image (%u sectors); "
+                       "its missing sectors read as zeros",
+                    lsn, size, clamp32(image_sectors));
 
     uint8_t raw[raw_sector_size];
     uint32_t sectors = uint32_t(sectors_of(size));
@@ -237,11 +240,10 @@ static bool walk_directory(uint32_t lsn, uint32_t size, int depth, DirectoryWalk
                 continue;
             }
             if (file_count == disc_file_capacity) continue;
-            if (!extent_inside(entry.lsn, entry.size)) {
-                log_message(1, "disc: file %s (lsn %u, %u bytes) lies outside the image (%u sectors)", entry.name,
-                            entry.lsn, entry.size, clamp32(image_sectors));
-                return false;
-            }
+            if (!extent_inside(entry.lsn, entry.size))
+                log_message(1, "disc: file %s (lsn %u, %u bytes) runs past the end of the image (%u sectors); "
+                               "its missing sectors read as zeros",
+                            entry.name, entry.lsn, entry.size, clamp32(image_sectors));
             file_table[file_count++] = entry;
         }
     }
@@ -338,10 +340,15 @@ const DiscFileEntry* disc_file_at(int index) {
 
 int32_t disc_file_count() { return file_count; }
 
-int disc_read_file(const DiscFileEntry* entry, uint8_t** buffer, uint32_t* size) {
+int disc_read_file(const DiscFileEntry* entry, uint32_t limit, uint8_t** buffer, uint32_t* size) {
     *buffer = nullptr;
     *size = 0;
     if (!entry) return -1;
+    if (entry->size > limit) {
+        log_message(1, "disc: file %s (%u bytes) is larger than the %u bytes that can hold it", entry->name,
+                    entry->size, limit);
+        return -1;
+    }
     uint64_t sectors = sectors_of(entry->size);
     size_t bytes = size_t(sectors * sector_data_size);
     uint8_t* data = new (std::nothrow) uint8_t[bytes ? bytes : 1];
@@ -351,7 +358,7 @@ int disc_read_file(const DiscFileEntry* entry, uint8_t** buffer, uint32_t* size)
     }
     uint8_t raw[raw_sector_size];
     for (uint64_t i = 0; i < sectors; i++) {
-        disc_read_sector(uint32_t(entry->lsn + i), raw);
+        disc_read_sector(entry->lsn + i, raw);
         std::memcpy(data + i * sector_data_size, raw + sector_user_offset, sector_data_size);
     }
     *buffer = data;

@@ -27,8 +27,12 @@ const DiscFileEntry* disc_file_at(int index);            // null outside the tab
 int32_t disc_file_count();
 // Reads the whole file into a new host buffer (owned and freed by the caller
 // with delete[]) of at least ceil(size / 2048) * 2048 bytes, never null on
-// success. 0, or -1 (buffer null) for a null entry or a failed allocation.
-int disc_read_file(const DiscFileEntry* entry, uint8_t** buffer, uint32_t* size);
+// success; sectors past the end of the image give zeros. A file larger than
+// `limit` (what the caller can hold) is refused with a log line before
+// anything is allocated or read. 0, or -1 (buffer null) for a null entry, a
+// file over the limit or a failed allocation.
+int disc_read_file(const DiscFileEntry* entry, uint32_t limit, uint8_t** buffer, uint32_t* size);
 // The raw sector; all zeros for a sector that lies (wholly or partly) past the
-// end of the image, or when no image is open.
-void disc_read_sector(uint32_t lsn, uint8_t out[raw_sector_size]);
+// end of the image, or when no image is open. The sector number is taken in
+// 64 bits, so that a file's start plus a sector within it never wraps round.
+void disc_read_sector(uint64_t lsn, uint8_t out[raw_sector_size]);

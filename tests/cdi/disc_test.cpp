@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -238,7 +239,7 @@ TEST(DiscImage, ReadsWholeFilesIntoNewBuffers) {
     ASSERT_EQ(disc_open(bin.c_str()), 0);
     uint8_t* buffer = nullptr;
     uint32_t size = 1;
-    ASSERT_EQ(disc_read_file(disc_find_file("big"), &buffer, &size), 0);
+    ASSERT_EQ(disc_read_file(disc_find_file("big"), 5000, &buffer, &size), 0);
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(size, 5000u);
     for (uint32_t i = 0; i < 5000; i++) ASSERT_EQ(buffer[i], discbuild_pattern_byte(9, i)) << i;
@@ -247,12 +248,12 @@ TEST(DiscImage, ReadsWholeFilesIntoNewBuffers) {
 
     buffer = nullptr;
     size = 1;
-    ASSERT_EQ(disc_read_file(disc_find_file("empty"), &buffer, &size), 0);
+    ASSERT_EQ(disc_read_file(disc_find_file("empty"), 0, &buffer, &size), 0);
     EXPECT_NE(buffer, nullptr);
     EXPECT_EQ(size, 0u);
     delete[] buffer;
 
-    EXPECT_EQ(disc_read_file(nullptr, &buffer, &size), -1);
+    EXPECT_EQ(disc_read_file(nullptr, 5000, &buffer, &size), -1);
     EXPECT_EQ(buffer, nullptr);
 }
 
@@ -310,12 +311,6 @@ TEST(DiscImage, DamagedImagesFailWithTheirReasonAndAnEmptyTable) {
          "root directory at lsn 65535 lies outside the image"},
         {"root_without_self", std::string("patch 19 0 00\n") + damage_base, "root directory at lsn 19 has no self record"},
         {"root_huge", std::string("patch 19 14 7f ff ff ff\n") + damage_base, "directory at lsn 19 too large"},
-        {"root_past_end", std::string("patch 19 14 00 01 00 00\n") + damage_base,
-         "directory at lsn 19 (65536 bytes) lies outside the image (23 sectors)"},
-        {"file_outside", std::string("patch 19 94 00 00 10 00\n") + damage_base,
-         "file a (lsn 4096, 100 bytes) lies outside the image"},
-        {"size_overflow", std::string("patch 19 102 ff ff ff ff\n") + damage_base,
-         "file a (lsn 20, 4294967295 bytes) lies outside the image"},
         {"short_for_name", std::string("patch 19 88 21\n") + damage_base,
          "directory record at lsn 19 offset 88 too short for its name (33 bytes)"},
         {"short_fixed_part", std::string("patch 19 88 14\n") + damage_base, "too short for its name (20 bytes)"},
@@ -330,10 +325,6 @@ TEST(DiscImage, DamagedImagesFailWithTheirReasonAndAnEmptyTable) {
          "directory at lsn 21 met twice"},
         {"too_deep", nested_dirs(20), "directory tree deeper than 16 levels"},
         {"too_many_directories", many_dirs(260), "more than 256 directories"},
-        {"truncated_in_file", std::string("image_size ") + std::to_string(22 * 2352 + 1000) + "\n" + damage_base,
-         "file b (lsn 22, 100 bytes) lies outside the image (22 sectors)"},
-        {"truncated_before_directory", std::string("image_size ") + std::to_string(21 * 2352) + "\n" + damage_base,
-         "directory at lsn 21 (2048 bytes) lies outside the image (21 sectors)"},
     };
     std::string good = build_disc("damage_good", damage_base);
     for (const Case& c : cases) {
@@ -349,4 +340,85 @@ TEST(DiscImage, DamagedImagesFailWithTheirReasonAndAnEmptyTable) {
     EXPECT_EQ(disc_open(build_disc("deep_enough", nested_dirs(16)).c_str()), 0);
     EXPECT_NE(disc_find_file("bottom"), nullptr);
     EXPECT_EQ(disc_open(build_disc("many_enough", many_dirs(255)).c_str()), 0);
+}
+
+// An image ripped without its last sectors, or whose records point past its
+// end, still opens: what runs past the end is named in the log and its
+// missing sectors read as zeros (a directory sector of zeros has no records).
+TEST(DiscImage, WhatRunsPastTheEndOfTheImageReadsZeros) {
+    struct Case {
+        const char* name;
+        std::string description;
+        const char* logged;
+        const char* zero_file;   // a file whose bytes all read as zeros
+        uint32_t zero_size;
+        int32_t files;
+    } cases[] = {
+        {"cut_in_last_file", std::string("image_size ") + std::to_string(22 * 2352 + 1000) + "\n" + damage_base,
+         "disc: file b (lsn 22, 100 bytes) runs past the end of the image (22 sectors); its missing sectors read as "
+         "zeros",
+         "b", 100, 2},
+        {"file_far_outside", std::string("patch 19 94 00 00 10 00\n") + damage_base,
+         "disc: file a (lsn 4096, 100 bytes) runs past the end of the image (23 sectors)", "a", 100, 2},
+        // Sector numbers past the top of 32 bits do not wrap round to the label
+        // (the file's sector 32 would be sector 16).
+        {"file_at_the_top_of_the_sector_numbers",
+         std::string("patch 19 94 ff ff ff f0\npatch 19 102 00 02 00 00\n") + damage_base,
+         "disc: file a (lsn 4294967280, 131072 bytes) runs past the end", "a", 131072, 2},
+        {"cut_before_a_directory", std::string("image_size ") + std::to_string(21 * 2352) + "\n" + damage_base,
+         "disc: directory at lsn 21 (2048 bytes) runs past the end of the image (21 sectors)", nullptr, 0, 1},
+    };
+    for (const Case& c : cases) {
+        std::string bin = build_disc(std::string("past_end_") + c.name, c.description);
+        LogCapture log;
+        ASSERT_EQ(disc_open(bin.c_str()), 0) << c.name << ": " << log.text();
+        EXPECT_NE(log.text().find(c.logged), std::string::npos) << c.name << ": " << log.text();
+        EXPECT_EQ(disc_file_count(), c.files) << c.name;
+        ASSERT_NE(disc_find_file("a"), nullptr) << c.name;
+        if (!c.zero_file) continue;
+        uint8_t* buffer = nullptr;
+        uint32_t size = 0;
+        ASSERT_EQ(disc_read_file(disc_find_file(c.zero_file), 131072, &buffer, &size), 0) << c.name;
+        EXPECT_EQ(size, c.zero_size);
+        for (uint32_t i = 0; i < c.zero_size; i++) ASSERT_EQ(buffer[i], 0) << c.name << " " << i;
+        delete[] buffer;
+    }
+    // The parts still there read as they were.
+    std::string bin = build_disc("past_end_partial", std::string("image_size ") + std::to_string(21 * 2352) + "\n" +
+                                                         "file a\n bytes 5000 seed 3\nend\n");
+    ASSERT_EQ(disc_open(bin.c_str()), 0);
+    uint8_t* buffer = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(disc_read_file(disc_find_file("a"), 5000, &buffer, &size), 0);
+    for (uint32_t i = 0; i < 2048; i++) ASSERT_EQ(buffer[i], discbuild_pattern_byte(3, i)) << i;
+    for (uint32_t i = 2048; i < 6144; i++) ASSERT_EQ(buffer[i], 0) << i;
+    delete[] buffer;
+}
+
+// A size is the disc's word: a whole-file read checks it against what the
+// caller can hold before it allocates or reads anything, so a file claiming
+// nearly 4 GiB costs nothing.
+TEST(DiscImage, AWholeFileReadIsRefusedBeyondItsLimitBeforeAnythingIsRead) {
+    // The first file's record (root offset 88) is given a size of 0xFFFFFFF0.
+    std::string bin =
+        build_disc("huge_size", "file huge\n bytes 3000\nend\nfile b\n bytes 10\nend\npatch 19 102 ff ff ff f0\n");
+    ASSERT_EQ(disc_open(bin.c_str()), 0);
+    const DiscFileEntry* huge = disc_find_file("huge");
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->size, 0xFFFFFFF0u);
+    uint8_t* buffer = reinterpret_cast<uint8_t*>(1);
+    uint32_t size = 1;
+    LogCapture log;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(disc_read_file(huge, 0x40000, &buffer, &size), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_NE(log.text().find("disc: file huge (4294967280 bytes) is larger than the 262144 bytes that can hold it"),
+              std::string::npos)
+        << log.text();
+    // At the limit exactly the file is read.
+    ASSERT_EQ(disc_read_file(disc_find_file("b"), 10, &buffer, &size), 0);
+    EXPECT_EQ(size, 10u);
+    delete[] buffer;
 }
