@@ -12,10 +12,16 @@
 // caller can hold before anything is allocated.
 #include "runtime/cdi/disc.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <string>
+#include <sys/stat.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "runtime/machine/log.h"
 
@@ -30,7 +36,53 @@ static int32_t file_count;
 static constexpr int max_directory_depth = 16;
 static constexpr int max_directories = 256;
 static constexpr uint64_t max_directory_sectors = 64;
-static constexpr size_t max_cue_size = 1 << 20;
+
+std::FILE* open_regular_file(const char* path, const char* mode, const char** reason) {
+    const char* ignored;
+    if (!reason) reason = &ignored;
+    *reason = nullptr;
+    if (!path) {
+        *reason = "not found";
+        return nullptr;
+    }
+#ifdef _WIN32
+    // Opening never waits here (a pipe with no free instance fails at once);
+    // reading a device such as CON would.
+    std::FILE* file = std::fopen(path, mode);
+    if (!file) {
+        *reason = errno == ENOENT ? "not found" : "cannot be opened";
+        return nullptr;
+    }
+    struct _stat64 status;
+    if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+        std::fclose(file);
+        *reason = "not a regular file";
+        return nullptr;
+    }
+    return file;
+#else
+    // Without O_NONBLOCK the open of a FIFO waits for a writer.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *reason = errno == ENOENT ? "not found" : "cannot be opened";
+        return nullptr;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        *reason = "not a regular file";
+        return nullptr;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file) {
+        ::close(fd);
+        *reason = "cannot be opened";
+    }
+    return file;
+#endif
+}
 
 static bool seek_image(FILE* file, uint64_t offset) {
 #ifdef _WIN32
@@ -78,88 +130,6 @@ void disc_read_sector(uint64_t lsn, uint8_t out[raw_sector_size]) {
         return;
     }
     image_position = offset + raw_sector_size;
-}
-
-// ---- cue sheets
-
-static bool has_cue_suffix(const char* path) {
-    size_t n = std::strlen(path);
-    if (n <= 4) return false;
-    const char* s = path + n - 4;
-    return s[0] == '.' && (s[1] | 0x20) == 'c' && (s[2] | 0x20) == 'u' && (s[3] | 0x20) == 'e';
-}
-
-static bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-// The image named by the first FILE line of the sheet: the name quoted or
-// bare, the line indented or not, relative to the sheet's folder unless it is
-// absolute. false with the reason logged.
-static bool resolve_cue(const char* cue_path, std::string& image_path) {
-    FILE* file = std::fopen(cue_path, "rb");
-    if (!file) {
-        log_message(1, "disc: cannot open cue sheet %s", cue_path);
-        return false;
-    }
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && text.size() <= max_cue_size)
-        text.append(chunk, got);
-    std::fclose(file);
-    if (text.size() > max_cue_size) {
-        log_message(1, "disc: cue sheet %s is too large", cue_path);
-        return false;
-    }
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-
-    size_t line_start = 0;
-    while (line_start < text.size()) {
-        size_t line_end = text.find('\n', line_start);
-        if (line_end == std::string::npos) line_end = text.size();
-        std::string line = text.substr(line_start, line_end - line_start);
-        line_start = line_end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-
-        size_t i = 0;
-        while (i < line.size() && is_blank(line[i])) i++;
-        if (line.size() < i + 5 || !is_blank(line[i + 4])) continue;
-        bool keyword = true;
-        for (int k = 0; k < 4; k++)
-            if ((line[i + size_t(k)] & ~0x20) != "FILE"[k]) keyword = false;
-        if (!keyword) continue;
-        i += 4;
-        while (i < line.size() && is_blank(line[i])) i++;
-        std::string name;
-        if (i < line.size() && line[i] == '"') {
-            size_t close = line.find('"', i + 1);
-            if (close == std::string::npos) {
-                log_message(1, "disc: cue sheet %s: unterminated file name", cue_path);
-                return false;
-            }
-            name = line.substr(i + 1, close - i - 1);
-        } else {
-            size_t end = i;
-            while (end < line.size() && !is_blank(line[end])) end++;
-            name = line.substr(i, end - i);
-        }
-        if (name.empty()) {
-            log_message(1, "disc: cue sheet %s: empty file name", cue_path);
-            return false;
-        }
-        bool absolute = name[0] == '/' || name[0] == '\\' ||
-                        (name.size() > 1 && name[1] == ':' && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z'));
-        if (absolute) {
-            image_path = name;
-        } else {
-            std::string folder = cue_path;
-            size_t slash = folder.find_last_of("/\\");
-            folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
-            image_path = folder + name;
-        }
-        return true;
-    }
-    log_message(1, "disc: cue sheet %s names no image file", cue_path);
-    return false;
 }
 
 // ---- the directory walk
@@ -267,13 +237,11 @@ int disc_open(const char* path) {
     close_image();
     file_count = 0;
     if (!path) return -1;
-    std::string image_path = path;
-    bool from_cue = has_cue_suffix(path);
-    if (from_cue && !resolve_cue(path, image_path)) return -1;
-
-    image_file = std::fopen(image_path.c_str(), "rb");
+    const char* reason = nullptr;
+    image_file = open_regular_file(path, "rb", &reason);
     if (!image_file) {
-        if (from_cue) log_message(1, "disc: cannot open %s (named by %s)", image_path.c_str(), path);
+        if (reason && std::strcmp(reason, "not a regular file") == 0)
+            log_message(1, "disc: %s is not a regular file", path);
         return -1;
     }
     std::setvbuf(image_file, nullptr, _IONBF, 0);

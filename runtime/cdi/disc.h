@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 struct DiscFileEntry {
     char name[32];       // at most 31 characters, case as on the disc
@@ -17,10 +18,18 @@ inline constexpr int raw_sector_size = 2352;
 inline constexpr int sector_data_size = 2048;
 inline constexpr int sector_user_offset = 24;   // user data follows sync, header and subheader
 
-// Opens a raw image of 2,352-byte sectors, or the image a ".cue" sheet names
-// (its first FILE line), checks the label and fills the file table. 0, or -1
-// with the reason logged when the image is damaged (no message when the file
-// cannot be opened: the caller reports that). The image stays open for reads.
+// Opens a file for reading (mode "rb" or "r") only when it is a regular file:
+// a FIFO, a device or a folder would block at the open or at the first read,
+// so it is refused before anything is read. Null when refused or not opened,
+// with `*reason` (when given) "not found", "not a regular file" or "cannot be
+// opened".
+std::FILE* open_regular_file(const char* path, const char* mode, const char** reason);
+
+// Opens a raw image of 2,352-byte sectors (a ".cue" sheet is resolved by the
+// host first), checks the label and fills the file table. 0, or -1 with the
+// reason logged when the image is damaged or not a regular file (no message
+// when the file cannot be opened: the caller reports that). The image stays
+// open for reads.
 int disc_open(const char* path);
 const DiscFileEntry* disc_find_file(const char* name);   // case-insensitive; null when none
 const DiscFileEntry* disc_file_at(int index);            // null outside the table

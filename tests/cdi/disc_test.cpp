@@ -2,7 +2,15 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "runtime/cdi/disc.h"
 #include "tests/cdi/disc_fixture.h"
@@ -10,63 +18,61 @@
 
 static const char marker_disc[] = "file marker fnum 3\n text here\nend\n";
 
-TEST(DiscImage, OpensRawImagesAndCueSheetsInTheirVariants) {
+// The reader is handed the raw image itself: the host resolves cue sheets
+// (disc_search), so a sheet given here is no image.
+TEST(DiscImage, OpensTheRawImageItIsHanded) {
     std::string bin = build_disc("cuebase", marker_disc);
-    build_disc("cue spaced", marker_disc);
-    std::filesystem::create_directories(disc_test_folder() / "nested");
-    std::filesystem::create_directories(disc_test_folder() / "elsewhere");
-    struct Case {
-        const char* cue;
-        std::string text;
-    } cases[] = {
-        {"plain.cue", "FILE \"cuebase.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n"},
-        {"indented.cue", "REM made by hand\n   FILE \"cuebase.bin\" BINARY\n"},
-        {"tabbed.cue", "\tFILE cuebase.bin BINARY\n"},
-        {"unquoted.cue", "FILE cuebase.bin BINARY\n"},
-        {"crlf.cue", "\xEF\xBB\xBF" "REM x\r\nFILE \"cuebase.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n"},
-        {"spaced.cue", "FILE \"cue spaced.bin\" BINARY\n"},
-        {"UPPER.CUE", "file \"cuebase.bin\" binary\n"},
-        {"nested/relative.cue", "FILE \"../cuebase.bin\" BINARY\n"},
-        {"elsewhere/absolute.cue", "FILE \"" + bin + "\" BINARY\n"},
-        {"first_line_wins.cue", "FILE cuebase.bin BINARY\nFILE missing.bin BINARY\n"},
-    };
-    ASSERT_EQ(disc_open(bin.c_str()), 0);   // the raw image itself
+    ASSERT_EQ(disc_open(bin.c_str()), 0);
     EXPECT_NE(disc_find_file("marker"), nullptr);
-    for (const Case& c : cases) {
-        std::string cue = disc_test_path(c.cue);
-        write_text_file(cue, c.text);
-        EXPECT_EQ(disc_open(cue.c_str()), 0) << c.cue;
-        EXPECT_NE(disc_find_file("marker"), nullptr) << c.cue;
-    }
-    // The builder's own sheet.
-    EXPECT_EQ(disc_open(disc_test_path("cuebase.cue").c_str()), 0);
-    EXPECT_EQ(disc_file_count(), 1);
+    LogCapture log;
+    EXPECT_EQ(disc_open(disc_test_path("cuebase.cue").c_str()), -1);
+    EXPECT_NE(log.text().find("not a CD-i disc"), std::string::npos) << log.text();
+    EXPECT_EQ(disc_file_count(), 0);
 }
 
-TEST(DiscImage, BadCueSheetsFailWithTheirReason) {
-    build_disc("cuebase2", marker_disc);
-    struct Case {
-        const char* cue;
-        const char* text;
-        const char* reason;
-    } cases[] = {
-        {"none.cue", "REM nothing\n  TRACK 01 MODE2/2352\n", "names no image file"},
-        {"missing.cue", "FILE \"nothere.bin\" BINARY\n", "cannot open"},
-        {"open_quote.cue", "FILE \"cuebase2.bin BINARY\n", "unterminated file name"},
-        {"empty_name.cue", "FILE \"\" BINARY\n", "empty file name"},
-        {"FILEX.cue", "FILEX cuebase2.bin\n", "names no image file"},
-    };
-    for (const Case& c : cases) {
-        std::string cue = disc_test_path(c.cue);
-        write_text_file(cue, c.text);
+// Only a regular file is opened: a FIFO would wait for a writer at the open,
+// a device or a folder gives nothing to read. Each is refused at once with
+// its reason, and a good image opens after it.
+TEST(DiscImage, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    std::string good = build_disc("regular", marker_disc);
+    std::vector<std::string> paths = {disc_test_folder().string()};
+#ifdef _WIN32
+    paths.push_back("NUL");
+#else
+    paths.push_back("/dev/null");
+    std::string fifo = disc_test_path("fifo.bin");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    paths.push_back(fifo);
+#endif
+    for (const std::string& path : paths) {
         LogCapture log;
-        EXPECT_EQ(disc_open(cue.c_str()), -1) << c.cue;
-        EXPECT_NE(log.text().find(c.reason), std::string::npos) << c.cue << ": " << log.text();
-        EXPECT_EQ(disc_file_count(), 0);
+        auto opened = std::async(std::launch::async, [&] { return disc_open(path.c_str()); });
+        if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+#ifndef _WIN32
+            // Let the open that waits for a writer go, so that the test ends.
+            int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+#endif
+            opened.wait();
+            ADD_FAILURE() << path << ": the open waited";
+            continue;
+        }
+        EXPECT_EQ(opened.get(), -1) << path;
+        EXPECT_NE(log.text().find("disc: " + path + " is not a regular file"), std::string::npos)
+            << path << ": " << log.text();
+        EXPECT_EQ(disc_file_count(), 0) << path;
+        ASSERT_EQ(disc_open(good.c_str()), 0) << path;
     }
-    LogCapture log;
-    EXPECT_EQ(disc_open(disc_test_path("no_such.cue").c_str()), -1);
-    EXPECT_NE(log.text().find("cannot open cue sheet"), std::string::npos);
+    const char* reason = nullptr;
+    EXPECT_EQ(open_regular_file(disc_test_path("missing.bin").c_str(), "rb", &reason), nullptr);
+    EXPECT_STREQ(reason, "not found");
+    std::FILE* file = open_regular_file(good.c_str(), "rb", &reason);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(reason, nullptr);
+    uint8_t byte = 1;
+    EXPECT_EQ(std::fread(&byte, 1, 1, file), 1u);   // reads as any file does
+    EXPECT_EQ(byte, 0);
+    std::fclose(file);
 }
 
 TEST(DiscImage, AnImageThatCannotBeOpenedFailsWithoutAMessage) {
