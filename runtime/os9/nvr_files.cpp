@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "runtime/host_services.h"
@@ -30,12 +32,6 @@ static NvrFile nvr_files[path_capacity];
 
 // No NVR file may grow beyond this (the store reports 8 KiB).
 inline constexpr uint32_t nvr_file_limit = 0x100000;
-
-// The game's save files: names its own rule accepts end in "nvri".
-inline constexpr int nvr_save_name_capacity = 16;
-static const char* const nvr_seed_names[] = {"vorn1.nvri", "vorn2.nvri", "vorn3.nvri"};
-static char nvr_save_names[nvr_save_name_capacity][32];
-static int nvr_save_name_count;
 
 static std::string host_path_of(const char* nvr_name) {
     return std::string(nvr_folder) + "/nvr_" + nvr_name;
@@ -233,22 +229,25 @@ static bool ends_with_nvri(const char* name) {
     return n >= 4 && std::strcmp(name + n - 4, "nvri") == 0;
 }
 
-void nvr_note_name(const char* nvr_name) {
-    if (!ends_with_nvri(nvr_name) || !nvr_name_valid(nvr_name)) return;
-    for (int i = 0; i < nvr_save_name_count; i++)
-        if (std::strcmp(nvr_save_names[i], nvr_name) == 0) return;
-    if (nvr_save_name_count >= nvr_save_name_capacity) return;
-    std::snprintf(nvr_save_names[nvr_save_name_count++], sizeof nvr_save_names[0], "%s", nvr_name);
-}
-
 uint32_t nvr_free_space() {
+    // Every save file of the game in the saves folder, whatever this run has
+    // touched: a regular file "nvr_X" with X a valid NVR name ending "nvri".
+    // Temporaries ("~" is in no NVR name) and other files are left out.
+    namespace fs = std::filesystem;
     int64_t used = 0;
-    for (int i = 0; i < nvr_save_name_count; i++) {
-        std::FILE* f = std::fopen(host_path_of(nvr_save_names[i]).c_str(), "rb");
-        if (!f) continue;
-        long length = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : 0;
-        std::fclose(f);
-        used += (length > 0 ? length : 0) + 64;
+    std::error_code error;
+    fs::directory_iterator it(fs::path(nvr_folder), error);
+    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
+        const std::string file = it->path().filename().string();
+        if (file.compare(0, 4, "nvr_") != 0) continue;
+        const char* name = file.c_str() + 4;
+        if (!ends_with_nvri(name) || !nvr_name_valid(name)) continue;
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored)) continue;
+        const uintmax_t length = it->file_size(ignored);
+        if (ignored) continue;
+        used += int64_t(length < uintmax_t(nvr_capacity) ? length : uintmax_t(nvr_capacity)) + 64;
+        if (used >= nvr_capacity) break;
     }
     return used >= nvr_capacity ? 0 : uint32_t(nvr_capacity - used);
 }
@@ -268,8 +267,6 @@ bool write_csd_file() {
 
 void nvr_files_reset() {
     for (NvrFile& file : nvr_files) file = NvrFile{};
-    nvr_save_name_count = 0;
-    for (const char* name : nvr_seed_names) nvr_note_name(name);
 }
 
 void close_nvr_files() {

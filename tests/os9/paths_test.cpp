@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "runtime/os9/calls.h"
@@ -418,28 +419,41 @@ TEST_F(Paths, NvrStatus) {
     EXPECT_EQ(getstat(9, 2), -201);
 }
 
-TEST_F(Paths, FreeSpaceCountsTheGamesSaveFiles) {
+// The answer counts the game's save files that are in the saves folder, not
+// the names this run happens to have touched: a save under any name the
+// game's rule accepts counts from the start, and after a restart too.
+TEST_F(Paths, FreeSpaceCountsTheGamesSaveFilesInTheSavesFolder) {
     int32_t device = open("/nvr", 0x81);
     EXPECT_EQ(getstat(device, 0x43), 0);
     EXPECT_EQ(D2, 8192u);
     write_host_file("vorn1.nvri", std::string(98, 's'));
     EXPECT_EQ(getstat(device, 0x43), 0);
     EXPECT_EQ(D2, 8030u);
-    // Names the game's rule refuses are no save files of it.
+    // Names the game's rule refuses, temporaries and folders are no save files of it.
     write_host_file("vorn2.nvr", std::string(500, 's'));
     write_host_file("notes", std::string(500, 's'));
+    write_host_file("vorn2.nvri~", std::string(500, 's'));
+    write_host_file("vorn2.nvri.bak", std::string(500, 's'));
+    write_host_file("bad name.nvri", std::string(500, 's'));
+    std::filesystem::create_directories(saves / "nvr_folder.nvri");
+    std::ofstream(saves / "vorn3.nvri", std::ios::binary) << std::string(500, 's');   // no "nvr_" before it
     EXPECT_EQ(getstat(device, 0x43), 0);
     EXPECT_EQ(D2, 8030u);
-    // A save-file name the game has used counts from then on.
+    // A save under another name counts before the game has opened it.
     write_host_file("gloam7.nvri", std::string(36, 's'));
     EXPECT_EQ(getstat(device, 0x43), 0);
-    EXPECT_EQ(D2, 8030u);
-    EXPECT_EQ(open("/nvr/Gloam7.nvri", 1), 4);
+    EXPECT_EQ(D2, 8030u - 100);
+    EXPECT_EQ(getstat(device, 0x43), 0);
+    // After a restart the same.
+    os9_init();
+    device = open("/nvr", 1);
     EXPECT_EQ(getstat(device, 0x43), 0);
     EXPECT_EQ(D2, 8030u - 100);
+    write_host_file("vorn3.nvri", std::string(100, 's'));
+    EXPECT_EQ(open("/nvr/vorn3.nvri", 1), 4);
     EXPECT_EQ(getstat(4, 0x43), 0);   // on a file's path too
-    EXPECT_EQ(D2, 8030u - 100);
-    write_host_file("vorn3.nvri", std::string(8000, 's'));
+    EXPECT_EQ(D2, 8030u - 100 - 164);
+    write_host_file("vorn2.nvri", std::string(8000, 's'));
     EXPECT_EQ(getstat(device, 0x43), 0);
     EXPECT_EQ(D2, 0u);
 }
