@@ -72,6 +72,12 @@ static int32_t win32_list_folder(const char* folder, const char* pattern, int32_
 }
 
 static int32_t win32_replace_file(const char* source, const char* target) {
+    // The data first, then the move, which returns once it is on disk.
+    HANDLE file = CreateFileA(source, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    bool flushed = FlushFileBuffers(file) != 0;
+    CloseHandle(file);
+    if (!flushed) return -1;
     return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : -1;
 }
 

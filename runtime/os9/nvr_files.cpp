@@ -52,16 +52,27 @@ bool nvr_name_valid(const char* name) {
 }
 
 // Writes a whole host file through a temporary file beside it, renamed over
-// it after a checked close. On failure the old file is left as it was.
-static bool replace_host_file(const std::string& path, const uint8_t* data, size_t size) {
+// it (its data on disk first, see replace_file) after a checked close. On
+// failure the old file is left as it was and `reason` says what failed.
+static bool replace_host_file(const std::string& path, const uint8_t* data, size_t size, std::string* reason) {
     std::string temp = path + "~";   // '~' is in no NVR name: no guest file can be the temporary
+    errno = 0;
     std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
+    if (!f) {
+        *reason = std::string("cannot create ") + temp + ": " + std::strerror(errno);
+        return false;
+    }
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     ok = std::fflush(f) == 0 && ok;
     ok = !std::ferror(f) && ok;
+    int error = errno;
     ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = host_services.replace_file(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        *reason = std::string("writing ") + temp + " failed: " + std::strerror(error ? error : errno);
+    } else if (host_services.replace_file(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        *reason = "it could not replace the file";
+    }
     if (!ok) std::remove(temp.c_str());
     return ok;
 }
@@ -110,8 +121,10 @@ int32_t nvr_file_open(const char* nvr_name, int32_t create, int32_t writable, ui
     if (create) {
         // The file appears when the path is closed; see now that it can be written.
         std::string probe = file.host_path + "~";
+        errno = 0;
         std::FILE* f = std::fopen(probe.c_str(), "wb");
         if (!f) {
+            log_message(1, "NVR file %s cannot be created: %s", file.host_path.c_str(), std::strerror(errno));
             *error = E_PNNF;
             return 0;
         }
@@ -147,9 +160,12 @@ uint32_t nvr_file_release(int32_t handle, int32_t write_back) {
     file->users -= 1;
     if (file->users > 0) return 0;
     uint32_t error = 0;
+    std::string reason;
     if (write_back && file->writable && file->changed &&
-        !replace_host_file(file->host_path, file->bytes.data(), file->bytes.size()))
+        !replace_host_file(file->host_path, file->bytes.data(), file->bytes.size(), &reason)) {
+        log_message(1, "NVR file %s was not written: %s", file->host_path.c_str(), reason.c_str());
         error = E_Write;
+    }
     *file = NvrFile{};
     return error;
 }
@@ -262,7 +278,9 @@ bool write_csd_file() {
         text += line;
         text += '\r';
     }
-    return replace_host_file(host_path_of("csd"), reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    std::string ignored;   // the CSD file is written at every start; nothing is reported
+    return replace_host_file(host_path_of("csd"), reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                             &ignored);
 }
 
 void nvr_files_reset() {

@@ -266,19 +266,44 @@ TEST_F(Paths, AStateLoadOrCrashInTheMiddleLeavesTheOldSave) {
 
 static int32_t refuse_replace(const char*, const char*) { return -1; }
 
-TEST_F(Paths, AFailedWriteBackIsAnErrorAndKeepsTheOldFile) {
+// A save that does not reach the disk is an error to the game and a log line
+// with the file and the reason for the player.
+TEST_F(Paths, AFailedWriteBackIsAnErrorKeepsTheOldFileAndIsLogged) {
     write_host_file("vorn2.nvri", "old");
     int32_t p = open("/nvr/vorn2.nvri", 3);
     EXPECT_EQ(write(p, "new!"), 4);
     host_services.replace_file = refuse_replace;
+    const std::string host_name = saves.string() + "/nvr_vorn2.nvri";   // as the kernel forms it
+    LogCapture refused;
     EXPECT_EQ(close(p), -245);
     EXPECT_EQ(path_table[p].type, path_free);
     EXPECT_EQ(read_host_file("vorn2.nvri"), "old");
     EXPECT_FALSE(temporary_files_left());
+    EXPECT_NE(refused.text().find("NVR file " + host_name + " was not written: it could not replace the file"),
+              std::string::npos)
+        << refused.text();
+    host_services.replace_file = default_host_services().replace_file;
+
+    // The folder gone between the open and the close: the temporary cannot be made.
+    p = open("/nvr/vorn2.nvri", 3);
+    EXPECT_EQ(write(p, "new!"), 4);
+    std::filesystem::path moved = saves.string() + "_moved";
+    std::filesystem::rename(saves, moved);
+    LogCapture gone;
+    EXPECT_EQ(close(p), -245);
+    std::filesystem::rename(moved, saves);
+    EXPECT_NE(gone.text().find("NVR file " + host_name + " was not written: cannot create " + host_name + "~: "),
+              std::string::npos)
+        << gone.text();
+    EXPECT_EQ(read_host_file("vorn2.nvri"), "old");
 
     // A saves folder that cannot be written: the create itself fails.
     std::snprintf(nvr_folder, sizeof nvr_folder, "%s", (saves / "missing").string().c_str());
+    LogCapture create;
     EXPECT_EQ(open("/nvr/vorn2.nvri", 3, true), -216);
+    EXPECT_NE(create.text().find("NVR file " + (saves / "missing").string() + "/nvr_vorn2.nvri cannot be created: "),
+              std::string::npos)
+        << create.text();
 }
 
 TEST_F(Paths, ReadingDoesNotRewriteTheFile) {
