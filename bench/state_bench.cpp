@@ -29,6 +29,7 @@
 #include "host/save_state.h"
 #include "host/settings.h"
 #include "host/smooth_motion.h"
+#include "host/wiring.h"
 #include "runtime/cdi/disc.h"
 #include "runtime/cdi/drivers.h"
 #include "runtime/cdi/video.h"
@@ -38,6 +39,7 @@
 #include "runtime/machine/machine_state.h"
 #include "runtime/machine/translated.h"
 #include "runtime/os9/kernel.h"
+#include "runtime/power_on.h"
 #include "tools/discbuild/discbuild.h"
 
 static long allocations;
@@ -401,32 +403,17 @@ static void count_real_field() {
     runahead_cooldown_tick();
     if (--real_fields_left <= 0) stop = 1;
 }
-static void nothing() {}
+
+static void no_routines() { build_dispatch_array_from(nullptr, 0); }
 
 static void set_up() {
     host_services = default_host_services();
+    wire_player_services(host_services);
     host_services.log_line = quiet;
-    host_services.service_state_request = service_state_request;
-    host_services.run_ahead = run_ahead;
-    host_services.runahead_abort = runahead_abort;
-    host_services.runahead_field_mode = runahead_field_mode;
     host_services.runahead_cooldown_tick = count_real_field;
-    host_services.runahead_field_done = runahead_field_done;
-    host_services.smooth_begin_blit = smooth_begin_blit;
-    host_services.smooth_end_blit = smooth_end_blit;
-    host_services.smooth_record_write = smooth_record_write;
-    host_services.smooth_begin_field = smooth_begin_field;
-    host_services.smooth_plane_flip = smooth_plane_flip;
-    host_services.smooth_undo = smooth_undo;
-    host_services.present_field = nothing;
-    host_services.poll_input = nothing;
-    guest_memory_init();
-    build_dispatch_array_from(nullptr, 0);
-    os9_init();
-    video_init();
-    audio_init();
-    cd_reset();
-    init_timers();
+    PowerOnParts parts;
+    parts.build_entry_table = no_routines;
+    power_on(parts);
     uint32_t granted = 0;
     mem_alloc(0x300000, &granted);
     auto dc = [](uint32_t function, uint32_t d3, uint32_t d4, uint32_t d5) {

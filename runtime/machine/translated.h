@@ -28,6 +28,9 @@
 // loop heads get the first free even addresses after the routine's entry;
 // END_ROUTINE registers the routine with all its entries, from which the entry
 // table is built at start. Nothing in a body may use __COUNTER__ itself.
+// What the compiler lets through, a `static` local (other than a static
+// constexpr constant) and a host local without an initialiser, the host-state
+// guard (tools/routine_guard, a CTest entry over game/ and bumper/) rejects.
 //
 // COUNT charges the emulated clock; call it before each straight-line block
 // with the number of 68000 instructions in the block (calls, traps, branches

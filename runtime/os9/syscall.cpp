@@ -7,6 +7,7 @@
 #include "runtime/machine/dispatch.h"
 #include "runtime/machine/log.h"
 #include "runtime/machine/machine_state.h"
+#include "runtime/machine/stack_scan.h"
 #include "runtime/os9/calls.h"
 #include "runtime/os9/kernel.h"
 
@@ -87,34 +88,14 @@ static constexpr CallTable build_call_table() {
 
 static constexpr CallTable call_table = build_call_table();
 
-inline constexpr uint32_t trace_low = 0x0E0048;
-inline constexpr uint32_t trace_high = 0x11E000;
-
-static bool looks_like_return_address(uint32_t value) {
-    return !(value & 1) && value >= trace_low && value < trace_high;
-}
-
 static void trace_call(uint32_t code, uint32_t return_pc) {
-    uint32_t caller = 0;
-    for (uint32_t k = 0; k < 24; k++) {
-        uint32_t value = guest_read32(cpu.a[7] + 2 * k);
-        if (looks_like_return_address(value)) {
-            caller = value;
-            break;
-        }
-    }
+    uint32_t caller = first_stack_return(24, translated_range_start);
     log_message(2, "os9 %02x d0=%08x d1=%08x d2=%08x a0=%06x from %06x caller %06x (%s)", code, cpu.d[0], cpu.d[1],
                 cpu.d[2], cpu.a[0], return_pc, caller, game_name_at(caller));
     if (log_level < 3) return;
     char text[512];
-    size_t length = 0;
     text[0] = 0;
-    for (uint32_t k = 0; k < 64; k++) {
-        uint32_t value = guest_read32(cpu.a[7] + 2 * k);
-        if (!looks_like_return_address(value) || length >= 480) continue;
-        int added = std::snprintf(text + length, sizeof text - length, " %06x", value);
-        if (added > 0) length += size_t(added);
-    }
+    append_stack_returns(text, sizeof text, 64, translated_range_start, 480);
     log_message(3, "   bt:%s", text);
 }
 

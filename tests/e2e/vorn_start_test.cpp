@@ -620,8 +620,7 @@ TEST(VornEndToEnd, HeadlessNativeRunFromLibStartThroughTheLibraryToMainsExitWith
 
     platform = headless_platform();
     host_services = default_host_services();
-    headless = 0;
-    frame_limit = 0;
+    host_options = HostOptions{};
     guest_memory_allocated = false;
     disc_open(nullptr);   // closes the image so that it can be removed
     std::error_code ignored;

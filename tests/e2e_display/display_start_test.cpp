@@ -470,9 +470,8 @@ void run_program(const char* tag) {
     seen.dumped_page0_again = read_dump(dump_path(program / "saves", seen.dump_page0_again));
 
     platform = headless_platform();
-    dump_every = 0;
     host_services = default_host_services();
-    headless = 0;
+    host_options = HostOptions{};
     guest_memory_allocated = false;
     disc_open(nullptr);
     std::error_code ignored;
