@@ -283,19 +283,20 @@ TEST_F(HostMain, WithoutAUsableProgramPathTheProgramFolderIsTheCurrentOne) {
     }
 }
 
+// This build carries no release key, so the check, when it runs, ends with
+// its line saying so and asks the service nothing.
 TEST_F(HostMain, TheUpdateCheckRunsBeforeTheSearchUnlessHeadlessOrTurnedOff) {
-    EXPECT_EQ(run({"--headless"}), 1);
-    reset_state();
-    EXPECT_EQ(run({"--no-update"}), 1);
-    reset_state();
-    EXPECT_EQ(run({"--frames", "3"}), 1);
-    EXPECT_TRUE(http_urls.empty());
+    const std::string skipped = "update check: skipped, this build has no release key to verify an update with\n";
+    for (std::vector<std::string> words : {std::vector<std::string>{"--headless"}, {"--no-update"}, {"--frames", "3"}}) {
+        reset_state();
+        EXPECT_EQ(run(words), 1);
+        EXPECT_EQ(log_text().find(skipped), std::string::npos) << words[0];
+    }
     reset_state();
     EXPECT_EQ(run({}), 1);
-    EXPECT_EQ(http_urls,
-              std::vector<std::string>{"https://api.github.com/repos/tarnwick/gloamhold-static-recomp/releases/latest"});
+    EXPECT_TRUE(http_urls.empty());
     std::string log = log_text();
-    size_t update = log.find("update check: no release information (offline or no releases)\n");
+    size_t update = log.find(skipped);
     EXPECT_NE(update, std::string::npos) << log;
     EXPECT_LT(update, log.find("FATAL: " + no_image));
 }
