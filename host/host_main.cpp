@@ -68,6 +68,13 @@ static void load_main_game_module() {
     delete[] bytes;
 }
 
+// The window and presenter. A window that cannot be created would leave a
+// run that nothing can ever reach: a fatal start-up error instead.
+static int32_t open_window() {
+    if (host_init() != 0) fatal_error("the game window could not be created");
+    return 0;
+}
+
 // What the command line asks of the runtime, the settings, the input script,
 // the state request and the sound dump.
 static void apply_options(const HostOptions& options) {
@@ -103,7 +110,7 @@ int host_main(int argc, char** argv) {
     if (disc_open(image) != 0) fatal_error("failed to open disc image %s", image);
 
     PowerOnParts parts;
-    parts.host_init = host_init;
+    parts.host_init = open_window;
     parts.load_main_module = load_main_game_module;
     power_on(parts);
     run_loop();

@@ -300,3 +300,37 @@ TEST_F(HostMain, TheUpdateCheckRunsBeforeTheSearchUnlessHeadlessOrTurnedOff) {
     EXPECT_NE(update, std::string::npos) << log;
     EXPECT_LT(update, log.find("FATAL: " + no_image));
 }
+
+// The smallest image the disc reader opens: the label (sector 16), the path
+// table (18) naming the root (19), and a root with only its self record.
+static std::string openable_image() {
+    std::string bytes(20 * 2352, '\0');
+    auto user = [&](int sector) { return size_t(sector) * 2352 + 24; };
+    bytes[user(16)] = 1;
+    bytes.replace(user(16) + 1, 5, "CD-I ");
+    bytes[user(16) + 151] = 18;
+    bytes[user(18) + 5] = 19;
+    bytes[user(19)] = 34;        // the self record's length
+    bytes[user(19) + 9] = 19;    // its lsn
+    bytes[user(19) + 16] = 8;    // its size: 2,048 bytes
+    bytes[user(19) + 32] = 1;    // a name of one byte, 0
+    return bytes;
+}
+
+// A window that cannot be made is the fatal start-up error, with its log line
+// and message box, instead of a run that nothing can reach.
+TEST_F(HostMain, AWindowThatCannotBeCreatedIsAFatalStartUpError) {
+    write_file(here / "game.bin", openable_image());
+    platform.window_open = [](const char*, int32_t, int32_t) { return int32_t(-1); };
+    EXPECT_EQ(run({"--no-update", native(here / "game.bin")}), 1);
+    std::string log = log_text();
+    EXPECT_NE(log.find("FATAL: the game window could not be created\n"), std::string::npos) << log;
+    EXPECT_EQ(boxes, std::vector<std::string>{"Recomp fatal error|the game window could not be created|" +
+                                              std::to_string(int(message_icon_error))});
+    // With a window the start-up goes on to the main module, which this disc lacks.
+    reset_state();
+    boxes.clear();
+    platform.window_open = [](const char*, int32_t, int32_t) { return int32_t(0); };
+    EXPECT_EQ(run({"--no-update", native(here / "game.bin")}), 1);
+    EXPECT_NE(log_text().find("FATAL: cdi_vorn not found on disc\n"), std::string::npos) << log_text();
+}
