@@ -25,12 +25,20 @@ static const char no_image_message[] =
     "Could not find the Gloamhold disc image.\n\nRun the game again and choose the .cue or .bin file, put it in a "
     "'rom' folder next to the program, or pass its path as an argument.";
 
+// find_disc_image of a path, with a log line saying why it names no image.
+static bool image_at(const char* path, const char* what, char* image, int32_t size) {
+    char reason[disc_path_capacity * 3];
+    if (check_disc_image(path, image, size, reason, int32_t(sizeof reason)) == 0) return true;
+    log_message(1, "%s is no disc image: %s", what, reason);
+    return false;
+}
+
 // The dialog, until the user picks an image or cancels.
 static void choose_until_image(char* image, int32_t size) {
     char chosen[disc_path_capacity];
     for (;;) {
         if (choose_disc_image(chosen, int32_t(sizeof chosen)) != 0) fatal_error("%s", no_image_message);
-        if (find_disc_image(chosen, image, size) == 0) {
+        if (image_at(chosen, "the file chosen", image, size)) {
             ini_write_rom(chosen);
             return;
         }
@@ -41,11 +49,12 @@ static void choose_until_image(char* image, int32_t size) {
 
 static void locate_disc_image(const char* path_argument, char* image, int32_t size) {
     if (path_argument) {
-        if (find_disc_image(path_argument, image, size) == 0) return;
+        if (image_at(path_argument, "the path given", image, size)) return;
         fatal_error("%s", no_image_message);
     }
     char remembered[disc_path_capacity];
-    if (ini_read_rom(remembered, int32_t(sizeof remembered)) == 0 && find_disc_image(remembered, image, size) == 0)
+    if (ini_read_rom(remembered, int32_t(sizeof remembered)) == 0 &&
+        image_at(remembered, "the image remembered in qarvex.ini", image, size))
         return;
     if (find_disc_image(nullptr, image, size) == 0) return;
     if (host_options.headless) fatal_error("%s", no_image_message);
@@ -90,6 +99,20 @@ int host_main(int argc, char** argv) {
     host_services = host_wiring();
     set_name_table(game_name_table, game_name_count);
     read_command_line(argc, argv, host_options);
+    const char* program = argc > 0 && argv[0] ? argv[0] : "qarvex";
+    for (const char* p = program; *p; p++)
+        if (*p == '/' || *p == '\\') program = p + 1;
+    if (host_options.unknown_option) {
+        std::fprintf(stderr, "%s: unknown option '%s'\n", program, host_options.unknown_option);
+        print_usage(stderr, program);
+        std::fflush(stderr);
+        platform.exit_process(1);
+    }
+    if (host_options.help) {
+        print_usage(stdout, program);
+        std::fflush(stdout);
+        platform.exit_process(0);
+    }
     apply_options(host_options);
 
     set_program_folders();

@@ -47,13 +47,17 @@ std::FILE* open_regular_file(const char* path, const char* mode, const char** re
     }
 #ifdef _WIN32
     // Opening never waits here (a pipe with no free instance fails at once);
-    // reading a device such as CON would.
+    // reading a device such as CON would. A folder does not open at all.
+    struct _stat64 status;
+    if (_stat64(path, &status) == 0 && (status.st_mode & _S_IFMT) != _S_IFREG && (status.st_mode & _S_IFMT) != 0) {
+        *reason = "not a regular file";
+        return nullptr;
+    }
     std::FILE* file = std::fopen(path, mode);
     if (!file) {
         *reason = errno == ENOENT ? "not found" : "cannot be opened";
         return nullptr;
     }
-    struct _stat64 status;
     if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
         std::fclose(file);
         *reason = "not a regular file";

@@ -154,10 +154,10 @@ TEST_F(DiscSearch, APathThatNamesNoImageSaysWhy) {
         {d + "text.cue",
          d + "text.cue: a cue sheet without a line that begins with FILE and names a file in double quotes"},
         {d + "gone.cue", d + "gone.bin (named by line 3 of " + d + "gone.cue): not found"},
+        {d + "folder.bin", d + "folder.bin: not a regular file"},
 #ifdef _WIN32
         {"NUL", "NUL: not a regular file"},
 #else
-        {d + "folder.bin", d + "folder.bin: not a regular file"},
         {"/dev/null", "/dev/null: not a regular file"},
 #endif
     };
