@@ -139,9 +139,18 @@ static StateLoadResult restore_payload(const uint8_t* payload, size_t length) {
     if (length >= cpu_record_size + 8) payload_bytes = get_u32(payload + cpu_record_size + 4);
     if (payload_bytes > guest_memory_size) return state_damaged;
 
-    StateStream backup = state_writer();
+    // Both streams keep their storage from load to load (a megabyte or more each).
+    static StateStream backup = state_writer();
+    static StateStream reader = state_writer();
+    backup.buffer.clear();
+    backup.mode = state_write;
+    backup.read_position = 0;
+    backup.failed = false;
     serialize_machine_covering(backup, payload_bytes);
-    StateStream reader = state_reader(payload, length);
+    reader.buffer.assign(payload, payload + length);
+    reader.mode = state_read;
+    reader.read_position = 0;
+    reader.failed = false;
     serialize_machine(reader);
     if (!reader.failed) return state_loaded;
     backup.mode = state_read;
