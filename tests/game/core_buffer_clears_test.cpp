@@ -207,7 +207,7 @@ TEST_F(BufferClears, RectangleSaveAndRestore) {
         EXPECT_EQ(c.counts, 12 + int64_t(k.height) * (1 + 2 * longs + 2) + 2);
         EXPECT_EQ(c.yields, int64_t(k.height) * longs - 1);
         for (uint32_t a = map_buffer; a < map_buffer + 704 * 60; a++)
-            ASSERT_EQ(guest_read8(a), before.memory[a]) << std::hex << a;
+            ASSERT_EQ(guest_read8(a), before.byte(a)) << std::hex << a;
         expect_kept(c);   // D0, D1, A0 and A1 are scratch
     }
 }

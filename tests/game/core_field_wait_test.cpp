@@ -65,17 +65,11 @@ TEST_F(FieldWait, WaitingLastsUntilTheNextSignalEvenWhenOneCameBefore) {
         for (int r = 1; r < 8; r++) EXPECT_EQ(s->cpu.d[r], start.cpu.d[r]) << "D" << r;
         for (int r = 0; r < 7; r++) EXPECT_EQ(s->cpu.a[r], start.cpu.a[r]) << "A" << r;
     }
-    EXPECT_EQ(at_deadline.memory, every_edge.memory);
+    EXPECT_TRUE(changed_since(at_deadline).empty()) << "guest memory differs between the two runs";
     EXPECT_EQ(guest_read32(line_event.address()), 1u);
     // Only line_event changed (and the stack below the caller).
-    for (size_t a = 0; a < start.memory.size(); a++) {
-        if (a >= start.cpu.a[7] - 64 && a < start.cpu.a[7]) continue;
-        if (a >= line_event.address() && a < line_event.address() + 4) continue;
-        if (start.memory[a] != every_edge.memory[a]) {
-            ADD_FAILURE() << std::hex << "byte " << a;
-            break;
-        }
-    }
+    expect_changes_only(start, {{start.cpu.a[7] - 64, start.cpu.a[7]}, {line_event.address(), line_event.address() + 4}},
+                        "the wait");
 }
 
 TEST_F(FieldWait, TheLoopHeadIsWhereTheYieldResumes) {

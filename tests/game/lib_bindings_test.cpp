@@ -203,6 +203,9 @@ TEST_F(Bindings, MemoryProcessAndTime) {
 // it succeed. Its code (after empty initialised data and relocation tables)
 // is moveq #7,d1; trap #0; dc.w F$Exit.
 TEST_F(Bindings, ModuleOnTheDiscIsLoadedLinkedForkedAndWaitedFor) {
+    // The fork block keeps the forking run's registers, event deadline included,
+    // and the two runs have deadlines of their own.
+    compare_kernel_state = false;
     write_text_file(disc_test_path("kid.bin"), std::string(16, '\0') + std::string("\x72\x07\x4E\x40\x00\x06", 6));
     static const std::string bin = build_disc(
         "lib_modules", "file kid\n  module kid kid.bin exec 16 idata 0 irefs 8 mem 0x100 stack 0x400\nend\n");

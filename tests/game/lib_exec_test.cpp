@@ -3,7 +3,6 @@
 // two copy routines. The string routines and the bindings are doubles.
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@ constexpr uint32_t strings_at = 0x60000;
 // ---- doubles ----------------------------------------------------------------
 
 struct Calls {
+    bool operator==(const Calls&) const = default;
     std::vector<uint32_t> srqmem_sizes;
     bool srqmem_fails = false;
     std::vector<std::pair<uint32_t, uint32_t>> srtmem;   // (size, address)
@@ -40,24 +40,24 @@ struct Calls {
 Calls calls;
 
 uint32_t strlen_double(uint32_t) {
-    D0 = uint32_t(guest_string(double_arg(1), 4096).size());
+    D0 = uint32_t(guest_string(arg(1), 4096).size());
     return pop32();
 }
 uint32_t strcpy_double(uint32_t) {
-    std::string s = guest_string(double_arg(2), 4096);
-    put_guest_string(double_arg(1), s);
-    D0 = double_arg(1);
+    std::string s = guest_string(arg(2), 4096);
+    put_guest_string(arg(1), s);
+    D0 = arg(1);
     return pop32();
 }
 uint32_t strcat_double(uint32_t) {
-    std::string d = guest_string(double_arg(1), 4096);
-    put_guest_string(double_arg(1) + uint32_t(d.size()), guest_string(double_arg(2), 4096));
-    D0 = double_arg(1);
+    std::string d = guest_string(arg(1), 4096);
+    put_guest_string(arg(1) + uint32_t(d.size()), guest_string(arg(2), 4096));
+    D0 = arg(1);
     return pop32();
 }
 uint32_t strncpy_double(uint32_t) {
-    uint32_t dst = double_arg(1), src = double_arg(2);
-    int32_t n = int32_t(double_arg(3));
+    uint32_t dst = arg(1), src = arg(2);
+    int32_t n = int32_t(arg(3));
     bool ended = false;
     for (int32_t i = 0; i < n; i++) {
         uint8_t b = ended ? 0 : guest_read8(src + uint32_t(i));
@@ -68,8 +68,8 @@ uint32_t strncpy_double(uint32_t) {
     return pop32();
 }
 uint32_t strchr_double(uint32_t) {
-    uint32_t s = double_arg(1);
-    uint8_t ch = uint8_t(double_arg(2));
+    uint32_t s = arg(1);
+    uint8_t ch = uint8_t(arg(2));
     D0 = 0;
     for (uint32_t i = 0;; i++) {
         uint8_t b = guest_read8(s + i);
@@ -82,7 +82,7 @@ uint32_t strchr_double(uint32_t) {
     return pop32();
 }
 uint32_t srqmem_size_double(uint32_t) {
-    uint32_t size = double_arg(1), granted_out = double_arg(2);
+    uint32_t size = arg(1), granted_out = arg(2);
     calls.srqmem_sizes.push_back(size);
     if (calls.srqmem_fails) {
         lib_errno = 207;
@@ -94,13 +94,13 @@ uint32_t srqmem_size_double(uint32_t) {
     return pop32();
 }
 uint32_t srtmem_quiet_double(uint32_t) {
-    calls.srtmem.push_back({double_arg(1), double_arg(2)});
+    calls.srtmem.push_back({arg(1), arg(2)});
     return pop32();
 }
 uint32_t load_module_double(uint32_t) {
-    std::string name = guest_string(double_arg(1));
+    std::string name = guest_string(arg(1));
     calls.loads.push_back(name);
-    calls.load_modes.push_back(double_arg(2));
+    calls.load_modes.push_back(arg(2));
     auto found = calls.load_results.find(name);
     if (found != calls.load_results.end()) {
         D0 = found->second;
@@ -112,13 +112,13 @@ uint32_t load_module_double(uint32_t) {
     return pop32();
 }
 uint32_t detach_double(uint32_t) {
-    calls.detached.push_back(double_arg(1));
-    D0 = double_arg(1);
+    calls.detached.push_back(arg(1));
+    D0 = arg(1);
     return pop32();
 }
 uint32_t fork_double(uint32_t) {
     std::vector<uint32_t> args;
-    for (int k = 1; k <= 8; k++) args.push_back(double_arg(k));
+    for (int k = 1; k <= 8; k++) args.push_back(arg(k));
     if (calls.forks.empty()) calls.fork_block = guest_bytes(args[2], args[1]);
     size_t i = calls.forks.size();
     calls.forks.push_back(args);
@@ -187,30 +187,8 @@ class LibExec : public ::testing::Test {
     // state and the same double script; both must end alike. Leaves the state
     // and the double records of the run without yields.
     void call(uint32_t entry, const std::vector<uint32_t>& args) {
-        for (size_t i = args.size(); i-- > 0;) push32(args[i]);
-        const Calls script = calls;
-        GuestSnapshot start = take_snapshot();
-        void (*saved_service)() = yield_service;
-        yield_service = [] {};
-        cpu.event_deadline = std::numeric_limits<int64_t>::min();
-        run_guest(entry);
-        GuestSnapshot with_yields = take_snapshot();
-        Calls calls_with_yields = calls;
-
-        restore_snapshot(start);
-        calls = script;
-        cpu.event_deadline = std::numeric_limits<int64_t>::max();
-        run_guest(entry);
-        yield_service = saved_service;
-        GuestSnapshot without = take_snapshot();
-        for (int i = 0; i < 8; i++) EXPECT_EQ(with_yields.cpu.d[i], without.cpu.d[i]) << "D" << i;
-        for (int i = 0; i < 8; i++) EXPECT_EQ(with_yields.cpu.a[i], without.cpu.a[i]) << "A" << i;
-        EXPECT_EQ(with_yields.cpu.instruction_count, without.cpu.instruction_count);
-        EXPECT_TRUE(with_yields.memory == without.memory) << "guest memory differs with yields";
-        EXPECT_EQ(calls_with_yields.loads, calls.loads);
-        EXPECT_EQ(calls_with_yields.forks, calls.forks);
+        run_twice(entry, {.args = args, .twice = true, .host = {host_value(calls, "the doubles' records")}});
         EXPECT_EQ(cpu.pc, harness_sentinel());
-        A7 += 4 * uint32_t(args.size());
     }
     uint32_t exec(const std::string& name, const std::vector<std::string>& args, const std::vector<std::string>& envs,
                   bool envp_null = false) {

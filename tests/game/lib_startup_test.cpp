@@ -18,6 +18,7 @@ namespace {
 
 // What the double at main saw.
 struct MainSeen {
+    bool operator==(const MainSeen&) const = default;
     int calls = 0;
     uint32_t argc = 0, argv = 0, envp = 0, a5 = 0, a6 = 0, a7 = 0;
     std::vector<std::string> args;
@@ -41,9 +42,9 @@ uint32_t close_all_double(uint32_t) {
 
 uint32_t main_double(uint32_t) {
     seen.calls++;
-    seen.argc = double_arg(1);
-    seen.argv = double_arg(2);
-    seen.envp = double_arg(3);
+    seen.argc = arg(1);
+    seen.argv = arg(2);
+    seen.envp = arg(3);
     seen.a5 = A5;
     seen.a6 = A6;
     seen.a7 = A7;
@@ -87,13 +88,12 @@ class LibStart : public KernelTest {
     }
     uint32_t a5() const { return data + 8 + plan.below; }
 
-    // Runs from lib_start to F$Exit; returns the exit status.
-    int32_t run_to_exit(int64_t deadline) {
+    // Runs from lib_start to F$Exit, with the event deadline and yield
+    // service as they are; returns the exit status.
+    int32_t run_to_exit() {
         seen = MainSeen{};
         stream_inits = 0;
         stream_closes = 0;
-        cpu.event_deadline = deadline;
-        yield_service = [] {};
         int32_t status = -1;
         int32_t stop = 0;
         try {
@@ -103,21 +103,18 @@ class LibStart : public KernelTest {
             status = e.status;
         }
         run_depth = 0;
+        cpu.pc = 0;   // stale after an exit raised through the run loop: no part of the result
         return status;
     }
     // Both ways, without yields and with one at every back-edge; the same end.
     int32_t run_both() {
-        GuestSnapshot start = take_snapshot();
-        int32_t first = run_to_exit(std::numeric_limits<int64_t>::min());
-        GuestSnapshot with_yields = take_snapshot();
-        MainSeen seen_with_yields = seen;
-        restore_snapshot(start);
-        int32_t status = run_to_exit(std::numeric_limits<int64_t>::max());
-        GuestSnapshot without = take_snapshot();
-        EXPECT_EQ(first, status);
-        EXPECT_EQ(seen_with_yields.args, seen.args);
-        EXPECT_EQ(with_yields.cpu.instruction_count, without.cpu.instruction_count);
-        EXPECT_TRUE(with_yields.memory == without.memory) << "guest memory differs with yields";
+        int32_t status = -1;
+        run_twice([&] { status = run_to_exit(); },
+                  {.args = {},
+                   .twice = true,
+                   .host = {host_value(status, "the exit status"), host_value(seen, "what main saw"),
+                            host_value(stream_inits, "the stream set-ups"),
+                            host_value(stream_closes, "the stream closes")}});
         return status;
     }
 };
@@ -241,7 +238,8 @@ TEST_F(LibStart, StackOverflowWritesTheTextAndExitsWithOne) {
 TEST_F(LibStart, A5DifferentFromTheKernelsIsFatal) {
     load(plan);
     expected_a5 += 2;
-    std::string message = fatal_message_of([&] { run_to_exit(std::numeric_limits<int64_t>::max()); });
+    cpu.event_deadline = std::numeric_limits<int64_t>::max();
+    std::string message = fatal_message_of([&] { run_to_exit(); });
     run_depth = 0;
     EXPECT_NE(message.find("A5 changed"), std::string::npos) << message;
 }
@@ -307,7 +305,7 @@ TEST_F(LibStartRoutines, StackCheckAcceptsOrKeepsTheLowWater) {
         guest_write32(a5 - 2728, c.low_water);
         guest_write32(a5 - 2732, c.limit);
         A7 = 0x8000;
-        push32(uint32_t(c.size));
+        push_args({uint32_t(c.size)});
         A0 = 0xA0A0;
         GuestSnapshot before = take_snapshot();
         run_twice(lib_stack_check_at);
@@ -347,7 +345,7 @@ TEST_F(LibStartRoutines, WriteErrWritesALineToPathTwoAndKeepsD1Low) {
 
 TEST_F(LibStartRoutines, ExitNowEndsWithTheStatusAtOnce) {
     A7 = 0x8000;
-    push32(5);
+    push_args({5});
     push32(harness_sentinel());
     cpu.pc = lib_exit_now_at;
     int32_t status = -1;

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,13 +26,9 @@ inline constexpr uint32_t test_sp = 0x0A0000;
 inline constexpr uint32_t stack_scratch = 0x1000;   // below the caller's A7: the routines' own stack
 inline constexpr uint32_t text_area = 0x0B0000;      // strings and buffers of the tests
 
-struct LibCall {
-    CpuState before;                 // at entry, arguments pushed
-    std::vector<uint8_t> memory;     // guest memory at entry
-    int64_t counts;                  // instruction counts charged
-    int64_t yields;                  // yields of the run with yields
-    uint32_t caller_sp;              // A7 before the arguments were pushed
-};
+// What a call leaves for the checks: the registers and guest memory at entry,
+// the counts charged, the yields taken.
+using LibCall = TwiceResult;
 
 class LibTest : public KernelTest {
   protected:
@@ -75,52 +70,15 @@ class LibTest : public KernelTest {
         cd_serialize(s);
     }
 
-    // Pushes the arguments (last first), runs `entry` twice and pops them again.
-    // `twice` false runs it once: for calls on NVR files, whose host files and
-    // positions the kernel's state record does not hold.
+    // Pushes the arguments (last first), runs `entry` twice (kernel and driver
+    // state included) and pops them again. `twice` false runs it once: for
+    // calls on NVR files, whose host files and positions the kernel's state
+    // record does not hold.
     LibCall call(uint32_t entry, std::initializer_list<uint32_t> args, bool twice = true) {
-        const uint32_t pushed = push_args(args);
-        LibCall result{cpu, {}, 0, 0, A7 + 4u * pushed};
-        GuestSnapshot start = take_snapshot();
-        result.memory = start.memory;
-        StateStream kernel = state_writer();
-        save_drivers(kernel);
-
-        run_once(entry);
-        GuestSnapshot first = take_snapshot();
-        result.counts = cpu.instruction_count - start.cpu.instruction_count;
-        if (!twice) {
-            A7 += 4u * pushed;
-            return result;
-        }
-
-        restore_snapshot(start);
-        StateStream back = state_reader(kernel.buffer.data(), kernel.buffer.size());
-        save_drivers(back);
-        void (*saved_service)() = yield_service;
-        static int64_t yields;
-        yields = 0;
-        yield_service = [] { yields++; };
-        cpu.event_deadline = std::numeric_limits<int64_t>::min();
-        run_guest(entry);
-        yield_service = saved_service;
-        cpu.event_deadline = start.cpu.event_deadline;
-        result.yields = yields;
-        GuestSnapshot second = take_snapshot();
-        second.cpu.event_deadline = first.cpu.event_deadline;
-        for (int r = 0; r < 8; r++) EXPECT_EQ(first.cpu.d[r], second.cpu.d[r]) << "D" << r << " with yields";
-        for (int r = 0; r < 8; r++) EXPECT_EQ(first.cpu.a[r], second.cpu.a[r]) << "A" << r << " with yields";
-        EXPECT_EQ(first.cpu.instruction_count, second.cpu.instruction_count) << "counts with yields";
-        EXPECT_EQ(first.cpu.flag_c, second.cpu.flag_c) << "carry with yields";
-        int reported = 0;
-        for (size_t i = 0; i < first.memory.size() && reported < 4; i++)
-            if (first.memory[i] != second.memory[i]) {
-                ADD_FAILURE() << "guest byte " << std::hex << i << " differs with yields";
-                reported++;
-            }
-        A7 += 4u * pushed;
-        return result;
+        return run_twice(entry, {.args = args, .twice = twice, .host = {host_stream(save_drivers, compare_kernel_state)}});
     }
+    // Whether the kernel and driver state after both runs must be the same.
+    bool compare_kernel_state = true;
 
     // The registers the library convention keeps (all but D0, D1, A0, A1).
     static void expect_kept(const LibCall& c) {
@@ -133,16 +91,9 @@ class LibTest : public KernelTest {
     // given ranges [first, second).
     static std::vector<uint32_t> changed_outside(const LibCall& c,
                                                  std::vector<std::pair<uint32_t, uint32_t>> allowed = {}) {
-        std::vector<uint32_t> out;
-        uint32_t low = c.before.a[7] - stack_scratch, high = c.before.a[7];
-        for (uint32_t a = 0; a < guest_memory_size; a++) {
-            if (guest_ram[a] == c.memory[a]) continue;
-            if (a >= low && a < high) continue;
-            bool ok = false;
-            for (auto& r : allowed) ok = ok || (a >= r.first && a < r.second);
-            if (!ok) out.push_back(a);
-        }
-        return out;
+        std::vector<GuestRange> ranges = {{c.before.a[7] - stack_scratch, c.before.a[7]}};
+        for (auto& r : allowed) ranges.push_back({r.first, r.second});
+        return changed_since(c.start, ranges);
     }
 
     static void put(uint32_t address, const std::string& bytes) {

@@ -1,78 +1,17 @@
-// Helpers for the game library's routine tests: test doubles at the entries of
-// routines outside the unit under test, a guest-memory diff, guest strings.
+// Helpers for the game library's routine tests: guest strings and bytes, the
+// arguments a double sees, and the parameter block of lib_exec.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "runtime/machine/dispatch.h"
 #include "runtime/machine/machine_state.h"
 #include "runtime/machine/translated.h"
 #include "tests/support/translated_harness.h"
-
-// A native stand-in served at a guest entry in place of whatever routine the
-// program registers there.
-struct TestDouble {
-    uint32_t address;
-    NativeFunction function;
-};
-
-// Rebuilds the dispatch array (after harness_reset) from every registered
-// routine except those that serve a double's address (as their start or a
-// declared label), plus the doubles and the harness's sentinel.
-inline void install_doubles(std::initializer_list<TestDouble> doubles) {
-    static std::deque<RoutineInfo> infos;
-    infos.clear();
-    std::vector<const RoutineInfo*> routines;
-    for (size_t i = 0; i < registered_routine_count(); i++) {
-        const RoutineInfo* r = registered_routine(i);
-        bool replaced = false;
-        for (const TestDouble& d : doubles) {
-            replaced = replaced || d.address == r->start;
-            for (uint32_t i = 0; i < r->label_count; i++) replaced = replaced || d.address == r->labels[i];
-        }
-        if (!replaced) routines.push_back(r);
-    }
-    for (const TestDouble& d : doubles) {
-        infos.push_back(RoutineInfo{"test double", d.address, d.function, nullptr, 0, 0});
-        routines.push_back(&infos.back());
-    }
-    NativeFunction sentinel = nullptr;
-    for (size_t i = 0; i < entry_table_size(); i++)
-        if (entry_table()[i].address == harness_sentinel()) sentinel = entry_table()[i].function;
-    infos.push_back(RoutineInfo{"harness_sentinel", harness_sentinel(), sentinel, nullptr, 0, 0});
-    routines.push_back(&infos.back());
-    build_dispatch_array_from(routines.data(), routines.size());
-}
-
-// A guest address range [start, end).
-struct GuestRange {
-    uint32_t start;
-    uint32_t end;
-};
-
-// Every guest byte that differs from `before` must lie in one of `allowed`.
-inline void expect_changes_only(const GuestSnapshot& before, std::initializer_list<GuestRange> allowed,
-                                const std::string& what = "") {
-    GuestSnapshot after = take_snapshot();
-    int reported = 0;
-    for (size_t i = 0; i < before.memory.size() && reported < 8; i++) {
-        if (before.memory[i] == after.memory[i]) continue;
-        bool ok = false;
-        for (const GuestRange& r : allowed) ok = ok || (i >= r.start && i < r.end);
-        if (!ok) {
-            ADD_FAILURE() << what << ": guest byte " << std::hex << i << " changed from " << int(before.memory[i])
-                          << " to " << int(after.memory[i]);
-            reported++;
-        }
-    }
-}
 
 inline void put_guest_bytes(uint32_t address, const std::string& bytes) {
     for (size_t i = 0; i < bytes.size(); i++) guest_write8(address + uint32_t(i), uint8_t(bytes[i]));
@@ -98,9 +37,6 @@ inline std::string guest_bytes(uint32_t address, size_t count) {
     for (size_t i = 0; i < count; i++) s += char(guest_read8(address + uint32_t(i)));
     return s;
 }
-
-// The stack argument k of a double (the return address at A7).
-inline uint32_t double_arg(int k) { return guest_read32(cpu.a[7] + 4u * uint32_t(k)); }
 
 // The parameter block a program's lib_exec builds, laid out here byte by byte
 // from its table, independently of lib_exec.

@@ -116,7 +116,7 @@ class KernelTest : public ::testing::Test {
         runahead_abort_reasons().clear();
         runahead_active = 0;
         log_level = 1;
-        kernel_headless = 0;
+        kernel_headless = 1;   // F$Time from the instruction count: both runs of a twice-run see one time
         static int serial;
         auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         saves = std::filesystem::temp_directory_path() /
