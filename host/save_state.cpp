@@ -78,6 +78,31 @@ static void serialize_guest_memory(StateStream& s, uint32_t least_bytes) {
     s.read_position += n;
 }
 
+// A state's times go with its clock, which the cpu record (read first) has
+// put back: each device time and the deadline within a second of it, each
+// active alarm within the longest time F$Alarm can set, and the audio driver's
+// rendered time and playing map within a second of the clock's audio time (a
+// map no more than its length before it). The parts check their own records;
+// only the whole state can be checked against itself.
+static bool times_fit_the_clock() {
+    const int64_t now = cpu.instruction_count;
+    auto near = [now](int64_t time, int64_t before, int64_t after) {
+        return time >= now - before && time <= now + after;
+    };
+    const int64_t window = restored_time_window;
+    if (!near(cpu.event_deadline, window, window) || !near(next_video_time, window, window) ||
+        !near(next_cd_time, window, window))
+        return false;
+    for (const Alarm& alarm : alarm_table)
+        if (alarm.active && !near(alarm.due, longest_alarm_counts, longest_alarm_counts)) return false;
+    const int64_t audio_now = audio_time_now(), audio_window = 44100;
+    if (audio.rendered < audio_now - audio_window || audio.rendered > audio_now + audio_window) return false;
+    const SoundMapPlay& map = audio.current;
+    if (map.active && (map.start < audio_now - map.sample_count - audio_window || map.start > audio_now + audio_window))
+        return false;
+    return true;
+}
+
 void serialize_machine_covering(StateStream& s, uint32_t least_bytes) {
     uint8_t record[cpu_record_size];
     if (s.mode == state_write) cpu_to_record(record);
@@ -97,6 +122,7 @@ void serialize_machine_covering(StateStream& s, uint32_t least_bytes) {
     if (!s.failed) audio_serialize(s);
     if (!s.failed) interp_serialize(s);
     if (!s.failed) smooth_serialize(s);
+    if (s.mode == state_read && !s.failed && !times_fit_the_clock()) s.failed = true;
 }
 
 void serialize_machine(StateStream& stream) { serialize_machine_covering(stream, 0); }

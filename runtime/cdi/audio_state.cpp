@@ -45,17 +45,6 @@ static void serialize_predictor(StateStream& stream, int32_t predictor[4]) {
     for (int i = 0; i < 4; i++) serialize_i32(stream, predictor[i]);
 }
 
-// A restored audio time lies near the restored clock's (the cpu record is
-// read first): the rendered time and a playing map's start at most a second
-// after now; the rendered time at most a second before it, the map's start at
-// most its length and a second before it.
-inline constexpr int64_t restored_audio_window = 44100;
-
-static bool near_now(int64_t time, int64_t before, int64_t after) {
-    const int64_t now = audio_time_now();
-    return time >= now - before && time <= now + after;
-}
-
 static void serialize_play(StateStream& stream, SoundMapPlay& play) {
     serialize_i32(stream, play.active);
     serialize_i32(stream, play.id);
@@ -117,16 +106,12 @@ static void serialize_audio_state(StateStream& stream, AudioState& state) {
     }
     if (stream.failed) return;
     serialize_play(stream, state.current);
-    const SoundMapPlay& current = state.current;
-    check(stream, !current.active || near_now(current.start, int64_t(current.sample_count) + restored_audio_window,
-                                              restored_audio_window));
     if (stream.failed) return;
     serialize_play(stream, state.queued);
     if (stream.failed) return;
     serialize_predictor(stream, state.sound_map_predictor);
     serialize_i64(stream, state.rendered);
     check(stream, state.rendered >= 0 && state.rendered <= max_audio_time);
-    check(stream, near_now(state.rendered, restored_audio_window, restored_audio_window));
     for (int32_t& value : state.audio_attenuation) {
         serialize_i32(stream, value);
         check(stream, value >= 0 && value <= 0xFF);

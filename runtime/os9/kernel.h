@@ -35,10 +35,11 @@ struct Alarm {
     int64_t period;   // 0: one-shot
 };
 
-// A restored kernel keeps its events near the restored clock: the device
-// times and the deadline within `restored_time_window` of it (an event far
-// from the clock would never come, or fire without end), an alarm's time and
-// period within the longest time F$Alarm can set.
+// A restored machine keeps its events near its clock (the state loader checks
+// them against each other): the device times and the deadline within
+// `restored_time_window` of it (an event far from the clock would never come,
+// or fire without end), an alarm's time and period within the longest time
+// F$Alarm can set.
 inline constexpr int64_t restored_time_window = counts_per_second;
 inline constexpr int64_t longest_alarm_counts = int64_t(0xFFFFFFFF) * tick_counts;
 

@@ -154,23 +154,7 @@ static void serialize_record(StateStream& s, std::vector<FreeBlock>& free, Kerne
 
 static bool terminated(const char* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
 
-// Within `window` of the restored clock (which the cpu record, read first,
-// has put in range).
-static bool near_clock(int64_t time, int64_t window) {
-    const int64_t now = cpu.instruction_count;
-    return now >= 0 && now <= clock_limit && time >= now - window && time <= now + window;
-}
-
-static bool times_sound(const KernelRecord& k) {
-    if (!near_clock(k.video_time, restored_time_window) || !near_clock(k.cd_time, restored_time_window)) return false;
-    if (!near_clock(cpu.event_deadline, restored_time_window)) return false;
-    for (const Alarm& a : k.alarms)
-        if (a.active && (!near_clock(a.due, longest_alarm_counts) || a.period > longest_alarm_counts)) return false;
-    return true;
-}
-
 static bool record_sound(const std::vector<FreeBlock>& free, const KernelRecord& k) {
-    if (!times_sound(k)) return false;
     for (size_t i = 0; i < free.size(); i++) {
         if (free[i].size == 0) return false;
         if (i > 0 && free[i].start <= free[i - 1].start) return false;
@@ -184,7 +168,7 @@ static bool record_sound(const std::vector<FreeBlock>& free, const KernelRecord&
     if (k.current >= uint32_t(process_capacity)) return false;
     for (const Alarm& a : k.alarms) {
         if (a.active != 0 && a.active != 1) return false;
-        if (a.signal < 0 || a.signal > 0xFFFF || a.period < 0) return false;
+        if (a.signal < 0 || a.signal > 0xFFFF || a.period < 0 || a.period > longest_alarm_counts) return false;
     }
     for (int i = 0; i < path_capacity; i++) {
         const PathRecord& p = k.paths[i];

@@ -77,10 +77,8 @@ class KernelState : public KernelTest {
         process_table[1].pid = 2;
         alarm_table[3] = Alarm{1, 2, 7, 505, 0x123456789AB, 250000};
         next_alarm_id = 8;
-        cpu.instruction_count = 0x1111100000;   // the times lie near the clock
-        cpu.event_deadline = 0x1111111122;
         next_video_time = 0x1111111122;
-        next_cd_time = 0x1111133344;
+        next_cd_time = 0x3333333344;
         path_table[3].type = path_cd_file;
         path_table[3].cd_slot = 4;
         std::snprintf(path_table[3].name, sizeof path_table[3].name, "/cd/data.rtf");
@@ -144,7 +142,7 @@ TEST_F(KernelState, RecordLayoutByteForByte) {
     EXPECT_EQ(le64(b, a + 24), 250000u);
     EXPECT_EQ(le32(b, at.next_alarm), 8u);
     EXPECT_EQ(le64(b, at.video), 0x1111111122u);
-    EXPECT_EQ(le64(b, at.cd), 0x1111133344u);
+    EXPECT_EQ(le64(b, at.cd), 0x3333333344u);
 
     size_t t = at.paths + 3 * 144;
     EXPECT_EQ(le32(b, at.paths), 1u);   // path 0: console
@@ -190,7 +188,7 @@ TEST_F(KernelState, RoundTripRestoresEveryPart) {
     EXPECT_EQ(fork_block.child_cpu.pc, 0x0E0054u);
     EXPECT_EQ(fork_block.child_cpu.instruction_count, 77);
     EXPECT_EQ(free_list.size(), 2u);
-    EXPECT_EQ(next_cd_time, 0x1111133344);
+    EXPECT_EQ(next_cd_time, 0x3333333344);
     EXPECT_STREQ(module_directory[1].name, "cdi_bumper");
 }
 
@@ -198,7 +196,7 @@ TEST_F(KernelState, NoHostFileIsPartOfTheRecord) {
     put_string(0x5000, "/nvr/save1");
     A0 = 0x5000;
     D0 = 3;
-    call(I_Create);
+    call(0x83);
     ASSERT_EQ(cpu.flag_c, 0);
     int32_t p = int32_t(D0);
     ASSERT_NE(path_table[p].nvr_file, 0);
