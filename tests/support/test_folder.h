@@ -6,6 +6,6 @@
 #include <string>
 
 // Makes a new, empty folder under the system's temporary folder, named from
-// `tag` and a random number that no other folder there has; the caller
-// removes it.
+// `tag` (anything but letters and digits as '_') and a random number that no
+// other folder there has; the caller removes it.
 std::filesystem::path make_test_folder(const std::string& tag);
