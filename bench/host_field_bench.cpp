@@ -21,9 +21,9 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     std::snprintf(saves_dir, sizeof saves_dir, "%s", dir.string().c_str());
     platform = headless_platform();
-    headless = 1;
-    dump_every = 60;
-    fuzz_seed = 99;
+    host_options.headless = 1;
+    host_options.dump_every = 60;
+    host_options.fuzz_seed = 99;
     parse_input_script("100:1:50,300R,500:B");
     wav_dump_open((dir / "bench.wav").string().c_str());
 

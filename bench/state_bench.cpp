@@ -19,7 +19,6 @@
 #include <string>
 
 #include "game/lib/bindings.h"
-#include "game/lib/calls.h"
 #include "game/lib/globals.h"
 #include "game/lib/startup.h"
 #include "guest_programs/sprite_draw.h"
@@ -29,6 +28,7 @@
 #include "host/save_state.h"
 #include "host/settings.h"
 #include "host/smooth_motion.h"
+#include "host/wiring.h"
 #include "runtime/cdi/disc.h"
 #include "runtime/cdi/drivers.h"
 #include "runtime/cdi/video.h"
@@ -38,6 +38,7 @@
 #include "runtime/machine/machine_state.h"
 #include "runtime/machine/translated.h"
 #include "runtime/os9/kernel.h"
+#include "runtime/power_on.h"
 #include "tools/discbuild/discbuild.h"
 
 static long allocations;
@@ -80,46 +81,46 @@ ROUTINE_DECL(bench_game_main, game_main_at, bench_handler_at);
 
 #define DISPLAY_CONTROL(function, d3, d4, d5) \
     D0 = video_path;                          \
-    D1 = 0x56;                                \
+    D1 = SS_DC;                               \
     D2 = (function);                          \
     D3 = (d3);                                \
     D4 = (d4);                                \
     D5 = (d5);                                \
-    TRAP0(0x8E)
+    TRAP0(I_SetStt)
 
 // main(argc, argv, envp): the display and memory set-up, then one pass of the
 // field loop per field for ever. The signal handler is an entry of its own.
 ROUTINE(bench_game_main)
     COUNT(4);
     install_field_hook();
-    push32(bench_handler_at);
-    CALL_ENTRY(lib_intercept);
+    push_args({bench_handler_at});
+    CALL(lib_intercept);
     COUNT(6);
     A7 += 4;
     A7 -= 8;
     for (uint32_t i = 0; i < 7; i++) write8(A7 + i, uint8_t("/video"[i]));
     A0 = A7;
     D0 = 3;
-    TRAP0(0x84);
+    TRAP0(I_Open);
     COUNT(12);
     A7 += 8;
     video_path = D0 & 0xFFFF;
     D0 = 0x47420;   // the plane-A block: two pages and the display block
     D1 = 0x80;
-    TRAP0(0x5C);
+    TRAP0(F_SRqCMem);
     COUNT(6);
     draw_buffer = A2;
     plane_A_buf0 = A2;
     plane_A_buf1 = A2 + 0x18620;
     D0 = 0x4D800;   // the plane-B block
     D1 = 0x81;
-    TRAP0(0x5C);
+    TRAP0(F_SRqCMem);
     COUNT(4);
     plane_B_block = A2;
     plane_B_buf0 = A2;
     D0 = 0x1FC00;   // the load block
     D1 = 0x80;
-    TRAP0(0x5C);
+    TRAP0(F_SRqCMem);
     COUNT(8);
     load_block = A2;
     // The sprite's drawing code as the disc supplies it, its pixels and masks,
@@ -379,6 +380,7 @@ static bool run_builder_disc(int32_t fields) {
     field_hook_installed = false;
     std::string words[] = {"qarvex", "--headless", bin};
     char* argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
+    withdraw_routine(game_main);   // this bench serves main itself
     try {
         host_main(3, argv);
     } catch (const BenchExit&) {
@@ -401,32 +403,17 @@ static void count_real_field() {
     runahead_cooldown_tick();
     if (--real_fields_left <= 0) stop = 1;
 }
-static void nothing() {}
+
+static void no_routines() { build_dispatch_array_from(nullptr, 0); }
 
 static void set_up() {
     host_services = default_host_services();
+    wire_player_services(host_services);
     host_services.log_line = quiet;
-    host_services.service_state_request = service_state_request;
-    host_services.run_ahead = run_ahead;
-    host_services.runahead_abort = runahead_abort;
-    host_services.runahead_field_mode = runahead_field_mode;
     host_services.runahead_cooldown_tick = count_real_field;
-    host_services.runahead_field_done = runahead_field_done;
-    host_services.smooth_begin_blit = smooth_begin_blit;
-    host_services.smooth_end_blit = smooth_end_blit;
-    host_services.smooth_record_write = smooth_record_write;
-    host_services.smooth_begin_field = smooth_begin_field;
-    host_services.smooth_plane_flip = smooth_plane_flip;
-    host_services.smooth_undo = smooth_undo;
-    host_services.present_field = nothing;
-    host_services.poll_input = nothing;
-    guest_memory_init();
-    build_dispatch_array_from(nullptr, 0);
-    os9_init();
-    video_init();
-    audio_init();
-    cd_reset();
-    init_timers();
+    PowerOnParts parts;
+    parts.build_entry_table = no_routines;
+    power_on(parts);
     uint32_t granted = 0;
     mem_alloc(0x300000, &granted);
     auto dc = [](uint32_t function, uint32_t d3, uint32_t d4, uint32_t d5) {

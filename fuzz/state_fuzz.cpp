@@ -17,11 +17,13 @@
 #include "host/save_state.h"
 #include "host/settings.h"
 #include "host/smooth_motion.h"
+#include "host/wiring.h"
 #include "runtime/cdi/drivers.h"
 #include "runtime/host_services.h"
 #include "runtime/machine/dispatch.h"
 #include "runtime/machine/machine_state.h"
 #include "runtime/os9/kernel.h"
+#include "runtime/power_on.h"
 
 static std::vector<uint8_t> baseline;    // the machine's whole state, restored after each input
 static std::vector<uint8_t> template_payload;
@@ -38,16 +40,15 @@ static void put_u32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
 }
 
+static void no_routines() { build_dispatch_array_from(nullptr, 0); }
+
 static void set_up() {
     host_services = default_host_services();
+    wire_player_services(host_services);
     host_services.log_line = quiet;
-    guest_memory_init();
-    build_dispatch_array_from(nullptr, 0);
-    os9_init();
-    video_init();
-    audio_init();
-    cd_reset();
-    init_timers();
+    PowerOnParts parts;
+    parts.build_entry_table = no_routines;
+    power_on(parts);
     // A display table and a recorded picture, so that every part has records.
     cpu.d[2] = 0;
     cpu.d[3] = 0;

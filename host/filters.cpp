@@ -227,24 +227,6 @@ void filter_draw(FilterTarget& target, const FilterTexture& t, const FilterConst
     }
 }
 
-static FilterConstants constants(const double rect[4], const double uvx[4], double filter, double level,
-                                 double brightness, double blur_flag, double dw, double dh, double sw, double sh) {
-    FilterConstants c{};
-    for (int i = 0; i < 4; i++) {
-        c.rect[i] = rect[i];
-        c.uvx[i] = uvx[i];
-    }
-    c.src[0] = sw;
-    c.src[1] = sh;
-    c.src[2] = dw;
-    c.src[3] = dh;
-    c.prm[0] = filter;
-    c.prm[1] = level;
-    c.prm[2] = brightness;
-    c.prm[3] = blur_flag;
-    return c;
-}
-
 static FilterTarget new_target(int32_t width, int32_t height) {
     return FilterTarget{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), 0)};
 }
@@ -275,7 +257,8 @@ FilterTarget filter_present(const uint32_t* pixels, int32_t width, int32_t heigh
         }
         const double uvx[4] = {(1 - cw / cover_w) / 2, (1 - ch / cover_h) / 2, cw / cover_w, ch / cover_h};
         int32_t level = std::min(int32_t(frame.levels.size()) - 1, 3);
-        filter_draw(out, frame, constants(whole, uvx, 0, level, 0.5, 1, cw, ch, width, height), program_psmain);
+        filter_draw(out, frame, filter_constants(whole, uvx, 0, level, 0.5, 1, cw, ch, width, height),
+                    program_psmain);
     }
     if (hd && filter < 2) {
         std::vector<uint32_t> source(pixels, pixels + size_t(width) * size_t(height));
@@ -293,19 +276,20 @@ FilterTarget filter_present(const uint32_t* pixels, int32_t width, int32_t heigh
         if (filter == 1) {
             FilterTarget dedithered = new_target(width, height);
             filter_draw(dedithered, current,
-                        constants(whole, all, 0, 0, 1, 0, width, height, width, height), program_psdedither);
+                        filter_constants(whole, all, 0, 0, 1, 0, width, height, width, height), program_psdedither);
             current = filter_texture(dedithered.pixels.data(), width, height, false);
             int32_t u = std::max(1, int32_t(W + 0.5)), v = std::max(1, int32_t(H + 0.5));
             FilterTarget upscaled = new_target(u, v);
-            filter_draw(upscaled, current, constants(whole, all, 0, 0, 1, 0, u, v, width, height), program_psxbr);
+            filter_draw(upscaled, current, filter_constants(whole, all, 0, 0, 1, 0, u, v, width, height),
+                        program_psxbr);
             FilterTexture up = filter_texture(upscaled.pixels.data(), u, v, false);
-            filter_draw(out, up, constants(picture, all, 0, 0, 1, 0, u, v, u, v), program_psrefine);
+            filter_draw(out, up, filter_constants(picture, all, 0, 0, 1, 0, u, v, u, v), program_psrefine);
         } else {
-            filter_draw(out, current, constants(picture, all, 0, 0, 1, 0, W, H, width, height), program_psxbr);
+            filter_draw(out, current, filter_constants(picture, all, 0, 0, 1, 0, W, H, width, height), program_psxbr);
         }
     } else {
         double number = hd ? filter - 2 : filter;
-        filter_draw(out, frame, constants(picture, all, number, 0, 1, 0, W, H, width, height), program_psmain);
+        filter_draw(out, frame, filter_constants(picture, all, number, 0, 1, 0, W, H, width, height), program_psmain);
     }
     return out;
 }

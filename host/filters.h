@@ -22,13 +22,39 @@ struct FilterTexture {
     std::vector<FilterLevel> levels;
 };
 
-// The constant block: rect, src, prm, uvx.
-struct FilterConstants {
-    double rect[4];
-    double src[4];
-    double prm[4];
-    double uvx[4];
+// The programs' constant block: rect (the target rectangle, x0 y0 x1 y1 in
+// clip space), src (source width and height, destination width and height),
+// prm (filter number, mip level, brightness, blur flag), uvx (texture origin
+// and extent). The model computes in double, the presenter fills floats.
+template <typename T>
+struct FilterBlock {
+    T rect[4];
+    T src[4];
+    T prm[4];
+    T uvx[4];
 };
+using FilterConstants = FilterBlock<double>;
+
+// The block of one draw: the one place both the model and the presenter fill it.
+template <typename T>
+FilterBlock<T> filter_constants(const T rect[4], const T uvx[4], double filter, double level, double brightness,
+                                double blur, double destination_width, double destination_height,
+                                double source_width, double source_height) {
+    FilterBlock<T> c{};
+    for (int i = 0; i < 4; i++) {
+        c.rect[i] = rect[i];
+        c.uvx[i] = uvx[i];
+    }
+    c.src[0] = T(source_width);
+    c.src[1] = T(source_height);
+    c.src[2] = T(destination_width);
+    c.src[3] = T(destination_height);
+    c.prm[0] = T(filter);
+    c.prm[1] = T(level);
+    c.prm[2] = T(brightness);
+    c.prm[3] = T(blur);
+    return c;
+}
 
 // 0x00RRGGBB pixels as a texture, with all mip levels when `mipmapped`.
 FilterTexture filter_texture(const uint32_t* pixels, int32_t width, int32_t height, bool mipmapped);

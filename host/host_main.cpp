@@ -7,48 +7,23 @@
 #include "host/input.h"
 #include "host/log.h"
 #include "host/options.h"
-#include "host/osd.h"
 #include "host/platform/platform.h"
-#include "host/present.h"
-#include "host/run_ahead.h"
 #include "host/save_state.h"
-#include "host/smooth_motion.h"
+#include "host/settings.h"
 #include "host/sound.h"
 #include "host/update.h"
 #include "host/window.h"
-#include "runtime/os9/kernel.h"
+#include "host/wiring.h"
 #include "runtime/cdi/disc.h"
-#include "runtime/cdi/drivers.h"
 #include "runtime/host_services.h"
 #include "runtime/machine/dispatch.h"
 #include "runtime/machine/log.h"
-#include "runtime/machine/machine_state.h"
+#include "runtime/os9/kernel.h"
+#include "runtime/power_on.h"
 
 static const char no_image_message[] =
     "Could not find the Gloamhold disc image.\n\nRun the game again and choose the .cue or .bin file, put it in a "
     "'rom' folder next to the program, or pass its path as an argument.";
-
-static void install_host_services() {
-    install_host_log();
-    host_services.present_field = present_video_field;
-    host_services.poll_input = poll_input;
-    host_services.service_state_request = service_state_request;
-    host_services.run_ahead = run_ahead;
-    host_services.runahead_abort = runahead_abort;
-    host_services.runahead_field_mode = runahead_field_mode;
-    host_services.runahead_cooldown_tick = runahead_cooldown_tick;
-    host_services.runahead_field_done = runahead_field_done;
-    host_services.smooth_begin_blit = smooth_begin_blit;
-    host_services.smooth_end_blit = smooth_end_blit;
-    host_services.smooth_record_write = smooth_record_write;
-    host_services.smooth_begin_field = smooth_begin_field;
-    host_services.smooth_plane_flip = smooth_plane_flip;
-    host_services.smooth_undo = smooth_undo;
-    host_services.draw_osd = draw_video_osd;
-    host_services.audio_out_submit = audio_out_submit;
-    host_services.replace_file = [](const char* from, const char* to) { return platform.replace_file(from, to); };
-    host_services.exit_program = [](int32_t status) { platform.exit_process(status); };
-}
 
 // The dialog, until the user picks an image or cancels.
 static void choose_until_image(char* image, int32_t size) {
@@ -73,7 +48,7 @@ static void locate_disc_image(const char* path_argument, char* image, int32_t si
     if (ini_read_rom(remembered, int32_t(sizeof remembered)) == 0 && find_disc_image(remembered, image, size) == 0)
         return;
     if (find_disc_image(nullptr, image, size) == 0) return;
-    if (headless) fatal_error("%s", no_image_message);
+    if (host_options.headless) fatal_error("%s", no_image_message);
     choose_until_image(image, size);
 }
 
@@ -90,39 +65,44 @@ static void load_main_game_module() {
     delete[] bytes;
 }
 
+// What the command line asks of the runtime, the settings, the input script,
+// the state request and the sound dump.
+static void apply_options(const HostOptions& options) {
+    log_level = options.log_level;
+    interp_only = options.interp;
+    settings_from_options(options);
+    input_scripts_from_options(options);
+    for (int32_t slot : options.load_states) request_load_state(slot);
+    for (const char* path : options.wav_paths) wav_dump_open(path);
+}
+
 int host_main(int argc, char** argv) {
-    install_host_services();
+    host_services = host_wiring();
     set_name_table(game_name_table, game_name_count);
-    CommandLine command_line = read_command_line(argc, argv);
+    read_command_line(argc, argv, host_options);
+    apply_options(host_options);
 
     set_program_folders();
     // The kernel keeps its own copies of the host's choices.
     std::snprintf(nvr_folder, sizeof nvr_folder, "%s", saves_dir);
-    kernel_headless = headless;
+    kernel_headless = host_options.headless;
     char log_path[host_path_capacity + 16];
     std::snprintf(log_path, sizeof log_path, "%s/recomp.log", saves_dir);
     log_open(log_path);
     set_ini_path(exe_dir);
     log_message(1, "Gloamhold recomp v%s", program_version_text);
 
-    if (update_check_due(command_line)) check_for_update();
+    if (update_check_due(host_options)) check_for_update();
 
     char image[disc_path_capacity];
-    locate_disc_image(command_line.disc_path, image, int32_t(sizeof image));
+    locate_disc_image(host_options.disc_path, image, int32_t(sizeof image));
     log_message(1, "disc image: %s", image);
     if (disc_open(image) != 0) fatal_error("failed to open disc image %s", image);
 
-    guest_memory_init();
-    build_dispatch_array();
-    os9_init();
-    host_init();
-    video_init();
-    audio_init();
-    audio_out_open(sound_rate);
-    cd_reset();
-    init_timers();
-    load_main_game_module();
-    init_timers();
+    PowerOnParts parts;
+    parts.host_init = host_init;
+    parts.load_main_module = load_main_game_module;
+    power_on(parts);
     run_loop();
     return 0;
 }

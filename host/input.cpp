@@ -34,6 +34,10 @@ void parse_input_script(const char* text) {
     }
 }
 
+void input_scripts_from_options(const HostOptions& options) {
+    for (const char* text : options.scripts) parse_input_script(text);
+}
+
 static int32_t down(int32_t key) { return platform.key_down(key) ? 1 : 0; }
 
 static void read_keyboard() {
@@ -71,7 +75,7 @@ void poll_gamepad() {
 // A draw holds its movement and buttons for 2 to 41 polls.
 static void random_input() {
     FuzzInput& f = fuzz_input;
-    if (f.state == 0) f.state = 1u - uint32_t(fuzz_seed) * 1640531535u;
+    if (f.state == 0) f.state = 1u - uint32_t(host_options.fuzz_seed) * 1640531535u;
     f.hold -= 1;
     if (f.hold <= 0) {
         f.state = f.state * 1103515245u + 12345u;
@@ -128,11 +132,11 @@ static void run_macro() {
 
 void poll_input() {
     poll_count += 1;
-    if (!headless) platform.pump_messages();
+    if (!host_options.headless) platform.pump_messages();
     read_keyboard();
-    if (!headless) poll_gamepad();
+    if (!host_options.headless) poll_gamepad();
     fast_forward = down(key_tab);
-    if (fuzz_seed != 0) random_input();
+    if (host_options.fuzz_seed != 0) random_input();
     apply_script();
     run_macro();
     if (platform.quit_requested()) {

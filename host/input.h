@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "host/options.h"
 #include "runtime/host_services.h"   // HostInput, host_input
 
 struct InputScriptEntry {
@@ -43,6 +44,8 @@ extern ScriptActions script_actions;
 // Appends the entries of one "--script" value: a comma-separated list of
 // start[:]key[:duration]; entries beyond 256 are dropped.
 void parse_input_script(const char* text);
+// The entries of every "--script" value, in order.
+void input_scripts_from_options(const HostOptions& options);
 
 // Builds host_input for the next field; ends the program (status 0) when a
 // quit was requested. host_services.poll_input.

@@ -67,12 +67,7 @@ void host_fatal_report(const char* message) {
         }
         dump_guest_memory();
     }
-    if (!headless) platform.message_box("Recomp fatal error", message, message_icon_error);
+    if (!host_options.headless) platform.message_box("Recomp fatal error", message, message_icon_error);
     platform.exit_process(1);
     std::abort();
-}
-
-void install_host_log() {
-    host_services.log_line = host_log_line;
-    host_services.fatal_report = host_fatal_report;
 }

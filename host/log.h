@@ -9,9 +9,6 @@ extern FILE* log_file;   // null when the log could not be opened
 // messages go to standard error only.
 void log_open(const char* path);
 
-// Routes the runtime's log lines and fatal reports to this file.
-void install_host_log();
-
 // One log line to standard error and to the log file, flushed; silent while
 // hidden run-ahead fields run.
 void host_log_line(const char* line);

@@ -4,18 +4,8 @@
 #include <cstring>
 
 #include "host/platform/platform.h"
-#include "host/save_state.h"
-#include "host/settings.h"
-#include "host/input.h"
-#include "host/sound.h"
-#include "runtime/machine/dispatch.h"
-#include "runtime/machine/log.h"
 
-int32_t headless;
-int32_t dump_every;
-int32_t dump_from;
-int32_t frame_limit;
-int32_t fuzz_seed;
+HostOptions host_options;
 char exe_dir[host_path_capacity] = ".";
 char saves_dir[host_path_capacity] = "./saves";
 
@@ -45,6 +35,14 @@ int32_t decimal_value(const char* text) {
     return scan_decimal(text, &end);
 }
 
+bool read_decimal(const char* text, int32_t* value) {
+    const char* end;
+    int32_t v = scan_decimal(text, &end);
+    if (end == text) return false;
+    *value = v;
+    return true;
+}
+
 enum OptionId {
     opt_headless, opt_no_update, opt_portable, opt_trace, opt_trace3, opt_dump, opt_dump_from, opt_frames,
     opt_aspect, opt_filter, opt_size, opt_runahead, opt_smooth, opt_fullscreen, opt_windowed, opt_gdi,
@@ -55,7 +53,7 @@ struct OptionRule {
     const char* name;
     OptionId id;
     int32_t takes_value;
-    int32_t display;   // a presentation option: handed to apply_display_option
+    int32_t display;   // a presentation option: ignored as the last word
 };
 
 // Matched in this order, each as a whole word.
@@ -79,47 +77,66 @@ static const OptionRule* option_rule_of(const char* word) {
     return nullptr;
 }
 
-CommandLine read_command_line(int argc, char** argv) {
-    CommandLine line = {nullptr, 0};
+// "%dx%d": a missing or unreadable height leaves it as it was.
+static void read_size(const char* value, HostOptions& options) {
+    int32_t width, height;
+    const char* end;
+    if (!read_decimal(value, &width)) return;
+    options.size_width = width;
+    scan_decimal(value, &end);
+    if (*end == 'x' && read_decimal(end + 1, &height)) options.size_height = height;
+}
+
+void read_command_line(int argc, char** argv, HostOptions& options) {
     for (int i = 1; i < argc; i++) {
         const char* word = argv[i];
         const OptionRule* rule = option_rule_of(word);
         if (rule && rule->takes_value && i + 1 >= argc) {
             // A value-taking option as the last word: presentation options are
             // ignored, the others are a disc path like any other word.
-            if (!rule->display) line.disc_path = word;
+            if (!rule->display) options.disc_path = word;
             continue;
         }
         if (!rule) {
-            line.disc_path = word;
+            options.disc_path = word;
             continue;
         }
         const char* value = rule->takes_value ? argv[++i] : nullptr;
-        if (rule->display) {
-            apply_display_option(word, value);
-            continue;
-        }
         switch (rule->id) {
-        case opt_headless: headless = 1; break;
-        case opt_no_update: line.no_update = 1; break;
+        case opt_headless: options.headless = 1; break;
+        case opt_no_update: options.no_update = 1; break;
         case opt_portable: break;
-        case opt_trace: log_level = 2; break;
-        case opt_trace3: log_level = 3; break;
-        case opt_dump: dump_every = decimal_value(value); break;
-        case opt_dump_from: dump_from = decimal_value(value); break;
-        case opt_frames: frame_limit = decimal_value(value); break;
-        case opt_load_state: request_load_state(decimal_value(value)); break;
-        case opt_interp: interp_only = 1; break;
-        case opt_fuzz: fuzz_seed = decimal_value(value); break;
-        case opt_wav: wav_dump_open(value); break;
-        case opt_script: parse_input_script(value); break;
-        default: break;
+        case opt_trace: options.log_level = 2; break;
+        case opt_trace3: options.log_level = 3; break;
+        case opt_dump: options.dump_every = decimal_value(value); break;
+        case opt_dump_from: options.dump_from = decimal_value(value); break;
+        case opt_frames: options.frame_limit = decimal_value(value); break;
+        case opt_aspect: options.aspect = decimal_value(value); break;
+        case opt_filter: options.filter = decimal_value(value); break;
+        case opt_size: read_size(value, options); break;
+        case opt_runahead:
+            options.runahead = decimal_value(value);
+            options.runahead_given = 1;
+            break;
+        case opt_smooth:
+            options.smooth = decimal_value(value) != 0;
+            options.smooth_given = 1;
+            break;
+        case opt_fullscreen: options.fullscreen = 1; break;
+        case opt_windowed: options.fullscreen = 0; break;
+        case opt_gdi: options.use_gpu = 0; break;
+        case opt_load_state: options.load_states.push_back(decimal_value(value)); break;
+        case opt_interp: options.interp = 1; break;
+        case opt_fuzz: options.fuzz_seed = decimal_value(value); break;
+        case opt_wav: options.wav_paths.push_back(value); break;
+        case opt_script: options.scripts.push_back(value); break;
         }
     }
-    return line;
 }
 
-int32_t update_check_due(const CommandLine& line) { return !headless && !line.no_update && frame_limit == 0; }
+int32_t update_check_due(const HostOptions& options) {
+    return !options.headless && !options.no_update && options.frame_limit == 0;
+}
 
 void set_program_folders() {
     char path[host_path_capacity];

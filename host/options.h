@@ -1,33 +1,57 @@
-// Process-wide option state and folders, fixed at start, and the command line.
+// The command line, read once at start into one record that the rest of the
+// host reads, and the program's folders.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 inline constexpr int host_path_capacity = 512;
 inline constexpr char program_version_text[] = "1.0.0";
 
-extern int32_t headless;      // "--headless": no window, dialogs, message boxes, sound or pacing
-extern int32_t dump_every;    // "--dump": every N-th presented field is written as a picture
-extern int32_t dump_from;     // "--dump-from": the first field number that may be dumped
-extern int32_t frame_limit;   // "--frames": the program ends when this field is presented
-extern int32_t fuzz_seed;     // "--fuzz": random input with this seed
-// log_level ("--trace", "--trace3") and interp_only ("--interp") are the runtime's.
+// Everything the command line says. Text values point into its words, which
+// live as long as the program.
+struct HostOptions {
+    int32_t headless = 0;      // "--headless": no window, dialogs, message boxes, sound or pacing
+    int32_t no_update = 0;     // "--no-update"
+    int32_t log_level = 1;     // "--trace" 2, "--trace3" 3: the runtime's log_level
+    int32_t interp = 0;        // "--interp": the runtime's interp_only
+    int32_t dump_every = 0;    // "--dump": every N-th presented field is written as a picture
+    int32_t dump_from = 0;     // "--dump-from": the first field number that may be dumped
+    int32_t frame_limit = 0;   // "--frames": the program ends when this field is presented
+    int32_t fuzz_seed = 0;     // "--fuzz": random input with this seed
+
+    // The presentation options as given; read_settings combines them with the
+    // settings file.
+    int32_t aspect = 0;          // "--aspect" V, before its remainder
+    int32_t filter = 0;          // "--filter" V, before its remainder
+    int32_t fullscreen = 0;      // "--fullscreen" 1, "--windowed" 0
+    int32_t use_gpu = 1;         // cleared by "--gdi"
+    int32_t runahead = 0;        // "--runahead" N, unclamped
+    int32_t runahead_given = 0;
+    int32_t smooth = 0;          // "--smooth" B: 1 when B is non-zero
+    int32_t smooth_given = 0;
+    int32_t size_width = 0;      // "--size" WxH
+    int32_t size_height = 0;
+
+    // Options that act once per occurrence, each value in the order given.
+    std::vector<int32_t> load_states;    // "--load-state" N
+    std::vector<const char*> wav_paths;  // "--wav" FILE
+    std::vector<const char*> scripts;    // "--script" TEXT
+
+    const char* disc_path = nullptr;   // the last word that is no option
+};
+
+// The options of this run; host_main reads the command line into it.
+extern HostOptions host_options;
+
+// Reads words 1 to argc - 1 into `options`, on top of what it holds.
+void read_command_line(int argc, char** argv, HostOptions& options);
+
+// The update check runs unless headless, "--no-update" or a non-zero "--frames".
+int32_t update_check_due(const HostOptions& options);
 
 extern char exe_dir[host_path_capacity];    // the program's folder, "." when unknown
 extern char saves_dir[host_path_capacity];  // "%s/saves": log, settings, states, dumps, NVR files
-
-// What the command line names beyond the option state.
-struct CommandLine {
-    const char* disc_path;   // the last word that is no option; null when none
-    int32_t no_update;       // "--no-update"
-};
-
-// Reads words 1 to argc - 1 into the option state, the presentation settings,
-// the input script, the sound dump and the state-load request.
-CommandLine read_command_line(int argc, char** argv);
-
-// The update check runs unless headless, "--no-update" or a non-zero "--frames".
-int32_t update_check_due(const CommandLine& line);
 
 // exe_dir from the program's module path (cut at its last separator), saves_dir
 // beside it, and the saves folder created.
@@ -41,3 +65,6 @@ int32_t decimal_value(const char* text);
 // The same reading, also telling where it stopped: `*end` is `text` itself
 // when there were no digits.
 int32_t scan_decimal(const char* text, const char** end);
+
+// "%d" as sscanf reads it: false, and `*value` unchanged, without a digit.
+bool read_decimal(const char* text, int32_t* value);

@@ -119,17 +119,18 @@ void pace_field() {
 void present_field(const uint32_t* pixels, int32_t width, int32_t height) {
     presented_count += 1;
     uint64_t n = presented_count;
-    if (dump_every != 0 && n >= uint64_t(int64_t(dump_from)) && n % uint64_t(int64_t(dump_every)) == 0) {
+    const HostOptions& o = host_options;
+    if (o.dump_every != 0 && n >= uint64_t(int64_t(o.dump_from)) && n % uint64_t(int64_t(o.dump_every)) == 0) {
         char path[700];
         std::snprintf(path, sizeof path, "%s/frame_%06llu.bmp", saves_dir, (unsigned long long)n);
         write_frame_dump(path, pixels, width, height);
     }
-    if (frame_limit != 0 && n >= uint64_t(int64_t(frame_limit))) {
-        log_message(1, "reached %d fields, exiting", frame_limit);
+    if (o.frame_limit != 0 && n >= uint64_t(int64_t(o.frame_limit))) {
+        log_message(1, "reached %d fields, exiting", o.frame_limit);
         platform.exit_process(0);
     }
-    if (!headless && platform.window_exists()) show_in_window(pixels, width, height);
-    if (!fast_forward && !headless) pace_field();
+    if (!o.headless && platform.window_exists()) show_in_window(pixels, width, height);
+    if (!fast_forward && !o.headless) pace_field();
 }
 
 static_assert(frame_width == field_width && frame_height == field_height);

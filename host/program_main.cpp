@@ -6,7 +6,7 @@ int main(int argc, char** argv) {
     platform = native_platform();
 #ifndef _WIN32
     // This platform has no window, sound device or dialogs: every run is headless.
-    headless = 1;
+    host_options.headless = 1;
 #endif
     return host_main(argc, argv);
 }

@@ -24,19 +24,22 @@ int32_t state_request;
 
 static const char state_magic[8] = {'Q', 'R', 'V', 'X', '-', 'S', 'S', '1'};
 
-uint32_t build_stamp_of(uint32_t entry_count, uint32_t range_start, uint32_t range_end) {
-    uint32_t hash = 0xD079B12C;
-    for (uint32_t value : {entry_count, range_start, range_end})
-        for (int i = 0; i < 4; i++) {
-            hash ^= (value >> (8 * i)) & 0xFF;
-            hash *= 16777619u;
-        }
+static uint32_t stamp_step(uint32_t hash, uint32_t value) {
+    for (int i = 0; i < 4; i++) {
+        hash ^= (value >> (8 * i)) & 0xFF;
+        hash *= 16777619u;
+    }
     return hash;
 }
 
-uint32_t state_build_stamp() {
-    return build_stamp_of(recomp_header.entry_count, recomp_header.range_start, recomp_header.range_end);
+uint32_t build_stamp_of(const RecompHeader& header, const RecompEntry* entries, size_t count) {
+    uint32_t hash = 0xD079B12C;
+    for (uint32_t value : {header.entry_count, header.range_start, header.range_end}) hash = stamp_step(hash, value);
+    for (size_t i = 0; i < count; i++) hash = stamp_step(hash, uint32_t(entries[i].address));
+    return hash;
 }
+
+uint32_t state_build_stamp() { return build_stamp_of(recomp_header, entry_table(), entry_table_size()); }
 
 uint32_t fnv1a32(const uint8_t* data, size_t length) {
     uint32_t hash = 0x811c9dc5;

@@ -4,12 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/machine/dispatch.h"
 #include "runtime/machine/state_stream.h"
 
-// Ties state files to this translation: a hash of the entry table header's
-// entry count and translated range.
+// Ties state files to this translation: FNV-1a-32 steps from 0xD079B12C over
+// the entry table header's entry count, range start and range end, then over
+// every entry address in the table's (ascending) order, each a u32 in
+// little-endian byte order. A translation that moves any entry, a return
+// point included, so refuses the states of another.
 uint32_t state_build_stamp();
-uint32_t build_stamp_of(uint32_t entry_count, uint32_t range_start, uint32_t range_end);
+uint32_t build_stamp_of(const RecompHeader& header, const RecompEntry* entries, size_t count);
 
 inline constexpr size_t state_header_size = 24;
 inline constexpr uint32_t state_format_version = 1;

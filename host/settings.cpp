@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/options.h"
 #include "host/platform/platform.h"
 
 int32_t aspect_mode;
@@ -12,11 +11,6 @@ int32_t fullscreen_at_start;
 int32_t fullscreen_now;
 int32_t runahead_frames;
 int32_t smooth_enabled;
-int32_t runahead_given;
-int32_t smooth_given;
-int32_t size_width;
-int32_t size_height;
-int32_t use_gpu = 1;
 
 static const char* const aspect_names[aspect_mode_count] = {
     "4:3 + blurred sides", "4:3", "stretch to fill", "zoom to fill width"};
@@ -35,41 +29,12 @@ int32_t settings_index(int32_t value, int32_t count) {
 const char* aspect_mode_name(int32_t mode) { return aspect_names[settings_index(mode, aspect_mode_count)]; }
 const char* filter_name(int32_t filter) { return filter_names[settings_index(filter, filter_count)]; }
 
-// "%d" as sscanf reads it: blanks, a sign, at least one digit.
-static bool read_number(const char* text, int32_t* value) {
-    const char* end;
-    int32_t v = scan_decimal(text, &end);
-    if (end == text) return false;
-    *value = v;
-    return true;
-}
-
-void apply_display_option(const char* option, const char* value) {
-    if (std::strcmp(option, "--aspect") == 0) {
-        aspect_mode = settings_index(decimal_value(value), aspect_mode_count);
-    } else if (std::strcmp(option, "--filter") == 0) {
-        filter_mode = settings_index(decimal_value(value), filter_count);
-    } else if (std::strcmp(option, "--fullscreen") == 0) {
-        fullscreen_at_start = 1;
-    } else if (std::strcmp(option, "--windowed") == 0) {
-        fullscreen_at_start = 0;
-    } else if (std::strcmp(option, "--gdi") == 0) {
-        use_gpu = 0;
-    } else if (std::strcmp(option, "--runahead") == 0) {
-        runahead_frames = decimal_value(value);
-        runahead_given = 1;
-    } else if (std::strcmp(option, "--smooth") == 0) {
-        smooth_enabled = decimal_value(value) != 0;
-        smooth_given = 1;
-    } else if (std::strcmp(option, "--size") == 0) {
-        // "%dx%d": a missing or unreadable height leaves it as it was.
-        int32_t width, height;
-        const char* end;
-        if (!read_number(value, &width)) return;
-        size_width = width;
-        scan_decimal(value, &end);
-        if (*end == 'x' && read_number(end + 1, &height)) size_height = height;
-    }
+void settings_from_options(const HostOptions& options) {
+    aspect_mode = settings_index(options.aspect, aspect_mode_count);
+    filter_mode = settings_index(options.filter, filter_count);
+    fullscreen_at_start = options.fullscreen;
+    runahead_frames = options.runahead;
+    smooth_enabled = options.smooth;
 }
 
 void settings_path(char* out, int32_t size) {
@@ -79,15 +44,16 @@ void settings_path(char* out, int32_t size) {
 // The value of "key=" at the very start of the line.
 static bool line_value(const char* line, const char* key, int32_t* value) {
     size_t n = std::strlen(key);
-    return std::strncmp(line, key, n) == 0 && read_number(line + n, value);
+    return std::strncmp(line, key, n) == 0 && read_decimal(line + n, value);
 }
 
-void read_settings() {
-    int32_t given_aspect = aspect_mode;
-    int32_t given_filter = filter_mode;
-    int32_t given_fullscreen = fullscreen_at_start;
-    if (!runahead_given) runahead_frames = runahead_default;
-    if (QARVEX_HD && !smooth_given) smooth_enabled = smooth_default;
+void read_settings(const HostOptions& options) {
+    settings_from_options(options);
+    const int32_t given_aspect = aspect_mode;
+    const int32_t given_filter = filter_mode;
+    const int32_t given_fullscreen = fullscreen_at_start;
+    if (!options.runahead_given) runahead_frames = runahead_default;
+    if (QARVEX_HD && !options.smooth_given) smooth_enabled = smooth_default;
 
     char path[700];
     settings_path(path, int32_t(sizeof path));
@@ -98,9 +64,9 @@ void read_settings() {
             if (line_value(line, "aspect=", &value)) aspect_mode = settings_index(value, aspect_mode_count);
             if (line_value(line, "filter=", &value)) filter_mode = settings_index(value, filter_count);
             if (line_value(line, "fullscreen=", &value)) fullscreen_at_start = value;
-            if (!runahead_given && line_value(line, "runahead=", &value))
+            if (!options.runahead_given && line_value(line, "runahead=", &value))
                 runahead_frames = value < 0 ? 0 : value > runahead_file_limit ? runahead_file_limit : value;
-            if (!smooth_given && line_value(line, "smooth=", &value)) smooth_enabled = value != 0;
+            if (!options.smooth_given && line_value(line, "smooth=", &value)) smooth_enabled = value != 0;
         }
         std::fclose(f);
     }

@@ -1,8 +1,10 @@
-// The presentation settings, their names, the command-line presentation
-// options and the settings file in the saves folder.
+// The presentation settings, their names and the settings file in the saves
+// folder.
 #pragma once
 
 #include <cstdint>
+
+#include "host/options.h"
 
 #ifndef QARVEX_HD
 #error "QARVEX_HD must be 1 (HD configuration) or 0 (standard configuration)"
@@ -29,13 +31,6 @@ extern int32_t fullscreen_now;        // the window is fullscreen now; stored as
 extern int32_t runahead_frames;       // run-ahead depth; 0 or less is off
 extern int32_t smooth_enabled;        // 0 or 1
 
-// Command-line values read with them.
-extern int32_t runahead_given;
-extern int32_t smooth_given;
-extern int32_t size_width;
-extern int32_t size_height;
-extern int32_t use_gpu;   // cleared by "--gdi"
-
 // The remainder of signed division by `count`; a negative remainder (from a
 // negative value) becomes 0, so the result always indexes a table of `count`.
 int32_t settings_index(int32_t value, int32_t count);
@@ -43,14 +38,15 @@ int32_t settings_index(int32_t value, int32_t count);
 const char* aspect_mode_name(int32_t mode);
 const char* filter_name(int32_t filter);
 
-// One presentation option of the command line with its value word (null for
-// options without a value).
-void apply_display_option(const char* option, const char* value);
+// The settings as the command line sets them: "--aspect" and "--filter" after
+// their remainders, the fullscreen request, "--runahead" and "--smooth". A
+// headless run keeps these (0 where an option was not given).
+void settings_from_options(const HostOptions& options);
 
-// The settings file combined with the command line: the file wins over
-// "--aspect" 0, "--filter" 0 and "--windowed"; "--runahead" and "--smooth" win
-// over the file. Not called in headless runs.
-void read_settings();
+// The command line's settings combined with the settings file: the file wins
+// over "--aspect" 0, "--filter" 0 and "--windowed"; "--runahead" and
+// "--smooth" win over the file. Not called in headless runs.
+void read_settings(const HostOptions& options);
 
 // Rewrites the settings file from the current values, through a temporary
 // file that replaces it only when it was written completely.

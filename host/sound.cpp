@@ -16,7 +16,7 @@ int32_t dump_frames;
 static bool end_handler_registered;
 
 void audio_out_open(int32_t rate) {
-    if (headless) return;
+    if (host_options.headless) return;
     if (platform.sound_open(rate, sound_buffer_count) != 0) {
         log_message(1, "waveOutOpen failed; audio disabled");
         return;

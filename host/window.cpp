@@ -12,9 +12,9 @@
 #include "host/settings.h"
 
 void initial_client_size(int32_t screen_height, int32_t* width, int32_t* height) {
-    if (size_width > 0) {
-        *width = size_width;
-        *height = size_height > 0 ? size_height : 720;
+    if (host_options.size_width > 0) {
+        *width = host_options.size_width;
+        *height = host_options.size_height > 0 ? host_options.size_height : 720;
         return;
     }
     *height = screen_height * 3 / 4;
@@ -23,13 +23,13 @@ void initial_client_size(int32_t screen_height, int32_t* width, int32_t* height)
 
 int32_t host_init() {
     pacing_start();
-    if (headless) return 0;
+    if (host_options.headless) return 0;
     platform.window_prepare();
-    read_settings();
+    read_settings(host_options);
     int32_t width, height;
     initial_client_size(platform.screen_height(), &width, &height);
     if (platform.window_open("Gloamhold", width, height) != 0) return -1;
-    gpu_ok = use_gpu && platform.gpu_init() == 0 ? 1 : 0;
+    gpu_ok = host_options.use_gpu && platform.gpu_init() == 0 ? 1 : 0;
     if (fullscreen_at_start) toggle_fullscreen();
     update_window_title();
     return 0;

@@ -53,6 +53,8 @@ struct HostServices {
     void (*present_field)();
     void (*poll_input)();
 
+    // The sound output, opened once by audio_init for `rate` frames a second.
+    void (*audio_out_open)(int32_t rate);
     // One field of sound: `count` stereo frames of 16-bit samples, left first.
     void (*audio_out_submit)(const int16_t* frames, int32_t count);
 

@@ -3,13 +3,9 @@
 // and the clear of the plane buffers.
 #pragma once
 
-#include "runtime/machine/translated.h"
+#include "game/routines.h"
 
-ROUTINE_DECL(align_buffers_and_tables, 0x10254a);
-ROUTINE_DECL(init_cmap_addresses, 0x1026a0);
-ROUTINE_DECL(init_sprite_buffer_addresses, 0x102734);
-ROUTINE_DECL(init_table_widths, 0x102812);
-ROUTINE_DECL(clear_buffers, 0x1028c2);
+#include "runtime/machine/translated.h"
 
 inline constexpr uint32_t plane_A_block_size = 0x47420;
 inline constexpr uint32_t plane_B_block_size = 0x4D800;

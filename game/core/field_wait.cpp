@@ -2,7 +2,6 @@
 #include "game/core/field_wait.h"
 
 #include "game/lib/bindings.h"
-#include "game/lib/calls.h"
 #include "game/lib/globals.h"
 
 ROUTINE(wait_for_line_event)
@@ -20,18 +19,9 @@ END_ROUTINE(wait_for_line_event)
 ROUTINE(flip_A)
     COUNT(3);
     link_a6(0);
-    push32(0);
-    if (page_A == 0) {
-        COUNT(6);
-        push32(lct_A1);
-    } else {
-        COUNT(7);
-        push32(lct_A0);
-    }
-    push32(2);
-    push32(lct_A_head);
-    push32(video_path);
-    CALL_ENTRY(dc_llnk);
+    COUNT(page_A == 0 ? 6 : 7);
+    push_args({video_path, lct_A_head, 2, page_A == 0 ? uint32_t(lct_A1) : uint32_t(lct_A0), 0});
+    CALL(dc_llnk);
     COUNT(9);
     A7 += 20;
     D0 = 1u - uint32_t(page_A);
@@ -54,12 +44,8 @@ ROUTINE(set_icf)
     COUNT(10);
     D1 = frame_arg(3) & 63;
     D0 |= D1;
-    push32(D0);
-    push32(1);
-    push32(0);
-    push32(frame_arg(1));
-    push32(video_path);
-    CALL_ENTRY(dc_write_lct_instr);
+    push_args({video_path, frame_arg(1), 0, 1, D0});
+    CALL(dc_write_lct_instr);
     COUNT(3);
     unlink_a6();
     RTS();

@@ -6,7 +6,6 @@
 
 #include <utility>
 
-#include "game/core/loop_counters.h"
 #include "game/lib/globals.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // text_buffer, both end points drawn, no clipping.
 #pragma once
 
+#include "game/routines.h"
+
 #include "runtime/machine/translated.h"
 
-ROUTINE_DECL(draw_line, 0x100482);   // (x0, y0, x1, y1, colour)

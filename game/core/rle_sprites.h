@@ -7,13 +7,10 @@
 // pixel bytes. Each row's codes cover exactly 72 pixels.
 #pragma once
 
+#include "game/routines.h"
+
 #include "runtime/machine/translated.h"
 
 inline constexpr uint32_t rle_width = 72;
 inline constexpr uint32_t rle_height = 56;
 
-ROUTINE_DECL(draw_sprite_rle, 0x10020a);              // (buffer, slot, stride)
-ROUTINE_DECL(draw_sprite_rle_mirrored, 0x100292);     // (buffer, slot, stride)
-ROUTINE_DECL(draw_rle_icon, 0x100362);                // (buffer, x, y, image), 416-byte rows
-ROUTINE_DECL(draw_sprite_flash, 0x10058c);            // (buffer, slot, stride)
-ROUTINE_DECL(draw_sprite_flash_mirrored, 0x100606);   // (buffer, slot, stride)

@@ -1,9 +1,7 @@
 // The game's signal handler. D7 holds the signal number for the whole call.
 #include "game/core/signal_handler.h"
 
-#include "game/core/outside_entries.h"
 #include "game/lib/bindings.h"
-#include "game/lib/calls.h"
 #include "game/lib/globals.h"
 
 namespace {
@@ -26,12 +24,12 @@ ROUTINE(signal_handler)
     COUNT(2);
     if (int32_t(D0) > 5) goto outside;
     COUNT(3);
-    JUMP(signal_dispatch_base + sign_extend16(read16(signal_dispatch_table_at + 2 * D0)));
+    JUMP(word_indexed(signal_dispatch_base, read16(word_indexed(signal_dispatch_table_at, 2 * D0))));
 
   outside:
     COUNT(2);
-    push32(D7);
-    CALL_GUEST(ac_signal_process_entry);
+    push_args({D7});
+    CALL(ac_signal_process);
     COUNT(1);
     A7 += 4;
     goto done;
@@ -39,10 +37,8 @@ ROUTINE(signal_handler)
   LABEL(line_event_block, signal_dispatch_base + signal_line_event_offset);
     COUNT(8);
     line_event = 1;
-    push32(0);
-    push32(sig_line_event);
-    push32(video_path);
-    CALL_ENTRY(dc_line_signal);
+    push_args({video_path, sig_line_event, 0});
+    CALL(dc_line_signal);
     COUNT(2);
     A7 += 12;
     goto done;
@@ -78,8 +74,8 @@ ROUTINE(signal_handler)
     COUNT(4);
     if (!(read8(play_pcb + 1) & pcb_trigger)) goto end_of_record;
     COUNT(2);
-    push32(255);
-    CALL_GUEST(attenuation_entry);
+    push_args({255});
+    CALL(attenuation);
     COUNT(3);
     A7 += 4;
     play_trigger = 1;

@@ -3,9 +3,9 @@
 // to the audio control.
 #pragma once
 
-#include "runtime/machine/translated.h"
+#include "game/routines.h"
 
-ROUTINE_DECL(signal_handler, 0x101cd6, 0x101d0c, 0x101d2a, 0x101d38, 0x101d86, 0x101d92);
+#include "runtime/machine/translated.h"
 
 // The game's own signal numbers (305 to 307, the music's, belong to the
 // audio control).

@@ -2,6 +2,7 @@
 // in place and builds the argument vector on the stack.
 #pragma once
 
+#include "game/routines.h"
+
 #include "runtime/machine/translated.h"
 
-ROUTINE_DECL(lib_parse_args, 0x11F21C);

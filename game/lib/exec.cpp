@@ -1,7 +1,6 @@
 #include "game/lib/exec.h"
 
 #include "game/lib/bindings.h"
-#include "game/lib/calls.h"
 #include "game/lib/globals.h"
 #include "game/lib/strings.h"
 
@@ -74,8 +73,8 @@ ROUTINE(lib_exec)
     save_registers(exec_saved);
     write32(A6 + f_loaded, 0);
     write32(A6 + f_tried, 0);
-    push32(read32(frame_arg(3)));
-    CALL_ENTRY(lib_strlen);
+    push_args({read32(frame_arg(3))});
+    CALL(lib_strlen);
     COUNT(4);
     A7 += 4;
     D7 = D0 + 1;
@@ -88,8 +87,8 @@ ROUTINE(lib_exec)
     A3 = read32(A2);
     if (A3 == 0) goto arguments_counted;
     COUNT(2);
-    push32(A3);
-    CALL_ENTRY(lib_strlen);
+    push_args({A3});
+    CALL(lib_strlen);
     COUNT(5);
     A7 += 4;
     D5 += D0;
@@ -108,8 +107,8 @@ ROUTINE(lib_exec)
     A3 = read32(A2);
     if (A3 == 0) goto environment_counted;
     COUNT(2);
-    push32(A3);
-    CALL_ENTRY(lib_strlen);
+    push_args({A3});
+    CALL(lib_strlen);
     COUNT(5);
     A7 += 4;
     D3 += D0;
@@ -124,9 +123,8 @@ ROUTINE(lib_exec)
     D3 = D3 + D4;
     D2 = (D5 + D3) & 1;
     write32(A6 + f_size, D5 + D2 + D3 + 6 + D7 + (D7 & 1) + 4 * (D6 + 1) + 2 + 4 * D4 + 8);
-    push32(exec_granted_size.address());
-    push32(read32(A6 + f_size));
-    CALL_ENTRY(lib_srqmem_size);
+    push_args({read32(A6 + f_size), exec_granted_size.address()});
+    CALL(lib_srqmem_size);
     COUNT(3);
     A7 += 8;
     if (D0 == 0xFFFFFFFF) goto leave;
@@ -140,9 +138,8 @@ ROUTINE(lib_exec)
     A3 = read32(A2);
     if (A3 == 0) goto arguments_written;
     COUNT(3);
-    push32(A3);
-    push32(A4);
-    CALL_ENTRY(exec_append_word);
+    push_args({A4, A3});
+    CALL(exec_append_word);
     COUNT(4);
     A7 += 8;
     A4 = D0;
@@ -170,9 +167,8 @@ ROUTINE(lib_exec)
     A3 = read32(A2);
     if (A3 == 0) goto environment_written;
     COUNT(3);
-    push32(A3);
-    push32(A4);
-    CALL_ENTRY(exec_append_word);
+    push_args({A4, A3});
+    CALL(exec_append_word);
     COUNT(4);
     A7 += 8;
     A4 = D0;
@@ -185,23 +181,19 @@ ROUTINE(lib_exec)
     write8(A6 + f_marker, 0xFC);
     write8(A6 + f_marker + 1, 0x01);
     write8(A6 + f_marker + 2, 0);
-    push32(A6 + f_marker);
-    push32(A4);
-    CALL_ENTRY(exec_append_word);
+    push_args({A4, A6 + f_marker});
+    CALL(exec_append_word);
     COUNT(8);
     A7 += 8;
     A4 = D0 - 1;
     write32(A6 + f_value, D5 + D2 + D3 + 6);
-    push32(4);
-    push32(A6 + f_value);
-    push32(A4);
-    CALL_ENTRY(exec_copy_bytes);
+    push_args({A4, A6 + f_value, 4});
+    CALL(exec_copy_bytes);
     COUNT(5);
     A7 += 12;
     A4 = D0;
-    push32(frame_arg(2));
-    push32(A4);
-    CALL_ENTRY(exec_append_word);
+    push_args({A4, frame_arg(2)});
+    CALL(exec_append_word);
     COUNT(5);
     A7 += 8;
     A4 = D0;
@@ -224,15 +216,13 @@ ROUTINE(lib_exec)
     A3 = read32(A2);
     if (A3 == 0) goto argument_offsets_done;
     COUNT(4);
-    push32(4);
-    push32(A6 + f_value);
-    push32(A4);
-    CALL_ENTRY(exec_copy_bytes);
+    push_args({A4, A6 + f_value, 4});
+    CALL(exec_copy_bytes);
     COUNT(4);
     A7 += 12;
     A4 = D0;
-    push32(A3);
-    CALL_ENTRY(lib_strlen);
+    push_args({A3});
+    CALL(lib_strlen);
     COUNT(5);
     A7 += 4;
     write32(A6 + f_value, read32(A6 + f_value) + D0 + 1);
@@ -241,10 +231,8 @@ ROUTINE(lib_exec)
   argument_offsets_done:
     COUNT(5);
     write32(A6 + f_value, 0);
-    push32(4);
-    push32(A6 + f_value);
-    push32(A4);
-    CALL_ENTRY(exec_copy_bytes);
+    push_args({A4, A6 + f_value, 4});
+    CALL(exec_copy_bytes);
     COUNT(5);
     A7 += 12;
     A4 = D0;
@@ -257,15 +245,13 @@ ROUTINE(lib_exec)
     A3 = read32(A2);
     if (A3 == 0) goto environment_offsets_done;
     COUNT(4);
-    push32(4);
-    push32(A6 + f_value);
-    push32(A4);
-    CALL_ENTRY(exec_copy_bytes);
+    push_args({A4, A6 + f_value, 4});
+    CALL(exec_copy_bytes);
     COUNT(4);
     A7 += 12;
     A4 = D0;
-    push32(A3);
-    CALL_ENTRY(lib_strlen);
+    push_args({A3});
+    CALL(lib_strlen);
     COUNT(5);
     A7 += 4;
     write32(A6 + f_value, read32(A6 + f_value) + D0 + 1);
@@ -274,23 +260,14 @@ ROUTINE(lib_exec)
   environment_offsets_done:
     COUNT(5);
     write32(A6 + f_value, 0);
-    push32(4);
-    push32(A6 + f_value);
-    push32(A4);
-    CALL_ENTRY(exec_copy_bytes);
+    push_args({A4, A6 + f_value, 4});
+    CALL(exec_copy_bytes);
     COUNT(2);
     A7 += 12;
     // The start, and once more after a load when the module was not known.
   LOOP(start);
     COUNT(9);
-    push32(frame_arg(7));
-    push32(frame_arg(6));
-    push32(frame_arg(5));
-    push32(0);
-    push32(0);
-    push32(read32(A6 + f_block));
-    push32(read32(A6 + f_size));
-    push32(frame_arg(2));
+    push_args({frame_arg(2), read32(A6 + f_size), read32(A6 + f_block), 0, 0, frame_arg(5), frame_arg(6), frame_arg(7)});
     CALL_GUEST(frame_arg(1));
     COUNT(4);
     A7 += 32;
@@ -298,9 +275,7 @@ ROUTINE(lib_exec)
     if (D0 != 0xFFFFFFFF || lib_errno != exec_retry_error || read32(A6 + f_tried) != 0) goto started;
     COUNT(5);
     write32(A6 + f_tried, 1);
-    push32(0);
-    push32(0);
-    push32(frame_arg(2));
+    push_args({frame_arg(2), 0, 0});
     CALL(exec_load_module);
     COUNT(3);
     A7 += 12;
@@ -312,15 +287,14 @@ ROUTINE(lib_exec)
     COUNT(2);
     if (read32(A6 + f_loaded) == 0) goto release_block;
     COUNT(1);
-    push32(read32(A6 + f_loaded));
-    CALL_ENTRY(lib_detach);
+    push_args({read32(A6 + f_loaded)});
+    CALL(lib_detach);
     COUNT(1);
     A7 += 4;
   release_block:
     COUNT(3);
-    push32(read32(A6 + f_block));
-    push32(exec_granted_size);
-    CALL_ENTRY(lib_srtmem_quiet);
+    push_args({exec_granted_size, read32(A6 + f_block)});
+    CALL(lib_srtmem_quiet);
     COUNT(2);
     A7 += 8;
     D0 = read32(A6 + f_result);
@@ -347,17 +321,15 @@ ROUTINE(exec_load_module)
         A2 = A6 - exec_path_buffer_size;
     }
     COUNT(2);
-    push32(D3);
-    push32(A4);
-    CALL_ENTRY(lib_load_module);
+    push_args({A4, D3});
+    CALL(lib_load_module);
     COUNT(3);
     A7 += 8;
     if (D0 == 0xFFFFFFFF) goto search;
     COUNT(4);
     push32(D0);
-    push32(A4);
-    push32(A2);
-    CALL_ENTRY(lib_strcpy);
+    push_args({A2, A4});
+    CALL(lib_strcpy);
     COUNT(3);
     A7 += 8;
     D0 = pop32();
@@ -366,23 +338,22 @@ ROUTINE(exec_load_module)
     COUNT(4);
     if (lib_errno != exec_retry_error || read8(A4) == '/') goto not_found;
     COUNT(2);
-    push32(exec_path_variable.address());
+    push_args({exec_path_variable.address()});
     CALL(lib_getenv);
     COUNT(3);
     A7 += 4;
     A3 = D0;
     if (A3 == 0) goto not_found;
     COUNT(2);
-    push32(A4);
-    CALL_ENTRY(lib_strlen);
+    push_args({A4});
+    CALL(lib_strlen);
     COUNT(2);
     A7 += 4;
     D2 = D0;
   LOOP(entry);
     COUNT(3);
-    push32(':');
-    push32(A3);
-    CALL_ENTRY(lib_strchr);
+    push_args({A3, ':'});
+    CALL(lib_strchr);
     COUNT(4);
     A7 += 8;
     D4 = D0;
@@ -392,31 +363,27 @@ ROUTINE(exec_load_module)
     goto have_length;
   last_entry:
     COUNT(1);
-    push32(A3);
-    CALL_ENTRY(lib_strlen);
+    push_args({A3});
+    CALL(lib_strlen);
     COUNT(1);
     A7 += 4;
   have_length:
     COUNT(2);
     if (D0 + 1 + D2 > exec_path_buffer_size - 1) goto next_entry;
     COUNT(4);
-    push32(D0);
-    push32(A3);
-    push32(A2);
-    CALL_ENTRY(lib_strncpy);
+    push_args({A2, A3, D0});
+    CALL(lib_strncpy);
     COUNT(5);
     A7 += 8;
     D0 = pop32();
     write8(A2 + D0, '/');
     write8(A2 + D0 + 1, 0);
-    push32(A4);
-    push32(A2);
-    CALL_ENTRY(lib_strcat);
+    push_args({A2, A4});
+    CALL(lib_strcat);
     COUNT(4);
     A7 += 8;
-    push32(D3);
-    push32(A2);
-    CALL_ENTRY(lib_load_module);
+    push_args({A2, D3});
+    CALL(lib_load_module);
     COUNT(3);
     A7 += 8;
     if (D0 != 0xFFFFFFFF) goto leave;
@@ -474,7 +441,7 @@ END_ROUTINE(env_match)
 ROUTINE(lib_getenv)
     COUNT(4);
     save_registers(getenv_saved);
-    A4 = read32(A7 + 16);
+    A4 = saved_arg(getenv_saved, 1);
     A2 = lib_environ;
     if (A2 == 0) goto none;
   LOOP(next);
@@ -482,8 +449,7 @@ ROUTINE(lib_getenv)
     A3 = read32(A2);
     if (A3 == 0) goto none;
     COUNT(3);
-    push32(A3);
-    push32(A4);
+    push_args({A4, A3});
     CALL(env_match);
     COUNT(3);
     A7 += 8;

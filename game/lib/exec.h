@@ -3,14 +3,9 @@
 // environment lookup.
 #pragma once
 
-#include "runtime/machine/translated.h"
+#include "game/routines.h"
 
-ROUTINE_DECL(exec_append_word, 0x11E042);
-ROUTINE_DECL(exec_copy_bytes, 0x11E060);
-ROUTINE_DECL(lib_exec, 0x11E080);
-ROUTINE_DECL(exec_load_module, 0x11E364);
-ROUTINE_DECL(env_match, 0x11E470);
-ROUTINE_DECL(lib_getenv, 0x11E4AA);
+#include "runtime/machine/translated.h"
 
 // The error that makes lib_exec load the module and try once more, and on
 // which exec_load_module goes on along the path list.

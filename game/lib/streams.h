@@ -3,16 +3,9 @@
 // stream closed at exit.
 #pragma once
 
-#include "runtime/machine/translated.h"
+#include "game/routines.h"
 
-ROUTINE_DECL(lib_close_all_streams, 0x11e4de);
-ROUTINE_DECL(stream_close, 0x11e504);
-ROUTINE_DECL(stream_flush, 0x11e594);
-ROUTINE_DECL(stream_write_out, 0x11e5d2);
-ROUTINE_DECL(stream_tell, 0x11e678);
-ROUTINE_DECL(stream_setup_buffer, 0x11e70c);
-ROUTINE_DECL(stream_set_buffer, 0x11e7e2);
-ROUTINE_DECL(lib_init_streams, 0x11ea14);
+#include "runtime/machine/translated.h"
 
 // A stream record's fields (offsets) and flag bits.
 inline constexpr uint32_t stream_record_size = 28;

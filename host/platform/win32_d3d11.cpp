@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/filters.h"
 #include "host/platform/win32_filters_hlsl.h"
 #include "host/platform/win32_internal.h"
 #include "host/platform/win32_testing.h"
@@ -24,12 +25,7 @@ struct RenderTexture {
     int32_t width, height;
 };
 
-struct Constants {
-    float rect[4];
-    float src[4];
-    float prm[4];
-    float uvx[4];
-};
+using Constants = FilterBlock<float>;
 static_assert(sizeof(Constants) == 64);
 
 static ID3D11Device* device;
@@ -240,30 +236,14 @@ static void gpu_bind_target(ID3D11RenderTargetView* target, int32_t width, int32
     context->RSSetViewports(1, &viewport);
 }
 
-static void draw_quad(const float rect[4], const float uvx[4], float blur, float level, float brightness,
-                      float filter, float destination_width, float destination_height, float source_width,
-                      float source_height) {
-    Constants c;
-    for (int i = 0; i < 4; i++) {
-        c.rect[i] = rect[i];
-        c.uvx[i] = uvx[i];
-    }
-    c.src[0] = source_width;
-    c.src[1] = source_height;
-    c.src[2] = destination_width;
-    c.src[3] = destination_height;
-    c.prm[0] = filter;
-    c.prm[1] = level;
-    c.prm[2] = brightness;
-    c.prm[3] = blur;
+// One quad with the constant block of filter_constants (the reference model's arguments).
+static void draw_quad(const float rect[4], const float uvx[4], double filter, double level, double brightness,
+                      double blur, double destination_width, double destination_height, double source_width,
+                      double source_height) {
+    Constants c = filter_constants(rect, uvx, filter, level, brightness, blur, destination_width, destination_height,
+                                   source_width, source_height);
     context->UpdateSubresource(constant_buffer, 0, nullptr, &c, 0, 0);
     context->Draw(4, 0);
-}
-
-static void draw_source_quad(const float rect[4], const float uvx[4], float blur, float level, float brightness,
-                             float filter, float destination_width, float destination_height) {
-    draw_quad(rect, uvx, blur, level, brightness, filter, destination_width, destination_height, float(frame_width),
-              float(frame_height));
 }
 
 static int32_t render_texture_ensure(RenderTexture& t, int32_t width, int32_t height, bool renderable) {
@@ -448,15 +428,15 @@ int32_t win32_gpu_present(const uint32_t* pixels, int32_t width, int32_t height)
         const float uvx[4] = {float((1.0 - cw / cover_w) / 2.0), float((1.0 - ch / cover_h) / 2.0),
                               float(cw / cover_w), float(ch / cover_h)};
         int32_t level = frame_levels - 1 < 3 ? frame_levels - 1 : 3;
-        draw_source_quad(whole_target, uvx, 1, float(level), 0.5f, 0, float(w), float(h));
+        draw_quad(whole_target, uvx, 0, level, 0.5, 1, w, h, frame_width, frame_height);
     }
 
     int32_t filter = settings_index(filter_mode, filter_count);
     if (QARVEX_HD && filter < 2) {
         if (present_cartoon(pixels, width, height, picture, W, H, w, h) != 0) return -1;
     } else {
-        float number = float(QARVEX_HD ? filter - 2 : filter);
-        draw_source_quad(picture, whole_texture, 0, 0, 1, number, float(W), float(H));
+        int32_t number = QARVEX_HD ? filter - 2 : filter;
+        draw_quad(picture, whole_texture, number, 0, 1, 0, W, H, frame_width, frame_height);
     }
     if (capture_on) capture_backbuffer(w, h);
     if (FAILED(swap_chain->Present(0, 0))) return -1;

@@ -14,6 +14,7 @@ inline constexpr int32_t audio_ring_size = 176400;   // 4 s; holds at most one f
 inline constexpr int32_t field_audio_capacity = 8192;
 inline constexpr int32_t stream_trim_frames = 22050;
 inline constexpr int32_t sector_groups = 18;
+inline constexpr int32_t audio_output_rate = 44100;   // frames a second of the field output
 
 inline constexpr uint16_t E_BadSoundMap = 188;
 inline constexpr uint16_t E_NoFreeSoundMap = 189;

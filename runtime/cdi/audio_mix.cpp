@@ -55,7 +55,10 @@ AudioState fresh_audio_state() {
 
 AudioState audio = fresh_audio_state();
 
-void audio_init() { audio = fresh_audio_state(); }
+void audio_init() {
+    audio = fresh_audio_state();
+    host_services.audio_out_open(audio_output_rate);
+}
 
 int32_t audio_ring_count() {
     const int32_t count = audio.audio_ring.write - audio.audio_ring.read;

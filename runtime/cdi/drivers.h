@@ -22,7 +22,7 @@ uint32_t audio_getstat(uint32_t code);
 int64_t next_audio_event();   // the count at which the playing sound map ends, or the largest i64
 void sound_map_event();
 void audio_field();           // once per field, right after render_field
-void audio_init();
+void audio_init();            // the driver at rest, and the host's sound output opened
 void stream_audio_sector(const uint8_t* raw_sector);   // 2,352 bytes
 
 // Video (display control, "ucm") and the pointer.

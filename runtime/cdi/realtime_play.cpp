@@ -12,6 +12,7 @@
 #include "runtime/cdi/drivers.h"
 #include "runtime/machine/log.h"
 #include "runtime/machine/machine_state.h"
+#include "runtime/machine/stack_scan.h"
 #include "runtime/os9/kernel.h"
 
 PlayState play_state;
@@ -43,6 +44,9 @@ static void log_cil(const char* kind, uint32_t cil, int channels) {
     }
 }
 
+// The main module's code, after its 0x48-byte module header.
+inline constexpr uint32_t main_module_code = main_module_address + 0x48;
+
 uint32_t play_start(int32_t slot) {
     uint32_t pcb = cpu.a[0];
     const DiscFileEntry* file = open_files[slot].file;
@@ -50,13 +54,8 @@ uint32_t play_start(int32_t slot) {
         // The caller's return addresses in the main module, to tell which
         // loader started a play over a running one.
         char stack[256];
-        size_t length = 0;
         stack[0] = 0;
-        for (uint32_t i = 0; i < 40 && length < 200; i++) {
-            uint32_t v = guest_read32(cpu.a[7] + 2 * i);
-            if (v % 2 == 0 && v >= 0x100048 && v < 0x11E000)
-                length += size_t(std::snprintf(stack + length, sizeof stack - length, " %06x", v));
-        }
+        append_stack_returns(stack, sizeof stack, 40, main_module_code, 200);
         log_message(1, "SS_Play while busy (old pcb %06x %s, new pcb %06x %s):%s", play_state.pcb,
                     played_name(play_state.slot), pcb, file->name, stack);
     }

@@ -179,7 +179,7 @@ static uint32_t sm_close() {
 uint32_t audio_setstat(uint32_t code) {
     const uint16_t function = uint16_t(cpu.d[2]);
     switch (code) {
-    case 0x3B:
+    case SS_SM:
         switch (function) {
         case 0: return sm_create();
         case 1: return sm_out();
@@ -187,13 +187,13 @@ uint32_t audio_setstat(uint32_t code) {
         case 3: return sm_close();
         default: log_message(1, "SM function %x not implemented", function); return 0;
         }
-    case 0x31:
+    case SS_Abort:
         sound_map_stop();
         return 0;
-    case 0x3C:
+    case SS_SD:
         log_message(1, "SD function %x not implemented", function);
         return 0;
-    case 0x3D: {
+    case SC_Atten: {
         audio_render(audio_time_now());
         const uint32_t value = cpu.d[3];
         audio.audio_attenuation[0] = int32_t((value >> 16) & 0xFF);
@@ -211,13 +211,13 @@ uint32_t audio_setstat(uint32_t code) {
 
 uint32_t audio_getstat(uint32_t code) {
     const uint16_t function = uint16_t(cpu.d[2]);
-    if (code == 0x3B && function == 0) {
+    if (code == SS_SM && function == 0) {
         const int32_t id = int16_t(cpu.d[3]);
         if (!valid_id(id) || !audio.slots[id].in_use) return E_BadSoundMap;
         cpu.a[0] = audio.slots[id].map_block;
         return 0;
     }
-    if (code == 0x3B && function == 1) {
+    if (code == SS_SM && function == 1) {
         const uint32_t at = cpu.a[0];
         if (!audio.current.active) {
             guest_write16(at, 0);

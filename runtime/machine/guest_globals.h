@@ -110,13 +110,19 @@ struct GuestGlobal {
 };
 
 // Count elements of type T from A5 + Offset; an index is not checked, as on
-// the guest, but every access still goes through the guest accessors.
+// the guest, but every access still goes through the guest accessors. The
+// element's byte offset is a word index, as the guest's (d8,An,Dn.W) form
+// takes it: the low word of index × size, sign-extended (so slot tables and
+// byte tables indexed by a register that holds -1 reach the byte below).
 template <typename T, int32_t Offset, uint32_t Count>
 struct GuestArray {
     static constexpr int32_t offset = Offset;
     static constexpr uint32_t count = Count;
     static uint32_t address() { return cpu.a[5] + uint32_t(Offset); }
-    GuestRef<T> operator[](uint32_t index) const { return {address() + index * uint32_t(sizeof(T))}; }
+    static uint32_t element_address(uint32_t index) {
+        return address() + uint32_t(int32_t(int16_t(uint16_t(index * uint32_t(sizeof(T))))));
+    }
+    GuestRef<T> operator[](uint32_t index) const { return {element_address(index)}; }
 };
 
 // A jump-table entry (an absolute-jump thunk) at A5 + Offset.

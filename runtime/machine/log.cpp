@@ -28,6 +28,7 @@ static void no_write(uint32_t, uint32_t, uint32_t) {}
 static void no_flip(uint32_t) {}
 static int32_t normal_field() { return 0; }
 static void no_field_start(uint64_t, int32_t) {}
+static void no_sound_output(int32_t) {}
 static void no_sound(const int16_t*, int32_t) {}
 static void std_exit(int32_t status) { std::exit(status); }
 
@@ -45,7 +46,7 @@ static constexpr HostServices defaults = {
     nothing, nothing, no_reason,
     no_blit, nothing, no_write, no_field_start, no_flip, nothing,
     normal_field, nothing, nothing, nothing, nothing, nothing,
-    no_sound,
+    no_sound_output, no_sound,
     std_exit, rename_over,
 };
 

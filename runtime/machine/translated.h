@@ -1,10 +1,12 @@
 // The toolkit in which translated routines are written.
 //
 // A routine is declared once, with its guest entry and any entries whose
-// addresses guest data or a caller names:
+// addresses guest data or a caller names (the game's routines all in one
+// table, game/routine_table.h):
 //
-//     ROUTINE_DECL(lib_memset, 0x11ee08);
-//     ROUTINE_DECL(lib_open, 0x11ef46, 0x11ef60);      // 0x11ef60: the resume address
+//     ROUTINE_DECL(lib_memset, 0x11ee08)
+//     ROUTINE_DECL(lib_open, 0x11ef46, 0x11ef60)      // 0x11ef60: the resume address
+//     ROUTINE_ENTRY(init_rtr, 0x103098)                // not built: only its entry
 //
 // and defined as a resumable body between ROUTINE(name) and END_ROUTINE(name):
 //
@@ -28,13 +30,57 @@
 // loop heads get the first free even addresses after the routine's entry;
 // END_ROUTINE registers the routine with all its entries, from which the entry
 // table is built at start. Nothing in a body may use __COUNTER__ itself.
+// What the compiler lets through, a `static` local (other than a static
+// constexpr constant) and a host local without an initialiser, the host-state
+// guard (tools/routine_guard, a CTest entry over game/ and bumper/) rejects.
 //
 // COUNT charges the emulated clock; call it before each straight-line block
 // with the number of 68000 instructions in the block (calls, traps, branches
 // and returns included). None of the other operations counts.
+//
+// One spelling per 68000 form:
+//
+//   BSR/JSR to a routine        CALL(name): always through the entry table, so
+//                               any callee can be served by a test double and a
+//                               routine not built yet is the run loop's fatal
+//                               report. CALL_UNCHECKED leaves out the A5 check.
+//   JSR (An), JSR through data  CALL_GUEST(address); CALL_GUEST_UNCHECKED_AT(
+//                               address, label) when guest data names the
+//                               return address
+//   JMP (An), JMP through data  JUMP(address)
+//   TRAP #0 with a call code    TRAP0(F_Exit), TRAP0_AT(code, label), with the
+//                               names of runtime/os9/codes.h (F_, I_, SS_)
+//   a loop that may yield       LOOP(head) ... AGAIN(head)
+//   DBRA Dn                     if (dbra(Dn)) goto head;  (or AGAIN); a loop
+//                               entered at its DBRA tests at the head:
+//                               LOOP(head); if (!dbra(Dn)) goto done;
+//   SUBQ.W #1,Dn / BNE          if (count_down(Dn)) ...
+//   (d8,An,Dn.W), ADDA.W Dn     word_indexed(base, Dn)
+//   stack argument k (from 1)   arg(k) at entry, frame_arg(k) after LINK A6,
+//                               saved_arg(mask, k) after MOVEM.L mask,-(A7),
+//                               pushed_arg(longs, k) after pushes of longs
+//   the arguments of a call     push_args({first, second, ...}), one argument
+//                               too; push32/pop32 only for values kept on the
+//                               stack. MOVE.L x,(A7) into the slots of the
+//                               call before: rewrite_args({first, ...})
+//   MOVEM.L                     save_registers(mask), restore_registers(mask)
+//   LINK/UNLK A6                link_a6(displacement), unlink_a6()
+//   MOVE.W/.B into a register   set_word(Dn, value), set_byte(Dn, value)
+//   EXT.W/EXT.L                 sign_extend8, sign_extend16
+//   ADD, SUB, CMP with flags    add_with_flags, subtract_with_flags, compare
+//   A5-relative globals         their names from the globals table; tables of
+//                               the sprite slots indexed as slot_x[s] (the
+//                               word-index rule), an entry's address as
+//                               slot_x.element_address(s)
+//   routines that differ in     one body, a macro of their file whose LOOPs
+//   one operation               give each routine entries of its own; the
+//                               difference a parameter, such as a host
+//                               function with no resume point inside
+//                               (RLE_DRAW_ROWS in game/core/rle_sprites.cpp)
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 
@@ -90,9 +136,20 @@ inline uint32_t push_args(std::initializer_list<uint32_t> args) {
     for (const uint32_t* it = args.end(); it != args.begin();) push32(*--it);
     return uint32_t(args.size());
 }
+// The long arguments of the next call written over those of the call before,
+// in call order from A7 up, without moving A7.
+inline void rewrite_args(std::initializer_list<uint32_t> args) {
+    uint32_t at = cpu.a[7];
+    for (uint32_t value : args) {
+        guest_write32(at, value);
+        at += 4;
+    }
+}
 // Argument k (from 1) of a stack call, as the routine sees it at entry with
 // nothing yet pushed: the long at A7 + 4k.
 inline uint32_t arg(int k) { return guest_read32(cpu.a[7] + 4u * uint32_t(k)); }
+// Argument k once the routine has pushed `longs` longs of its own.
+inline uint32_t pushed_arg(int longs, int k) { return guest_read32(cpu.a[7] + 4u * uint32_t(longs + k)); }
 
 // MOVEM.L masks: bit n is Dn, bit 8 + n is An.
 enum RegisterMask : uint16_t {
@@ -107,6 +164,9 @@ inline void save_registers(uint16_t mask) {
     for (int r = 15; r >= 0; r--)
         if (mask & (1u << r)) push32(r < 8 ? cpu.d[r] : cpu.a[r - 8]);
 }
+// Argument k (from 1) after MOVEM.L <mask>,-(A7) at entry.
+inline uint32_t saved_arg(uint16_t mask, int k) { return pushed_arg(std::popcount(mask), k); }
+
 // MOVEM.L (A7)+,<mask>: the counterpart of save_registers.
 inline void restore_registers(uint16_t mask) {
     for (int r = 0; r < 16; r++)
@@ -133,6 +193,23 @@ inline uint32_t frame_arg(int k) { return guest_read32(cpu.a[6] + 4u + 4u * uint
 // EXT: the sign of a byte or word carried into the upper bits.
 inline uint32_t sign_extend8(uint32_t value) { return uint32_t(int32_t(int8_t(uint8_t(value)))); }
 inline uint32_t sign_extend16(uint32_t value) { return uint32_t(int32_t(int16_t(uint16_t(value)))); }
+
+// (d8,An,Dn.W) and ADDA.W Dn,An: the base plus the sign-extended low word of
+// the index register.
+inline uint32_t word_indexed(uint32_t base, uint32_t index) { return base + sign_extend16(index); }
+
+// DBRA: the low word counts down and the loop goes on until it passes 0, so
+// a counter of n runs the body n + 1 times (n = 0xFFFF: 65,536 times).
+inline bool dbra(uint32_t& reg) {
+    set_word(reg, reg - 1);
+    return (reg & 0xFFFFu) != 0xFFFFu;
+}
+
+// SUBQ.W #1 and BNE: a count of n runs the body n times (n = 0: 65,536 times).
+inline bool count_down(uint32_t& reg) {
+    set_word(reg, reg - 1);
+    return (reg & 0xFFFFu) != 0;
+}
 
 // ---- condition codes --------------------------------------------------------
 
@@ -186,10 +263,15 @@ inline void check_a5(uint32_t call_pc) {
     if (cpu.a[5] != expected_a5) report_a5_changed(call_pc);
 }
 
+// A routine built here: its function, entry and labels.
 #define ROUTINE_DECL(name, entry, ...)              \
     uint32_t name(uint32_t);                        \
     inline constexpr uint32_t name##_at = (entry); \
-    inline constexpr auto name##_labels = routine_labels(__VA_ARGS__)
+    inline constexpr auto name##_labels = routine_labels(__VA_ARGS__);
+
+// A routine that is not built here: only its entry, which CALL reaches through
+// the entry table.
+#define ROUTINE_ENTRY(name, entry) inline constexpr uint32_t name##_at = (entry);
 
 #define ROUTINE(name)                                                                   \
     namespace {                                                                         \
@@ -235,22 +317,19 @@ inline void check_a5(uint32_t call_pc) {
 // Adds the block's 68000 instruction count to the emulated clock.
 #define COUNT(n) (cpu.instruction_count += (n))
 
-// BSR/JSR to a fixed routine. CALL_UNCHECKED leaves out the A5 check (the
-// start-up before A5 holds the global pointer, the arithmetic helpers).
-#define CALL(callee) QV_CALL_(callee, callee##_at, QV_AUTO_ENTRY_(__COUNTER__), true)
-#define CALL_UNCHECKED(callee) QV_CALL_(callee, callee##_at, QV_AUTO_ENTRY_(__COUNTER__), false)
-#define QV_CALL_(callee, target, return_point, checked)                                   \
-    do {                                                                                  \
-        if constexpr ((checked) && routine_start_ >= main_module_address) check_a5((return_point) - 2); \
-        push32(return_point);                                                             \
-        uint32_t next_ = callee(target);                                                  \
-        if (next_ != (return_point)) return next_;                                        \
-    } while (0);                                                                          \
-    QV_RESUME_AT_(return_point)
+// BSR/JSR to a routine by name, through the entry table. CALL_UNCHECKED leaves
+// out the A5 check (the start-up before A5 holds the global pointer, the
+// arithmetic helpers).
+#define CALL(callee) QV_CALL_GUEST_(callee##_at, QV_AUTO_ENTRY_(__COUNTER__), true)
+#define CALL_UNCHECKED(callee) QV_CALL_GUEST_(callee##_at, QV_AUTO_ENTRY_(__COUNTER__), false)
 
 // JSR through a register or memory: the target is computed before the push.
 #define CALL_GUEST(target) QV_CALL_GUEST_((target), QV_AUTO_ENTRY_(__COUNTER__), true)
 #define CALL_GUEST_UNCHECKED(target) QV_CALL_GUEST_((target), QV_AUTO_ENTRY_(__COUNTER__), false)
+// The same with a return address that guest data names (declared in ROUTINE_DECL).
+#define CALL_GUEST_UNCHECKED_AT(target, resume)                                                   \
+    static_assert(label_declared(routine_labels_, (resume)), "return address not declared"); \
+    QV_CALL_GUEST_((target), (resume), false)
 #define QV_CALL_GUEST_(target, return_point, checked)                                     \
     do {                                                                                  \
         uint32_t to_ = (target);                                                          \

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "game/lib/bindings.h"
-#include "game/lib/calls.h"
 #include "game/lib/csd.h"
 #include "game/lib/globals.h"
 #include "game/lib/heap.h"
@@ -196,7 +195,7 @@ int signal_count(uint32_t signal) { return int(std::count(m.signals.begin(), m.s
 // the entry table, the arguments removed.
 #define LIB_CALL(routine, ...)              \
     m.pushed = push_args({__VA_ARGS__});    \
-    CALL_ENTRY(routine);                    \
+    CALL(routine);                    \
     A7 += 4 * m.pushed
 
 // The registers main keeps for its caller.
@@ -479,7 +478,7 @@ ROUTINE(test_main)
   LOOP(wait_play);
     COUNT(3);
     D0 = 5;
-    TRAP0(0x0A);   // F$Sleep for 5 ticks or until a signal
+    TRAP0(F_Sleep);   // 5 ticks or until a signal
     m.rounds++;
     if (signal_count(800) == 0 && m.rounds < sleep_rounds) AGAIN(wait_play);
     check(signal_count(801) == 1 && signal_count(800) == 1, "the play's PCL and PCB signals, once each");
@@ -510,7 +509,7 @@ ROUTINE(test_main)
     check_eq(D1, 0x00310000, "ss_abort returns the caller's D1");
     check(play_state.playing == 0, "ss_abort stops the play");
     D0 = 20;
-    TRAP0(0x0A);   // 20 ticks: time for 15 sectors
+    TRAP0(F_Sleep);   // 20 ticks: time for 15 sectors
     check_eq(read32(m.pcl + 24), 0, "no sector is delivered after ss_abort");
     check(signal_count(800) == 1 && signal_count(801) == 1, "no signal of the stopped play");
     LIB_CALL(lib_close, m.rtf);
@@ -598,6 +597,7 @@ TEST(VornEndToEnd, HeadlessNativeRunFromLibStartThroughTheLibraryToMainsExitWith
 
     // The field limit ends a run whose main never returns (status 0, but
     // main unfinished and the limit's line in the log).
+    withdraw_routine(game_main);   // this program serves main itself
     ProgramRun run = run_installed_program(program, {"--headless", "--frames", "3000", bin});
     const int status = run.status;
     const std::string& log = run.log;
@@ -620,8 +620,7 @@ TEST(VornEndToEnd, HeadlessNativeRunFromLibStartThroughTheLibraryToMainsExitWith
 
     platform = headless_platform();
     host_services = default_host_services();
-    headless = 0;
-    frame_limit = 0;
+    host_options = HostOptions{};
     guest_memory_allocated = false;
     disc_open(nullptr);   // closes the image so that it can be removed
     std::error_code ignored;

@@ -24,11 +24,9 @@
 #include "game/core/display_setup.h"
 #include "game/core/field_wait.h"
 #include "game/core/font.h"
-#include "game/core/outside_entries.h"
 #include "game/core/rle_sprites.h"
 #include "game/core/signal_handler.h"
 #include "game/lib/bindings.h"
-#include "game/lib/calls.h"
 #include "game/lib/globals.h"
 #include "game/lib/startup.h"
 #include "host/host_main.h"
@@ -268,39 +266,19 @@ void choose_display_form() {
 
 // ---- routines of other subsystems, as far as the display set-up needs them ----
 
-ROUTINE_DECL(test_init_rtr, init_rtr_entry);
-ROUTINE(test_init_rtr)
-    COUNT(1);
-    play_pcb = rtr_block;
-    for (uint32_t k = 0; k < 6; k++) write32(play_pcl0.address() + 4 * k, rtr_block + 346 + 28 * k);
-    RTS();
-END_ROUTINE(test_init_rtr)
-
-ROUTINE_DECL(test_prepare_mod_dir, prepare_mod_dir_entry);
+ROUTINE_DECL(test_prepare_mod_dir, prepare_mod_dir_at);
 ROUTINE(test_prepare_mod_dir)
     COUNT(1);
     RTS();
 END_ROUTINE(test_prepare_mod_dir)
 
-ROUTINE_DECL(test_plane_B_over_A, plane_B_over_A_entry);
-ROUTINE(test_plane_B_over_A)
-    COUNT(6);
-    push32(0xC2000001u);
-    push32(5);
-    push32(fct_A);
-    push32(video_path);
-    CALL_ENTRY(dc_write_fct_instr);
-    A7 += 16;
-    RTS();
-END_ROUTINE(test_plane_B_over_A)
-
-ROUTINE_DECL(test_attenuation, attenuation_entry);
+ROUTINE_DECL(test_attenuation, attenuation_at);
 ROUTINE(test_attenuation)
     COUNT(1);
     RTS();
 END_ROUTINE(test_attenuation)
 
-ROUTINE_DECL(test_ac_signal_process, ac_signal_process_entry);
+ROUTINE_DECL(test_ac_signal_process, ac_signal_process_at);
 ROUTINE(test_ac_signal_process)
     COUNT(1);
     check(false, "no signal outside 500 to 505");
@@ -316,28 +294,28 @@ ROUTINE(display_main)
     COUNT(1);
     seen.main_calls++;
     choose_display_form();
-    push32(uint32_t(jt_signal_handler.address()));
-    CALL_ENTRY(lib_intercept);
+    push_args({uint32_t(jt_signal_handler.address())});
+    CALL(lib_intercept);
     A7 += 4;
     check(uint32_t(intercept_handler) == uint32_t(jt_signal_handler.address()), "signal handler installed");
-    CALL_ENTRY(pre_bumper_video_init);
+    CALL(pre_bumper_video_init);
     seen.fct_after_pre.assign(fct_table, fct_table + fct_capacity);
     seen.lct_after_pre.assign(lct_table, lct_table + lct_capacity);
     seen.executing[0] = executing_fct[0];
     seen.executing[1] = executing_fct[1];
-    CALL_ENTRY(post_bumper_video_init);
+    CALL(post_bumper_video_init);
     seen.fct_after_post.assign(fct_table, fct_table + fct_capacity);
     seen.lct_after_post.assign(lct_table, lct_table + lct_capacity);
     seen.armed_after_post = line_signal;
     record_pointers();
     D7 = 4;
   LOOP(fields);
-    CALL_ENTRY(wait_for_line_event);
+    CALL(wait_for_line_event);
     record_field();
     D7 -= 1;
     if (D7 != 0) AGAIN(fields);
 
-    CALL_ENTRY(initialize_cursor);
+    CALL(initialize_cursor);
     seen.cursor_after_init = graphics_cursor;
     seen.pointer_after_init = pointer_position;
 
@@ -352,76 +330,53 @@ ROUTINE(display_main)
     // into each page with the game's routines, at the row stride of the
     // row-offset table.
     put_drawing_data();
-    push32(font_block_at());
-    CALL_ENTRY(load_font);
+    push_args({font_block_at()});
+    CALL(load_font);
     A7 += 4;
     text_buffer = 0x00ABCDEFu;
-    push32(draw_buffer + drawing_offset);
-    push32(page0_text_at());
-    push32(text_y);
-    push32(text_x);
-    CALL_ENTRY(font_draw);
+    push_args({text_x, text_y, page0_text_at(), draw_buffer + drawing_offset});
+    CALL(font_draw);
     A7 += 16;
     seen.sprite_stride = guest_read32(row_offsets + 4);
-    push32(guest_read32(row_offsets + 4));
-    push32(0);
-    push32(draw_buffer + drawing_offset);
-    CALL_ENTRY(draw_sprite_rle);
+    push_args({draw_buffer + drawing_offset, 0, guest_read32(row_offsets + 4)});
+    CALL(draw_sprite_rle);
     A7 += 12;
-    push32(page1_colour);
-    push32(plane_A_buf1 + drawing_offset);
-    push32(page1_text_at());
-    push32(text_y);
-    push32(text_x);
-    CALL_ENTRY(color_font_draw);
+    push_args({text_x, text_y, page1_text_at(), plane_A_buf1 + drawing_offset, page1_colour});
+    CALL(color_font_draw);
     A7 += 20;
     seen.text_buffer_kept = text_buffer;
-    push32(guest_read32(row_offsets + 4));
-    push32(0);
-    push32(plane_A_buf1 + drawing_offset);
-    CALL_ENTRY(draw_sprite_rle_mirrored);
+    push_args({plane_A_buf1 + drawing_offset, 0, guest_read32(row_offsets + 4)});
+    CALL(draw_sprite_rle_mirrored);
     A7 += 12;
 
-    push32(palette_block);
-    push32(130);
-    push32(12);
-    push32(fct_A);
-    push32(video_path);
-    CALL_ENTRY(dc_write_fct);
+    push_args({video_path, fct_A, 12, 130, palette_block});
+    CALL(dc_write_fct);
     A7 += 20;
     fill_palette(1);
-    push32(palette_block);
-    push32(130);
-    push32(12);
-    push32(fct_B);
-    push32(video_path);
-    CALL_ENTRY(dc_write_fct);
+    push_args({video_path, fct_B, 12, 130, palette_block});
+    CALL(dc_write_fct);
     A7 += 20;
-    push32(63);
-    push32(1);
-    push32(lct_B0);
-    CALL_ENTRY(set_icf);
+    push_args({lct_B0, 1, 63});
+    CALL(set_icf);
     A7 += 12;
-    push32(cursor_y);
-    push32(cursor_x);
-    push32(video_path);
-    CALL_ENTRY(gc_position);
+    push_args({video_path, cursor_x, cursor_y});
+    CALL(gc_position);
     A7 += 12;
-    push32(video_path);
-    CALL_ENTRY(gc_show);
+    push_args({video_path});
+    CALL(gc_show);
     A7 += 4;
-    CALL_ENTRY(wait_for_line_event);
-    CALL_ENTRY(wait_for_line_event);
+    CALL(wait_for_line_event);
+    CALL(wait_for_line_event);
     seen.frame_page0 = frame_copy();
     seen.dump_page0 = presented_count;
-    CALL_ENTRY(flip_A);
+    CALL(flip_A);
     seen.page_after_flip = D0;
-    CALL_ENTRY(wait_for_line_event);
+    CALL(wait_for_line_event);
     seen.frame_page1 = frame_copy();
     seen.dump_page1 = presented_count;
-    CALL_ENTRY(flip_A);
+    CALL(flip_A);
     seen.page_after_second_flip = D0;
-    CALL_ENTRY(wait_for_line_event);
+    CALL(wait_for_line_event);
     seen.frame_page0_again = frame_copy();
     seen.dump_page0_again = presented_count;
     D0 = 0;
@@ -458,6 +413,7 @@ void run_program(const char* tag) {
         << error;
     seen = Observed{};
 
+    withdraw_routine(game_main);   // this program serves main itself
     ProgramRun run = run_installed_program(program, {"--headless", "--dump", "1", bin});
     const int status = run.status;
     const std::string& log = run.log;
@@ -470,9 +426,8 @@ void run_program(const char* tag) {
     seen.dumped_page0_again = read_dump(dump_path(program / "saves", seen.dump_page0_again));
 
     platform = headless_platform();
-    dump_every = 0;
     host_services = default_host_services();
-    headless = 0;
+    host_options = HostOptions{};
     guest_memory_allocated = false;
     disc_open(nullptr);
     std::error_code ignored;

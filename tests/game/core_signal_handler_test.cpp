@@ -103,11 +103,11 @@ TEST_F(SignalHandler, EachSignalSetsItsFlagsAndCallsWhatItsBlockCalls) {
         size_t expected_calls = (k.passed_on ? 1 : 0) + (k.attenuation ? 1 : 0);
         ASSERT_EQ(calls.size(), expected_calls);
         if (k.passed_on) {
-            EXPECT_EQ(calls[0].entry, ac_signal_process_entry);
+            EXPECT_EQ(calls[0].entry, ac_signal_process_at);
             EXPECT_EQ(calls[0].args[0], k.passed_on);
         }
         if (k.attenuation) {
-            EXPECT_EQ(calls[0].entry, attenuation_entry);
+            EXPECT_EQ(calls[0].entry, attenuation_at);
             EXPECT_EQ(calls[0].args[0], 255u);
         }
         if (k.armed) {
@@ -180,7 +180,7 @@ uint32_t foreign_block(uint32_t entry) {
 
 TEST_F(SignalHandler, AnOffsetOutsideTheBlocksContinuesThroughTheRunLoop) {
     constexpr uint32_t target = 0x108cfe;
-    install_doubles({{ac_signal_process_entry, recording_double}, {target, foreign_block}});
+    install_doubles({{ac_signal_process_at, recording_double}, {target, foreign_block}});
     const int16_t table[6] = {signal_line_event_offset, signal_play_status_offset,
                               int16_t(target - signal_dispatch_base), signal_error_offset,
                               signal_ring_offset,       signal_alarm_offset};

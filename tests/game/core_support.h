@@ -13,7 +13,6 @@
 
 #include "game/core/buffer_clears.h"
 #include "game/core/buffer_layout.h"
-#include "game/core/outside_entries.h"
 #include "game/lib/bindings.h"
 #include "game/lib/csd.h"
 #include "game/lib/globals.h"
@@ -23,32 +22,39 @@
 #include "tests/game/lib_support.h"
 #include "tests/game/routine_doubles.h"
 
-inline constexpr uint32_t call_log_at = 0x0C0000;   // count, then records of entry + 7 arguments
+// The call log: the count, then records of entry + 7 arguments, then the
+// emulated clock (its low 32 bits) at each call.
+inline constexpr uint32_t call_log_at = 0x0C0000;
 inline constexpr uint32_t call_log_record = 32;
-inline constexpr uint32_t call_log_end = call_log_at + 4 + 64 * call_log_record;
+inline constexpr uint32_t call_log_capacity = 1024;
+inline constexpr uint32_t call_clock_at = call_log_at + 4 + call_log_capacity * call_log_record;
+inline constexpr uint32_t call_log_end = call_clock_at + 4 * call_log_capacity;
 
 struct LoggedCall {
     uint32_t entry;
     uint32_t args[7];
+    uint32_t clock;   // instruction_count at the call
 };
 
 inline void log_call(uint32_t entry) {
     uint32_t n = guest_read32(call_log_at);
-    if (n >= 64) return;
+    if (n >= call_log_capacity) return;
     uint32_t at = call_log_at + 4 + n * call_log_record;
     guest_write32(at, entry);
-    for (int k = 1; k <= 7; k++) guest_write32(at + 4u * uint32_t(k), guest_read32(cpu.a[7] + 4u * uint32_t(k)));
+    for (int k = 1; k <= 7; k++) guest_write32(at + 4u * uint32_t(k), arg(k));
+    guest_write32(call_clock_at + 4 * n, uint32_t(cpu.instruction_count));
     guest_write32(call_log_at, n + 1);
 }
 
 inline std::vector<LoggedCall> logged_calls() {
     std::vector<LoggedCall> calls;
     uint32_t n = guest_read32(call_log_at);
-    for (uint32_t i = 0; i < n && i < 64; i++) {
+    for (uint32_t i = 0; i < n && i < call_log_capacity; i++) {
         LoggedCall c{};
         uint32_t at = call_log_at + 4 + i * call_log_record;
         c.entry = guest_read32(at);
         for (int k = 0; k < 7; k++) c.args[k] = guest_read32(at + 4u + 4u * uint32_t(k));
+        c.clock = guest_read32(call_clock_at + 4 * i);
         calls.push_back(c);
     }
     return calls;
@@ -65,28 +71,9 @@ inline uint32_t recording_double(uint32_t entry) {
 inline uint32_t clear_double(uint32_t entry) {
     log_call(entry);
     uint32_t size = entry == clear_buffer_384x240_at ? plane_B_page_size : plane_A_page_size;
-    guest_fill(guest_read32(cpu.a[7] + 4), 0, size);
+    guest_fill(arg(1), 0, size);
     cpu.d[0] = 0;
     cpu.d[1] = 0;
-    return pop32();
-}
-
-// init_rtr as far as the display set-up relies on it: the play control block
-// and lists lie in rtr_block.
-inline uint32_t init_rtr_double(uint32_t entry) {
-    log_call(entry);
-    uint32_t block = rtr_block;
-    play_pcb = block;
-    for (uint32_t k = 0; k < 6; k++) guest_write32(play_pcl0.address() + 4 * k, block + 346 + 28 * k);
-    return pop32();
-}
-
-// plane_B_over_A: FCT A entry 5 = 0xC2000001.
-inline uint32_t plane_B_over_A_double(uint32_t entry) {
-    log_call(entry);
-    int32_t id = int32_t(uint32_t(fct_A));
-    if (id > 0 && id < fct_capacity && fct_table[id].active && fct_table[id].length > 5)
-        fct_table[id].entries[5] = 0xC2000001u;
     return pop32();
 }
 
@@ -94,11 +81,9 @@ inline uint32_t plane_B_over_A_double(uint32_t entry) {
 inline void install_outside_doubles() {
     install_doubles({{clear_buffer_384x240_at, clear_double},
                      {clear_buffer_416x240_at, clear_double},
-                     {init_rtr_entry, init_rtr_double},
-                     {plane_B_over_A_entry, plane_B_over_A_double},
-                     {attenuation_entry, recording_double},
-                     {ac_signal_process_entry, recording_double},
-                     {prepare_mod_dir_entry, recording_double}});
+                     {attenuation_at, recording_double},
+                     {ac_signal_process_at, recording_double},
+                     {prepare_mod_dir_at, recording_double}});
 }
 
 // The CSD of the emulated player, with the video line's parameter text given.

@@ -209,3 +209,27 @@ TEST(GlobalsAccessors, NamesReachTheirGuestBytes) {
     EXPECT_EQ(guest_read32(0x150000 - 2724), 0x00DD00D8u);
     EXPECT_EQ(jt_signal_handler.address(), 0x150000u + 266);
 }
+
+// Table indices follow the word-index rule of (d8,An,Dn.W): the low word of
+// index × size, sign-extended.
+TEST(GlobalsAccessors, TableIndicesAreWordIndices) {
+    guest_memory_init();
+    cpu = CpuState{};
+    cpu.a[5] = 0x150000;
+    const uint32_t base = 0x150000 - 8158;   // slot_x, longs
+    struct Case {
+        uint32_t index;
+        uint32_t address;
+    };
+    const Case cases[] = {
+        {0, base},
+        {20, base + 80},
+        {0xFFFFFFFFu, base - 4},          // -1
+        {0x00010002u, base + 8},          // the upper word of the index is not used
+        {0x4000u, base},                  // 0x4000 × 4 wraps to word 0
+        {0x2000u, base - 0x8000},         // 0x8000 is negative as a word
+    };
+    for (const Case& c : cases) EXPECT_EQ(slot_x.element_address(c.index), c.address) << std::hex << c.index;
+    slot_x[0xFFFFFFFFu] = 7;
+    EXPECT_EQ(guest_read32(base - 4), 7u);
+}

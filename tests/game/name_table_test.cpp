@@ -1,10 +1,13 @@
 #include "game/lib/name_table.h"
 
+#include "runtime/machine/dispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -12,10 +15,6 @@ const RecompName* find_name(const char* name) {
     for (uint32_t i = 0; i < game_name_count; i++)
         if (std::strcmp(game_name_table[i].name, name) == 0) return &game_name_table[i];
     return nullptr;
-}
-
-TEST(NameTable, HasEveryNamedRoutine) {
-    EXPECT_EQ(game_name_count, 344u);
 }
 
 TEST(NameTable, AddressesAreEvenAscendingAndTranslated) {
@@ -40,11 +39,81 @@ TEST(NameTable, NamesAreUniqueAndNonEmpty) {
     }
 }
 
-TEST(NameTable, FirstAndLastRows) {
-    EXPECT_EQ(game_name_table[0].address, 0x1007f8u);
-    EXPECT_STREQ(game_name_table[0].name, "check_for_key");
-    EXPECT_EQ(game_name_table[game_name_count - 1].address, 0x11c990u);
-    EXPECT_STREQ(game_name_table[game_name_count - 1].name, "more_items");
+// The routines the table marks as built.
+std::vector<RecompName> built_rows() {
+    return {
+#define ROUTINE_DECL(name, entry, ...) {entry, #name},
+#define ROUTINE_ENTRY(name, entry)
+#include "game/routine_table.h"
+#undef ROUTINE_DECL
+#undef ROUTINE_ENTRY
+    };
+}
+
+// What is wrong between the linked routines and a table of names and the rows
+// of it marked built: a built row not linked in, a routine the table names
+// at another entry, an automatic entry (return point, loop head) at or past
+// the next routine of the table. A row that names one of a routine's labels is
+// an entry of the same routine; a label itself may lie wherever guest code put it.
+std::vector<std::string> identity_faults(const std::vector<const RoutineInfo*>& routines,
+                                         const std::vector<RecompName>& table, const std::vector<RecompName>& built) {
+    std::vector<std::string> faults;
+    auto linked = [&](const char* name) -> const RoutineInfo* {
+        for (const RoutineInfo* r : routines)
+            if (std::strcmp(r->name, name) == 0) return r;
+        return nullptr;
+    };
+    for (const RecompName& row : built)
+        if (!linked(row.name)) faults.push_back(std::string(row.name) + " is marked built but not linked in");
+    for (const RoutineInfo* r : routines) {
+        const RecompName* row = nullptr;
+        for (const RecompName& t : table)
+            if (std::strcmp(t.name, game_routine_name(r->name)) == 0) row = &t;
+        if (!row) continue;
+        if (r->start != row->address) faults.push_back(std::string(r->name) + " is linked at another entry");
+        uint64_t next = translated_range_end;
+        for (const RecompName& t : table) {
+            bool own_label = false;
+            for (uint32_t l = 0; l < r->label_count; l++) own_label = own_label || r->labels[l] == t.address;
+            if (t.address > r->start && t.address < next && !own_label) next = t.address;
+        }
+        if (r->auto_entry_count == 0) continue;
+        if (auto_entry_address(r->start, r->labels, r->label_count, r->auto_entry_count) >= next)
+            faults.push_back(std::string(r->name) + " has an entry inside the next routine");
+    }
+    return faults;
+}
+
+TEST(NameTable, RoutinesSitWhereTheTableSaysAndStayInsideTheirRange) {
+    std::vector<const RoutineInfo*> routines;
+    for (size_t i = 0; i < registered_routine_count(); i++) routines.push_back(registered_routine(i));
+    std::vector<RecompName> table(game_name_table, game_name_table + game_name_count);
+    EXPECT_EQ(identity_faults(routines, table, built_rows()), std::vector<std::string>{});
+}
+
+// The same check on planted faults: each is found, and only it.
+uint32_t planted_body(uint32_t entry) { return entry; }
+
+TEST(NameTable, TheIdentityCheckFindsPlantedFaults) {
+    const uint32_t labels[] = {0x100006};
+    const RoutineInfo first = {"first", 0x100000, planted_body, labels, 1, 2};   // entries 2, 4 (6 is a label)
+    const RoutineInfo moved = {"second", 0x100012, planted_body, nullptr, 0, 0};
+    const RoutineInfo long_one = {"first", 0x100000, planted_body, labels, 1, 4};  // entries up to 0x10000a
+    const std::vector<RecompName> table = {{0x100000, "first"}, {0x100006, "first_label"}, {0x10000a, "second"}};
+    struct Case {
+        const char* what;
+        std::vector<const RoutineInfo*> routines;
+        std::vector<RecompName> built;
+        std::vector<std::string> faults;
+    };
+    const Case cases[] = {
+        {"sound", {&first}, {{0x100000, "first"}}, {}},
+        {"built but not linked", {&first}, {{0x100000, "first"}, {0x10000a, "second"}},
+         {"second is marked built but not linked in"}},
+        {"linked at another entry", {&first, &moved}, {}, {"second is linked at another entry"}},
+        {"return point in the next routine", {&long_one}, {}, {"first has an entry inside the next routine"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(identity_faults(c.routines, table, c.built), c.faults) << c.what;
 }
 
 TEST(NameTable, KnownEntries) {

@@ -33,6 +33,22 @@ static FilterConstants whole(double sw, double sh, double dw, double dh, double 
     return c;
 }
 
+// The block both the model and the presenter fill, in the layout the programs read.
+TEST(FilterConstants, EachArgumentHasItsPlaceInTheBlock) {
+    const float rect[4] = {-1, 1, 1, -1}, uvx[4] = {0, 0, 1, 1};
+    FilterBlock<float> c = filter_constants(rect, uvx, 2, 3, 0.5, 1, 80, 60, 32, 24);
+    FilterConstants expected = whole(32, 24, 80, 60, 2);
+    expected.prm[1] = 3;
+    expected.prm[2] = 0.5;
+    expected.prm[3] = 1;
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(c.rect[i], expected.rect[i]) << i;
+        EXPECT_EQ(c.src[i], expected.src[i]) << i;
+        EXPECT_EQ(c.prm[i], expected.prm[i]) << i;
+        EXPECT_EQ(c.uvx[i], expected.uvx[i]) << i;
+    }
+}
+
 static FilterTarget draw(const std::vector<uint32_t>& pixels, int32_t sw, int32_t sh, int32_t dw, int32_t dh,
                          FilterProgram program, double filter = 0) {
     FilterTexture t = filter_texture(pixels.data(), sw, sh, true);

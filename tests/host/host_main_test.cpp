@@ -10,6 +10,7 @@
 #include "host/input.h"
 #include "host/log.h"
 #include "host/options.h"
+#include "host/save_state.h"
 #include "host/settings.h"
 #include "host/sound.h"
 #include "runtime/host_services.h"
@@ -97,11 +98,13 @@ class HostMain : public ::testing::Test {
         if (log_file) std::fclose(log_file);
         log_file = nullptr;
         if (wav_file) wav_dump_finish();
-        headless = dump_every = dump_from = frame_limit = fuzz_seed = 0;
+        host_options = HostOptions{};
         log_level = 1;
         interp_only = 0;
-        aspect_mode = filter_mode = fullscreen_at_start = 0;
+        aspect_mode = filter_mode = fullscreen_at_start = runahead_frames = smooth_enabled = 0;
         input_script_count = 0;
+        state_request = 0;
+        state_slot = 1;
         guest_memory_allocated = false;
     }
 
@@ -137,6 +140,27 @@ TEST_F(HostMain, HeadlessWithoutAnImageEndsWithTheFatalReportAndNoDialog) {
     EXPECT_TRUE(fs::is_directory(program / "saves"));
     EXPECT_FALSE(fs::exists(program / "saves" / "ramdump.bin"));   // no guest memory yet
     EXPECT_EQ(std::string(ini_path), native(program) + path_separator + "qarvex.ini");
+}
+
+// Before the disc is looked for: every "--wav" file is created in turn (the
+// last one gets the sound), every "--load-state" is requested in turn (slots
+// outside 1 to 10 are ignored), the scripts are read and the presentation
+// options are the settings.
+TEST_F(HostMain, TheCommandLineReachesTheSoundDumpStateRequestScriptAndSettings) {
+    std::string first = native(here / "first.wav"), second = native(here / "second.wav");
+    EXPECT_EQ(run({"--headless", "--wav", first, "--load-state", "3", "--wav", second, "--load-state", "11",
+                   "--script", "10:1,20:R", "--script", "30:L", "--aspect", "2", "--runahead", "4", "--trace"}),
+              1);
+    EXPECT_EQ(fs::file_size(first), 44u);
+    EXPECT_EQ(fs::file_size(second), 44u);
+    EXPECT_EQ(state_slot, 3);
+    EXPECT_EQ(state_request, 2);
+    ASSERT_EQ(input_script_count, 3);
+    EXPECT_EQ(input_script[2].start, 30);
+    EXPECT_EQ(input_script[2].key, 'L');
+    EXPECT_EQ(aspect_mode, 2);
+    EXPECT_EQ(runahead_frames, 4);
+    EXPECT_EQ(log_level, 2);
 }
 
 TEST_F(HostMain, APathArgumentThatIsNoImageIsFatalWithoutTheDialog) {

@@ -13,6 +13,7 @@
 
 #include "host/host_main.h"
 #include "host/log.h"
+#include "host/options.h"
 #include "host/platform/platform.h"
 #include "tests/support/test_folder.h"
 
@@ -101,6 +102,7 @@ inline ProgramRun run_installed_program(const fs::path& program, std::vector<std
     static char name[] = "qarvex";
     std::vector<char*> argv = {name};
     for (std::string& w : words) argv.push_back(w.data());
+    host_options = HostOptions{};   // a fresh program's command line
     ProgramRun run;
     run.status = exit_status_of([&] { host_main(int(argv.size()), argv.data()); });
     if (log_file) std::fclose(log_file);

@@ -52,15 +52,15 @@ class Input : public ::testing::Test {
         poll_count = 0;
         macro_key = macro_prev = macro_left = fast_forward = 0;
         fuzz_input = FuzzInput{};
-        fuzz_seed = 0;
-        headless = 0;
+        host_options.fuzz_seed = 0;
+        host_options.headless = 0;
         host_input = HostInput{};
     }
     void TearDown() override {
         platform = headless_platform();
         script_actions = real_script_actions;
-        headless = 0;
-        fuzz_seed = 0;
+        host_options.headless = 0;
+        host_options.fuzz_seed = 0;
         input_script_count = 0;
     }
     HostInput poll() {
@@ -168,7 +168,7 @@ TEST_F(Input, EachPollPumpsTheWindowAndCountsUnlessHeadless) {
     EXPECT_EQ(poll_count, 2u);
     EXPECT_EQ(pumps, 2);
     EXPECT_EQ(pad_asks, 2);
-    headless = 1;
+    host_options.headless = 1;
     pad_answers = 1;
     pad.buttons = pad_a;
     EXPECT_EQ(poll().button1, 0);
@@ -241,7 +241,7 @@ static Draw next_draw(uint32_t state) {
 }
 
 TEST_F(Input, FuzzIsASeededGeneratorThatHoldsEachDraw) {
-    fuzz_seed = 7;
+    host_options.fuzz_seed = 7;
     keys = {key_right, 'Z'};   // replaced by the random input
     uint32_t state = uint32_t((1ull + (uint64_t(1) << 32) * 7 - 7ull * 1640531535ull) & 0xFFFFFFFFull);
     for (int draw = 0; draw < 40; draw++) {
@@ -260,7 +260,7 @@ TEST_F(Input, FuzzIsASeededGeneratorThatHoldsEachDraw) {
 TEST_F(Input, FuzzRunsRepeatAndSeedsDiffer) {
     auto run = [&](int32_t seed) {
         SetUp();
-        fuzz_seed = seed;
+        host_options.fuzz_seed = seed;
         std::string trace;
         for (int i = 0; i < 500; i++) {
             HostInput in = poll();
@@ -276,7 +276,7 @@ TEST_F(Input, FuzzRunsRepeatAndSeedsDiffer) {
 }
 
 TEST_F(Input, FuzzStillLetsScriptAndMacroApply) {
-    fuzz_seed = 3;
+    host_options.fuzz_seed = 3;
     parse_input_script("2:R:1,3:B:1");
     poll();
     EXPECT_EQ(poll().dx, 6);    // the script entry of poll 2

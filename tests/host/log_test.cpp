@@ -11,6 +11,7 @@
 #include "host/log.h"
 #include "host/options.h"
 #include "host/platform/platform.h"
+#include "host/wiring.h"
 #include "host/run_ahead.h"
 #include "runtime/host_services.h"
 #include "runtime/machine/dispatch.h"
@@ -45,12 +46,12 @@ class HostLog : public ::testing::Test {
         dir = make_test_folder(std::string("log_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::snprintf(saves_dir, sizeof saves_dir, "%s", dir.string().c_str());
         log_open((dir / "recomp.log").string().c_str());
-        install_host_log();
+        host_services = host_wiring();
         platform = headless_platform();
         platform.message_box = record_box;
         platform.exit_process = throw_exit;
         boxes.clear();
-        headless = 0;
+        host_options.headless = 0;
         runahead_active = 0;
         cpu = CpuState{};
         set_name_table(nullptr, 0);
@@ -147,11 +148,11 @@ TEST_F(HostLog, FatalReportLogsRegistersAndTranslatedReturnAddresses) {
 
 TEST_F(HostLog, HeadlessFatalReportShowsNothing) {
     guest_memory_init();
-    headless = 1;
+    host_options.headless = 1;
     EXPECT_EQ(fatal("quiet"), 1);
     EXPECT_TRUE(boxes.empty());
     EXPECT_NE(lines(log_text()).find("FATAL: quiet\n"), std::string::npos);
-    headless = 0;
+    host_options.headless = 0;
 }
 
 TEST_F(HostLog, FatalBeforeGuestMemoryExistsNeitherScansNorDumps) {

@@ -1,5 +1,6 @@
 // A running player for the save-state, run-ahead and smooth-motion tests: the
-// real kernel, drivers and event pump, a plane-A picture at 0x200000 shown
+// player powered on as the program does it (with the test harness's entry
+// table) and the host's player services, a plane-A picture at 0x200000 shown
 // through a CLUT, and small interpreted guest programs outside the
 // translated range.
 #pragma once
@@ -14,11 +15,13 @@
 #include "host/save_state.h"
 #include "host/settings.h"
 #include "host/smooth_motion.h"
+#include "host/wiring.h"
 #include "runtime/cdi/drivers.h"
 #include "runtime/cdi/audio.h"
 #include "runtime/cdi/cd_file_manager.h"
 #include "runtime/cdi/video.h"
 #include "runtime/machine/interpreter.h"
+#include "runtime/power_on.h"
 #include "tests/os9/kernel_support.h"
 
 inline constexpr uint32_t picture_address = 0x200000;
@@ -57,9 +60,8 @@ class MachineTest : public KernelTest {
     void SetUp() override {
         KernelTest::SetUp();
         std::snprintf(saves_dir, sizeof saves_dir, "%s", saves.string().c_str());
-        video_init();
-        audio_init();
-        cd_reset();
+        wire_player_services(host_services);
+        power_on_player();
         smooth_reset();
         smooth_enabled = 0;
         runahead_frames = 0;
@@ -69,18 +71,6 @@ class MachineTest : public KernelTest {
         state_slot = 1;
         osd_fields_left = 0;
         osd_text[0] = 0;
-        host_services.service_state_request = service_state_request;
-        host_services.run_ahead = run_ahead;
-        host_services.runahead_abort = runahead_abort;
-        host_services.runahead_field_mode = runahead_field_mode;
-        host_services.runahead_cooldown_tick = runahead_cooldown_tick;
-        host_services.runahead_field_done = runahead_field_done;
-        host_services.smooth_begin_blit = smooth_begin_blit;
-        host_services.smooth_end_blit = smooth_end_blit;
-        host_services.smooth_record_write = smooth_record_write;
-        host_services.smooth_begin_field = smooth_begin_field;
-        host_services.smooth_plane_flip = smooth_plane_flip;
-        host_services.smooth_undo = smooth_undo;
         show_picture();
     }
 
@@ -89,6 +79,14 @@ class MachineTest : public KernelTest {
         smooth_enabled = 0;
         smooth_reset();
         KernelTest::TearDown();
+    }
+
+    // The player switched on, without a main module. The test harness's fresh
+    // start builds the entry table: every registered routine and its sentinel.
+    static void power_on_player() {
+        PowerOnParts parts;
+        parts.build_entry_table = harness_reset;
+        power_on(parts);
     }
 
     // One FCT: CLUT8 plane A from the picture, every CLUT entry its own colour.

@@ -6,35 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "host/input.h"
 #include "host/options.h"
 #include "host/settings.h"
-#include "host/sound.h"
-#include "runtime/machine/dispatch.h"
-#include "runtime/machine/log.h"
-#include "tests/host/host_test_support.h"
-
-using namespace host_test;
-
-static void reset_option_state() {
-    headless = dump_every = dump_from = frame_limit = fuzz_seed = 0;
-    log_level = 1;
-    interp_only = 0;
-    aspect_mode = filter_mode = fullscreen_at_start = fullscreen_now = 0;
-    runahead_frames = smooth_enabled = runahead_given = smooth_given = 0;
-    size_width = size_height = 0;
-    use_gpu = 1;
-    input_script_count = 0;
-    if (wav_file) wav_dump_finish();
-}
 
 // The words must outlive the result, which points into them.
-static CommandLine read_words(std::vector<std::string>& words) {
+static HostOptions read_words(std::vector<std::string>& words) {
     std::vector<char*> argv;
     static char program[] = "qarvex";
     argv.push_back(program);
     for (std::string& w : words) argv.push_back(w.data());
-    return read_command_line(int(argv.size()), argv.data());
+    HostOptions options;
+    read_command_line(int(argv.size()), argv.data(), options);
+    return options;
 }
 
 struct OptionCase {
@@ -58,7 +41,8 @@ struct OptionCase {
     int32_t smooth_given = 0;
     int32_t width = 0;
     int32_t height = 0;
-    int32_t script_entries = 0;
+    std::vector<std::string> scripts = {};
+    std::vector<int32_t> load_states = {};
 };
 
 static std::string joined(const std::vector<std::string>& words) {
@@ -117,10 +101,10 @@ TEST(CommandLine, EveryRuleAsATable) {
         {.words = {"--fuzz", "-2147483648"}, .fuzz_seed = INT32_MIN},
         // Presentation options.
         {.words = {"--aspect", "2"}, .aspect = 2},
-        {.words = {"--aspect", "6"}, .aspect = 2},
-        {.words = {"--aspect", "-1"}},
-        {.words = {"--filter", "7"}, .filter = 7 % filter_count},
-        {.words = {"--filter", "-5"}},
+        {.words = {"--aspect", "6"}, .aspect = 6},
+        {.words = {"--aspect", "-1"}, .aspect = -1},
+        {.words = {"--filter", "7"}, .filter = 7},
+        {.words = {"--filter", "-5"}, .filter = -5},
         {.words = {"--fullscreen"}, .fullscreen = 1},
         {.words = {"--fullscreen", "--windowed"}},
         {.words = {"--gdi"}, .use_gpu = 0},
@@ -134,55 +118,91 @@ TEST(CommandLine, EveryRuleAsATable) {
         {.words = {"--size", "x480"}},
         {.words = {"--size", " 320x 200"}, .width = 320, .height = 200},
         {.words = {"--size", "800x600", "--size", "1024"}, .width = 1024, .height = 600},
-        // Scripts append; a state load takes its value.
-        {.words = {"--script", "10:1", "--script", "20R,30L"}, .script_entries = 3},
-        {.words = {"--load-state", "3", "disc.bin"}, .disc = "disc.bin"},
+        // Scripts and state loads keep every value in order.
+        {.words = {"--script", "10:1", "--script", "20R,30L"}, .scripts = {"10:1", "20R,30L"}},
+        {.words = {"--load-state", "3", "disc.bin"}, .disc = "disc.bin", .load_states = {3}},
+        {.words = {"--load-state", "3", "--load-state", "x"}, .load_states = {3, 0}},
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(joined(c.words));
-        reset_option_state();
         std::vector<std::string> words = c.words;
-        CommandLine line = read_words(words);
+        HostOptions o = read_words(words);
         if (c.disc)
-            EXPECT_STREQ(line.disc_path, c.disc);
+            EXPECT_STREQ(o.disc_path, c.disc);
         else
-            EXPECT_EQ(line.disc_path, nullptr);
-        EXPECT_EQ(update_check_due(line), c.update);
-        EXPECT_EQ(headless, c.headless);
-        EXPECT_EQ(log_level, c.log_level);
-        EXPECT_EQ(dump_every, c.dump_every);
-        EXPECT_EQ(dump_from, c.dump_from);
-        EXPECT_EQ(frame_limit, c.frame_limit);
-        EXPECT_EQ(fuzz_seed, c.fuzz_seed);
-        EXPECT_EQ(interp_only, c.interp);
+            EXPECT_EQ(o.disc_path, nullptr);
+        EXPECT_EQ(update_check_due(o), c.update);
+        EXPECT_EQ(o.headless, c.headless);
+        EXPECT_EQ(o.log_level, c.log_level);
+        EXPECT_EQ(o.dump_every, c.dump_every);
+        EXPECT_EQ(o.dump_from, c.dump_from);
+        EXPECT_EQ(o.frame_limit, c.frame_limit);
+        EXPECT_EQ(o.fuzz_seed, c.fuzz_seed);
+        EXPECT_EQ(o.interp, c.interp);
+        EXPECT_EQ(o.aspect, c.aspect);
+        EXPECT_EQ(o.filter, c.filter);
+        EXPECT_EQ(o.fullscreen, c.fullscreen);
+        EXPECT_EQ(o.use_gpu, c.use_gpu);
+        EXPECT_EQ(o.runahead, c.runahead);
+        EXPECT_EQ(o.runahead_given, c.runahead_given);
+        EXPECT_EQ(o.smooth, c.smooth);
+        EXPECT_EQ(o.smooth_given, c.smooth_given);
+        EXPECT_EQ(o.size_width, c.width);
+        EXPECT_EQ(o.size_height, c.height);
+        EXPECT_EQ(std::vector<std::string>(o.scripts.begin(), o.scripts.end()), c.scripts);
+        EXPECT_EQ(o.load_states, c.load_states);
+        EXPECT_TRUE(o.wav_paths.empty());
+    }
+}
+
+TEST(CommandLine, ReadsOnTopOfTheStartValues) {
+    // The program sets headless on platforms without a window before the line is read.
+    HostOptions o;
+    o.headless = 1;
+    std::vector<std::string> words = {"--aspect", "1", "--script", "5:1"};
+    std::vector<char*> argv = {words[0].data(), words[0].data(), words[1].data(), words[2].data(), words[3].data()};
+    read_command_line(int(argv.size()), argv.data(), o);
+    EXPECT_EQ(o.headless, 1);
+    EXPECT_EQ(o.aspect, 1);
+    ASSERT_EQ(o.scripts.size(), 1u);
+    EXPECT_STREQ(o.scripts[0], "5:1");
+}
+
+TEST(CommandLine, EveryWavValueIsKeptInOrder) {
+    std::vector<std::string> words = {"--wav", "first.wav", "--wav", "second.wav", "disc.cue"};
+    HostOptions o = read_words(words);
+    EXPECT_STREQ(o.disc_path, "disc.cue");
+    ASSERT_EQ(o.wav_paths.size(), 2u);
+    EXPECT_STREQ(o.wav_paths[0], "first.wav");
+    EXPECT_STREQ(o.wav_paths[1], "second.wav");
+}
+
+// The presentation values of the command line become the settings with the
+// remainders of the settings tables; a headless run keeps them as they are.
+TEST(CommandLine, PresentationOptionsBecomeTheSettings) {
+    struct Case {
+        std::vector<std::string> words;
+        int32_t aspect, filter, fullscreen, runahead, smooth;
+    };
+    const Case cases[] = {
+        {{}, 0, 0, 0, 0, 0},
+        {{"--aspect", "6", "--filter", "7"}, 2, 7 % filter_count, 0, 0, 0},
+        {{"--aspect", "-1", "--filter", "-5"}, 0, 0, 0, 0, 0},
+        {{"--fullscreen", "--runahead", "9", "--smooth", "5"}, 0, 0, 1, 9, 1},
+        {{"--fullscreen", "--windowed", "--runahead", "-2"}, 0, 0, 0, -2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.words));
+        std::vector<std::string> words = c.words;
+        aspect_mode = filter_mode = fullscreen_at_start = runahead_frames = smooth_enabled = 5;
+        settings_from_options(read_words(words));
         EXPECT_EQ(aspect_mode, c.aspect);
         EXPECT_EQ(filter_mode, c.filter);
         EXPECT_EQ(fullscreen_at_start, c.fullscreen);
-        EXPECT_EQ(use_gpu, c.use_gpu);
         EXPECT_EQ(runahead_frames, c.runahead);
-        EXPECT_EQ(runahead_given, c.runahead_given);
         EXPECT_EQ(smooth_enabled, c.smooth);
-        EXPECT_EQ(smooth_given, c.smooth_given);
-        EXPECT_EQ(size_width, c.width);
-        EXPECT_EQ(size_height, c.height);
-        EXPECT_EQ(input_script_count, c.script_entries);
     }
-    reset_option_state();
-}
-
-TEST(CommandLine, WavOpensItsFileWhileTheLineIsRead) {
-    fs::path dir = fresh_folder("options");
-    reset_option_state();
-    std::string first = (dir / "first.wav").string(), second = (dir / "second.wav").string();
-    std::vector<std::string> words = {"--wav", first, "--wav", second, "disc.cue"};
-    CommandLine line = read_words(words);
-    EXPECT_STREQ(line.disc_path, "disc.cue");
-    ASSERT_NE(wav_file, nullptr);
-    // The later value replaces the earlier one; both files are valid and empty.
-    EXPECT_EQ(fs::file_size(first), 44u);
-    EXPECT_EQ(fs::file_size(second), 44u);
-    reset_option_state();
-    fs::remove_all(dir);
+    aspect_mode = filter_mode = fullscreen_at_start = runahead_frames = smooth_enabled = 0;
 }
 
 TEST(CommandLine, NumbersReadAsDecimalPrefixes) {

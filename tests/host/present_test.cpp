@@ -75,15 +75,14 @@ class Present : public ::testing::Test {
         gpu_fails = 0;
         title.clear();
         presented_count = 0;
-        dump_every = dump_from = frame_limit = 0;
-        headless = 1;
+        host_options = HostOptions{};
+        host_options.headless = 1;
         fast_forward = 0;
         gpu_ok = 0;
     }
     void TearDown() override {
         platform = headless_platform();
-        headless = 0;
-        dump_every = dump_from = frame_limit = 0;
+        host_options = HostOptions{};
         presented_count = 0;
         gpu_ok = 0;
         std::snprintf(saves_dir, sizeof saves_dir, "./saves");
@@ -140,8 +139,8 @@ TEST_F(Present, DumpsFollowEveryAndFrom) {
         SCOPED_TRACE(std::to_string(c.every) + " from " + std::to_string(c.from));
         for (const std::string& name : dumps()) fs::remove(dir / name);
         presented_count = 0;
-        dump_every = c.every;
-        dump_from = c.from;
+        host_options.dump_every = c.every;
+        host_options.dump_from = c.from;
         for (int i = 0; i < c.fields; i++) present();
         EXPECT_EQ(dumps(), c.files);
         EXPECT_EQ(presented_count, uint64_t(c.fields));
@@ -153,7 +152,7 @@ TEST_F(Present, DumpsFollowEveryAndFrom) {
 }
 
 TEST_F(Present, FieldNumbersAboveAMillionMakeLongerNames) {
-    dump_every = 1;
+    host_options.dump_every = 1;
     presented_count = 999999;
     present();
     EXPECT_EQ(dumps(), std::vector<std::string>{"frame_1000000.bmp"});
@@ -161,12 +160,12 @@ TEST_F(Present, FieldNumbersAboveAMillionMakeLongerNames) {
 
 TEST_F(Present, TheFieldLimitIsDumpedNotShownAndEndsTheProgram) {
     LogCapture log;
-    headless = 0;
+    host_options.headless = 0;
     platform.window_exists = fake_window_exists;
     platform.gdi_present = fake_gdi;
     platform.window_client_size = fake_client;
-    frame_limit = 3;
-    dump_every = 3;
+    host_options.frame_limit = 3;
+    host_options.dump_every = 3;
     pacing_start();
     present();
     present();
@@ -177,14 +176,14 @@ TEST_F(Present, TheFieldLimitIsDumpedNotShownAndEndsTheProgram) {
 }
 
 TEST_F(Present, ANegativeLimitIsNoLimit) {
-    frame_limit = -1;
+    host_options.frame_limit = -1;
     for (int i = 0; i < 20; i++) present();
     EXPECT_EQ(presented_count, 20u);
 }
 
 TEST_F(Present, GpuFailureFallsBackToGdiForTheSameFieldAndForGood) {
     LogCapture log;
-    headless = 0;
+    host_options.headless = 0;
     fast_forward = 1;
     platform.window_exists = fake_window_exists;
     platform.gpu_present = fake_gpu;
@@ -245,7 +244,7 @@ class Pacing : public Present {
   protected:
     void SetUp() override {
         Present::SetUp();
-        headless = 0;
+        host_options.headless = 0;
         pacing_start();
     }
     uint64_t since_start() { return fake_now - pacing.start; }

@@ -46,9 +46,7 @@ class RunAhead : public MachineTest {
 
     // Runs `real_fields` real fields from the start of the program given.
     FieldRecord run_program(void (*start)(), int32_t depth, int32_t real_fields) {
-        os9_init();
-        video_init();
-        audio_init();
+        power_on_player();
         smooth_reset();
         show_picture();
         start();

@@ -1,17 +1,50 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <vector>
+
 #include "host/save_state.h"
 #include "runtime/machine/dispatch.h"
 
-TEST(BuildStamp, FollowsTheEntryTableHeader) {
-    // The original translation's table: 8,662 entries over 0x0e0048 to 0x120056.
-    EXPECT_EQ(build_stamp_of(8662, 0x0E0048, 0x120056), 1572023u);
-    EXPECT_NE(build_stamp_of(8663, 0x0E0048, 0x120056), 1572023u);
+static uint32_t returns_at_once(uint32_t entry) { return entry; }
 
-    static const RoutineInfo one = {"one", 0x0E2000, [](uint32_t entry) { return entry; }, nullptr, 0, 2};
-    const RoutineInfo* routines[] = {&one};
-    build_dispatch_array_from(routines, 1);
-    EXPECT_EQ(state_build_stamp(), build_stamp_of(3, 0x0E0048, 0x120056));
+// The stamp of the entry table built from these routines.
+static uint32_t stamp_of_table(std::initializer_list<const RoutineInfo*> routines) {
+    std::vector<const RoutineInfo*> list(routines);
+    build_dispatch_array_from(list.data(), list.size());
+    return state_build_stamp();
+}
+
+TEST(BuildStamp, StartsFromTheHeaderAndTakesEveryEntryAddress) {
+    // Over the header alone, the steps give the original translation's value
+    // for its table of 8,662 entries over 0x0e0048 to 0x120056.
+    EXPECT_EQ(build_stamp_of({8662, 0, 0x0E0048, 0x120056}, nullptr, 0), 1572023u);
+    EXPECT_NE(build_stamp_of({8663, 0, 0x0E0048, 0x120056}, nullptr, 0), 1572023u);
+    // Each address continues the steps as a little-endian u32.
+    const RecompEntry entry = {0x0E2000, returns_at_once};
+    uint32_t hash = 1572023u;
+    for (uint32_t byte : {0x00u, 0x20u, 0x0Eu, 0x00u}) hash = (hash ^ byte) * 16777619u;
+    EXPECT_EQ(build_stamp_of({8662, 0, 0x0E0048, 0x120056}, &entry, 1), hash);
+}
+
+TEST(BuildStamp, ChangesWhenAnyEntryMovesAndNotOtherwise) {
+    // Two return points and a label; the header (3 + 1 entries, the range) stays
+    // the same in every variant below.
+    static const uint32_t label_a[] = {0x0E2010};
+    static const uint32_t label_b[] = {0x0E2012};
+    static const RoutineInfo base = {"r", 0x0E2000, returns_at_once, label_a, 1, 2};
+    static const RoutineInfo moved_label = {"r", 0x0E2000, returns_at_once, label_b, 1, 2};
+    static const RoutineInfo moved_start = {"r", 0x0E2004, returns_at_once, label_a, 1, 2};
+    static const RoutineInfo other_name = {"s", 0x0E2000, [](uint32_t e) { return e + 0; }, label_a, 1, 2};
+    const uint32_t stamp = stamp_of_table({&base});
+    EXPECT_EQ(entry_table_size(), 4u);
+    EXPECT_NE(stamp_of_table({&moved_label}), stamp);
+    EXPECT_EQ(entry_table_size(), 4u);
+    EXPECT_NE(stamp_of_table({&moved_start}), stamp);
+    EXPECT_EQ(entry_table_size(), 4u);
+    // Only the addresses count: names and functions differ from build to build.
+    EXPECT_EQ(stamp_of_table({&other_name}), stamp);
+    EXPECT_EQ(stamp_of_table({&base}), stamp);
 }
 
 // ---- saving and loading a running machine -------------------------------------------

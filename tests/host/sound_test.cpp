@@ -54,7 +54,7 @@ class Sound : public ::testing::Test {
         for (bool& p : playing) p = false;
         queued.clear();
         sound_device_open = 0;
-        headless = 0;
+        host_options.headless = 0;
         if (wav_file) wav_dump_finish();
     }
     void TearDown() override {
@@ -70,11 +70,11 @@ class Sound : public ::testing::Test {
 };
 
 TEST_F(Sound, HeadlessOpensNoDeviceAndAFailedOpenRunsSilent) {
-    headless = 1;
+    host_options.headless = 1;
     audio_out_open(44100);
     EXPECT_EQ(opens, 0);
     EXPECT_EQ(sound_device_open, 0);
-    headless = 0;
+    host_options.headless = 0;
     open_result = -1;
     LogCapture log;
     audio_out_open(44100);
@@ -184,7 +184,7 @@ TEST_F(Sound, TheWavFileIsValidFromCreationToCompletion) {
     ASSERT_NE(wav_file, nullptr);
     EXPECT_EQ(bytes_of(path), header_for(0));   // readable before any sound
 
-    headless = 1;   // no device: the dump still gets everything
+    host_options.headless = 1;   // no device: the dump still gets everything
     audio_out_open(44100);
     submit(-2, 3);
     std::vector<uint8_t> expected = header_for(3);

@@ -54,13 +54,13 @@ class Win32Window : public ::testing::Test {
         std::snprintf(saves_dir, sizeof saves_dir, "%s", dir.string().c_str());
         platform = win32_platform();
         platform.exit_process = throw_exit;
-        headless = 0;
+        host_options.headless = 0;
         aspect_mode = 1;
         filter_mode = 0;
         fullscreen_at_start = fullscreen_now = 0;
-        size_width = 640;
-        size_height = 480;
-        use_gpu = 0;
+        host_options.size_width = 640;
+        host_options.size_height = 480;
+        host_options.use_gpu = 0;
         if (window_state == -2) {
             window_state = host_init();   // GDI first; the presenter comes in its own test
             platform.pump_messages();
@@ -74,11 +74,10 @@ class Win32Window : public ::testing::Test {
     }
     void TearDown() override {
         platform = headless_platform();
-        headless = 0;
+        host_options = HostOptions{};
         fast_forward = 0;
         gpu_ok = 0;
-        aspect_mode = filter_mode = fullscreen_now = size_width = size_height = 0;
-        use_gpu = 1;
+        aspect_mode = filter_mode = fullscreen_now = 0;
         win32_gpu_capture(0);
         std::snprintf(saves_dir, sizeof saves_dir, "./saves");
         fs::remove_all(dir);

@@ -60,21 +60,18 @@ class Window : public ::testing::Test {
         calls.clear();
         title.clear();
         fullscreen_fails = gpu_fails = open_fails = 0;
-        headless = 0;
+        host_options = HostOptions{};
         aspect_mode = filter_mode = fullscreen_at_start = fullscreen_now = 0;
-        runahead_frames = smooth_enabled = runahead_given = smooth_given = 0;
-        size_width = size_height = 0;
-        use_gpu = 1;
+        runahead_frames = smooth_enabled = 0;
         gpu_ok = 1;
     }
     void TearDown() override {
         platform = headless_platform();
         script_actions = real_actions;
-        headless = 0;
+        host_options = HostOptions{};
         gpu_ok = 0;
         aspect_mode = filter_mode = fullscreen_at_start = fullscreen_now = 0;
-        runahead_frames = smooth_enabled = size_width = size_height = 0;
-        use_gpu = 1;
+        runahead_frames = smooth_enabled = 0;
         std::snprintf(saves_dir, sizeof saves_dir, "./saves");
         fs::remove_all(dir);
     }
@@ -94,8 +91,8 @@ TEST_F(Window, ClientSizeFromTheScreenOrTheSizeOption) {
         {-3, 480, 768, 1024, 576},   // no width: the screen decides
     };
     for (const Case& c : cases) {
-        size_width = c.size_w;
-        size_height = c.size_h;
+        host_options.size_width = c.size_w;
+        host_options.size_height = c.size_h;
         int32_t w = 0, h = 0;
         initial_client_size(c.screen, &w, &h);
         EXPECT_EQ(w, c.w) << c.size_w << "x" << c.size_h;
@@ -117,14 +114,14 @@ TEST_F(Window, HostInitPreparesOpensChoosesThePresenterAndEntersFullscreen) {
 }
 
 TEST_F(Window, HostInitWithGdiOrAFailedPresenterOrNoWindow) {
-    use_gpu = 0;
+    host_options.use_gpu = 0;
     ASSERT_EQ(host_init(), 0);
     EXPECT_EQ(calls.back(), "open Gloamhold 1440x810");   // the presenter is never asked for
     EXPECT_EQ(gpu_ok, 0);
     EXPECT_EQ(title, "Gloamhold  (GDI)");
 
     calls.clear();
-    use_gpu = 1;
+    host_options.use_gpu = 1;
     gpu_fails = 1;
     ASSERT_EQ(host_init(), 0);
     EXPECT_EQ(calls.back(), "gpu");
@@ -137,7 +134,7 @@ TEST_F(Window, HostInitWithGdiOrAFailedPresenterOrNoWindow) {
     EXPECT_EQ(calls.back(), "open Gloamhold 1440x810");
 
     calls.clear();
-    headless = 1;
+    host_options.headless = 1;
     EXPECT_EQ(host_init(), 0);
     EXPECT_TRUE(calls.empty());
 }

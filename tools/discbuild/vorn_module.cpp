@@ -31,17 +31,40 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_data_field, "below", 4, 4, "lib_setup_a5: the global area"},
     {vorn_data_field, "jump_table_image", 8, 0, "lib_setup_a5: copied to A5 + 32 (above - 32 bytes)"},
     // Globals the native code reads.
+    {vorn_global, "palette_buffer", -10578, 384, "read_bg_cycle_colors: colours 112 to 127 (the loaders)"},
     {vorn_global, "hero_draw_count", -10180, 4, "draw_sprite_flash, draw_sprite_flash_mirrored: first colour"},
+    {vorn_global, "sprite_cycle_first", -9508, 8, "cycle_sprite_colors (set by the stream)"},
+    {vorn_global, "sprite_cycle_period", -9500, 8, "cycle_sprite_colors (set by the stream)"},
+    {vorn_global, "sprite_cycle_countdown", -9492, 8, "cycle_sprite_colors (set by the stream)"},
+    {vorn_global, "sprite_cycle_count", -9484, 8, "cycle_sprite_colors (set by the stream)"},
+    {vorn_global, "bg_cycle_first", -9440, 12, "cycle_bg_colors (load_playfield, scroll_world)"},
+    {vorn_global, "bg_cycle_period", -9428, 12, "cycle_bg_colors (load_playfield, scroll_world)"},
+    {vorn_global, "bg_cycle_countdown", -9416, 12, "cycle_bg_colors (the playfield set-up, scroll_world)"},
+    {vorn_global, "bg_cycle_count", -9404, 12, "cycle_bg_colors (load_playfield, scroll_world)"},
+    {vorn_global, "pf_y", -9384, 4, "inc_pf_y, dec_pf_y (demo_playfield)"},
+    {vorn_global, "pf_x", -9380, 4, "inc_pf_x, dec_pf_x (demo_playfield)"},
+    {vorn_global, "pf_scroll_y", -9368, 4, "check_screen_edges, update_pf_lct, reinit_lct_B (demo_playfield)"},
+    {vorn_global, "pf_scroll_x", -9364, 4, "check_screen_edges, reinit_lct_B (demo_playfield)"},
+    {vorn_global, "random_seed", -9122, 4, "randomize before init_random (set by the stream)"},
+    {vorn_global, "pf_lct_page", -8774, 4, "update_pf_lct (demo_playfield)"},
     {vorn_global, "text_buffer", -9360, 4, "draw_line, the font blitters and drawers"},
     {vorn_global, "row_offsets", -8814, 4, "the erases: the row-offset table"},
     {vorn_global, "slot_frame", -8494, 84, "the sprite drawers: the slot's image"},
-    {vorn_global, "slot_y", -8242, 84, "the sprite drawers: the slot's top"},
-    {vorn_global, "slot_x", -8158, 84, "the sprite drawers: the slot's left edge"},
+    {vorn_global, "slot_y", -8242, 84, "the sprite drawers: the slot's top; check_screen_edges: slot 0"},
+    {vorn_global, "slot_x", -8158, 84, "the sprite drawers: the slot's left edge; check_screen_edges: slot 0"},
+    {vorn_global, "hero_prev_view_y", -7710, 4, "check_screen_edges (the frame loop)"},
+    {vorn_global, "hero_prev_view_x", -7706, 4, "check_screen_edges (the frame loop)"},
+    {vorn_global, "hero_position", -7686, 16, "check_screen_edges: view and map position (the hero)"},
     {vorn_global, "font_height", -6632, 4, "the font blitters"},
     {vorn_global, "font_stride", -6628, 4, "the font blitters"},
     {vorn_global, "font_offsets", -6624, 4, "the font blitters"},
     {vorn_global, "font_widths", -6620, 4, "the font blitters, font_string_width"},
     {vorn_global, "font_glyphs", -6616, 4, "the font blitters"},
+    {vorn_global, "pf_scroll_y_max", -5450, 4, "check_screen_edges (init_playfield_size)"},
+    {vorn_global, "pf_scroll_x_max", -5446, 4, "check_screen_edges (init_playfield_size)"},
+    {vorn_global, "pf_height", -5428, 4, "reinit_lct_B (init_playfield_size)"},
+    {vorn_global, "pf_stride", -5416, 4, "reinit_lct_B (init_playfield_size)"},
+    {vorn_global, "lantern_icf", -3600, 4, "screen_dimmer, mode 2 (dim_lantern)"},
     {vorn_global, "stack_base", -2736, 4, "lib_stack_init"},
     {vorn_global, "stack_limit", -2732, 4, "lib_setup_a5, lib_stack_init, lib_stack_check"},
     {vorn_global, "stack_low_water", -2728, 4, "lib_stack_check"},
@@ -63,6 +86,15 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "display_pattern_b", -6460, 4, "pre_bumper_video_init (set by the stream)"},
     {vorn_global, "setstat39_device_name", -6456, 4, "pre_bumper_video_init (set by the stream)"},
     {vorn_global, "fct_tail_words", -6428, 32, "post_bumper_video_init (set by the stream)"},
+    {vorn_global, "dark_room_table", -14066, 16, "set_dark_room (set by the stream)"},
+    {vorn_global, "pf_entry_table", -13256, 150, "main: the overworld's entries (set by the stream)"},
+    {vorn_global, "pf_exit_table", -13106, 1160, "main: the playfields' exits (set by the stream)"},
+    {vorn_global, "pf_exit_base", -11946, 72, "main: the first exit per playfield (set by the stream)"},
+    {vorn_global, "data_file_name", -6452, 10, "open_rtrs (set by the stream)"},
+    {vorn_global, "picture_file_name", -6442, 10, "open_rtrs (set by the stream)"},
+    {vorn_global, "reopen_name_0", -5770, 10, "play_error (set by the stream)"},
+    {vorn_global, "reopen_name_1", -5760, 12, "play_error (set by the stream)"},
+    {vorn_global, "reopen_name_2", -5748, 12, "play_error (set by the stream)"},
     // Jump-table entries (absolute-jump thunks at A5 + offset).
     {vorn_thunk, "jt_signal_handler", 266, 0x101cd6, "signal_handler"},
     {vorn_thunk, "jt_stream_read_a", 1730, 0x11f2d6, "stream read, RBF files (synthetic: lib_read)"},
@@ -148,6 +180,11 @@ std::vector<uint32_t> vorn_default_fct_words(int plane) {
     return words;
 }
 
+std::vector<uint16_t> vorn_default_sprite_cycle_words() {
+    // Two ranges: entries 1 to 4 every third call, entries 6 to 8 every second.
+    return {1, 6, 0, 0, 3, 2, 0, 0, 3, 2, 0, 0, 4, 3, 0, 0};
+}
+
 std::vector<uint16_t> vorn_default_cursor_pattern() {
     // A triangle: line i has 16 - i pixels from the left.
     std::vector<uint16_t> pattern;
@@ -167,7 +204,6 @@ std::vector<uint8_t> vorn_default_initial_data() {
     for (int c = 'a'; c <= 'z'; c++) classes[size_t(c)] |= 0x04;
 
     std::vector<uint8_t> stream;
-    vorn_stream_header(stream, below, 0, 13);
     vorn_stream_literal(stream, offset_of("exec_path_variable"), {'P', 'A', 'T', 'H', 0});
     vorn_stream_literal(stream, offset_of("char_class"), classes);
     const int32_t heap_areas_last = -616 + 8 * 31;   // the top one of the 32 area entries
@@ -198,8 +234,70 @@ std::vector<uint8_t> vorn_default_initial_data() {
     // The tall display's text, the normal one's and the device of I$SetStt 0x39.
     vorn_stream_literal(stream, offset_of("display_pattern_a"), {'6', '2', '5', 0, '5', '2', '5', 0, '/', 'c', 'd', 0});
     vorn_stream_literal(stream, offset_of("fct_tail_words"), words(std::vector<uint32_t>(8, 0x10000000u)));
-    return stream;
+    // The sprite colour ranges (first entries, periods, countdowns and counts,
+    // four words each) and the generator's state before it is seeded.
+    std::vector<uint8_t> ranges;
+    for (uint16_t w : vorn_default_sprite_cycle_words()) {
+        ranges.push_back(uint8_t(w >> 8));
+        ranges.push_back(uint8_t(w));
+    }
+    vorn_stream_literal(stream, offset_of("sprite_cycle_first"), ranges);
+    vorn_stream_literal(stream, offset_of("random_seed"), be32(vorn_default_random_seed));
+    // The game's tables and the real-time files' names.
+    std::vector<uint8_t> dark(16, 0);
+    std::vector<uint8_t> dark_rooms = vorn_default_dark_rooms();
+    std::copy(dark_rooms.begin(), dark_rooms.end(), dark.begin());
+    vorn_stream_literal(stream, offset_of("dark_room_table"), dark);
+    std::vector<uint8_t> places;   // the entry table's 15 records, then the exit records
+    auto put_records = [&](const std::vector<VornPlace>& list, size_t count) {
+        for (size_t i = 0; i < count; i++) {
+            VornPlace p = i < list.size() ? list[i] : VornPlace{};
+            for (int16_t w : {p.pf, p.hero_x, p.hero_y, p.view_x, p.view_y}) {
+                places.push_back(uint8_t(uint16_t(w) >> 8));
+                places.push_back(uint8_t(w));
+            }
+        }
+    };
+    put_records(vorn_default_entries(), 15);
+    put_records(vorn_default_exits(), vorn_default_exits().size());
+    vorn_stream_literal(stream, offset_of("pf_entry_table"), places);
+    std::vector<uint8_t> bases;
+    for (int8_t b : vorn_default_exit_bases()) bases.push_back(uint8_t(b));
+    vorn_stream_literal(stream, offset_of("pf_exit_base"), bases);
+    auto names = [](std::initializer_list<std::pair<const char*, size_t>> fields) {
+        std::vector<uint8_t> bytes;
+        for (auto [text, size] : fields) {
+            std::vector<uint8_t> field(size, 0);
+            for (size_t i = 0; text[i] && i + 1 < size; i++) field[i] = uint8_t(text[i]);
+            bytes.insert(bytes.end(), field.begin(), field.end());
+        }
+        return bytes;
+    };
+    vorn_stream_literal(stream, offset_of("data_file_name"),
+                        names({{vorn_data_file_name, 10}, {vorn_picture_file_name, 10}}));
+    vorn_stream_literal(stream, offset_of("reopen_name_0"),
+                        names({{vorn_reopen_names[0], 10}, {vorn_reopen_names[1], 12}, {vorn_reopen_names[2], 12}}));
+
+    std::vector<uint8_t> header;
+    vorn_stream_header(header, below, 0, 20);
+    header.insert(header.end(), stream.begin(), stream.end());
+    return header;
 }
+
+std::vector<VornPlace> vorn_default_entries() {
+    return {{2, 10, 30, 0, 0}, {1, -3, 25, 8, 2}, {1, 40, 12, 16, 0}, {2, 5, 5, 0, 0}};
+}
+
+std::vector<VornPlace> vorn_default_exits() {
+    // Playfield 1's six exits from record 0, playfield 2's from record 6;
+    // exit 2 of playfield 1 leads back into it.
+    return {{2, 1, 1, 0, 0}, {2, 90, 1, 60, 0}, {1, 70, 33, 24, -4}, {3, 2, 2, 0, 0},
+            {3, 2, 50, 0, 30}, {4, 10, 10, 0, 0}, {1, 3, 3, 0, 0}, {1, 6, 6, 0, 0}};
+}
+
+std::vector<int8_t> vorn_default_exit_bases() { return {0, 0, 6, 6, 6}; }
+
+std::vector<uint8_t> vorn_default_dark_rooms() { return {4, 9}; }
 
 namespace {
 

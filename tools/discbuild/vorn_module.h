@@ -42,8 +42,9 @@ struct VornThunk {
 
 // The six jump-table entries the library and the game core use, and a stream
 // that clears the global area and sets the path variable's name, the
-// character classes, the heap's anchor and release settings and the CSD
-// file's path name.
+// character classes, the heap's anchor and release settings, the CSD file's
+// path name, the display's module data, the playfield tables and the
+// real-time files' names.
 std::vector<VornThunk> vorn_default_thunks();
 std::vector<uint8_t> vorn_default_initial_data();
 
@@ -54,6 +55,27 @@ std::vector<uint8_t> vorn_default_initial_data();
 std::array<int16_t, 6> vorn_default_signal_table();
 std::vector<uint32_t> vorn_default_fct_words(int plane);
 std::vector<uint16_t> vorn_default_cursor_pattern();
+// The four sprite colour-cycling tables (first entries, periods, countdowns,
+// counts; four words each) and the random generator's state before seeding.
+std::vector<uint16_t> vorn_default_sprite_cycle_words();
+inline constexpr uint32_t vorn_default_random_seed = 0x00001234u;
+
+// The synthetic game's playfield tables: pf_entry records (playfield, hero x,
+// hero y, view x, view y) of the overworld's entries and of the exits, the
+// first exit record per playfield, and the dark playfields' numbers plus one.
+struct VornPlace {
+    int16_t pf, hero_x, hero_y, view_x, view_y;
+};
+std::vector<VornPlace> vorn_default_entries();
+std::vector<VornPlace> vorn_default_exits();
+std::vector<int8_t> vorn_default_exit_bases();
+std::vector<uint8_t> vorn_default_dark_rooms();
+
+// The names of the real-time files in the module data: the data file, the
+// picture file, and the data file's three names for reopening.
+inline constexpr const char* vorn_data_file_name = "data.rtr";
+inline constexpr const char* vorn_picture_file_name = "pict.rtr";
+inline constexpr const char* vorn_reopen_names[3] = {"data.rtr", "dat1.rtr", "dat2.rtr"};
 
 struct VornPlan {
     std::string name = "cdi_vorn";

@@ -30,14 +30,21 @@ class Settings : public ::testing::Test {
     }
     static void reset() {
         aspect_mode = filter_mode = fullscreen_at_start = fullscreen_now = 0;
-        runahead_frames = smooth_enabled = runahead_given = smooth_given = 0;
-        size_width = size_height = 0;
-        use_gpu = 1;
-        headless = 0;
+        runahead_frames = smooth_enabled = 0;
+        host_options = HostOptions{};
     }
     fs::path file() { return dir / settings_file_name; }
+    // The command line of a run with these options, as the start-up applies it.
     void options(std::vector<std::pair<const char*, const char*>> given) {
-        for (auto& [option, value] : given) apply_display_option(option, value);
+        std::vector<std::string> words = {"qarvex"};
+        for (auto& [option, value] : given) {
+            words.push_back(option);
+            if (value) words.push_back(value);
+        }
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        read_command_line(int(argv.size()), argv.data(), host_options);
+        settings_from_options(host_options);
     }
 };
 
@@ -64,7 +71,7 @@ TEST_F(Settings, NamesOfBothTables) {
 }
 
 TEST_F(Settings, DefaultsWithoutFileOrOptions) {
-    read_settings();
+    read_settings(host_options);
     EXPECT_EQ(aspect_mode, 0);
     EXPECT_EQ(filter_mode, 0);
     EXPECT_EQ(fullscreen_at_start, 0);
@@ -110,7 +117,7 @@ TEST_F(Settings, FileAndCommandLineMerge) {
         fs::remove(file());
         if (!c.file.empty()) write_file(file(), c.file);
         options(c.options);
-        read_settings();
+        read_settings(host_options);
         EXPECT_EQ(aspect_mode, c.aspect);
         EXPECT_EQ(filter_mode, c.filter);
         EXPECT_EQ(fullscreen_at_start, c.fullscreen);
@@ -121,7 +128,7 @@ TEST_F(Settings, FileAndCommandLineMerge) {
 
 TEST_F(Settings, HeadlessReadsNoFile) {
     write_file(file(), "aspect=2\nrunahead=5\nsmooth=1\n");
-    headless = 1;
+    host_options.headless = 1;
     EXPECT_EQ(host_init(), 0);
     EXPECT_EQ(aspect_mode, 0);
     EXPECT_EQ(runahead_frames, 0);
@@ -146,7 +153,7 @@ TEST_F(Settings, SavedAsFiveLinesAndReadBack) {
     EXPECT_EQ(without_cr(file_text(file())), "aspect=3\nfilter=2\nfullscreen=1\nrunahead=9\nsmooth=1\n");
     EXPECT_FALSE(fs::exists(dir / (std::string(settings_file_name) + ".tmp")));
     reset();
-    read_settings();
+    read_settings(host_options);
     EXPECT_EQ(aspect_mode, 3);
     EXPECT_EQ(filter_mode, 2);
     EXPECT_EQ(fullscreen_at_start, 1);
