@@ -17,6 +17,7 @@
 #include "runtime/machine/dispatch.h"
 #include "runtime/machine/log.h"
 #include "runtime/machine/machine_state.h"
+#include "tests/support/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -42,10 +43,7 @@ class HostLog : public ::testing::Test {
     fs::path dir;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("qarvex_log_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = make_test_folder(std::string("log_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::snprintf(saves_dir, sizeof saves_dir, "%s", dir.string().c_str());
         log_open((dir / "recomp.log").string().c_str());
         host_services = host_wiring();

@@ -13,6 +13,7 @@
 #include "host/platform/platform.h"
 #include "host/update.h"
 #include "tests/host/update_test_support.h"
+#include "tests/support/test_folder.h"
 #ifdef _WIN32
 #include "host/platform/win32_test_support.h"
 #endif
@@ -75,9 +76,7 @@ TEST(UpdatePlatform, StartsAProgramByItsFullPathInTheGivenFolder) {
     EXPECT_EQ(p.system_folder(small, int32_t(sizeof small)), -1);
     EXPECT_NE(p.process_id(), 0u);
 
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "qarvex_start_process";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    std::filesystem::path dir = make_test_folder("start_process");
     std::string cmd = std::string(system) + "\\cmd.exe";
     std::string line = "\"" + cmd + "\" /c echo started> out.txt";
     ASSERT_EQ(p.start_process(cmd.c_str(), line.c_str(), dir.string().c_str()), 0);

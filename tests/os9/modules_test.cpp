@@ -216,7 +216,7 @@ TEST_F(Modules, TheWalkRefusesModulesThatDoNotFit) {
 TEST_F(Modules, TheWalkStopsAtAMissingSyncCodeAndTheDirectoryHoldsSixteen) {
     ModulePlan m;
     for (int i = 0; i < 17; i++) {
-        m.name = "m" + std::to_string(i);
+        m.name = std::string("m").append(std::to_string(i));   // GCC 12 sees "m" + string as an overlapping copy
         write_module(0x0C0000 + 0x200 * uint32_t(i), m);
     }
     guest_write16(0x0C0000 + 0x200 * 5, 0x4AFD);
