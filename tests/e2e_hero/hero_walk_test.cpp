@@ -21,6 +21,7 @@
 #include "game/core/buffer_layout.h"
 #include "game/core/display_setup.h"
 #include "game/core/field_wait.h"
+#include "game/core/signal_handler.h"
 #include "game/core/rle_sprites.h"
 #include "game/enemies/macros.h"
 #include "game/enemies/sprite_records.h"
@@ -328,14 +329,15 @@ ROUTINE(test_install_palette)
 END_ROUTINE(test_install_palette)
 
 // drop_sprite(music, with_enemies, x, y, restarted, raft_arg): the hero set
-// up at the entry cell and shown, then `steps` frames of walking right. D7
-// counts the frames left to show.
+// up at the entry cell and shown, then `steps` frames of walking right, one
+// for each frame_tick of a cyclic alarm. D7 counts the frames left to show,
+// D6 holds the alarm.
 ROUTINE_DECL(test_drop_sprite, drop_sprite_at);
 ROUTINE(test_drop_sprite)
     COUNT(1);
     seen.calls.push_back("drop_sprite");
     for (uint32_t m = 0; m < 4; m++) seen.macro_table_entries.push_back(uint32_t(macro_table[m]) - macro_block_buf);
-    save_registers(reg_d7);
+    save_registers(reg_d6 | reg_d7);
     push32(0);
     CALL(back_on_playfield);
     A7 += 4;
@@ -344,15 +346,23 @@ ROUTINE(test_drop_sprite)
     A7 += 20;
     page_A = 0;
     CALL(init_sprites);
-    push_args({saved_arg(reg_d7, 3), saved_arg(reg_d7, 4)});
+    push_args({saved_arg(reg_d6 | reg_d7, 3), saved_arg(reg_d6 | reg_d7, 4)});
     CALL(init_vorn);
     A7 += 8;
     slot_macro_index[0] = 0;
     host_options.dump_every = 1;
     host_options.dump_from = int32_t(presented_count + 1);
+    push_args({sig_frame_alarm, 3});
+    CALL(lib_alarm_cycle);
+    A7 += 8;
+    D6 = D0;
     D7 = steps + 1;
   LOOP(frames);
     if (D7 == steps + 1) goto drawn;
+  LOOP(tick);
+    COUNT(2);
+    if (frame_tick == 0) AGAIN(tick);
+    frame_tick = 0;
     push32(2);
     CALL(go_find_hero_action);
     A7 += 4;
@@ -380,7 +390,10 @@ ROUTINE(test_drop_sprite)
     D7 -= 1;
     if (D7 != 0) AGAIN(frames);
     host_options.dump_every = 0;
-    restore_registers(reg_d7);
+    push32(D6);
+    CALL(lib_alarm_delete);
+    A7 += 4;
+    restore_registers(reg_d6 | reg_d7);
     D0 = uint32_t(-1);
     RTS();
 END_ROUTINE(test_drop_sprite)
