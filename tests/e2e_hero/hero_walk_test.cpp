@@ -215,7 +215,7 @@ struct Drawn {
     uint64_t dump;       // the field whose dump shows it
 };
 struct Observed {
-    std::vector<uint32_t> macro_table_entries;   // the first four, less macro_block_buf
+    std::vector<uint32_t> macro_table_entries;   // the first four, less macro_block_buf (0: clear)
     std::vector<Drawn> drawn;
     uint32_t images_base = 0;
     bool image_known = true;
@@ -336,7 +336,8 @@ ROUTINE_DECL(test_drop_sprite, drop_sprite_at);
 ROUTINE(test_drop_sprite)
     COUNT(1);
     seen.calls.push_back("drop_sprite");
-    for (uint32_t m = 0; m < 4; m++) seen.macro_table_entries.push_back(uint32_t(macro_table[m]) - macro_block_buf);
+    for (uint32_t m = 0; m < 4; m++)
+        seen.macro_table_entries.push_back(macro_table[m] == 0 ? 0 : uint32_t(macro_table[m]) - macro_block_buf);
     save_registers(reg_d6 | reg_d7);
     push32(0);
     CALL(back_on_playfield);
@@ -554,8 +555,7 @@ class HeroWalkEndToEnd : public ::testing::Test {
 };
 
 TEST_F(HeroWalkEndToEnd, TheResidentMacroBlockFillsTheMacroTable) {
-    EXPECT_EQ(seen.macro_table_entries, (std::vector<uint32_t>{macro_words_at, macro_words_at + 2, macro_words_at + 6,
-                                                               uint32_t(-int32_t(macro_block_buf))}))
+    EXPECT_EQ(seen.macro_table_entries, (std::vector<uint32_t>{macro_words_at, macro_words_at + 2, macro_words_at + 6, 0}))
         << "three macros at their words; the fourth entry clear";
 }
 
