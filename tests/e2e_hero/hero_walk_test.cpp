@@ -3,7 +3,7 @@
 // (the sprite macro block on channel 3, 24 run-length hero images on channel
 // 4) and the real main enters playfield 5 at entry 5. This program's
 // drop_sprite sets the hero up at the entry cell with the real init_sprites
-// and init_vorn, then walks him right one step a frame with the real
+// and init_vorn, then walks him right one step each frame tick with the real
 // go_find_hero_action and check_map_while_walking and the animation step of
 // the hero's frame, drawing his image with the real draw_sprite_rle into
 // plane A's hidden page and flipping. The map has a floor, a three-cell
