@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Builds the native program and runs it with the given arguments (a disc
-# image path and options). Without arguments it builds the end-to-end
-# exerciser disc with the test-disc builder and runs the program on it,
-# headless, with frame dumps every 20 fields and the log shown.
+# image path and options), from the caller's folder, so that relative paths
+# (the disc, --wav) are the caller's. Without arguments it builds the
+# end-to-end exerciser disc with the test-disc builder and runs the program on
+# it, headless, with frame dumps every 20 fields and the log shown.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cmake -S "$repo" -B "$repo/build/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ $# -gt 0 ]; then
-  cmake --build build/native --target qarvex
-  exec build/native/host/qarvex "$@"
+  cmake --build "$repo/build/native" --target qarvex
+  exec "$repo/build/native/host/qarvex" "$@"
 fi
+cd "$repo"
 cmake --build build/native --target qarvex discbuild qarvex_e2e_programs
 demo=build/native/demo
 mkdir -p "$demo"

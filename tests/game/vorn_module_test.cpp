@@ -164,7 +164,7 @@ TEST_F(VornDisc, ABuilderDiscRunsFromLibStartToMainAndExitsWithZero) {
     ASSERT_NE(entry, nullptr);
     uint8_t* bytes = nullptr;
     uint32_t size = 0;
-    ASSERT_EQ(disc_read_file(entry, &bytes, &size), 0);
+    ASSERT_EQ(disc_read_file(entry, main_module_capacity, &bytes, &size), 0);
     std::vector<uint8_t> expected = discbuild_vorn_module(VornPlan{});
     ASSERT_GE(size, expected.size());
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + expected.size()), expected);

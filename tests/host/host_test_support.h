@@ -15,6 +15,7 @@
 #include "host/log.h"
 #include "host/options.h"
 #include "host/platform/platform.h"
+#include "tests/support/test_folder.h"
 
 namespace host_test {
 
@@ -40,11 +41,7 @@ int exit_status_of(Action action) {
 // A fresh folder per test (and per configuration), removed afterwards.
 inline fs::path fresh_folder(const std::string& tag) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::temp_directory_path() / ("qarvex_" + tag + "_" + std::to_string(QARVEX_HD) + "_" +
-                                                info->test_suite_name() + "_" + info->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return make_test_folder(tag + "_" + std::to_string(QARVEX_HD) + "_" + info->test_suite_name() + "_" + info->name());
 }
 
 inline std::string file_text(const fs::path& path) {

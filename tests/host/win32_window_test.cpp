@@ -55,8 +55,6 @@ class Win32Window : public ::testing::Test {
         platform = win32_platform();
         platform.exit_process = throw_exit;
         host_options.headless = 0;
-        aspect_mode = 1;
-        filter_mode = 0;
         fullscreen_at_start = fullscreen_now = 0;
         host_options.size_width = 640;
         host_options.size_height = 480;
@@ -66,6 +64,10 @@ class Win32Window : public ::testing::Test {
             platform.pump_messages();
         }
         if (window_state != 0) GTEST_SKIP() << "no window can be opened here (no display)";
+        // After host_init, which reads the settings: each case starts from these
+        // whether or not an earlier case of the process opened the window.
+        aspect_mode = 1;
+        filter_mode = 0;
         win32_reset_window_state();
         win32_set_client_size(640, 480);
         platform.pump_messages();

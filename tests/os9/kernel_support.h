@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,6 +16,7 @@
 #include "runtime/machine/translated.h"   // the register names
 #include "runtime/os9/kernel.h"
 #include "runtime/os9/syscall.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/translated_harness.h"
 
 // What the host's exit would have done, raised so that the test goes on.
@@ -117,11 +117,7 @@ class KernelTest : public ::testing::Test {
         runahead_active = 0;
         log_level = 1;
         kernel_headless = 1;   // F$Time from the instruction count: both runs of a twice-run see one time
-        static int serial;
-        auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        saves = std::filesystem::temp_directory_path() /
-                ("qarvex_kernel_" + std::to_string(stamp) + "_" + std::to_string(++serial));
-        std::filesystem::create_directories(saves);
+        saves = make_test_folder("kernel");
         std::snprintf(nvr_folder, sizeof nvr_folder, "%s", saves.string().c_str());
         saved_reader = module_file_reader;
         os9_init();
@@ -168,5 +164,5 @@ class KernelTest : public ::testing::Test {
     }
 
   private:
-    int (*saved_reader)(const char*, uint8_t**, uint32_t*) = nullptr;
+    int (*saved_reader)(const char*, uint32_t, uint8_t**, uint32_t*) = nullptr;
 };

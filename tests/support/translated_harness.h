@@ -13,11 +13,14 @@
 //                                    harness_reset takes them out again
 //   run_twice(entry)                 runs `entry` both ways from the current state,
 //                                    reports every difference as a test failure and
-//                                    leaves the state of the run without yields
+//                                    leaves the state of the run without yields (the
+//                                    event deadline and yield service as it found them)
 //   run_twice(entry, options)        the same with stack arguments pushed before and
 //                                    popped after, host state (kernel, drivers, the
 //                                    records of doubles) saved, put back before the
-//                                    second run and compared after it, or one run only
+//                                    second run and compared after it, or one run only;
+//                                    host_value(object) and host_stream(serializer)
+//                                    make the host state's entries
 //   run_twice(run, options)          the same for a run of the test's own (one that
 //                                    ends at an exit, say): `run` runs the guest from
 //                                    the current state and returns when it is done
