@@ -378,8 +378,10 @@ std::vector<uint8_t> vorn_default_initial_data() {
 }
 
 std::vector<VornPlace> vorn_default_entries() {
-    // Entry 4: the level three screens wide, its view 40 cells in.
-    return {{2, 10, 30, 0, 0}, {1, -3, 25, 8, 2}, {1, 40, 12, 16, 0}, {2, 5, 5, 0, 0}, {5, 150, 40, 40, 0}};
+    // Entry 4: the level three screens wide, its view 40 cells in; entry 5
+    // the same view, the hero 20 cells into it.
+    return {{2, 10, 30, 0, 0}, {1, -3, 25, 8, 2}, {1, 40, 12, 16, 0}, {2, 5, 5, 0, 0}, {5, 150, 40, 40, 0},
+            {5, 60, 40, 40, 0}};
 }
 
 std::vector<VornPlace> vorn_default_exits() {
