@@ -26,6 +26,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "stack_overflow_text", 0x1043CA, 0, "lib_stack_check through lib_write_err"},
     {vorn_image_address, "csd_path_text", 0x11FF00, 0, "csd_devname, csd_devparam (through csd_path_name)"},
     {vorn_image_address, "signal_dispatch_table", 0x101D00, 12, "signal_handler: six offsets from 0x101cfe"},
+    {vorn_image_address, "help_command_table", 0x10BA12, 12, "retrieve_help_state: six offsets from 0x10ba10"},
     // The data area's initialised start.
     {vorn_data_field, "above", 0, 4, "lib_setup_a5: reserved bytes plus the jump table"},
     {vorn_data_field, "below", 4, 4, "lib_setup_a5: the global area"},
@@ -86,6 +87,16 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "display_pattern_b", -6460, 4, "pre_bumper_video_init (set by the stream)"},
     {vorn_global, "setstat39_device_name", -6456, 4, "pre_bumper_video_init (set by the stream)"},
     {vorn_global, "fct_tail_words", -6428, 32, "post_bumper_video_init (set by the stream)"},
+    {vorn_global, "death_text", -14186, 10, "draw_initial_death_screen (set by the stream)"},
+    {vorn_global, "demo_record", -14036, 54, "retrieve_mkt_demo through demo_input_ptr (set by the stream)"},
+    {vorn_global, "help_script_idle", -13944, 2,
+     "retrieve_help_state through help_script_ptr after a press (set by the stream)"},
+    {vorn_global, "help_script", -13938, 250, "retrieve_help_state through help_script_ptr (set by the stream)"},
+    {vorn_global, "clut_A_low", -11758, 256, "play_animation: the animation colours (initial_load)"},
+    {vorn_global, "clut_A_high", -11498, 256, "play_animation: the animation colours (initial_load)"},
+    {vorn_global, "palette_block", -9228, 4, "play_animation: the game's colours after an animation"},
+    {vorn_global, "slot_images", -9964, 4, "init_death, update_death_pose: the hero's image addresses (init_vorn)"},
+    {vorn_global, "hero_actions", -7276, 90, "init_death, update_death_pose: the actions' macros (init_vorn)"},
     // Jump-table entries (absolute-jump thunks at A5 + offset).
     {vorn_thunk, "jt_signal_handler", 266, 0x101cd6, "signal_handler"},
     {vorn_thunk, "jt_stream_read_a", 1730, 0x11f2d6, "stream read, RBF files (synthetic: lib_read)"},
@@ -155,6 +166,32 @@ std::array<int16_t, 6> vorn_default_signal_table() {
     return {14, 148, 136, 136, 58, 44};
 }
 
+std::array<int16_t, 6> vorn_default_help_command_table() {
+    // Next voice, last voice, resume voices, sword, turn the hero, rubies sign.
+    return {14, 50, 84, 98, 112, 144};
+}
+
+std::vector<uint8_t> vorn_default_help_script() {
+    // The start mark, then the playfield's steps: right three times, up with
+    // button 1 twice, left with button 2 once, the hero turned, down once, a
+    // byte without a command, and the end.
+    return {0x00, 3, 0x02, 2, 0x28, 0, 0x46, 0x84, 1, 0x04, 0xC8, 0xFF};
+}
+
+std::array<uint8_t, 2> vorn_default_help_script_idle() {
+    // The end code, for the playfield's script and the overworld's.
+    return {0xFF, 0xFF};
+}
+
+std::vector<uint8_t> vorn_default_demo_record() {
+    // Directions 0 to 8 in turn, button 1 on every seventh byte.
+    std::vector<uint8_t> record;
+    for (uint32_t i = 0; i < 54; i++) record.push_back(uint8_t(i % 9 | (i % 7 == 6 ? 0x20 : 0)));
+    return record;
+}
+
+std::string vorn_default_death_text() { return "CONTINUE?"; }
+
 std::vector<uint32_t> vorn_default_fct_words(int plane) {
     // Plane A's FCT sets both planes to CLUT7 coding, plane A never
     // transparent and plane B transparent on its key colour (video black),
@@ -195,7 +232,7 @@ std::vector<uint8_t> vorn_default_initial_data() {
     for (int c = 'a'; c <= 'z'; c++) classes[size_t(c)] |= 0x04;
 
     std::vector<uint8_t> stream;
-    vorn_stream_header(stream, below, 0, 15);
+    vorn_stream_header(stream, below, 0, 19);
     vorn_stream_literal(stream, offset_of("exec_path_variable"), {'P', 'A', 'T', 'H', 0});
     vorn_stream_literal(stream, offset_of("char_class"), classes);
     const int32_t heap_areas_last = -616 + 8 * 31;   // the top one of the 32 area entries
@@ -235,6 +272,18 @@ std::vector<uint8_t> vorn_default_initial_data() {
     }
     vorn_stream_literal(stream, offset_of("sprite_cycle_first"), ranges);
     vorn_stream_literal(stream, offset_of("random_seed"), be32(vorn_default_random_seed));
+    // The help script, its idle script after a press, the demo record and the
+    // death screen's text, each filling its area.
+    auto filled = [](std::vector<uint8_t> bytes, size_t size) {
+        bytes.resize(size, 0);
+        return bytes;
+    };
+    vorn_stream_literal(stream, offset_of("help_script"), filled(vorn_default_help_script(), 250));
+    std::array<uint8_t, 2> idle = vorn_default_help_script_idle();
+    vorn_stream_literal(stream, offset_of("help_script_idle"), {idle[0], idle[1]});
+    vorn_stream_literal(stream, offset_of("demo_record"), filled(vorn_default_demo_record(), 54));
+    std::string text = vorn_default_death_text();
+    vorn_stream_literal(stream, offset_of("death_text"), filled(std::vector<uint8_t>(text.begin(), text.end()), 10));
     return stream;
 }
 
@@ -275,6 +324,9 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     for (size_t i = 0; i < plan.initial_data.size(); i++) put8(m, stream_at + i, plan.initial_data[i]);
     uint32_t table_at = vorn_signal_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.signal_table.size(); i++) put16(m, table_at + 2 * i, uint16_t(plan.signal_table[i]));
+    uint32_t help_at = vorn_help_command_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.help_command_table.size(); i++)
+        put16(m, help_at + 2 * i, uint16_t(plan.help_command_table[i]));
     uint32_t csd_at = vorn_csd_path_address - vorn_module_address;
     for (size_t i = 0; i < plan.csd_path.size(); i++) put8(m, csd_at + i, uint8_t(plan.csd_path[i]));
     put8(m, csd_at + plan.csd_path.size(), 0);
