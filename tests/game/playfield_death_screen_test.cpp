@@ -171,7 +171,7 @@ std::vector<Number> numbers_drawn() {
 TEST_F(DeathScreen, WithoutAPressTheCountdownRunsOutInTheEightyEighthTick) {
     LibCall c = death();
     EXPECT_EQ(D0, death_game_over);
-    EXPECT_EQ(calls_to(check_stick_at).size(), 88u);
+    ASSERT_EQ(calls_to(check_stick_at).size(), 88u);
     EXPECT_EQ(calls_to(check_stick_at)[0].args[0], stick_direction.address());
     // Both first screens show 88, then ticks 1 to 87 show 87 down to 1; 0 is never drawn.
     std::vector<Number> expected = {number_for(88), number_for(88)};
@@ -237,6 +237,8 @@ TEST_F(DeathScreen, BothFirstScreensAreDrawnIntoTheTwoPagesInTurn) {
     EXPECT_EQ(texts[0].args[1], 104u);
     EXPECT_EQ(texts[0].args[2], death_text.address());
     EXPECT_EQ(texts[0].args[3], page1);
+    ASSERT_FALSE(calls_to(draw_sprite_rle_at).empty());
+    ASSERT_FALSE(calls_to(color_font_draw_at).empty());
     LoggedCall first_sprite = calls_to(draw_sprite_rle_at)[0];
     EXPECT_EQ(first_sprite.args[0], page1);
     EXPECT_EQ(first_sprite.args[1], 0u);
@@ -268,11 +270,13 @@ TEST_F(DeathScreen, OneOrTwoContinueButBothAtOnceDoNot) {
         death();
         EXPECT_EQ(D0, k.result);
         EXPECT_EQ(calls_to(check_stick_at).size(), k.ticks);
-        EXPECT_EQ(calls_to(play_sound_at).size(), k.result == 23 ? 1u : 0u) << "the sound of the first press only";
         if (k.result == 23) {
+            ASSERT_EQ(calls_to(play_sound_at).size(), 1u) << "the sound of the first press";
             EXPECT_EQ(calls_to(play_sound_at)[0].args[0], 0u);
             EXPECT_EQ(continue_countdown, 88u - 9u) << "the countdown stopped in the tick of the press";
             EXPECT_EQ(slot_action[0], 0) << "action 6";
+        } else {
+            EXPECT_TRUE(calls_to(play_sound_at).empty());
         }
     }
 }

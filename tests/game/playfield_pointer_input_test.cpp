@@ -276,7 +276,7 @@ TEST_F(HelpScript, ACountAnswersItsInputOnThatManyCallsAndZeroAndOneAnswerOnce) 
     EXPECT_EQ(help_repeat, 0);
     EXPECT_EQ(help_script_ptr, script_at + 8u);
     std::vector<uint32_t> expected_calls = {pt_read_at, set_help_off_at, start_music_at};
-    EXPECT_EQ(entries_called(), expected_calls);
+    ASSERT_EQ(entries_called(), expected_calls);
     EXPECT_EQ(calls_to(start_music_at)[0].args[0], 12u) << "current_music";
     EXPECT_EQ(help_mode, 1) << "set_help_off (a double here) turns the mode off";
     expect_writes_only(c, {range_of(direction_at, 8), range_of(help_repeat), range_of(help_input),
@@ -327,7 +327,7 @@ TEST_F(HelpScript, EachCommandAnswersZeroForOneCallAndRunsItsHandler) {
         EXPECT_EQ(help_speaking, k.speaking);
         EXPECT_EQ(help_script_flag, k.flag);
         EXPECT_EQ(voice_queue_active, k.queue);
-        EXPECT_EQ(calls_to(attenuation_at).size(), k.attenuated ? 1u : 0u);
+        ASSERT_EQ(calls_to(attenuation_at).size(), k.attenuated ? 1u : 0u);
         if (k.attenuated) {
             EXPECT_EQ(calls_to(attenuation_at)[0].args[0], 0u);
         }
