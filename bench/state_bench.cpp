@@ -81,19 +81,19 @@ ROUTINE_DECL(bench_game_main, game_main_at, bench_handler_at);
 
 #define DISPLAY_CONTROL(function, d3, d4, d5) \
     D0 = video_path;                          \
-    D1 = 0x56;                                \
+    D1 = SS_DC;                               \
     D2 = (function);                          \
     D3 = (d3);                                \
     D4 = (d4);                                \
     D5 = (d5);                                \
-    TRAP0(0x8E)
+    TRAP0(I_SetStt)
 
 // main(argc, argv, envp): the display and memory set-up, then one pass of the
 // field loop per field for ever. The signal handler is an entry of its own.
 ROUTINE(bench_game_main)
     COUNT(4);
     install_field_hook();
-    push32(bench_handler_at);
+    push_args({bench_handler_at});
     CALL(lib_intercept);
     COUNT(6);
     A7 += 4;
@@ -101,26 +101,26 @@ ROUTINE(bench_game_main)
     for (uint32_t i = 0; i < 7; i++) write8(A7 + i, uint8_t("/video"[i]));
     A0 = A7;
     D0 = 3;
-    TRAP0(0x84);
+    TRAP0(I_Open);
     COUNT(12);
     A7 += 8;
     video_path = D0 & 0xFFFF;
     D0 = 0x47420;   // the plane-A block: two pages and the display block
     D1 = 0x80;
-    TRAP0(0x5C);
+    TRAP0(F_SRqCMem);
     COUNT(6);
     draw_buffer = A2;
     plane_A_buf0 = A2;
     plane_A_buf1 = A2 + 0x18620;
     D0 = 0x4D800;   // the plane-B block
     D1 = 0x81;
-    TRAP0(0x5C);
+    TRAP0(F_SRqCMem);
     COUNT(4);
     plane_B_block = A2;
     plane_B_buf0 = A2;
     D0 = 0x1FC00;   // the load block
     D1 = 0x80;
-    TRAP0(0x5C);
+    TRAP0(F_SRqCMem);
     COUNT(8);
     load_block = A2;
     // The sprite's drawing code as the disc supplies it, its pixels and masks,
@@ -380,6 +380,7 @@ static bool run_builder_disc(int32_t fields) {
     field_hook_installed = false;
     std::string words[] = {"qarvex", "--headless", bin};
     char* argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
+    withdraw_routine(game_main);   // this bench serves main itself
     try {
         host_main(3, argv);
     } catch (const BenchExit&) {

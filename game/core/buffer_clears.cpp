@@ -16,45 +16,35 @@ uint32_t erase_start(uint32_t x, uint32_t y, uint32_t buffer) {
 
 }  // namespace
 
-// 1,920 passes of 48 zero bytes.
+// A buffer cleared in `pass_count` passes of `bytes` zero bytes from the
+// argument; `count` is the set-up's count.
+#define CLEAR_BUFFER(count, pass_count, bytes) \
+    COUNT(count);                              \
+    {                                          \
+        uint32_t buffer = arg(1);              \
+        save_registers(reg_a0);                \
+        A0 = buffer;                           \
+    }                                          \
+    D0 = (pass_count);                         \
+    D1 = 0;                                    \
+  LOOP(passes);                                \
+    COUNT(3);                                  \
+    guest_fill(A0, 0, (bytes));                \
+    A0 += (bytes);                             \
+    if (count_down(D0)) AGAIN(passes);         \
+    COUNT(2);                                  \
+    restore_registers(reg_a0);                 \
+    RTS()
+
 ROUTINE(clear_buffer_384x240)
-    COUNT(16);
-    {
-        uint32_t buffer = arg(1);
-        save_registers(reg_a0);
-        A0 = buffer;
-    }
-    D0 = 1920;
-    D1 = 0;
-  LOOP(passes);
-    COUNT(3);
-    guest_fill(A0, 0, 48);
-    A0 += 48;
-    if (count_down(D0)) AGAIN(passes);
-    COUNT(2);
-    restore_registers(reg_a0);
-    RTS();
+    CLEAR_BUFFER(16, 1920, 48);
 END_ROUTINE(clear_buffer_384x240)
 
-// 3,120 passes of 32 zero bytes.
 ROUTINE(clear_buffer_416x240)
-    COUNT(12);
-    {
-        uint32_t buffer = arg(1);
-        save_registers(reg_a0);
-        A0 = buffer;
-    }
-    D0 = 3120;
-    D1 = 0;
-  LOOP(passes);
-    COUNT(3);
-    guest_fill(A0, 0, 32);
-    A0 += 32;
-    if (count_down(D0)) AGAIN(passes);
-    COUNT(2);
-    restore_registers(reg_a0);
-    RTS();
+    CLEAR_BUFFER(12, 3120, 32);
 END_ROUTINE(clear_buffer_416x240)
+
+#undef CLEAR_BUFFER
 
 // A0 image, A1 dest, A2 save area, D2 gap to the next dest row, D3 longs per
 // row, D1 rows, D0 longs left in the row.
@@ -118,24 +108,28 @@ ROUTINE(restore_rect_704)
     RTS();
 END_ROUTINE(restore_rect_704)
 
-// The fixed-size erases: A0 the row, D0 the rows left, D1 the row offset.
+// The fixed-size erases: `row_count` rows of `width` zero bytes at (x, y), A0 the
+// row, D0 the rows left, D1 the row offset; `count` is the set-up's count.
+#define ERASE_BLOCK(count, row_count, width)              \
+    COUNT(count);                                         \
+    {                                                     \
+        uint32_t x = arg(1), y = arg(2), buffer = arg(3); \
+        save_registers(reg_a0);                           \
+        D1 = row_offset_entry(row_offsets, 4u * y);       \
+        A0 = erase_start(x, y, buffer);                   \
+    }                                                     \
+    D0 = (row_count) - 1;                                 \
+  LOOP(rows);                                             \
+    COUNT(3);                                             \
+    guest_fill(A0, 0, (width));                           \
+    A0 += sprite_stride;                                  \
+    if (dbra(D0)) AGAIN(rows);                            \
+    COUNT(2);                                             \
+    restore_registers(reg_a0);                            \
+    RTS()
+
 ROUTINE(erase_block_32x32)
-    COUNT(19);
-    {
-        uint32_t x = arg(1), y = arg(2), buffer = arg(3);
-        save_registers(reg_a0);
-        D1 = row_offset_entry(row_offsets, 4u * y);
-        A0 = erase_start(x, y, buffer);
-    }
-    D0 = 31;
-  LOOP(rows);
-    COUNT(3);
-    guest_fill(A0, 0, 32);
-    A0 += sprite_stride;
-    if (dbra(D0)) AGAIN(rows);
-    COUNT(2);
-    restore_registers(reg_a0);
-    RTS();
+    ERASE_BLOCK(19, 32, 32);
 END_ROUTINE(erase_block_32x32)
 
 ROUTINE(erase_sprite_area)
@@ -164,39 +158,11 @@ ROUTINE(erase_sprite_area)
 END_ROUTINE(erase_sprite_area)
 
 ROUTINE(erase_block_16x16)
-    COUNT(15);
-    {
-        uint32_t x = arg(1), y = arg(2), buffer = arg(3);
-        save_registers(reg_a0);
-        D1 = row_offset_entry(row_offsets, 4u * y);
-        A0 = erase_start(x, y, buffer);
-    }
-    D0 = 15;
-  LOOP(rows);
-    COUNT(3);
-    guest_fill(A0, 0, 16);
-    A0 += sprite_stride;
-    if (dbra(D0)) AGAIN(rows);
-    COUNT(2);
-    restore_registers(reg_a0);
-    RTS();
+    ERASE_BLOCK(15, 16, 16);
 END_ROUTINE(erase_block_16x16)
 
 ROUTINE(erase_block_16x4)
-    COUNT(15);
-    {
-        uint32_t x = arg(1), y = arg(2), buffer = arg(3);
-        save_registers(reg_a0);
-        D1 = row_offset_entry(row_offsets, 4u * y);
-        A0 = erase_start(x, y, buffer);
-    }
-    D0 = 3;
-  LOOP(rows);
-    COUNT(3);
-    guest_fill(A0, 0, 16);
-    A0 += sprite_stride;
-    if (dbra(D0)) AGAIN(rows);
-    COUNT(2);
-    restore_registers(reg_a0);
-    RTS();
+    ERASE_BLOCK(15, 4, 16);
 END_ROUTINE(erase_block_16x4)
+
+#undef ERASE_BLOCK

@@ -59,7 +59,7 @@ ROUTINE(init_sprite_buffer_addresses)
   LOOP(block_info);
     COUNT(11);
     D3 = D7 << 5;
-    A0 = slot_block_info.address() + 4 * (D7 + 1);
+    A0 = slot_block_info.element_address(D7 + 1);
     write32(A0, D6 + D3);
     D7 += 1;
     if (int32_t(D7) < 20) AGAIN(block_info);
@@ -70,7 +70,7 @@ ROUTINE(init_sprite_buffer_addresses)
   LOOP(sprite_info);
     COUNT(17);
     D3 = D7 * 48;
-    A0 = slot_info.address() + 4 * (D7 + 1);
+    A0 = slot_info.element_address(D7 + 1);
     write32(A0, D6 + D3);
     D7 += 1;
     if (int32_t(D7) < 20) AGAIN(sprite_info);
@@ -81,7 +81,7 @@ ROUTINE(init_sprite_buffer_addresses)
   LOOP(position);
     COUNT(11);
     D3 = D7 << 4;
-    A0 = slot_position.address() + 4 * (D7 + 1);
+    A0 = slot_position.element_address(D7 + 1);
     write32(A0, D6 + D3);
     D7 += 1;
     if (int32_t(D7) < 20) AGAIN(position);
@@ -105,7 +105,7 @@ ROUTINE(init_cmap_addresses)
     if (int32_t(D7) >= 3) goto projectiles;
     COUNT(15);
     D3 = D7 * cmap_block_size;
-    A0 = cmap_table.address() + 4 * (D7 + 1);
+    A0 = cmap_table.element_address(D7 + 1);
     write32(A0, cmap_buf_b + D3);
     D7 += 1;
     AGAIN(playfield);
@@ -117,7 +117,7 @@ ROUTINE(init_cmap_addresses)
     if (int32_t(D7) >= 2) goto done;
     COUNT(15);
     D3 = D7 * cmap_block_size;
-    A0 = cmap_table.address() + 4 * (D7 + 4);
+    A0 = cmap_table.element_address(D7 + 4);
     write32(A0, projectile_cmap_buf + D3);
     D7 += 1;
     AGAIN(projectile);
@@ -153,7 +153,7 @@ ROUTINE(clear_buffers)
     COUNT(7);
     link_a6(0);
     save_registers(reg_d3 | reg_d7);
-    push32(plane_A_buf0 + 32);
+    push_args({plane_A_buf0 + 32});
     CALL(clear_buffer_416x240);
     COUNT(3);
     A0 = plane_A_buf0;
@@ -164,19 +164,19 @@ ROUTINE(clear_buffers)
     D7 += 1;
     if (int32_t(D7) < 8) AGAIN(head);
     COUNT(2);
-    write32(A7, plane_A_buf1);
+    rewrite_args({plane_A_buf1});
     CALL(clear_buffer_416x240);
     COUNT(2);
-    write32(A7, display_block);
+    rewrite_args({display_block});
     CALL(clear_buffer_384x240);
     COUNT(2);
-    write32(A7, plane_B_buf0);
+    rewrite_args({plane_B_buf0});
     CALL(clear_buffer_384x240);
     COUNT(2);
-    write32(A7, plane_B_buf1);
+    rewrite_args({plane_B_buf1});
     CALL(clear_buffer_384x240);
     COUNT(2);
-    write32(A7, plane_B_buf2);
+    rewrite_args({plane_B_buf2});
     CALL(clear_buffer_384x240);
     COUNT(4);
     A7 += 4;

@@ -9,44 +9,28 @@
 ROUTINE(initialize_cursor)
     COUNT(12);
     link_a6(0);
-    push32(uint32_t(cursor_pattern.address()));
-    push32(0);    // resolution
-    push32(16);   // lines
-    push32(16);   // width
-    push32(0);    // hot y
-    push32(0);    // hot x
-    push32(video_path);
+    push_args({video_path, 0, 0, 16, 16, 0, cursor_pattern.address()});   // hot x and y, width, lines, resolution
     CALL(gc_pattern);
     COUNT(4);
-    push32(cursor_colour);
-    push32(video_path);
+    push_args({video_path, cursor_colour});
     CALL(gc_color);
     COUNT(6);
-    push32(0);
-    push32(0);
-    push32(video_path);
+    push_args({video_path, 0, 0});
     CALL(gc_flash);
     COUNT(6);
-    push32(0);
-    push32(0);
-    push32(video_path);
+    push_args({video_path, 0, 0});
     CALL(gc_position);
     COUNT(5);
-    push32(16);   // x 0, y 16
-    push32(video_path);
+    push_args({video_path, 16});   // x 0, y 16
     CALL(gc_origin);
     COUNT(3);
-    push32(video_path);
+    push_args({video_path});
     CALL(gc_hide);
     COUNT(6);
-    push32(0);
-    push32(0);
-    push32(video_path);
+    push_args({video_path, 0, 0});
     CALL(pt_setstat_4);
     COUNT(6);
-    push32(0);
-    push32(0);
-    push32(video_path);
+    push_args({video_path, 0, 0});
     CALL(pt_set_position);
     COUNT(2);
     unlink_a6();

@@ -44,7 +44,7 @@ ROUTINE(pre_bumper_video_init)
     CALL(lib_open);
     COUNT(4);
     video_path = D0;
-    push32(video_device_name);
+    push_args({video_device_name});
     CALL(csd_devparam);
     COUNT(7);
     A3 = D0;
@@ -77,7 +77,7 @@ ROUTINE(pre_bumper_video_init)
     A7 += 12;
   standard_known:
     A7 += 8;
-    push32(A3);
+    push_args({A3});
     CALL(lib_free);
     COUNT(2);
     CALL(prepare_mod_dir);
@@ -86,10 +86,10 @@ ROUTINE(pre_bumper_video_init)
     CALL(lib_open);
     COUNT(4);
     D7 = D0;
-    push32(D7);
+    push_args({D7});
     CALL(ss_setstat_39);
     COUNT(3);
-    push32(D7);
+    push_args({D7});
     CALL(lib_close);
     COUNT(5);
     push_args({video_path, 0});

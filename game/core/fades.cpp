@@ -253,7 +253,7 @@ ROUTINE(screen_dimmer)
     if (frame_arg(4) == 0) goto next;
     COUNT(6);
     D0 = (63 - D7) * 2;
-    push32(D0);
+    push_args({D0});   // for either call below
     if (frame_arg(5) == 0) goto through_attenuation;
     COUNT(1);
     CALL(sattenuation);

@@ -19,17 +19,8 @@ END_ROUTINE(wait_for_line_event)
 ROUTINE(flip_A)
     COUNT(3);
     link_a6(0);
-    push32(0);
-    if (page_A == 0) {
-        COUNT(6);
-        push32(lct_A1);
-    } else {
-        COUNT(7);
-        push32(lct_A0);
-    }
-    push32(2);
-    push32(lct_A_head);
-    push32(video_path);
+    COUNT(page_A == 0 ? 6 : 7);
+    push_args({video_path, lct_A_head, 2, page_A == 0 ? uint32_t(lct_A1) : uint32_t(lct_A0), 0});
     CALL(dc_llnk);
     COUNT(9);
     A7 += 20;
@@ -53,11 +44,7 @@ ROUTINE(set_icf)
     COUNT(10);
     D1 = frame_arg(3) & 63;
     D0 |= D1;
-    push32(D0);
-    push32(1);
-    push32(0);
-    push32(frame_arg(1));
-    push32(video_path);
+    push_args({video_path, frame_arg(1), 0, 1, D0});
     CALL(dc_write_lct_instr);
     COUNT(3);
     unlink_a6();

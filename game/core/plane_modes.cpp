@@ -118,15 +118,8 @@ END_ROUTINE(set_fctB_rl7)
 ROUTINE(animation_flip_A)
     COUNT(3);
     link_a6(0);
-    push32(0);
-    if (anim_page_A == 0) {
-        COUNT(6);
-        push32(lct_A1);
-    } else {
-        COUNT(7);
-        push32(lct_A0);
-    }
-    push_args({video_path, lct_A_head, 2});
+    COUNT(anim_page_A == 0 ? 6 : 7);
+    push_args({video_path, lct_A_head, 2, anim_page_A == 0 ? uint32_t(lct_A1) : uint32_t(lct_A0), 0});
     CALL(dc_llnk);
     COUNT(9);
     A7 += 20;

@@ -24,11 +24,11 @@ ROUTINE(signal_handler)
     COUNT(2);
     if (int32_t(D0) > 5) goto outside;
     COUNT(3);
-    JUMP(signal_dispatch_base + sign_extend16(read16(signal_dispatch_table_at + 2 * D0)));
+    JUMP(word_indexed(signal_dispatch_base, read16(word_indexed(signal_dispatch_table_at, 2 * D0))));
 
   outside:
     COUNT(2);
-    push32(D7);
+    push_args({D7});
     CALL(ac_signal_process);
     COUNT(1);
     A7 += 4;
@@ -37,9 +37,7 @@ ROUTINE(signal_handler)
   LABEL(line_event_block, signal_dispatch_base + signal_line_event_offset);
     COUNT(8);
     line_event = 1;
-    push32(0);
-    push32(sig_line_event);
-    push32(video_path);
+    push_args({video_path, sig_line_event, 0});
     CALL(dc_line_signal);
     COUNT(2);
     A7 += 12;
@@ -76,7 +74,7 @@ ROUTINE(signal_handler)
     COUNT(4);
     if (!(read8(play_pcb + 1) & pcb_trigger)) goto end_of_record;
     COUNT(2);
-    push32(255);
+    push_args({255});
     CALL(attenuation);
     COUNT(3);
     A7 += 4;

@@ -8,7 +8,7 @@
 ROUTINE(lib_udiv_core)
     if (D2 <= 0xFFFF) {
         COUNT(14);
-        if (D2 == 0) report_cpu_exception(5, udiv_core_divu_at);
+        if (D2 == 0) report_cpu_exception(vector_zero_divide, udiv_core_divu_at);
         {
             uint32_t high = D1 >> 16, low = D1 & 0xFFFF;
             uint32_t q_high = high / D2, r = high % D2;

@@ -49,7 +49,7 @@ ROUTINE(lib_srqmem_size)
     save_registers(reg_a0 | reg_a2);
     D0 = saved_arg(reg_a0 | reg_a2, 1);
     D1 = saved_arg(reg_a0 | reg_a2, 2);
-    TRAP0_AT(0x28, 0x11ee3e);
+    TRAP0_AT(F_SRqMem, 0x11ee3e);
     QV_TAIL(reg_a0 | reg_a2, 6, 6, (write32(D1, D0), D0 = A2));
 END_ROUTINE(lib_srqmem_size)
 
@@ -59,7 +59,7 @@ ROUTINE(lib_srtmem_quiet)
     D0 = saved_arg(reg_a2, 1);
     D1 = saved_arg(reg_a2, 2);
     A2 = D1;
-    TRAP0_AT(0x29, 0x11ee64);
+    TRAP0_AT(F_SRtMem, 0x11ee64);
     COUNT(2);
     restore_registers(reg_a2);
     RTS();
@@ -72,7 +72,7 @@ ROUTINE(lib_open)
     D0 = word_under(A0, saved_arg(m_d12a0, 2));
     D1 = saved_arg(m_d12a0, 2);
     D2 = 0;
-    TRAP0_AT(0x84, 0x11ef60);
+    TRAP0_AT(I_Open, 0x11ef60);
     QV_TAIL(m_d12a0, 5, 8, (void)0);
 END_ROUTINE(lib_open)
 
@@ -80,7 +80,7 @@ ROUTINE(lib_close)
     COUNT(4);
     save_registers(m_d12a0);
     D0 = saved_arg(m_d12a0, 1);
-    TRAP0_AT(0x8F, 0x11ef74);
+    TRAP0_AT(I_Close, 0x11ef74);
     QV_TAIL(m_d12a0, 5, 8, (void)0);
 END_ROUTINE(lib_close)
 
@@ -91,7 +91,7 @@ ROUTINE(lib_create)
     D0 = word_under(A0, saved_arg(m_d12a0, 2));
     D1 = saved_arg(m_d12a0, 3);
     D2 = saved_arg(m_d12a0, 4);
-    TRAP0_AT(0x83, 0x11efd8);
+    TRAP0_AT(I_Create, 0x11efd8);
     QV_TAIL(m_d12a0, 5, 8, (void)0);
 END_ROUTINE(lib_create)
 
@@ -100,7 +100,7 @@ ROUTINE(lib_delete)
     save_registers(m_d12a0);
     A0 = saved_arg(m_d12a0, 1);
     D0 = 2;
-    TRAP0_AT(0x87, 0x11f06a);
+    TRAP0_AT(I_Delete, 0x11f06a);
     QV_TAIL(m_d12a0, 6, 8, D0 = 0);
 END_ROUTINE(lib_delete)
 
@@ -109,7 +109,7 @@ ROUTINE(lib_alarm_delete)
     save_registers(reg_d1);
     D0 = saved_arg(reg_d1, 1);
     D1 = 0;
-    TRAP0_AT(0x56, 0x11f092);
+    TRAP0_AT(F_Alarm, 0x11f092);
     QV_TAIL(reg_d1, 5, 7, D0 = 0);
 END_ROUTINE(lib_alarm_delete)
 
@@ -117,7 +117,7 @@ END_ROUTINE(lib_alarm_delete)
 ROUTINE(lib_alarm_cycle)
     goto setup;
   LOOP(trap);
-    TRAP0_AT(0x56, 0x11f0c0);
+    TRAP0_AT(F_Alarm, 0x11f0c0);
     QV_TAIL(reg_d1 | reg_d2 | reg_d3 | reg_d4, 4, 6, (void)0);
   setup:
     COUNT(10);
@@ -134,7 +134,7 @@ ROUTINE(lib_srqcmem)
     save_registers(reg_d1 | reg_a2);
     D0 = saved_arg(reg_d1 | reg_a2, 1);
     D1 = saved_arg(reg_d1 | reg_a2, 2);
-    TRAP0_AT(0x5C, 0x11f158);
+    TRAP0_AT(F_SRqCMem, 0x11f158);
     QV_TAIL(reg_d1 | reg_a2, 6, 7, (D0 = A2, last_srqcmem = A2));
 END_ROUTINE(lib_srqcmem)
 
@@ -144,25 +144,25 @@ ROUTINE(lib_load)
     A0 = saved_arg(reg_d1 | reg_a0 | reg_a1 | reg_a2, 1);
     D0 = (A0 & 0xFFFFFF00u) | ((saved_arg(reg_d1 | reg_a0 | reg_a1 | reg_a2, 2) | 0x80u) & 0xFFu);
     D1 = saved_arg(reg_d1 | reg_a0 | reg_a1 | reg_a2, 3);
-    TRAP0_AT(0x01, 0x11f190);
+    TRAP0_AT(F_Load, 0x11f190);
     QV_TAIL(reg_d1 | reg_a0 | reg_a1 | reg_a2, 5, 7, D0 = A2);
 END_ROUTINE(lib_load)
 
 ROUTINE(lib_getpid)
     COUNT(3);
     save_registers(m_d12a0);
-    TRAP0_AT(0x0C, 0x11f1ec);
+    TRAP0_AT(F_ID, 0x11f1ec);
     QV_TAIL(m_d12a0, 5, 8, (void)0);
 END_ROUTINE(lib_getpid)
 
-// I$Read and I$ReadLn: end of file (211 in D1.w) is a read of 0 bytes.
+// I$Read and I$ReadLn: end of file (E$EOF in D1.w) is a read of 0 bytes.
 #define QV_READ_TAIL()                        \
     if (!cpu.flag_c) {                        \
         COUNT(7);                             \
         D0 = D1;                              \
     } else {                                  \
         COUNT(9);                             \
-        if ((D1 & 0xFFFFu) == 211) D0 = 0;    \
+        if ((D1 & 0xFFFFu) == E_EOF) D0 = 0;  \
         else fail_result();                   \
     }                                         \
     restore_registers(m_d12a0);               \
@@ -177,25 +177,25 @@ END_ROUTINE(lib_getpid)
 
 ROUTINE(lib_read)
     QV_TRANSFER_ENTRY(7);
-    TRAP0_AT(0x89, 0x11f2f0);
+    TRAP0_AT(I_Read, 0x11f2f0);
     QV_READ_TAIL();
 END_ROUTINE(lib_read)
 
 ROUTINE(lib_readln)
     QV_TRANSFER_ENTRY(7);
-    TRAP0_AT(0x8B, 0x11f318);
+    TRAP0_AT(I_ReadLn, 0x11f318);
     QV_READ_TAIL();
 END_ROUTINE(lib_readln)
 
 ROUTINE(lib_write)
     QV_TRANSFER_ENTRY(7);
-    TRAP0_AT(0x8A, 0x11f33a);
+    TRAP0_AT(I_Write, 0x11f33a);
     QV_TAIL(m_d12a0, 7, 8, D0 = D1);
 END_ROUTINE(lib_write)
 
 ROUTINE(lib_writeln)
     QV_TRANSFER_ENTRY(7);
-    TRAP0_AT(0x8C, 0x11f35a);
+    TRAP0_AT(I_WritLn, 0x11f35a);
     QV_TAIL(m_d12a0, 7, 8, D0 = D1);
 END_ROUTINE(lib_writeln)
 
@@ -212,24 +212,24 @@ ROUTINE(lib_lseek)
         goto seek;
     case 1:
         COUNT(9);
-        D1 = 5;
+        D1 = SS_Pos;
         goto position;
     case 2:
         COUNT(11);
-        D1 = 2;
+        D1 = SS_Size;
         goto size;
     default:
         COUNT(17);
-        lib_errno = 203;
+        lib_errno = E_BMode;
         D0 = 0xFFFFFFFFu;
         restore_registers(m_d12a0);
         RTS();
     }
   size:
-    TRAP0_AT(0x8D, 0x11f38e);
+    TRAP0_AT(I_GetStt, 0x11f38e);
     goto asked;
   position:
-    TRAP0_AT(0x8D, 0x11f398);
+    TRAP0_AT(I_GetStt, 0x11f398);
   asked:
     if (cpu.flag_c) {
         COUNT(9);
@@ -241,7 +241,7 @@ ROUTINE(lib_lseek)
     D2 = D2 + saved_arg(m_d12a0, 2);
     D1 = D2;
   seek:
-    TRAP0_AT(0x88, 0x11f3a8);
+    TRAP0_AT(I_Seek, 0x11f3a8);
     QV_TAIL(m_d12a0, 7, 8, D0 = D1);
 END_ROUTINE(lib_lseek)
 
@@ -249,7 +249,7 @@ ROUTINE(lib_srqmem)
     COUNT(4);
     save_registers(reg_a2);
     D0 = saved_arg(reg_a2, 1);
-    TRAP0_AT(0x28, 0x11f4a0);
+    TRAP0_AT(F_SRqMem, 0x11f4a0);
     QV_TAIL(reg_a2, 6, 7, (last_srqmem_size = D0, D0 = A2));
 END_ROUTINE(lib_srqmem)
 
@@ -259,7 +259,7 @@ ROUTINE(lib_srtmem)
     D0 = saved_arg(reg_a2, 1);
     D1 = saved_arg(reg_a2, 2);
     A2 = D1;
-    TRAP0_AT(0x29, 0x11f4c4);
+    TRAP0_AT(F_SRtMem, 0x11f4c4);
     QV_TAIL(reg_a2, 4, 7, (void)0);
 END_ROUTINE(lib_srtmem)
 
@@ -269,7 +269,7 @@ ROUTINE(lib_attach)
     A0 = saved_arg(m_d12a0 | reg_a1 | reg_a2, 1);
     D1 = saved_arg(m_d12a0 | reg_a1 | reg_a2, 2);
     D0 = word_under(A0, D1);
-    TRAP0_AT(0x00, 0x11f4ea);
+    TRAP0_AT(F_Link, 0x11f4ea);
     QV_TAIL(m_d12a0 | reg_a1 | reg_a2, 8, 10, D0 = A2);
 END_ROUTINE(lib_attach)
 
@@ -279,7 +279,7 @@ ROUTINE(lib_load_module)
     A0 = saved_arg(m_d12a0 | reg_a1 | reg_a2, 1);
     D1 = saved_arg(m_d12a0 | reg_a1 | reg_a2, 2);
     D0 = word_under(A0, D1);
-    TRAP0_AT(0x01, 0x11f512);
+    TRAP0_AT(F_Load, 0x11f512);
     QV_TAIL(m_d12a0 | reg_a1 | reg_a2, 9, 11, D0 = A2);
 END_ROUTINE(lib_load_module)
 
@@ -288,7 +288,7 @@ ROUTINE(lib_detach)
     save_registers(m_d12a0 | reg_a2);
     A2 = saved_arg(m_d12a0 | reg_a2, 1);
     D0 = A2;
-    TRAP0_AT(0x02, 0x11f528);
+    TRAP0_AT(F_UnLink, 0x11f528);
     QV_TAIL(m_d12a0 | reg_a2, 6, 9, (void)0);
 END_ROUTINE(lib_detach)
 
@@ -297,7 +297,7 @@ ROUTINE(lib_send)
     save_registers(m_d12a0);
     D0 = saved_arg(m_d12a0, 1);
     D1 = saved_arg(m_d12a0, 2);
-    TRAP0_AT(0x08, 0x11f55e);
+    TRAP0_AT(F_Send, 0x11f55e);
     QV_TAIL(m_d12a0, 5, 8, (void)0);
 END_ROUTINE(lib_send)
 
@@ -306,7 +306,7 @@ ROUTINE(lib_wait)
     save_registers(m_d12a0);
     D0 = 0;
     A0 = saved_arg(m_d12a0, 1);
-    TRAP0_AT(0x04, 0x11f576);
+    TRAP0_AT(F_Wait, 0x11f576);
     if (cpu.flag_c) {
         COUNT(7);
         fail_result();
@@ -331,7 +331,7 @@ ROUTINE(lib_fork)
     D1 = saved_arg(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_a0 | reg_a1, 6);
     D4 = saved_arg(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_a0 | reg_a1, 7);
     D3 = saved_arg(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_a0 | reg_a1, 8);
-    TRAP0_AT(0x03, 0x11f62e);
+    TRAP0_AT(F_Fork, 0x11f62e);
     QV_TAIL(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_a0 | reg_a1, 7, 10, (void)0);
 END_ROUTINE(lib_fork)
 
@@ -345,48 +345,48 @@ ROUTINE(lib_sigmask)
     save_registers(reg_d1);
     D0 = 0;
     D1 = saved_arg(reg_d1, 1);
-    TRAP0_AT(0x57, 0x11f650);
+    TRAP0_AT(F_SigMask, 0x11f650);
     QV_TAIL(reg_d1, 5, 7, D0 = 0);
 END_ROUTINE(lib_sigmask)
 
-// Codes 0 (SS_Opt, into the buffer arg), 1 (SS_Ready), 2 (SS_Size) and
-// 5 (SS_Pos, both stored at arg) and 6 (SS_EOF); any other is refused.
+// SS_Opt (into the buffer arg), SS_Ready, SS_Size and SS_Pos (both stored at
+// arg) and SS_EOF; any other code is refused.
 ROUTINE(lib_getstat)
     save_registers(m_d12a0);
     D1 = saved_arg(m_d12a0, 1);
     D0 = saved_arg(m_d12a0, 2);
     switch (D1) {
-    case 0:
+    case SS_Opt:
         COUNT(9);
         A0 = saved_arg(m_d12a0, 3);
         goto path_answer;
-    case 1:
+    case SS_Ready:
         COUNT(10);
         goto ready;
-    case 2:
+    case SS_Size:
         COUNT(14);
         goto into_arg;
-    case 5:
+    case SS_Pos:
         COUNT(16);
         goto into_arg;
-    case 6:
+    case SS_EOF:
         COUNT(12);
         goto path_answer;
     default:
         COUNT(24);
-        lib_errno = 208;
+        lib_errno = E_UnkSvc;
         D0 = 0xFFFFFFFFu;
         restore_registers(m_d12a0);
         RTS();
     }
   into_arg:
-    TRAP0_AT(0x8D, 0x11f6a2);
+    TRAP0_AT(I_GetStt, 0x11f6a2);
     QV_TAIL(m_d12a0, 9, 7, (write32(saved_arg(m_d12a0, 3), D2), D0 = 0));
   ready:
-    TRAP0_AT(0x8D, 0x11f6b4);
+    TRAP0_AT(I_GetStt, 0x11f6b4);
     QV_TAIL(m_d12a0, 7, 7, D0 = D1);
   path_answer:
-    TRAP0_AT(0x8D, 0x11f6c6);
+    TRAP0_AT(I_GetStt, 0x11f6c6);
     QV_TAIL(m_d12a0, 5, 8, (void)0);
 END_ROUTINE(lib_getstat)
 
@@ -394,7 +394,7 @@ ROUTINE(lib_time)
     COUNT(6);
     save_registers(reg_d1 | reg_d2 | reg_d3 | reg_a0 | reg_a1);
     D0 = saved_arg(reg_d1 | reg_d2 | reg_d3 | reg_a0 | reg_a1, 1);
-    TRAP0_AT(0x15, 0x11f7b6);
+    TRAP0_AT(F_Time, 0x11f7b6);
     {
         constexpr uint16_t mask = reg_d1 | reg_d2 | reg_d3 | reg_a0 | reg_a1;
         if (!cpu.flag_c) {
@@ -427,7 +427,7 @@ ROUTINE(lib_intercept)
         A0 = 0;
     }
     A6 = A5;
-    TRAP0_AT(0x09, 0x11f2c0);
+    TRAP0_AT(F_Icpt, 0x11f2c0);
     QV_TAIL(m_d12a0 | reg_a6, 6, 9, (void)0);
 END_ROUTINE(lib_intercept)
 
@@ -436,17 +436,13 @@ END_ROUTINE(lib_intercept)
 ROUTINE(intercept_trampoline)
     COUNT(4);
     A5 = A6;
-    push32(D1);
+    push_args({D1});
     A0 = intercept_handler;
-    push32(intercept_return_at);
-    {
-        uint32_t next = call_guest(A0);
-        if (next != intercept_return_at) return next;
-    }
-  LABEL(handler_returned, 0x11f2d0);
+    CALL_GUEST_UNCHECKED_AT(A0, intercept_return_at);
     COUNT(2);
     A7 += 4;
-    return os9_syscall(0x1E, 0x11f2d6);
+    // F$RTE goes back to the interrupted code; its resume address is never reached.
+    return os9_syscall(F_RTE, 0x11f2d6);
 END_ROUTINE(intercept_trampoline)
 
 // ---- CD file manager and audio ----------------------------------------------
@@ -454,24 +450,24 @@ END_ROUTINE(intercept_trampoline)
 // ss_play, ss_abort and ss_setstat_39 share the trap at 0x11faca.
 ROUTINE(ss_play)
     COUNT(7);
-    driver_enter(m_d12a0, true, 0x2D);
+    driver_enter(m_d12a0, true, SS_Play);
     A0 = saved_arg(m_d12a0, 2);
   LOOP(trap);
-    TRAP0_AT(0x8E, 0x11face);
+    TRAP0_AT(I_SetStt, 0x11face);
     QV_TAIL(m_d12a0, 6, 5, D0 = 0);
   LABEL(abort, 0x11fa3e);
     COUNT(5);
-    driver_enter(m_d12a0, false, 0x31);
+    driver_enter(m_d12a0, false, SS_Abort);
     goto trap;
   LABEL(setstat_39, 0x11faa2);
     COUNT(5);
-    driver_enter(m_d12a0, false, 0x39);
+    driver_enter(m_d12a0, false, 0x39);   // a status code without a name
     goto trap;
 END_ROUTINE(ss_play)
 
 ROUTINE(sm_creat)
     COUNT(9);
-    driver_enter(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_a0 | reg_a1, true, 0x3B);
+    driver_enter(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_a0 | reg_a1, true, SS_SM);
     {
         constexpr uint16_t mask = reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_a0 | reg_a1;
         D2 = 0;
@@ -479,36 +475,36 @@ ROUTINE(sm_creat)
         set_word(D4, saved_arg(mask, 3));
         A1 = saved_arg(mask, 4);
     }
-    TRAP0_AT(0x8E, 0x11fc1e);
+    TRAP0_AT(I_SetStt, 0x11fc1e);
     QV_TAIL(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_a0 | reg_a1, 4, 6, write32(A1, A0));
 END_ROUTINE(sm_creat)
 
 // sm_out and sm_off share the trap; sm_off lies above it.
 ROUTINE(sm_out)
     COUNT(8);
-    driver_enter(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_a0, true, 0x3B);
+    driver_enter(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_a0, true, SS_SM);
     D2 = 1;
     set_word(D3, saved_arg(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_a0, 2));
     A0 = saved_arg(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_a0, 3);
   LOOP(trap);
-    TRAP0_AT(0x8E, 0x11fc4c);
+    TRAP0_AT(I_SetStt, 0x11fc4c);
     QV_TAIL(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_a0, 4, 6, D0 = 0);
   LABEL(off, 0x11fc5e);
     COUNT(7);
     D0 = arg(1);
     save_registers(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_a0);
     set_word(D3, D1);
-    set_word(D1, 0x3B);
+    set_word(D1, SS_SM);
     D2 = 2;
     AGAIN(trap);
 END_ROUTINE(sm_out)
 
 ROUTINE(sm_stat)
     COUNT(7);
-    driver_enter(reg_d1 | reg_d2 | reg_d3 | reg_a0, true, 0x3B);
+    driver_enter(reg_d1 | reg_d2 | reg_d3 | reg_a0, true, SS_SM);
     D2 = 0;
     set_word(D3, saved_arg(reg_d1 | reg_d2 | reg_d3 | reg_a0, 2));
-    TRAP0_AT(0x8D, 0x11fca6);
+    TRAP0_AT(I_GetStt, 0x11fca6);
     if (!cpu.flag_c) {
         COUNT(4);
         D0 = A0;
@@ -523,14 +519,14 @@ END_ROUTINE(sm_stat)
 
 ROUTINE(sc_atten)
     COUNT(7);
-    driver_enter(reg_d1 | reg_d2 | reg_d3, true, 0x3D);
+    driver_enter(reg_d1 | reg_d2 | reg_d3, true, SC_Atten);
     D2 = 0;
     D3 = saved_arg(reg_d1 | reg_d2 | reg_d3, 2);
-    TRAP0_AT(0x8E, 0x11fcfa);
+    TRAP0_AT(I_SetStt, 0x11fcfa);
     QV_TAIL(reg_d1 | reg_d2 | reg_d3, 5, 5, D0 = 0);
 END_ROUTINE(sc_atten)
 
-// ---- display control (I$SetStt 0x56) ---------------------------------------------
+// ---- display control (I$SetStt SS_DC) --------------------------------------------
 
 namespace {
 constexpr uint16_t m_create = reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_d5;
@@ -549,14 +545,14 @@ void create_args(uint32_t function) {
 // dc_crfct and dc_crlct (above the trap) share one trap.
 ROUTINE(dc_crfct)
     COUNT(9);
-    driver_enter(m_create, true, 0x56);
+    driver_enter(m_create, true, SS_DC);
     create_args(0);
   LOOP(trap);
-    TRAP0_AT(0x8E, 0x11fd2c);
+    TRAP0_AT(I_SetStt, 0x11fd2c);
     QV_TAIL(m_create, 3, 6, (void)0);
   LABEL(crlct, 0x11fd3c);
     COUNT(10);
-    driver_enter(m_create, true, 0x56);
+    driver_enter(m_create, true, SS_DC);
     create_args(6);
     AGAIN(trap);
 END_ROUTINE(dc_crfct)
@@ -564,11 +560,11 @@ END_ROUTINE(dc_crfct)
 ROUTINE(dc_setstat_15)
     goto setup;
   LOOP(trap);
-    TRAP0_AT(0x8E, 0x11fd84);
+    TRAP0_AT(I_SetStt, 0x11fd84);
     QV_TAIL(reg_d1 | reg_d2 | reg_d3, 4, 6, D0 = 0);
   setup:
     COUNT(8);
-    driver_enter(reg_d1 | reg_d2 | reg_d3, true, 0x56);
+    driver_enter(reg_d1 | reg_d2 | reg_d3, true, SS_DC);
     D2 = 15;
     set_word(D3, saved_arg(reg_d1 | reg_d2 | reg_d3, 2));
     AGAIN(trap);
@@ -576,27 +572,27 @@ END_ROUTINE(dc_setstat_15)
 
 ROUTINE(dc_setstat_19)
     COUNT(7);
-    driver_enter(reg_d1 | reg_d2 | reg_d3, true, 0x56);
+    driver_enter(reg_d1 | reg_d2 | reg_d3, true, SS_DC);
     D2 = 19;
     set_word(D3, saved_arg(reg_d1 | reg_d2 | reg_d3, 2));
-    TRAP0_AT(0x8E, 0x11fdda);
+    TRAP0_AT(I_SetStt, 0x11fdda);
     QV_TAIL(reg_d1 | reg_d2 | reg_d3, 3, 6, (void)0);
 END_ROUTINE(dc_setstat_19)
 
 // Linking, single instructions, the line signal and DC_Exec share one trap.
 ROUTINE(dc_flnk)
     COUNT(9);
-    driver_enter(m_link, true, 0x56);
+    driver_enter(m_link, true, SS_DC);
     D2 = 12;
     set_word(D3, saved_arg(m_link, 2));
     set_word(D4, saved_arg(m_link, 3));
     D5 = saved_arg(m_link, 4);
   LOOP(trap);
-    TRAP0_AT(0x8E, 0x11fe02);
+    TRAP0_AT(I_SetStt, 0x11fe02);
     QV_TAIL(m_link, 4, 6, D0 = 0);
   LABEL(llnk, 0x11fe14);
     COUNT(11);
-    driver_enter(m_link, true, 0x56);
+    driver_enter(m_link, true, SS_DC);
     D2 = 13;
     set_word(D3, saved_arg(m_link, 2));
     set_word(D4, saved_arg(m_link, 3));
@@ -605,7 +601,7 @@ ROUTINE(dc_flnk)
     AGAIN(trap);
   LABEL(write_lct_instr, 0x11fe28);
     COUNT(11);
-    driver_enter(m_link, true, 0x56);
+    driver_enter(m_link, true, SS_DC);
     D2 = 10;
     set_word(D3, saved_arg(m_link, 2));
     set_word(D4, saved_arg(m_link, 3));
@@ -614,7 +610,7 @@ ROUTINE(dc_flnk)
     AGAIN(trap);
   LABEL(write_fct_instr, 0x11fe3c);
     COUNT(10);
-    driver_enter(m_link, true, 0x56);
+    driver_enter(m_link, true, SS_DC);
     D2 = 4;
     set_word(D3, saved_arg(m_link, 2));
     set_word(D4, saved_arg(m_link, 3));
@@ -622,14 +618,14 @@ ROUTINE(dc_flnk)
     AGAIN(trap);
   LABEL(line_signal, 0x11fe4c);
     COUNT(9);
-    driver_enter(m_link, true, 0x56);
+    driver_enter(m_link, true, SS_DC);
     D2 = 17;
     set_word(D3, saved_arg(m_link, 2));
     set_word(D4, saved_arg(m_link, 3));
     AGAIN(trap);
   LABEL(exec, 0x11fe5c);
     COUNT(9);
-    driver_enter(m_link, true, 0x56);
+    driver_enter(m_link, true, SS_DC);
     D2 = 14;
     set_word(D3, saved_arg(m_link, 2));
     set_word(D4, saved_arg(m_link, 3));
@@ -652,19 +648,19 @@ void lct_block_args(uint32_t function) {
 // The block reads and writes share one trap.
 ROUTINE(dc_read_lct)
     COUNT(12);
-    driver_enter(m_block, true, 0x56);
+    driver_enter(m_block, true, SS_DC);
     lct_block_args(7);
   LOOP(trap);
-    TRAP0_AT(0x8E, 0x11fe98);
+    TRAP0_AT(I_SetStt, 0x11fe98);
     QV_TAIL(m_block, 4, 6, D0 = 0);
   LABEL(write_lct, 0x11feca);
     COUNT(13);
-    driver_enter(m_block, true, 0x56);
+    driver_enter(m_block, true, SS_DC);
     lct_block_args(28);
     AGAIN(trap);
   LABEL(write_fct, 0x11feee);
     COUNT(11);
-    driver_enter(m_block, true, 0x56);
+    driver_enter(m_block, true, SS_DC);
     D2 = 2;
     set_word(D3, saved_arg(m_block, 2));
     set_word(D4, saved_arg(m_block, 3));
@@ -673,16 +669,16 @@ ROUTINE(dc_read_lct)
     AGAIN(trap);
 END_ROUTINE(dc_read_lct)
 
-// ---- pointer (0x59) and graphics cursor (0x52) ------------------------------------
+// ---- pointer (SS_PT) and graphics cursor (SS_GC) ----------------------------------
 
 ROUTINE(pt_read)
     COUNT(6);
     D0 = arg(1);
     D1 = arg(2);
     save_registers(m_d12a0);
-    D1 = 0x59;
+    D1 = SS_PT;
     set_word(D2, 0);
-    TRAP0_AT(0x8D, 0x11ff2a);
+    TRAP0_AT(I_GetStt, 0x11ff2a);
     QV_TAIL(m_d12a0, 15, 6,
             (write32(saved_arg(m_d12a0, 2), D0 & 0xFFFFu), write32(saved_arg(m_d12a0, 3), sign_extend16(D1 >> 16)),
              write32(saved_arg(m_d12a0, 4), sign_extend16(D1)), D0 = 0));
@@ -690,15 +686,15 @@ END_ROUTINE(pt_read)
 
 ROUTINE(pt_set_position)
     COUNT(9);
-    driver_enter(reg_d1 | reg_d2 | reg_d3, true, 0x59);
+    driver_enter(reg_d1 | reg_d2 | reg_d3, true, SS_PT);
     D2 = 3;
     D3 = pack_words(saved_arg(reg_d1 | reg_d2 | reg_d3, 2), saved_arg(reg_d1 | reg_d2 | reg_d3, 3));
   LOOP(trap);
-    TRAP0_AT(0x8E, 0x11ff76);
+    TRAP0_AT(I_SetStt, 0x11ff76);
     QV_TAIL(reg_d1 | reg_d2 | reg_d3, 4, 6, D0 = 0);
   LABEL(setstat_4, 0x11ff88);
     COUNT(10);
-    driver_enter(reg_d1 | reg_d2 | reg_d3, true, 0x59);
+    driver_enter(reg_d1 | reg_d2 | reg_d3, true, SS_PT);
     D2 = 4;
     D3 = pack_words(saved_arg(reg_d1 | reg_d2 | reg_d3, 2), saved_arg(reg_d1 | reg_d2 | reg_d3, 3));
     AGAIN(trap);
@@ -716,35 +712,35 @@ void cursor_pair(uint32_t function) {
 // Every cursor function but the pattern shares one trap; gc_origin lies above it.
 ROUTINE(gc_flash)
     COUNT(11);
-    driver_enter(m_cursor, true, 0x52);
+    driver_enter(m_cursor, true, SS_GC);
     cursor_pair(6);
   LOOP(trap);
-    TRAP0_AT(0x8E, 0x11fff0);
+    TRAP0_AT(I_SetStt, 0x11fff0);
     QV_TAIL(m_cursor, 4, 6, D0 = 0);
   LABEL(position, 0x11ffa8);
     COUNT(10);
-    driver_enter(m_cursor, true, 0x52);
+    driver_enter(m_cursor, true, SS_GC);
     cursor_pair(0);
     goto trap;
   LABEL(show, 0x11ffc0);
     COUNT(6);
-    driver_enter(m_cursor, false, 0x52);
+    driver_enter(m_cursor, false, SS_GC);
     D2 = 1;
     goto trap;
   LABEL(hide, 0x11ffcc);
     COUNT(6);
-    driver_enter(m_cursor, false, 0x52);
+    driver_enter(m_cursor, false, SS_GC);
     D2 = 2;
     goto trap;
   LABEL(color, 0x11ffd8);
     COUNT(7);
-    driver_enter(m_cursor, true, 0x52);
+    driver_enter(m_cursor, true, SS_GC);
     D2 = 4;
     D3 = saved_arg(m_cursor, 2);
     goto trap;
   LABEL(origin, 0x120044);
     COUNT(8);
-    driver_enter(m_cursor, true, 0x52);
+    driver_enter(m_cursor, true, SS_GC);
     D2 = 5;
     D3 = saved_arg(m_cursor, 2);
     AGAIN(trap);
@@ -752,7 +748,7 @@ END_ROUTINE(gc_flash)
 
 ROUTINE(gc_pattern)
     COUNT(14);
-    driver_enter(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_a0, true, 0x52);
+    driver_enter(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_a0, true, SS_GC);
     {
         constexpr uint16_t mask = reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_a0;
         D2 = 3;
@@ -761,6 +757,6 @@ ROUTINE(gc_pattern)
         set_word(D5, saved_arg(mask, 6));
         A0 = saved_arg(mask, 7);
     }
-    TRAP0_AT(0x8E, 0x120032);
+    TRAP0_AT(I_SetStt, 0x120032);
     QV_TAIL(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_a0, 4, 6, D0 = 0);
 END_ROUTINE(gc_pattern)

@@ -6,6 +6,12 @@
 #include "game/lib/globals.h"
 #include "game/lib/strings.h"
 
+namespace {
+constexpr uint16_t name_equal_saved = reg_d2 | reg_a2 | reg_a3;
+constexpr uint16_t devname_saved = reg_d2 | reg_d3;
+constexpr uint16_t devparam_saved = reg_d2 | reg_a2;
+}  // namespace
+
 ROUTINE(lib_set_carry)
     COUNT(2);
     cpu.flag_c = 1;
@@ -25,20 +31,20 @@ END_ROUTINE(csd_after_colon)
 
 // A2 = name, A3 = field, D2 = the upper-case byte of name.
 ROUTINE(csd_name_equal)
-    save_registers(reg_d2 | reg_a2 | reg_a3);
-    A2 = read32(A7 + 16);
-    A3 = read32(A7 + 20);
+    save_registers(name_equal_saved);
+    A2 = saved_arg(name_equal_saved, 1);
+    A3 = saved_arg(name_equal_saved, 2);
   LOOP(next);
     if (read8(A2) == 0) goto end;
     if (read8(A2) == ':') {
         COUNT(6);
         goto end;
     }
-    push32(sign_extend8(read8(A2)));
+    push_args({sign_extend8(read8(A2))});
     CALL(lib_toupper);
     A7 += 4;
     D2 = D0;
-    push32(sign_extend8(read8(A3)));
+    push_args({sign_extend8(read8(A3))});
     CALL(lib_toupper);
     A7 += 4;
     if (D0 != D2) {
@@ -62,22 +68,21 @@ ROUTINE(csd_name_equal)
         D0 = 0;
     }
   done:
-    restore_registers(reg_d2 | reg_a2 | reg_a3);
+    restore_registers(name_equal_saved);
     RTS();
 END_ROUTINE(csd_name_equal)
 
 // D2 = the path, D3 = the number of the next line of the type.
 ROUTINE(csd_devname)
     COUNT(8);
-    save_registers(reg_d2 | reg_d3);
-    push32(1);
-    push32(read32(csd_path_name.address()));
+    save_registers(devname_saved);
+    push_args({csd_path_name, 1});
     CALL(lib_open);
     A7 += 8;
     if (D0 == 0xFFFFFFFFu) {
         COUNT(8);
         D0 = 0;
-        restore_registers(reg_d2 | reg_d3);
+        restore_registers(devname_saved);
         RTS();
     }
     COUNT(4);
@@ -85,43 +90,41 @@ ROUTINE(csd_devname)
     D3 = 1;
   LOOP(line);
     COUNT(6);
-    push32(csd_line_size);
-    push32(csd_line_buffer.address());
-    push32(D2);
+    push_args({D2, csd_line_buffer.address(), csd_line_size});
     CALL(lib_readln);
     A7 += 12;
     if (int32_t(D0) <= 0) goto end;
-    push32(csd_line_buffer.address());
+    push_args({csd_line_buffer.address()});
     CALL(lib_atoi);
     A7 += 4;
-    if (D0 != read32(A7 + 12)) {
+    if (D0 != saved_arg(devname_saved, 1)) {
         COUNT(6);
         AGAIN(line);
     }
     D3 += 1;
-    if (D3 - 1 != read32(A7 + 16)) {
+    if (D3 - 1 != saved_arg(devname_saved, 2)) {
         COUNT(10);
         AGAIN(line);
     }
     COUNT(24);
-    push32(D2);
+    push_args({D2});
     CALL(lib_close);
     A7 += 4;
-    push32(csd_line_buffer.address());
+    push_args({csd_line_buffer.address()});
     CALL(csd_name_field);
     A7 += 4;
-    push32(D0);
+    push_args({D0});
     CALL(lib_strdup);
     A7 += 4;
-    restore_registers(reg_d2 | reg_d3);
+    restore_registers(devname_saved);
     RTS();
   end:
     COUNT(10);
-    push32(D2);
+    push_args({D2});
     CALL(lib_close);
     A7 += 4;
     D0 = 0;
-    restore_registers(reg_d2 | reg_d3);
+    restore_registers(devname_saved);
     RTS();
 END_ROUTINE(csd_devname)
 
@@ -133,33 +136,29 @@ ROUTINE(csd_devparam)
         RTS();
     }
     COUNT(5);
-    save_registers(reg_d2 | reg_a2);
-    push32(1);
-    push32(read32(csd_path_name.address()));
+    save_registers(devparam_saved);
+    push_args({csd_path_name, 1});
     CALL(lib_open);
     A7 += 8;
     if (D0 == 0xFFFFFFFFu) {
         COUNT(4);
         D0 = 0;
-        restore_registers(reg_d2 | reg_a2);
+        restore_registers(devparam_saved);
         RTS();
     }
     COUNT(2);
     D2 = D0;
   LOOP(line);
     COUNT(6);
-    push32(csd_line_size);
-    push32(csd_line_buffer.address());
-    push32(D2);
+    push_args({D2, csd_line_buffer.address(), csd_line_size});
     CALL(lib_readln);
     A7 += 12;
     if (int32_t(D0) <= 0) goto end;
-    push32(csd_line_buffer.address());
+    push_args({csd_line_buffer.address()});
     CALL(csd_after_colon);
     A7 += 4;
     A2 = D0;
-    push32(A2);
-    push32(read32(A7 + 16));
+    push_args({saved_arg(devparam_saved, 1), A2});
     CALL(csd_name_equal);
     A7 += 8;
     if (D0 == 0) {
@@ -167,24 +166,24 @@ ROUTINE(csd_devparam)
         AGAIN(line);
     }
     COUNT(22);
-    push32(D2);
+    push_args({D2});
     CALL(lib_close);
     A7 += 4;
-    push32(A2);
+    push_args({A2});
     CALL(csd_line_rest);
     A7 += 4;
-    push32(D0);
+    push_args({D0});
     CALL(lib_strdup);
     A7 += 4;
-    restore_registers(reg_d2 | reg_a2);
+    restore_registers(devparam_saved);
     RTS();
   end:
     COUNT(7);
-    push32(D2);
+    push_args({D2});
     CALL(lib_close);
     A7 += 4;
     D0 = 0;
-    restore_registers(reg_d2 | reg_a2);
+    restore_registers(devparam_saved);
     RTS();
 END_ROUTINE(csd_devparam)
 

@@ -12,6 +12,7 @@ uint32_t end_of(uint32_t block) { return block + 8u * units_of(block); }
 uint32_t first_area() { return heap_areas.address() + 8u * 31u; }
 uint32_t last_area() { return heap_areas.address(); }
 constexpr uint16_t m_malloc = reg_d2 | reg_a2 | reg_a3;
+constexpr uint16_t release_saved = reg_a2 | reg_a3 | reg_a4;
 }  // namespace
 
 // D2 = units wanted, A2 = prev, A3 = the block examined.
@@ -24,7 +25,7 @@ ROUTINE(lib_malloc)
     }
     COUNT(6);
     save_registers(m_malloc);
-    D2 = ((read32(A7 + 16) + 7u) >> 3) + 1u;
+    D2 = ((saved_arg(m_malloc, 1) + 7u) >> 3) + 1u;
     if (heap_freep == 0) {
         COUNT(4);
         heap_freep = uint32_t(heap_base.address());
@@ -38,7 +39,7 @@ ROUTINE(lib_malloc)
     if (units_of(A3) >= D2) goto found;
     if (A3 != heap_freep) goto step;
     COUNT(6);
-    push32(D2);
+    push_args({D2});
     CALL(heap_morecore);
     A7 += 4;
     if (D0 == 0) {
@@ -72,7 +73,7 @@ END_ROUTINE(lib_malloc)
 ROUTINE(heap_morecore)
     COUNT(15);
     save_registers(reg_a2);
-    push32(((read32(A7 + 8) + 511u) & ~511u) * 8u);
+    push_args({((saved_arg(reg_a2, 1) + 511u) & ~511u) * 8u});
     CALL(lib_srqmem);
     A7 += 4;
     if (D0 == 0xFFFFFFFFu) {
@@ -85,13 +86,12 @@ ROUTINE(heap_morecore)
     A2 = D0;
     write32(A2 + 4, last_srqmem_size / 8u);
     write32(A2, heap_tag);
-    push32(A2);
+    push_args({A2});
     CALL(heap_record_area);
     A7 += 4;
     if (D0 == 0) {
         COUNT(8);
-        push32(A2);
-        push32(last_srqmem_size);
+        push_args({last_srqmem_size, A2});
         CALL(lib_srtmem);
         A7 += 8;
         D0 = 0;
@@ -99,7 +99,7 @@ ROUTINE(heap_morecore)
         RTS();
     }
     COUNT(12);
-    push32(A2 + 8);
+    push_args({A2 + 8});
     CALL(heap_insert_free);
     A7 += 4;
     D0 = heap_freep;
@@ -147,17 +147,17 @@ ROUTINE(lib_free)
     COUNT(2);
     if (arg(1) == 0) RTS();
     COUNT(5);
-    push32(arg(1));
+    push_args({arg(1)});
     CALL(heap_owns);
     A7 += 4;
     if (D0 == 0) RTS();
     COUNT(6);
-    push32(arg(1));
+    push_args({arg(1)});
     CALL(heap_insert_free);
     A7 += 4;
     if (D0 == 0) RTS();
     COUNT(3);
-    push32(D0);
+    push_args({D0});
     CALL(heap_release_areas);
     A7 += 4;
     RTS();
@@ -240,8 +240,8 @@ END_ROUTINE(heap_insert_free)
 // A2 = the cursor entry, A3 = bp, A4 = its predecessor, then the remainder.
 ROUTINE(heap_release_areas)
     COUNT(9);
-    save_registers(reg_a2 | reg_a3 | reg_a4);
-    A3 = read32(A7 + 16);
+    save_registers(release_saved);
+    A3 = saved_arg(release_saved, 1);
     A2 = heap_release_cursor;
   LOOP(scan);
     if (A3 >= read32(A2) && end_of(A3) < read32(A2) + 8u * read32(A2 + 4)) {
@@ -279,17 +279,16 @@ ROUTINE(heap_release_areas)
         write32(A1, next_of(A3));
         A4 = A1;
     }
-    push32(A3);
-    push32(read32(A2 + 4) * 8u);
+    push_args({read32(A2 + 4) * 8u, A3});
     CALL(lib_srtmem);
     A7 += 8;
     write32(A2, 0);
     write32(A2 + 4, 0);
     if (A4 == 0) goto done;
-    push32(A4);
+    push_args({A4});
     CALL(heap_release_areas);
     A7 += 4;
   done:
-    restore_registers(reg_a2 | reg_a3 | reg_a4);
+    restore_registers(release_saved);
     RTS();
 END_ROUTINE(heap_release_areas)

@@ -103,8 +103,7 @@ ROUTINE(unpack_initial_data)
         write32(A1, read32(A1) + A5);
     }
     COUNT(1);
-    set_word(D7, D7 - 1);
-    if ((D7 & 0xFFFF) != 0) AGAIN(record);
+    if (count_down(D7)) AGAIN(record);
   done:
     COUNT(2);
     restore_registers(reg_d0 | reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_d6 | reg_d7 | reg_a0 | reg_a1 |
@@ -117,8 +116,7 @@ ROUTINE(unpack_read_value)
     COUNT(2);
     D5 = 0;
   LOOP(next);
-    set_word(D6, D6 - 1);
-    if ((D6 & 0xFFFF) == 0xFFFF) {
+    if (!dbra(D6)) {   // entered at the DBRA: D6.w bytes
         COUNT(2);
         RTS();
     }

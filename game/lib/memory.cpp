@@ -2,6 +2,9 @@
 #include "game/lib/memory.h"
 
 namespace {
+constexpr uint16_t memset_saved = reg_d6 | reg_d7 | reg_a3;
+constexpr uint16_t memmove_saved = reg_d0 | reg_d1 | reg_d2 | reg_a0 | reg_a1 | reg_a2;
+
 // A loop over 32-bit counts runs on a 16-bit counter extended by its high
 // half: 3 more counts at each 65,536 units still to go.
 void extension_count(uint32_t remaining) {
@@ -21,10 +24,10 @@ void copy_byte_down() {
 
 ROUTINE(lib_memset)
     COUNT(8);
-    save_registers(reg_d6 | reg_d7 | reg_a3);
-    A3 = read32(A7 + 16);
-    D6 = read32(A7 + 20);
-    D7 = read32(A7 + 24);
+    save_registers(memset_saved);
+    A3 = saved_arg(memset_saved, 1);
+    D6 = saved_arg(memset_saved, 2);
+    D7 = saved_arg(memset_saved, 3);
   LOOP(fill);
     if (D7 != 0) {
         COUNT(5);
@@ -35,25 +38,25 @@ ROUTINE(lib_memset)
     }
     COUNT(5);
     D0 = 0;
-    restore_registers(reg_d6 | reg_d7 | reg_a3);
+    restore_registers(memset_saved);
     RTS();
 END_ROUTINE(lib_memset)
 
 ROUTINE(lib_memmove)
     COUNT(5);
-    save_registers(reg_d0 | reg_d1 | reg_d2 | reg_a0 | reg_a1 | reg_a2);
-    if (read32(A7 + 36) == 0) {
+    save_registers(memmove_saved);
+    if (saved_arg(memmove_saved, 3) == 0) {
         COUNT(4);
-        restore_registers(reg_d0 | reg_d1 | reg_d2 | reg_a0 | reg_a1 | reg_a2);
+        restore_registers(memmove_saved);
         RTS();
     }
     COUNT(1);
-    A0 = read32(A7 + 28);
-    A2 = read32(A7 + 32);
-    D2 = read32(A7 + 36);
+    A0 = saved_arg(memmove_saved, 1);
+    A2 = saved_arg(memmove_saved, 2);
+    D2 = saved_arg(memmove_saved, 3);
     CALL(memmove_core);
     COUNT(3);
-    restore_registers(reg_d0 | reg_d1 | reg_d2 | reg_a0 | reg_a1 | reg_a2);
+    restore_registers(memmove_saved);
     RTS();
 END_ROUTINE(lib_memmove)
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint32_t F_Exit = 0x06;
-constexpr uint32_t I_WritLn = 0x8C;
 constexpr uint32_t module_name_field = 12;   // M$Name
 constexpr uint32_t module_attr_field = 20;   // M$Attr
 constexpr uint32_t attr_a4_bit = 0x20;
@@ -143,13 +141,11 @@ ROUTINE(lib_start)
     COUNT(6);
     D0 = pop32();   // argc
     D1 = pop32();   // argv
-    push32(lib_environ);
-    push32(D1);
-    push32(D0);
+    push_args({D0, D1, lib_environ});
     A6 = 0;
     CALL_GUEST_UNCHECKED(game_main_at);
     COUNT(2);
-    push32(0);
+    push_args({0});
     CALL(lib_exit);
     fatal_error("lib_exit returned to the start-up");
 END_ROUTINE(lib_start)
@@ -171,12 +167,11 @@ ROUTINE(lib_setup_a5)
     if (int32_t(D0) < 0) goto copied;
     COUNT(1);
   LOOP(copy);
-    if ((D0 & 0xFFFF) == 0) goto copied;
+    if (!dbra(D0)) goto copied;   // entered at the DBRA: D0.w bytes
     COUNT(2);
     write8(A2, read8(A1));
     A1 += 1;
     A2 += 1;
-    set_word(D0, D0 - 1);
     AGAIN(copy);
   copied:
     COUNT(4);
@@ -193,7 +188,7 @@ ROUTINE(lib_stack_init)
     D0 = A7;
     stack_base = D0;
     stack_low_water = D0;
-    push32(uint32_t(-stack_probe_size));
+    push_args({uint32_t(-stack_probe_size)});
     CALL(lib_stack_check);
     COUNT(2);
     A7 += 4;
@@ -205,7 +200,7 @@ END_ROUTINE(lib_stack_init)
 ROUTINE(lib_stack_check)
     COUNT(5);
     push32(A0);
-    A0 = A7 + read32(A7 + 8);
+    A0 = A7 + pushed_arg(1, 1);
     if (A0 >= stack_low_water) {
         COUNT(2);
         A0 = pop32();
@@ -222,7 +217,7 @@ ROUTINE(lib_stack_check)
     A0 = stack_overflow_text_at;
     CALL(lib_write_err);
     COUNT(2);
-    push32(1);
+    push_args({1});
     CALL(lib_exit_now);
     fatal_error("lib_exit_now returned to the stack check");
 END_ROUTINE(lib_stack_check)

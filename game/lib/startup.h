@@ -6,9 +6,6 @@
 
 #include "runtime/machine/translated.h"
 
-// The game's main(argc, argv, envp), a routine of the game core.
-inline constexpr uint32_t game_main_at = 0x102a0c;
-
 // The stack overflow text in the module image.
 inline constexpr uint32_t stack_overflow_text_at = 0x1043CA;
 

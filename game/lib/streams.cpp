@@ -11,6 +11,8 @@ void set_flags(uint32_t record, uint32_t bits) { write16(record + sr_flags, uint
 void clear_flags(uint32_t record, uint32_t bits) { write16(record + sr_flags, uint16_t(flags_of(record) & ~bits)); }
 uint32_t path_of(uint32_t record) { return sign_extend16(read16(record + sr_path)); }
 uint32_t size_of(uint32_t record) { return sign_extend16(read16(record + sr_size)); }
+constexpr uint16_t close_saved = reg_d2 | reg_a2;
+constexpr uint16_t write_out_saved = reg_d2 | reg_a2;
 }  // namespace
 
 // Records 0 to 2 become paths 0 (read, not RBF), 1 and 2 (write).
@@ -39,7 +41,7 @@ ROUTINE(lib_close_all_streams)
     A2 = stream_table.address();
   LOOP(next);
     COUNT(8);
-    push32(A2);
+    push_args({A2});
     CALL(stream_close);
     A7 += 4;
     A2 += stream_record_size;
@@ -57,14 +59,14 @@ ROUTINE(stream_close)
         RTS();
     }
     COUNT(19);
-    save_registers(reg_d2 | reg_a2);
-    A2 = read32(A7 + 12);
+    save_registers(close_saved);
+    A2 = saved_arg(close_saved, 1);
     D2 = 0;
     if (flags_of(A2) & sf_set_up) {
         COUNT(7);
         if (!(flags_of(A2) & sf_write)) goto close;
         COUNT(4);
-        push32(A2);
+        push_args({A2});
         CALL(stream_flush);
         A7 += 4;
         D2 = D0;
@@ -73,13 +75,13 @@ ROUTINE(stream_close)
     if (flags_of(A2) == 0) goto release;
     COUNT(5);
   close:
-    push32(path_of(A2));
+    push_args({path_of(A2)});
     CALL(lib_close);
     A7 += 4;
   release:
     if (!(flags_of(A2) & sf_allocated)) goto clear;
     COUNT(3);
-    push32(read32(A2 + sr_base));
+    push_args({read32(A2 + sr_base)});
     CALL(lib_free);
     A7 += 4;
   clear:
@@ -91,7 +93,7 @@ ROUTINE(stream_close)
     write32(A2 + sr_read_fn, 0);
     write32(A2 + sr_write_fn, 0);
     D0 = D2;
-    restore_registers(reg_d2 | reg_a2);
+    restore_registers(close_saved);
     RTS();
 END_ROUTINE(stream_close)
 
@@ -104,11 +106,11 @@ ROUTINE(stream_flush)
     COUNT(18);
     if (flags_of(arg(1)) & sf_set_up) goto write_out;
     COUNT(3);
-    push32(arg(1));
+    push_args({arg(1)});
     CALL(stream_setup_buffer);
     A7 += 4;
   write_out:
-    push32(arg(1));
+    push_args({arg(1)});
     CALL(stream_write_out);
     A7 += 4;
     RTS();
@@ -117,18 +119,17 @@ END_ROUTINE(stream_flush)
 // A2 = the record, D2 = the bytes still to write.
 ROUTINE(stream_write_out)
     COUNT(6);
-    save_registers(reg_d2 | reg_a2);
-    A2 = read32(A7 + 12);
+    save_registers(write_out_saved);
+    A2 = saved_arg(write_out_saved, 1);
     if (flags_of(A2) & sf_write_mode) goto write_mode;
     COUNT(18);
     if (read32(A2 + sr_pos) == read32(A2 + sr_end)) goto write_mode_set;
     COUNT(11);
-    push32(0);
-    push32(A2);
+    push_args({0});   // the seek's whence, pushed before the position is asked for
+    push_args({A2});
     CALL(stream_tell);
     A7 += 4;
-    push32(D0);
-    push32(path_of(A2));
+    push_args({path_of(A2), D0});
     CALL(lib_lseek);
     A7 += 12;
     goto write_mode_set;
@@ -141,16 +142,14 @@ ROUTINE(stream_write_out)
     COUNT(19);
     write32(A2 + sr_pos, read32(A2 + sr_base));
   LOOP(write);
-    push32(D2);
-    push32(read32(A2 + sr_pos));
-    push32(path_of(A2));
+    push_args({path_of(A2), read32(A2 + sr_pos), D2});
     CALL_GUEST(read32(A2 + sr_write_fn));
     A7 += 12;
     if (D0 == 0xFFFFFFFFu) {
         COUNT(9);
         set_flags(A2, sf_error);
         write32(A2 + sr_pos, read32(A2 + sr_base));
-        restore_registers(reg_d2 | reg_a2);
+        restore_registers(write_out_saved);
         RTS();
     }
     COUNT(16);
@@ -162,7 +161,7 @@ ROUTINE(stream_write_out)
     write32(A2 + sr_pos, read32(A2 + sr_base));
     write32(A2 + sr_end, read32(A2 + sr_base) + size_of(A2));
     D0 = 0;
-    restore_registers(reg_d2 | reg_a2);
+    restore_registers(write_out_saved);
     RTS();
 END_ROUTINE(stream_write_out)
 
@@ -180,13 +179,11 @@ ROUTINE(stream_tell)
     }
     if (flags_of(arg(1)) & sf_set_up) goto ask;
     COUNT(3);
-    push32(arg(1));
+    push_args({arg(1)});
     CALL(stream_setup_buffer);
     A7 += 4;
   ask:
-    push32(1);
-    push32(0);
-    push32(path_of(arg(3)));
+    push_args({path_of(arg(1)), 0, 1});
     CALL(lib_lseek);
     A7 += 12;
     A0 = arg(1);
@@ -209,9 +206,7 @@ ROUTINE(stream_setup_buffer)
     A2 = frame_arg(1);
     if (flags_of(A2) & (sf_not_rbf | sf_rbf)) goto functions;
     COUNT(15);
-    push32(A6 - 128);
-    push32(path_of(A2));
-    push32(0);
+    push_args({SS_Opt, path_of(A2), A6 - 128});
     CALL(lib_getstat);
     A7 += 12;
     set_flags(A2, read8(A6 - 128) == 1 ? sf_rbf : sf_not_rbf);
@@ -235,12 +230,11 @@ ROUTINE(stream_setup_buffer)
         goto install;
     }
     COUNT(18);
-    push32(size_of(A2));
+    push_args({size_of(A2)});
     CALL(lib_malloc);
     A7 += 4;
   install:
-    push32(D0);
-    push32(A2);
+    push_args({A2, D0});
     CALL(stream_set_buffer);
     A7 += 8;
     if (flags_of(A2) & sf_buffer) set_flags(A2, sf_allocated);
@@ -254,23 +248,23 @@ END_ROUTINE(stream_setup_buffer)
 ROUTINE(stream_set_buffer)
     COUNT(22);
     save_registers(reg_a2);
-    A2 = read32(A7 + 8);
+    A2 = saved_arg(reg_a2, 1);
     if (!(flags_of(A2) & sf_write_mode)) goto free_old;
     COUNT(3);
-    push32(A2);
+    push_args({A2});
     CALL(stream_flush);
     A7 += 4;
   free_old:
     if (!(flags_of(A2) & sf_allocated)) goto install;
     COUNT(4);
-    push32(read32(A2 + sr_base));
+    push_args({read32(A2 + sr_base)});
     CALL(lib_free);
     A7 += 4;
     clear_flags(A2, sf_allocated);
   install:
     clear_flags(A2, sf_write_mode | sf_buffer | sf_unbuffered);
-    write32(A2 + sr_base, read32(A7 + 12));
-    if (read32(A7 + 12) != 0) {
+    write32(A2 + sr_base, saved_arg(reg_a2, 2));
+    if (saved_arg(reg_a2, 2) != 0) {
         set_flags(A2, sf_buffer);
         if (read16(A2 + sr_size) == 0) {
             COUNT(2);

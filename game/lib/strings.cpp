@@ -5,29 +5,28 @@
 #include "game/lib/heap.h"
 
 namespace {
-// The class byte of a character code taken as a signed index into char_class.
-uint8_t class_of(uint32_t signed_index) { return read8(char_class.address() + signed_index); }
+// Class bits of char_class, which a character code indexes as a signed word.
 constexpr uint8_t class_digit = 0x08;
 constexpr uint8_t class_lower = 0x04;
+constexpr uint16_t strpos_saved = reg_d2 | reg_a2;
 }  // namespace
 
 // Position (from 1) of the first occurrence of pattern at or after start.
 ROUTINE(lib_strpos)
     COUNT(8);
-    save_registers(reg_d2 | reg_a2);
-    D2 = read32(A7 + 12);                          // start
-    A2 = read32(A7 + 16) + D2 - 1;                 // s + start - 1
+    save_registers(strpos_saved);
+    D2 = saved_arg(strpos_saved, 1);                    // start
+    A2 = saved_arg(strpos_saved, 2) + D2 - 1;           // s + start - 1
   LOOP(scan);
     if (read8(A2) == 0) goto none;
     COUNT(5);
-    push32(read32(A7 + 20));                       // pattern
-    push32(A2);
+    push_args({A2, saved_arg(strpos_saved, 3)});       // pattern
     CALL(lib_has_prefix);
     A7 += 8;
     if (D0 == 1) {
         COUNT(8);
         D0 = D2;
-        restore_registers(reg_d2 | reg_a2);
+        restore_registers(strpos_saved);
         RTS();
     }
     COUNT(5);
@@ -37,7 +36,7 @@ ROUTINE(lib_strpos)
   none:
     COUNT(5);
     D0 = 0;
-    restore_registers(reg_d2 | reg_a2);
+    restore_registers(strpos_saved);
     RTS();
 END_ROUTINE(lib_strpos)
 
@@ -189,7 +188,7 @@ END_ROUTINE(lib_strchr)
 
 ROUTINE(lib_toupper)
     D0 = arg(1);
-    if (class_of(sign_extend16(D0)) & class_lower) {
+    if (char_class[D0] & class_lower) {
         COUNT(14);
         D0 &= 0xFFFFFFDFu;
     } else {
@@ -224,7 +223,7 @@ ROUTINE(lib_atoi)
         A0 += 1;
     }
   LOOP(digits);
-    if (class_of(sign_extend8(read8(A0))) & class_digit) {
+    if (char_class[sign_extend8(read8(A0))] & class_digit) {
         COUNT(17);
         D0 = D0 * 10u + (uint32_t(read8(A0)) - uint32_t('0'));
         A0 += 1;
@@ -238,11 +237,11 @@ END_ROUTINE(lib_atoi)
 // A heap copy of s, or -1 when there is no room.
 ROUTINE(lib_strdup)
     COUNT(5);
-    push32(arg(1));
+    push_args({arg(1)});
     CALL(lib_strlen);
     COUNT(5);
     A7 += 4;
-    push32(D0 + 1);
+    push_args({D0 + 1});
     CALL(lib_malloc);
     COUNT(3);
     A7 += 4;
@@ -252,8 +251,7 @@ ROUTINE(lib_strdup)
         RTS();
     }
     COUNT(3);
-    push32(arg(1));
-    push32(D0);
+    push_args({D0, arg(1)});
     CALL(lib_strcpy);
     COUNT(3);
     A7 += 8;

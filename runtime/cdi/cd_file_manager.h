@@ -6,6 +6,7 @@
 
 #include "runtime/cdi/disc.h"
 #include "runtime/machine/state_stream.h"
+#include "runtime/os9/codes.h"
 
 inline constexpr int open_file_capacity = 16;
 
@@ -27,10 +28,6 @@ struct PlayState {
 };
 
 extern PlayState play_state;
-
-// Set-status codes on a disc-file path.
-inline constexpr uint32_t SS_Play = 0x2D;
-inline constexpr uint32_t SS_Abort = 0x31;
 
 // Submode bits of a sector's subheader.
 inline constexpr uint8_t submode_eor = 0x01;

@@ -84,7 +84,7 @@ uint32_t cd_read(int32_t slot, uint32_t address, uint32_t count, uint32_t* bytes
 }
 
 uint32_t cd_getstat(uint32_t code) {
-    if (code >= 0x3B && code <= 0x3D) return audio_getstat(code);
+    if (code >= SS_SM && code <= SC_Atten) return audio_getstat(code);
     log_message(1, "cdfm: unknown getstat %x", code);
     return E_UnkSvc;
 }
@@ -108,9 +108,9 @@ uint32_t cd_setstat(int32_t slot, uint32_t code) {
     case 0x39:
         log_message(1, "cdfm setstat %x ignored", code);
         return 0;
-    case 0x3B:
-    case 0x3C:
-    case 0x3D:
+    case SS_SM:
+    case SS_SD:
+    case SC_Atten:
         return audio_setstat(code);
     default:
         log_message(1, "cdfm: unknown setstat %x", code);

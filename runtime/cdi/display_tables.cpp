@@ -393,11 +393,11 @@ void execute_display_instruction(int plane, uint32_t instruction) {
 uint32_t ucm_setstat(uint32_t code) {
     uint32_t function = cpu.d[2] & 0xFFFF;
     switch (code) {
-    case 0x56:
+    case SS_DC:
         return display_control(function);
-    case 0x52:
+    case SS_GC:
         return graphics_cursor_control(function);
-    case 0x59:
+    case SS_PT:
         return ptr_setstat(code);
     default:
         log_message(1, "UCM setstat %x fn %x not implemented", code, function);
@@ -407,8 +407,8 @@ uint32_t ucm_setstat(uint32_t code) {
 
 uint32_t ucm_getstat(uint32_t code) {
     uint32_t function = cpu.d[2] & 0xFFFF;
-    if (code == 0x56 && function == 3) return display_control(3);
-    if (code == 0x59) return ptr_getstat(code);
+    if (code == SS_DC && function == 3) return display_control(3);
+    if (code == SS_PT) return ptr_getstat(code);
     log_message(1, "UCM getstat %x fn %x not implemented", code, function);
     return E_UnkSvc;
 }

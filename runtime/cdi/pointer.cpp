@@ -16,7 +16,7 @@ static int32_t low_word(uint32_t reg) { return int16_t(uint16_t(reg & 0xFFFF)); 
 
 uint32_t ptr_getstat(uint32_t code) {
     uint32_t function = cpu.d[2] & 0xFFFF;
-    if (code != 0x59 || function != 0) {
+    if (code != SS_PT || function != 0) {
         log_message(1, "PTR getstat %x fn %x", code, function);
         return E_UnkSvc;
     }
@@ -27,7 +27,7 @@ uint32_t ptr_getstat(uint32_t code) {
 
 uint32_t ptr_setstat(uint32_t code) {
     uint32_t function = cpu.d[2] & 0xFFFF;
-    if (code == 0x59) {
+    if (code == SS_PT) {
         switch (function) {
         case 1:
             pointer_signal = {int32_t(cpu.d[3] & 0xFFFF), current_pid()};

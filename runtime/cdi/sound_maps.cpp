@@ -41,7 +41,10 @@ void sound_map_decode(SoundMapPlay& play, int32_t id, int32_t continue_flag) {
     if (!continue_flag)
         for (int32_t& value : audio.sound_map_predictor) value = 0;
     SoundMapSlot slot = valid_id(id) ? audio.slots[id] : SoundMapSlot{};
-    const int32_t groups = slot.groups < 0 ? 0 : slot.groups > 0xFFFF ? 0xFFFF : slot.groups;
+    // The groups the map's block names (its +10 long and +26 word), which the
+    // game may point elsewhere than the map's own buffer.
+    const uint32_t buffer = slot.in_use ? guest_read32(slot.map_block + 10) : 0;
+    const int32_t groups = slot.in_use ? int32_t(guest_read16(slot.map_block + 26)) : 0;
     const uint8_t coding = uint8_t(slot.coding);
 
     std::vector<int16_t> left(size_t(groups) * max_group_samples);
@@ -49,7 +52,7 @@ void sound_map_decode(SoundMapPlay& play, int32_t id, int32_t continue_flag) {
     size_t n = 0;
     uint8_t group[sound_group_size];
     for (int32_t g = 0; g < groups; g++) {
-        guest_copy_out(group, slot.buffer + uint32_t(g) * sound_group_size, sound_group_size);
+        guest_copy_out(group, buffer + uint32_t(g) * sound_group_size, sound_group_size);
         n += size_t(adpcm_decode_group(group, coding, audio.sound_map_predictor, &left[n], &right[n]));
     }
 
@@ -69,7 +72,7 @@ void sound_map_decode(SoundMapPlay& play, int32_t id, int32_t continue_flag) {
 
     if (log_level >= 2) {
         uint32_t ck = 0;
-        for (uint32_t i = 0; i < uint32_t(groups) * sound_group_size; i++) ck = ck * 31 + guest_read8(slot.buffer + i);
+        for (uint32_t i = 0; i < uint32_t(groups) * sound_group_size; i++) ck = ck * 31 + guest_read8(buffer + i);
         log_message(2, "sm_decode id %d cyc %lld rendered %lld ck %08x cont %d", id,
                     (long long)cpu.instruction_count, (long long)audio.rendered, ck, continue_flag);
     }
@@ -179,7 +182,7 @@ static uint32_t sm_close() {
 uint32_t audio_setstat(uint32_t code) {
     const uint16_t function = uint16_t(cpu.d[2]);
     switch (code) {
-    case 0x3B:
+    case SS_SM:
         switch (function) {
         case 0: return sm_create();
         case 1: return sm_out();
@@ -187,13 +190,13 @@ uint32_t audio_setstat(uint32_t code) {
         case 3: return sm_close();
         default: log_message(1, "SM function %x not implemented", function); return 0;
         }
-    case 0x31:
+    case SS_Abort:
         sound_map_stop();
         return 0;
-    case 0x3C:
+    case SS_SD:
         log_message(1, "SD function %x not implemented", function);
         return 0;
-    case 0x3D: {
+    case SC_Atten: {
         audio_render(audio_time_now());
         const uint32_t value = cpu.d[3];
         audio.audio_attenuation[0] = int32_t((value >> 16) & 0xFF);
@@ -211,13 +214,13 @@ uint32_t audio_setstat(uint32_t code) {
 
 uint32_t audio_getstat(uint32_t code) {
     const uint16_t function = uint16_t(cpu.d[2]);
-    if (code == 0x3B && function == 0) {
+    if (code == SS_SM && function == 0) {
         const int32_t id = int16_t(cpu.d[3]);
         if (!valid_id(id) || !audio.slots[id].in_use) return E_BadSoundMap;
         cpu.a[0] = audio.slots[id].map_block;
         return 0;
     }
-    if (code == 0x3B && function == 1) {
+    if (code == SS_SM && function == 1) {
         const uint32_t at = cpu.a[0];
         if (!audio.current.active) {
             guest_write16(at, 0);

@@ -226,7 +226,7 @@ static inline void division_overflow() {
 
 void alu_divs_w(int32_t register_number, uint32_t divisor, uint32_t pc) {
     const int32_t q = int16_t(uint16_t(divisor));
-    if (q == 0) report_cpu_exception(5, pc);
+    if (q == 0) report_cpu_exception(vector_zero_divide, pc);
     uint32_t& reg = cpu.d[register_number & 7];
     const int32_t x = int32_t(reg);
     if (x == INT32_MIN && q == -1) {
@@ -249,7 +249,7 @@ void alu_divs_w(int32_t register_number, uint32_t divisor, uint32_t pc) {
 
 void alu_divu_w(int32_t register_number, uint32_t divisor, uint32_t pc) {
     const uint32_t q = divisor & 0xFFFF;
-    if (q == 0) report_cpu_exception(5, pc);
+    if (q == 0) report_cpu_exception(vector_zero_divide, pc);
     uint32_t& reg = cpu.d[register_number & 7];
     const uint32_t quotient = reg / q;
     if (quotient > 0xFFFF) {

@@ -59,6 +59,10 @@ constexpr uint32_t auto_entry_address(uint32_t start, const uint32_t* labels, ui
 // Routines register themselves at static initialisation (see translated.h);
 // the program's entry table is built from every routine linked into it.
 void register_routine(const RoutineInfo* routine);
+// For a test or benchmark program that serves an entry with a routine of its
+// own: the registered routine with this function is left out of every entry
+// table built afterwards.
+void withdraw_routine(NativeFunction function);
 size_t registered_routine_count();
 const RoutineInfo* registered_routine(size_t index);
 
@@ -98,4 +102,10 @@ const char* game_name_at(uint32_t address);
 
 [[noreturn]] void report_bad_entry(uint32_t entry, uint32_t routine_start);
 [[noreturn]] void report_a5_changed(uint32_t pc);
+// The 68000 exception vectors that end the program.
+enum CpuVector : int32_t {
+    vector_illegal_instruction = 4,   // ILLEGAL
+    vector_zero_divide = 5,           // DIVU/DIVS by 0
+    vector_chk = 6,                   // CHK out of bounds
+};
 [[noreturn]] void report_cpu_exception(int32_t vector, uint32_t pc);

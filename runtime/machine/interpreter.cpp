@@ -451,7 +451,7 @@ void line_4(uint32_t op) {
         if (size == 2) {   // CHK.W
             const int32_t bound = int16_t(uint16_t(read_operand(low_operand(op, 1), 1)));
             const int32_t value = int16_t(uint16_t(cpu.d[(op >> 9) & 7]));
-            if (value < 0 || value > bound) report_cpu_exception(6, interp_pc & guest_address_mask);
+            if (value < 0 || value > bound) report_cpu_exception(vector_chk, interp_pc & guest_address_mask);
         } else if (size == 3) {   // LEA
             cpu.a[(op >> 9) & 7] = low_operand(op, 2).address;
         } else {
@@ -518,7 +518,7 @@ void line_4(uint32_t op) {
         return;
     case 5:
         if (size == 3) {
-            if (op == 0x4AFC) report_cpu_exception(4, opcode_address & guest_address_mask);   // ILLEGAL
+            if (op == 0x4AFC) report_cpu_exception(vector_illegal_instruction, opcode_address & guest_address_mask);
             const EffectiveAddress ea = low_operand(op, 0);   // TAS
             const uint32_t value = read_operand(ea, 0);
             set_logic_flags(value, 0);

@@ -44,24 +44,39 @@
 //                               any callee can be served by a test double and a
 //                               routine not built yet is the run loop's fatal
 //                               report. CALL_UNCHECKED leaves out the A5 check.
-//   JSR (An), JSR through data  CALL_GUEST(address)
+//   JSR (An), JSR through data  CALL_GUEST(address); CALL_GUEST_UNCHECKED_AT(
+//                               address, label) when guest data names the
+//                               return address
 //   JMP (An), JMP through data  JUMP(address)
-//   TRAP #0 with a call code    TRAP0(F_Exit), TRAP0_AT(code, label)
+//   TRAP #0 with a call code    TRAP0(F_Exit), TRAP0_AT(code, label), with the
+//                               names of runtime/os9/codes.h (F_, I_, SS_)
 //   a loop that may yield       LOOP(head) ... AGAIN(head)
-//   DBRA Dn                     if (dbra(Dn)) goto head;  (or AGAIN)
+//   DBRA Dn                     if (dbra(Dn)) goto head;  (or AGAIN); a loop
+//                               entered at its DBRA tests at the head:
+//                               LOOP(head); if (!dbra(Dn)) goto done;
 //   SUBQ.W #1,Dn / BNE          if (count_down(Dn)) ...
 //   (d8,An,Dn.W), ADDA.W Dn     word_indexed(base, Dn)
 //   stack argument k (from 1)   arg(k) at entry, frame_arg(k) after LINK A6,
 //                               saved_arg(mask, k) after MOVEM.L mask,-(A7),
 //                               pushed_arg(longs, k) after pushes of longs
-//   the arguments of a call     push_args({first, second, ...})
+//   the arguments of a call     push_args({first, second, ...}), one argument
+//                               too; push32/pop32 only for values kept on the
+//                               stack. MOVE.L x,(A7) into the slots of the
+//                               call before: rewrite_args({first, ...})
 //   MOVEM.L                     save_registers(mask), restore_registers(mask)
 //   LINK/UNLK A6                link_a6(displacement), unlink_a6()
 //   MOVE.W/.B into a register   set_word(Dn, value), set_byte(Dn, value)
 //   EXT.W/EXT.L                 sign_extend8, sign_extend16
 //   ADD, SUB, CMP with flags    add_with_flags, subtract_with_flags, compare
 //   A5-relative globals         their names from the globals table; tables of
-//                               the sprite slots indexed as slot_x[s]
+//                               the sprite slots indexed as slot_x[s] (the
+//                               word-index rule), an entry's address as
+//                               slot_x.element_address(s)
+//   routines that differ in     one body, a macro of their file whose LOOPs
+//   one operation               give each routine entries of its own; the
+//                               difference a parameter, such as a host
+//                               function with no resume point inside
+//                               (RLE_DRAW_ROWS in game/core/rle_sprites.cpp)
 #pragma once
 
 #include <array>
@@ -120,6 +135,15 @@ inline uint32_t pop32() {
 inline uint32_t push_args(std::initializer_list<uint32_t> args) {
     for (const uint32_t* it = args.end(); it != args.begin();) push32(*--it);
     return uint32_t(args.size());
+}
+// The long arguments of the next call written over those of the call before,
+// in call order from A7 up, without moving A7.
+inline void rewrite_args(std::initializer_list<uint32_t> args) {
+    uint32_t at = cpu.a[7];
+    for (uint32_t value : args) {
+        guest_write32(at, value);
+        at += 4;
+    }
 }
 // Argument k (from 1) of a stack call, as the routine sees it at entry with
 // nothing yet pushed: the long at A7 + 4k.
@@ -302,6 +326,10 @@ inline void check_a5(uint32_t call_pc) {
 // JSR through a register or memory: the target is computed before the push.
 #define CALL_GUEST(target) QV_CALL_GUEST_((target), QV_AUTO_ENTRY_(__COUNTER__), true)
 #define CALL_GUEST_UNCHECKED(target) QV_CALL_GUEST_((target), QV_AUTO_ENTRY_(__COUNTER__), false)
+// The same with a return address that guest data names (declared in ROUTINE_DECL).
+#define CALL_GUEST_UNCHECKED_AT(target, resume)                                                   \
+    static_assert(label_declared(routine_labels_, (resume)), "return address not declared"); \
+    QV_CALL_GUEST_((target), (resume), false)
 #define QV_CALL_GUEST_(target, return_point, checked)                                     \
     do {                                                                                  \
         uint32_t to_ = (target);                                                          \

@@ -5,24 +5,9 @@
 #include <vector>
 
 #include "runtime/machine/machine_state.h"
+#include "runtime/os9/codes.h"
 
 struct StateStream;
-
-// OS-9 error numbers.
-inline constexpr uint16_t E_PthFul = 200;
-inline constexpr uint16_t E_BPNum = 201;
-inline constexpr uint16_t E_BMode = 203;
-inline constexpr uint16_t E_MemFul = 207;
-inline constexpr uint16_t E_EOF = 211;
-inline constexpr uint16_t E_PNNF = 216;
-inline constexpr uint16_t E_MNF = 221;
-inline constexpr uint16_t E_IPrcID = 224;
-inline constexpr uint16_t E_NoChld = 226;
-inline constexpr uint16_t E_PrcFul = 229;
-inline constexpr uint16_t E_Read = 244;
-inline constexpr uint16_t E_Write = 245;
-inline constexpr uint16_t E_NotRdy = 246;
-inline constexpr uint16_t E_Full = 248;
 
 // ---- settings the host gives the kernel at start ------------------------------
 

@@ -268,7 +268,7 @@ uint32_t sys_setstt(uint32_t return_pc) {
     case path_video: return driver_result(ucm_setstat(code), return_pc);
     case path_pointer: return driver_result(ptr_setstat(code), return_pc);
     case path_nvr:
-        if (code != 0 && code != 2) log_message(1, "SetStt %x on nvr path", code);
+        if (code != SS_Opt && code != SS_Size) log_message(1, "SetStt %x on nvr path", code);
         return os9_ok(return_pc);
     default: return os9_ok(return_pc);
     }
@@ -276,23 +276,23 @@ uint32_t sys_setstt(uint32_t return_pc) {
 
 static uint32_t nvr_getstat(const PathRecord& path, uint32_t code, uint32_t return_pc) {
     bool file = path.nvr_file != 0;
-    if (code == 0) {
+    if (code == SS_Opt) {
         guest_fill(cpu.a[0], 0, 128);
         return os9_ok(return_pc);
     }
-    if (code == 0x43) {
+    if (code == 0x43) {   // the free space
         cpu.d[2] = nvr_free_space();
         return os9_ok(return_pc);
     }
-    if (file && code == 2) {
+    if (file && code == SS_Size) {
         cpu.d[2] = nvr_file_size(path.nvr_file);
         return os9_ok(return_pc);
     }
-    if (file && code == 5) {
+    if (file && code == SS_Pos) {
         cpu.d[2] = nvr_file_position(path.nvr_file);
         return os9_ok(return_pc);
     }
-    if (file && code == 6) {
+    if (file && code == SS_EOF) {
         if (nvr_file_position(path.nvr_file) >= nvr_file_size(path.nvr_file)) return os9_error(E_EOF, return_pc);
         return os9_ok(return_pc);
     }
@@ -307,15 +307,15 @@ uint32_t path_getstat(uint32_t number, uint32_t return_pc) {
     uint32_t code = cpu.d[1] & 0xFFFF;
     switch (path.type) {
     case path_cd_file:
-        if (code == 2) {
+        if (code == SS_Size) {
             cpu.d[2] = cd_file_size(path.cd_slot);
             return os9_ok(return_pc);
         }
-        if (code == 5) {
+        if (code == SS_Pos) {
             cpu.d[2] = cd_tell(path.cd_slot);
             return os9_ok(return_pc);
         }
-        if (code == 6) {
+        if (code == SS_EOF) {
             if (cd_tell(path.cd_slot) >= cd_file_size(path.cd_slot)) return os9_error(E_EOF, return_pc);
             cpu.d[1] = 0;
             return os9_ok(return_pc);
@@ -326,11 +326,11 @@ uint32_t path_getstat(uint32_t number, uint32_t return_pc) {
     case path_pointer: return driver_result(ptr_getstat(code), return_pc);
     case path_audio: return driver_result(audio_getstat(code), return_pc);
     default:
-        if (code == 0) {
+        if (code == SS_Opt) {
             guest_fill(cpu.a[0], 0, 128);
             return os9_ok(return_pc);
         }
-        if (code == 1) return os9_error(E_NotRdy, return_pc);
+        if (code == SS_Ready) return os9_error(E_NotRdy, return_pc);
         return os9_error(E_UnkSvc, return_pc);
     }
 }

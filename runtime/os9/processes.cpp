@@ -163,6 +163,10 @@ uint32_t sys_rte(uint32_t) {
     cpu.sr_system = c.sr_system & sr_system_mask;
     if (p->signal_mask > 0) p->signal_mask -= 1;
     cpu.pc = c.pc;
+    // A signal queued while the handler ran is delivered at the first yield
+    // after this call: make that the next back-edge, before any device event
+    // that falls due later can overwrite the state the signal reports.
+    if (signal_deliverable() && cpu.event_deadline > cpu.instruction_count) cpu.event_deadline = cpu.instruction_count;
     return c.pc;
 }
 

@@ -67,15 +67,16 @@ struct CallEntry {
 };
 
 static constexpr CallEntry call_list[] = {
-    {0x00, sys_link},    {0x01, sys_load},    {0x02, sys_ok},      {0x03, sys_fork},    {0x04, sys_wait},
-    {0x05, sys_chain},   {0x06, sys_exit},    {0x07, sys_mem},     {0x08, sys_send},    {0x09, sys_icpt},
-    {0x0A, sys_sleep},   {0x0C, sys_id},      {0x0D, sys_ok},      {0x15, sys_time},    {0x1D, sys_ok},
-    {0x1E, sys_rte},     {0x21, sys_ok},      {0x27, sys_setsys},  {0x28, sys_srqmem},  {0x29, sys_srtmem},
-    {0x56, sys_alarm},   {0x57, sys_sigmask}, {0x5C, sys_srqcmem}, {0x82, sys_dup},     {0x83, sys_create},
-    {0x84, sys_open},    {0x87, sys_delete},  {0x88, sys_seek},    {0x89, sys_read},    {0x8A, sys_write},
-    {0x8B, sys_readln},  {0x8C, sys_writln},  {0x8D, sys_getstt}, {0x8E, sys_setstt}, {0x8F, sys_close},
+    {F_Link, sys_link},       {F_Load, sys_load},       {F_UnLink, sys_ok},        {F_Fork, sys_fork},
+    {F_Wait, sys_wait},       {F_Chain, sys_chain},     {F_Exit, sys_exit},        {F_Mem, sys_mem},
+    {F_Send, sys_send},       {F_Icpt, sys_icpt},       {F_Sleep, sys_sleep},      {F_ID, sys_id},
+    {F_SPrior, sys_ok},       {F_Time, sys_time},       {F_UnLoad, sys_ok},        {F_RTE, sys_rte},
+    {F_TLink, sys_ok},        {F_SetSys, sys_setsys},   {F_SRqMem, sys_srqmem},    {F_SRtMem, sys_srtmem},
+    {F_Alarm, sys_alarm},     {F_SigMask, sys_sigmask}, {F_SRqCMem, sys_srqcmem},  {I_Dup, sys_dup},
+    {I_Create, sys_create},   {I_Open, sys_open},       {I_Delete, sys_delete},    {I_Seek, sys_seek},
+    {I_Read, sys_read},       {I_Write, sys_write},     {I_ReadLn, sys_readln},    {I_WritLn, sys_writln},
+    {I_GetStt, sys_getstt},   {I_SetStt, sys_setstt},   {I_Close, sys_close},
 };
-
 struct CallTable {
     SystemCall calls[256];
 };
@@ -99,7 +100,7 @@ static void trace_call(uint32_t code, uint32_t return_pc) {
     log_message(3, "   bt:%s", text);
 }
 
-static bool acts_on_open_path(uint32_t code) { return code == 0x82 || (code >= 0x88 && code <= 0x8F); }
+static bool acts_on_open_path(uint32_t code) { return code == I_Dup || (code >= I_Seek && code <= I_Close); }
 
 uint32_t os9_syscall(uint32_t code, uint32_t return_pc) {
     if (runahead_active && acts_on_open_path(code)) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-inline constexpr uint16_t E_UnkSvc = 208;
+#include "runtime/os9/codes.h"
 
 // Returns the guest address at which execution continues: `return_pc` for a
 // call that returns normally, the handler's address when the call delivered a

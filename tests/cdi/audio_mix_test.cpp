@@ -303,7 +303,7 @@ TEST_F(AudioMix, OutputIsTheSameOnEveryBuild) {
     TestMap a = make_map(0x05, 40);
     TestMap b = make_map(0x11, 30, 999);
     cpu.d[3] = 0x07030B11;   // fractional gains on all four paths
-    audio_setstat(0x3D);
+    audio_setstat(SC_Atten);
     uint64_t hash = 14695981039346656037ull;
     size_t next_sector = 0;
     for (int64_t count = 0; count < 40 * 66666; count += 1000) {

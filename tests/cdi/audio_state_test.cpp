@@ -62,7 +62,7 @@ void busy_driver() {
     sm_call(1, 2, 0, 0x300008);
     current_process = &process_table[0];
     cpu.d[3] = 0x02100433;
-    audio_setstat(0x3D);
+    audio_setstat(SC_Atten);
     cpu.instruction_count = 123457 + 30000;
     audio_render(audio_time_now());
 }

@@ -69,7 +69,7 @@ inline uint32_t sm_call(uint16_t function, uint32_t d3 = 0, uint32_t d4 = 0, uin
     cpu.d[3] = d3;
     cpu.d[4] = d4;
     cpu.a[0] = a0;
-    return audio_setstat(0x3B);
+    return audio_setstat(SS_SM);
 }
 
 struct TestMap {

@@ -134,7 +134,7 @@ TEST_F(CdFiles, SetStatusCodesAreDispatchedByTheirTable) {
         {0x39, 0, "cdfm setstat 39 ignored\n"},   {0x2E, E_UnkSvc, "cdfm: unknown setstat 2e\n"},
         {0x2F, E_UnkSvc, "cdfm: unknown setstat 2f\n"}, {0x32, E_UnkSvc, "cdfm: unknown setstat 32\n"},
         {0x34, E_UnkSvc, "cdfm: unknown setstat 34\n"}, {0x35, E_UnkSvc, "cdfm: unknown setstat 35\n"},
-        {0x31, 0, ""},   // SS_Abort with no play
+        {SS_Abort, 0, ""},   // with no play
     };
     for (const Case& c : cases) {
         cpu.d[2] = 0x999;
@@ -146,7 +146,7 @@ TEST_F(CdFiles, SetStatusCodesAreDispatchedByTheirTable) {
     }
     // The sound codes are the audio driver's: its answer comes back unchanged,
     // and the file manager adds nothing of its own.
-    for (uint32_t code : {0x3Bu, 0x3Cu, 0x3Du}) {
+    for (uint32_t code : {uint32_t(SS_SM), uint32_t(SS_SD), uint32_t(SC_Atten)}) {
         cpu.d[2] = 0x999;
         uint32_t expected = audio_setstat(code);
         cpu.d[2] = 0x999;
@@ -158,7 +158,7 @@ TEST_F(CdFiles, SetStatusCodesAreDispatchedByTheirTable) {
 }
 
 TEST_F(CdFiles, GetStatusSoundCodesGoToTheAudioDriver) {
-    for (uint32_t code : {0x3Bu, 0x3Cu, 0x3Du}) {
+    for (uint32_t code : {uint32_t(SS_SM), uint32_t(SS_SD), uint32_t(SC_Atten)}) {
         uint32_t expected = audio_getstat(code);
         LogCapture log;
         EXPECT_EQ(cd_getstat(code), expected);

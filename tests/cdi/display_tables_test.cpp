@@ -156,7 +156,7 @@ TEST_F(DisplayTables, FctEntriesAreReadAndWrittenInsideTheTableOnly) {
     cpu.d[2] = 3;
     cpu.d[3] = uint32_t(id);
     cpu.d[4] = 3;
-    EXPECT_EQ(ucm_getstat(0x56), 0u);
+    EXPECT_EQ(ucm_getstat(SS_DC), 0u);
     EXPECT_EQ(cpu.d[0], 0xC0000004u);
 }
 
@@ -262,7 +262,7 @@ TEST_F(DisplayTables, UnimplementedFunctionsAndCodesAreLogged) {
     cpu.d[2] = 7;
     EXPECT_EQ(ucm_setstat(0x40), E_UnkSvc);
     EXPECT_NE(log.text().find("UCM setstat 40 fn 7 not implemented\n"), std::string::npos);
-    EXPECT_EQ(ucm_getstat(0x56), E_UnkSvc);   // only function 3
+    EXPECT_EQ(ucm_getstat(SS_DC), E_UnkSvc);   // only function 3
     EXPECT_NE(log.text().find("UCM getstat 56 fn 7 not implemented\n"), std::string::npos);
 }
 

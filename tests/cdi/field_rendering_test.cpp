@@ -233,7 +233,7 @@ TEST_F(FieldRendering, PointerMovesClampsAndSignalsChanges) {
 
     cpu.d[2] = 1;
     cpu.d[3] = 0x10203;   // the low word
-    EXPECT_EQ(ptr_setstat(0x59), 0u);
+    EXPECT_EQ(ptr_setstat(SS_PT), 0u);
     host_input = {};
     render_field();
     EXPECT_EQ(p.signal_count, 0);   // nothing changed
@@ -254,9 +254,9 @@ TEST_F(FieldRendering, PointerMovesClampsAndSignalsChanges) {
     // Position set by SS_PT reads unclamped until the next field.
     cpu.d[2] = 3;
     cpu.d[3] = 1000u << 16 | 0xFFFF;
-    ptr_setstat(0x59);
+    ptr_setstat(SS_PT);
     cpu.d[2] = 0;
-    ptr_getstat(0x59);
+    ptr_getstat(SS_PT);
     EXPECT_EQ(cpu.d[1], 1000u << 16 | 0xFFFF);
     host_input = {0, 0, 1, 0, 0};
     render_field();
@@ -345,15 +345,15 @@ static void build_runs_over_gradient() {
     cpu.d[5] = 0;
     cpu.a[0] = 0x500000;
     for (uint32_t i = 0; i < 16; i++) guest_write16(0x500000 + i * 2, uint16_t(0xFFFF >> i));
-    ucm_setstat(0x52);
+    ucm_setstat(SS_GC);
     cpu.d[2] = 0;
     cpu.d[3] = 300u << 16 | 200;
-    ucm_setstat(0x52);
+    ucm_setstat(SS_GC);
     cpu.d[2] = 4;
     cpu.d[3] = 0x80808000;
-    ucm_setstat(0x52);
+    ucm_setstat(SS_GC);
     cpu.d[2] = 1;
-    ucm_setstat(0x52);
+    ucm_setstat(SS_GC);
 }
 
 // Plane B DYUV (smooth ramps) mixed with plane A CLUT4 double-resolution
@@ -440,7 +440,7 @@ TEST_F(FieldRendering, StateRoundTripRestoresEverything) {
     dc_call(5, 2);   // plane B's FCT deleted: its plane shows nothing
     cpu.d[2] = 1;
     cpu.d[3] = 321;
-    ptr_setstat(0x59);
+    ptr_setstat(SS_PT);
     decoder.region[3] = 0x123;
     host_input = {5, 7, 1, 0, 0};
     render_field();

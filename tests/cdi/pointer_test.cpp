@@ -22,18 +22,18 @@ TEST_F(Pointer, GetStatusReportsButtonsAndPosition) {
     for (auto call : {ptr_getstat, ucm_getstat}) {
         host_input = {0, 0, 1, 1, 0};
         pointer_position = {767, 479};
-        EXPECT_EQ(status(call, 0x59, 0), 0u);
+        EXPECT_EQ(status(call, SS_PT, 0), 0u);
         EXPECT_EQ(cpu.d[0], 0x8003u);
         EXPECT_EQ(cpu.d[1], 767u << 16 | 479);
         host_input.button1 = 0;
-        status(call, 0x59, 0);
+        status(call, SS_PT, 0);
         EXPECT_EQ(cpu.d[0], 0x8002u);
         host_input = {};
-        status(call, 0x59, 0);
+        status(call, SS_PT, 0);
         EXPECT_EQ(cpu.d[0], 0x8000u);
     }
     LogCapture log;
-    EXPECT_EQ(status(ptr_getstat, 0x59, 1), E_UnkSvc);
+    EXPECT_EQ(status(ptr_getstat, SS_PT, 1), E_UnkSvc);
     EXPECT_EQ(status(ptr_getstat, 0x12, 0), E_UnkSvc);
     EXPECT_NE(log.text().find("PTR getstat 59 fn 1\n"), std::string::npos);
     EXPECT_NE(log.text().find("PTR getstat 12 fn 0\n"), std::string::npos);
@@ -42,20 +42,20 @@ TEST_F(Pointer, GetStatusReportsButtonsAndPosition) {
 TEST_F(Pointer, SetStatusFunctionsOnBothDevices) {
     for (auto call : {ptr_setstat, ucm_setstat}) {
         current_process = &process_table[1];
-        EXPECT_EQ(status(call, 0x59, 1, 0xABCD1234), 0u);
+        EXPECT_EQ(status(call, SS_PT, 1, 0xABCD1234), 0u);
         EXPECT_EQ(pointer_signal.signal, 0x1234);
         EXPECT_EQ(pointer_signal.pid, 2);
-        EXPECT_EQ(status(call, 0x59, 2), 0u);
+        EXPECT_EQ(status(call, SS_PT, 2), 0u);
         EXPECT_EQ(pointer_signal.signal, 0);
-        EXPECT_EQ(status(call, 0x59, 3, 0xFFF6002A), 0u);   // signed words
+        EXPECT_EQ(status(call, SS_PT, 3, 0xFFF6002A), 0u);   // signed words
         EXPECT_EQ(pointer_position.x, -10);
         EXPECT_EQ(pointer_position.y, 42);
-        EXPECT_EQ(status(call, 0x59, 4), 0u);
+        EXPECT_EQ(status(call, SS_PT, 4), 0u);
         EXPECT_EQ(pointer_position.x, -10);
     }
     LogCapture log;
-    EXPECT_EQ(status(ptr_setstat, 0x59, 5), E_UnkSvc);
-    EXPECT_EQ(status(ptr_setstat, 0x52, 1), E_UnkSvc);   // SS_GC is the video device's
+    EXPECT_EQ(status(ptr_setstat, SS_PT, 5), E_UnkSvc);
+    EXPECT_EQ(status(ptr_setstat, SS_GC, 1), E_UnkSvc);   // SS_GC is the video device's
     EXPECT_NE(log.text().find("PTR setstat 59 fn 5\n"), std::string::npos);
     EXPECT_NE(log.text().find("PTR setstat 52 fn 1\n"), std::string::npos);
 }
@@ -67,7 +67,7 @@ TEST_F(Pointer, CursorCallsStoreThePatternAndAreLogged) {
     cpu.a[0] = 0x10000;
     cpu.d[4] = 32u << 16 | 40;   // width 32, 40 lines
     cpu.d[5] = 0xFFFF0002;
-    EXPECT_EQ(status(ucm_setstat, 0x52, 3, 0x0003FFFE), 0u);
+    EXPECT_EQ(status(ucm_setstat, SS_GC, 3, 0x0003FFFE), 0u);
     const GraphicsCursor& c = graphics_cursor;
     EXPECT_EQ(c.hotspot_x, 3);
     EXPECT_EQ(c.hotspot_y, -2);
@@ -78,26 +78,26 @@ TEST_F(Pointer, CursorCallsStoreThePatternAndAreLogged) {
     EXPECT_NE(log.text().find("GC fn 3 d3=0003fffe\n"), std::string::npos);
 
     cpu.d[4] = 0u << 16 | 2;   // width 0: words 0, the lines read as 0
-    status(ucm_setstat, 0x52, 3, 0);
+    status(ucm_setstat, SS_GC, 3, 0);
     EXPECT_EQ(c.pattern[0], 0);
     EXPECT_EQ(c.pattern[1], 0);
     EXPECT_EQ(c.pattern[2], 0x1004);   // beyond the lines: as before
 
-    EXPECT_EQ(status(ucm_setstat, 0x52, 0, 0xFFFF0010), 0u);
+    EXPECT_EQ(status(ucm_setstat, SS_GC, 0, 0xFFFF0010), 0u);
     EXPECT_EQ(c.x, -1);
     EXPECT_EQ(c.y, 16);
-    status(ucm_setstat, 0x52, 1);
+    status(ucm_setstat, SS_GC, 1);
     EXPECT_EQ(c.shown, 1);
-    status(ucm_setstat, 0x52, 4, 0x80008080);
+    status(ucm_setstat, SS_GC, 4, 0x80008080);
     EXPECT_EQ(c.colour, 0x80008080u);
-    status(ucm_setstat, 0x52, 5, 0x00050006);
+    status(ucm_setstat, SS_GC, 5, 0x00050006);
     EXPECT_EQ(c.origin_x, 5);
     EXPECT_EQ(c.origin_y, 6);
-    status(ucm_setstat, 0x52, 6, 0x12348303);
+    status(ucm_setstat, SS_GC, 6, 0x12348303);
     EXPECT_EQ(c.flash, 0x8303u);
-    status(ucm_setstat, 0x52, 2);
+    status(ucm_setstat, SS_GC, 2);
     EXPECT_EQ(c.shown, 0);
-    EXPECT_EQ(status(ucm_setstat, 0x52, 9, 7), 0u);   // unknown: nothing, success
+    EXPECT_EQ(status(ucm_setstat, SS_GC, 9, 7), 0u);   // unknown: nothing, success
     EXPECT_NE(log.text().find("GC fn 9 d3=00000007\n"), std::string::npos);
 }
 

@@ -76,13 +76,13 @@ uint32_t run_step(const Step& s) {
     case stop: return sm_call(2);
     case abort_code:
         cpu.d[2] = 0;
-        return audio_setstat(0x31);
+        return audio_setstat(SS_Abort);
     case close_map: return sm_call(3, uint32_t(s.arg));
     case until: run_to_frame(s.arg); return 0;
     case get_map:
         cpu.d[2] = 0;
         cpu.d[3] = uint32_t(s.arg);
-        return audio_getstat(0x3B);
+        return audio_getstat(SS_SM);
     }
     return 0xFFFF;
 }
@@ -200,6 +200,28 @@ TEST_F(SoundMaps, LifeCycles) {
     }
 }
 
+// The game points a map's block at other groups (an effect three sectors
+// long through a one-sector map): the output plays what the block names.
+TEST_F(SoundMaps, AnOutputPlaysTheGroupsTheMapBlockNames) {
+    TestMap own = make_map(0x05, 18);
+    ref::Encoder encoder;
+    std::vector<std::vector<uint8_t>> effect = sine_groups(0x05, 54, 7.0, encoder, 0x13);
+    const uint32_t elsewhere = 0x280000;
+    for (size_t g = 0; g < effect.size(); g++) guest_copy_in(elsewhere + uint32_t(g) * 128, effect[g].data(), 128);
+    cpu.d[2] = 0;
+    cpu.d[3] = uint32_t(own.id);
+    ASSERT_EQ(audio_getstat(0x3B), 0u);
+    const uint32_t block = cpu.a[0];
+    guest_write32(block + 10, elsewhere);
+    guest_write32(block + 14, 54 * 128);
+    guest_write16(block + 26, 54);
+    ASSERT_EQ(sm_call(1, uint32_t(own.id)), 0u);
+    ref::State state;
+    std::vector<int16_t> expected = expected_map_frames(effect, 0x05, state);
+    ASSERT_EQ(audio.current.sample_count, 3 * sector_map_frames);
+    EXPECT_EQ(audio.current.samples, expected);
+}
+
 TEST_F(SoundMaps, SwitchStartsAtTheFinishedMapsEnd) {
     make_map(0x05, 18);
     make_map(0x05, 18);
@@ -224,7 +246,7 @@ TEST_F(SoundMaps, CreateFillsTheMapBlockAndTakesTheLowestFreeId) {
         if (id == 1) first_buffer = cpu.a[0];
         cpu.d[2] = 0;
         cpu.d[3] = uint32_t(id);
-        ASSERT_EQ(audio_getstat(0x3B), 0u);
+        ASSERT_EQ(audio_getstat(SS_SM), 0u);
         const uint32_t block = cpu.a[0];
         EXPECT_EQ(guest_read16(block), id);
         const uint32_t buffer = guest_read32(block + 10);
@@ -373,7 +395,7 @@ TEST_F(SoundMaps, PlayStatus) {
     guest_write16(at + 4, 0x5555);
     cpu.d[2] = 1;
     cpu.a[0] = at;
-    EXPECT_EQ(audio_getstat(0x3B), 190u);
+    EXPECT_EQ(audio_getstat(SS_SM), 190u);
     EXPECT_EQ(guest_read16(at), 0);
     EXPECT_EQ(guest_read16(at + 2), 0);
     EXPECT_EQ(guest_read16(at + 4), 0);
@@ -383,7 +405,7 @@ TEST_F(SoundMaps, PlayStatus) {
     cpu.d[2] = 1;
     cpu.a[0] = at;
     guest_write16(at + 4, 0x5555);
-    EXPECT_EQ(audio_getstat(0x3B), 0u);
+    EXPECT_EQ(audio_getstat(SS_SM), 0u);
     EXPECT_EQ(guest_read16(at), 150);
     EXPECT_EQ(guest_read16(at + 2), 225);
     EXPECT_EQ(guest_read16(at + 4), 0);
@@ -391,7 +413,7 @@ TEST_F(SoundMaps, PlayStatus) {
     sm_call(2);
     cpu.d[2] = 1;
     cpu.a[0] = at;
-    EXPECT_EQ(audio_getstat(0x3B), 190u);
+    EXPECT_EQ(audio_getstat(SS_SM), 190u);
     EXPECT_EQ(guest_read16(at), 0);
 }
 
@@ -404,12 +426,12 @@ TEST_F(SoundMaps, UnhandledCodesAndFunctions) {
         const char* line;
     };
     const Case cases[] = {
-        {true, 0x3B, 4, 0, "SM function 4 not implemented\n"},
-        {true, 0x3B, 0x1F, 0, "SM function 1f not implemented\n"},
-        {true, 0x3C, 7, 0, "SD function 7 not implemented\n"},
+        {true, SS_SM, 4, 0, "SM function 4 not implemented\n"},
+        {true, SS_SM, 0x1F, 0, "SM function 1f not implemented\n"},
+        {true, SS_SD, 7, 0, "SD function 7 not implemented\n"},
         {true, 0x40, 2, 208, "audio setstat 40 fn 2\n"},
-        {false, 0x3B, 2, 208, "audio getstat 3b fn 2\n"},
-        {false, 0x3D, 0, 208, "audio getstat 3d fn 0\n"},
+        {false, SS_SM, 2, 208, "audio getstat 3b fn 2\n"},
+        {false, SC_Atten, 0, 208, "audio getstat 3d fn 0\n"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -428,7 +450,7 @@ TEST_F(SoundMaps, TraceLines) {
     ASSERT_EQ(sm_call(1, 2), 0u);
     run_to_frame(4704);
     cpu.d[3] = 0x00FF00FF;
-    audio_setstat(0x3D);
+    audio_setstat(SC_Atten);
     const std::string& text = log.text();
     EXPECT_NE(text.find("SM_Creat coding 05 groups 18 -> 1 @140030\n"), std::string::npos) << text;
     EXPECT_NE(text.find("SM_Creat coding 05 groups 1 -> 2 @"), std::string::npos) << text;
@@ -477,7 +499,7 @@ TEST_F(SoundMaps, AttenuationBits) {
     EXPECT_EQ(audio.audio_attenuation[3], 255);
     for (const Case& c : cases) {
         cpu.d[3] = c.d3;
-        EXPECT_EQ(audio_setstat(0x3D), 0u);
+        EXPECT_EQ(audio_setstat(SC_Atten), 0u);
         EXPECT_EQ(audio.audio_attenuation[0], c.ll) << std::hex << c.d3;
         EXPECT_EQ(audio.audio_attenuation[1], c.lr) << std::hex << c.d3;
         EXPECT_EQ(audio.audio_attenuation[2], c.rr) << std::hex << c.d3;
@@ -491,7 +513,7 @@ TEST_F(SoundMaps, AttenuationAppliesFromTheMomentItIsSet) {
     const std::vector<int16_t> frames = audio.current.samples;
     run_to_frame(1000);
     cpu.d[3] = 0x00FF00FF;   // swap
-    audio_setstat(0x3D);
+    audio_setstat(SC_Atten);
     EXPECT_EQ(audio.rendered, 1000);
     run_to_frame(2000);
     audio_field();

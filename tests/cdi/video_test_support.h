@@ -35,7 +35,7 @@ inline uint32_t dc_call(uint32_t function, int32_t d3 = 0, int32_t d4 = 0, int32
     cpu.d[6] = d6;
     cpu.d[7] = uint32_t(d7);
     cpu.a[0] = a0;
-    return ucm_setstat(0x56);
+    return ucm_setstat(SS_DC);
 }
 
 // Creates a table and returns its id.

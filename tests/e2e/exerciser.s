@@ -66,7 +66,6 @@
 	.equ	V_FCT,32		| table ids
 	.equ	V_LCT,36
 	.equ	V_PIC,40		| picture buffer
-	.equ	V_ARMED,44		| field count when the line signal was last armed
 	.equ	V_DONE,48		| byte: bit 0 play, 1 sound, 2 pointer reported
 	.equ	V_FAILED,49		| byte: a step failed
 	.equ	V_PCB,64		| play control block (26 bytes)
@@ -341,12 +340,7 @@ snd_bad: say	m_snd_bad
 | ---- the main loop: sleep until a signal, then look at what it changed -------
 wait:	moveq	#0,%d0
 	os9	F_Sleep
-	move.l	V_FIELDS(%a6),%d0	| a new field: arm the line signal again
-	cmp.l	V_ARMED(%a6),%d0
-	beq.s	1f
-	move.l	%d0,V_ARMED(%a6)
-	bsr	arm_line
-1:	btst	#0,V_DONE(%a6)
+	btst	#0,V_DONE(%a6)
 	bne.s	2f
 	tst.l	V_PLAYEND(%a6)
 	beq.s	2f
@@ -463,7 +457,9 @@ say_line:
 	os9	I_WritLn
 	rts
 
-| The signal handler: counts each signal. F$RTE restores every register.
+| The signal handler: counts each signal and arms the line signal again for
+| the next field (here, so that no signal between the main loop's test and its
+| F$Sleep can make it miss a field). F$RTE restores every register.
 handler:
 	lea	signals(%pc),%a0
 1:	move.w	(%a0)+,%d0		| signal number, 0 ends the table
@@ -472,6 +468,9 @@ handler:
 	cmp.w	%d0,%d1
 	bne.s	1b
 	addq.l	#1,0(%a6,%d2.w)
+	cmp.w	#500,%d1
+	bne.s	3f
+	bsr	arm_line
 3:	os9	F_RTE
 
 signals: .word	500,V_FIELDS, 600,V_ALARMS, 800,V_PLAYEND, 801,V_PCLFULL

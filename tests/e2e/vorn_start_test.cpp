@@ -478,7 +478,7 @@ ROUTINE(test_main)
   LOOP(wait_play);
     COUNT(3);
     D0 = 5;
-    TRAP0(0x0A);   // F$Sleep for 5 ticks or until a signal
+    TRAP0(F_Sleep);   // 5 ticks or until a signal
     m.rounds++;
     if (signal_count(800) == 0 && m.rounds < sleep_rounds) AGAIN(wait_play);
     check(signal_count(801) == 1 && signal_count(800) == 1, "the play's PCL and PCB signals, once each");
@@ -509,7 +509,7 @@ ROUTINE(test_main)
     check_eq(D1, 0x00310000, "ss_abort returns the caller's D1");
     check(play_state.playing == 0, "ss_abort stops the play");
     D0 = 20;
-    TRAP0(0x0A);   // 20 ticks: time for 15 sectors
+    TRAP0(F_Sleep);   // 20 ticks: time for 15 sectors
     check_eq(read32(m.pcl + 24), 0, "no sector is delivered after ss_abort");
     check(signal_count(800) == 1 && signal_count(801) == 1, "no signal of the stopped play");
     LIB_CALL(lib_close, m.rtf);
@@ -597,6 +597,7 @@ TEST(VornEndToEnd, HeadlessNativeRunFromLibStartThroughTheLibraryToMainsExitWith
 
     // The field limit ends a run whose main never returns (status 0, but
     // main unfinished and the limit's line in the log).
+    withdraw_routine(game_main);   // this program serves main itself
     ProgramRun run = run_installed_program(program, {"--headless", "--frames", "3000", bin});
     const int status = run.status;
     const std::string& log = run.log;

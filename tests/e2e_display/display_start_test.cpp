@@ -11,7 +11,8 @@
 // renderer and run-length decoder place them.
 //
 // This test program registers its own routines at the entries of main and
-// of the routines of other subsystems that the display set-up calls.
+// of the routines of other subsystems that the display set-up calls; the
+// signal handler's callees are the game's own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -266,32 +267,11 @@ void choose_display_form() {
 
 // ---- routines of other subsystems, as far as the display set-up needs them ----
 
-ROUTINE_DECL(test_init_rtr, init_rtr_at);
-ROUTINE(test_init_rtr)
-    COUNT(1);
-    play_pcb = rtr_block;
-    for (uint32_t k = 0; k < 6; k++) write32(play_pcl0.address() + 4 * k, rtr_block + 346 + 28 * k);
-    RTS();
-END_ROUTINE(test_init_rtr)
-
 ROUTINE_DECL(test_prepare_mod_dir, prepare_mod_dir_at);
 ROUTINE(test_prepare_mod_dir)
     COUNT(1);
     RTS();
 END_ROUTINE(test_prepare_mod_dir)
-
-ROUTINE_DECL(test_attenuation, attenuation_at);
-ROUTINE(test_attenuation)
-    COUNT(1);
-    RTS();
-END_ROUTINE(test_attenuation)
-
-ROUTINE_DECL(test_ac_signal_process, ac_signal_process_at);
-ROUTINE(test_ac_signal_process)
-    COUNT(1);
-    check(false, "no signal outside 500 to 505");
-    RTS();
-END_ROUTINE(test_ac_signal_process)
 
 // ---- main ---------------------------------------------------------------------------
 
@@ -302,7 +282,7 @@ ROUTINE(display_main)
     COUNT(1);
     seen.main_calls++;
     choose_display_form();
-    push32(uint32_t(jt_signal_handler.address()));
+    push_args({uint32_t(jt_signal_handler.address())});
     CALL(lib_intercept);
     A7 += 4;
     check(uint32_t(intercept_handler) == uint32_t(jt_signal_handler.address()), "signal handler installed");
@@ -338,62 +318,39 @@ ROUTINE(display_main)
     // into each page with the game's routines, at the row stride of the
     // row-offset table.
     put_drawing_data();
-    push32(font_block_at());
+    push_args({font_block_at()});
     CALL(load_font);
     A7 += 4;
     text_buffer = 0x00ABCDEFu;
-    push32(draw_buffer + drawing_offset);
-    push32(page0_text_at());
-    push32(text_y);
-    push32(text_x);
+    push_args({text_x, text_y, page0_text_at(), draw_buffer + drawing_offset});
     CALL(font_draw);
     A7 += 16;
     seen.sprite_stride = guest_read32(row_offsets + 4);
-    push32(guest_read32(row_offsets + 4));
-    push32(0);
-    push32(draw_buffer + drawing_offset);
+    push_args({draw_buffer + drawing_offset, 0, guest_read32(row_offsets + 4)});
     CALL(draw_sprite_rle);
     A7 += 12;
-    push32(page1_colour);
-    push32(plane_A_buf1 + drawing_offset);
-    push32(page1_text_at());
-    push32(text_y);
-    push32(text_x);
+    push_args({text_x, text_y, page1_text_at(), plane_A_buf1 + drawing_offset, page1_colour});
     CALL(color_font_draw);
     A7 += 20;
     seen.text_buffer_kept = text_buffer;
-    push32(guest_read32(row_offsets + 4));
-    push32(0);
-    push32(plane_A_buf1 + drawing_offset);
+    push_args({plane_A_buf1 + drawing_offset, 0, guest_read32(row_offsets + 4)});
     CALL(draw_sprite_rle_mirrored);
     A7 += 12;
 
-    push32(palette_block);
-    push32(130);
-    push32(12);
-    push32(fct_A);
-    push32(video_path);
+    push_args({video_path, fct_A, 12, 130, palette_block});
     CALL(dc_write_fct);
     A7 += 20;
     fill_palette(1);
-    push32(palette_block);
-    push32(130);
-    push32(12);
-    push32(fct_B);
-    push32(video_path);
+    push_args({video_path, fct_B, 12, 130, palette_block});
     CALL(dc_write_fct);
     A7 += 20;
-    push32(63);
-    push32(1);
-    push32(lct_B0);
+    push_args({lct_B0, 1, 63});
     CALL(set_icf);
     A7 += 12;
-    push32(cursor_y);
-    push32(cursor_x);
-    push32(video_path);
+    push_args({video_path, cursor_x, cursor_y});
     CALL(gc_position);
     A7 += 12;
-    push32(video_path);
+    push_args({video_path});
     CALL(gc_show);
     A7 += 4;
     CALL(wait_for_line_event);
@@ -444,6 +401,7 @@ void run_program(const char* tag) {
         << error;
     seen = Observed{};
 
+    withdraw_routine(game_main);   // this program serves main itself
     ProgramRun run = run_installed_program(program, {"--headless", "--dump", "1", bin});
     const int status = run.status;
     const std::string& log = run.log;

@@ -273,101 +273,15 @@ void set_up_hero() {
 }  // namespace
 
 // ---- routines of other subsystems, as their Parts describe them -----------------------
-
-ROUTINE_DECL(test_init_rtr, init_rtr_at);
-ROUTINE(test_init_rtr)
-    COUNT(1);
-    play_pcb = rtr_block;
-    video_cil = rtr_block + 26;
-    audio_cil = rtr_block + 154;
-    data_cil = rtr_block + 218;
-    for (uint32_t k = 0; k < 6; k++) write32(play_pcl0.address() + 4 * k, rtr_block + 346 + 28 * k);
-    for (uint32_t k = 0; k < 32; k++) {
-        write32(video_cil + 4 * k, 0);
-        write32(data_cil + 4 * k, 0);
-    }
-    for (uint32_t k = 0; k < 16; k++) write32(audio_cil + 4 * k, 0);
-    RTS();
-END_ROUTINE(test_init_rtr)
+// (play_sound and start_music are this program's too, withdrawn from the
+// game's: the audio has its own end-to-end run, and here their calls are
+// what counts.)
 
 ROUTINE_DECL(test_prepare_mod_dir, prepare_mod_dir_at);
 ROUTINE(test_prepare_mod_dir)
     COUNT(1);
     RTS();
 END_ROUTINE(test_prepare_mod_dir)
-
-ROUTINE_DECL(test_attenuation, attenuation_at);
-ROUTINE(test_attenuation)
-    COUNT(1);
-    seen.levels.push_back(arg(1));
-    RTS();
-END_ROUTINE(test_attenuation)
-
-ROUTINE_DECL(test_ac_signal_process, ac_signal_process_at);
-ROUTINE(test_ac_signal_process)
-    COUNT(1);
-    check(false, "no signal outside 500 to 505");
-    RTS();
-END_ROUTINE(test_ac_signal_process)
-
-ROUTINE_DECL(test_set_pcb, set_pcb_at);
-ROUTINE(test_set_pcb)
-    COUNT(1);
-    write16(play_pcb, uint16_t(arg(1)));
-    write16(play_pcb + 2, uint16_t(arg(2)));
-    write32(play_pcb + 4, arg(3));
-    write32(play_pcb + 8, arg(4));
-    write16(play_pcb + 12, uint16_t(arg(5)));
-    write32(play_pcb + 14, arg(6));
-    write32(play_pcb + 18, arg(7));
-    write32(play_pcb + 22, arg(8));
-    RTS();
-END_ROUTINE(test_set_pcb)
-
-ROUTINE_DECL(test_set_pcl, set_pcl_at);
-ROUTINE(test_set_pcl)
-    COUNT(1);
-    A0 = arg(1);
-    write8(A0, uint8_t(arg(2)));
-    write8(A0 + 2, uint8_t(arg(3)));
-    write8(A0 + 3, uint8_t(arg(4)));
-    write16(A0 + 4, uint16_t(arg(5)));
-    write32(A0 + 6, arg(6));
-    write32(A0 + 10, arg(7));
-    write32(A0 + 14, arg(8));
-    write32(A0 + 18, arg(9));
-    write32(A0 + 24, arg(10));
-    RTS();
-END_ROUTINE(test_set_pcl)
-
-ROUTINE_DECL(test_zero_data_cil, zero_data_cil_at);
-ROUTINE(test_zero_data_cil)
-    COUNT(1);
-    for (uint32_t k = 0; k < 32; k++) write32(data_cil + 4 * k, 0);
-    RTS();
-END_ROUTINE(test_zero_data_cil)
-
-ROUTINE_DECL(test_init_error_buffer, init_error_buffer_at);
-ROUTINE(test_init_error_buffer)
-    COUNT(1);
-    D0 = pcl_error_record.address() + 30 * arg(1);
-    write32(D0, 27);
-    write8(D0 + 4, 0);
-    write16(D0 + 6, 0);
-    write16(D0 + 8, 0);
-    write8(D0 + 26, 0);
-    RTS();
-END_ROUTINE(test_init_error_buffer)
-
-// Only the picture file is open in this run.
-ROUTINE_DECL(test_abort_rtrs, abort_rtrs_at);
-ROUTINE(test_abort_rtrs)
-    COUNT(1);
-    push32(rtr_picture_path);
-    CALL(ss_abort);
-    A7 += 4;
-    RTS();
-END_ROUTINE(test_abort_rtrs)
 
 ROUTINE_DECL(test_clean_disc, clean_disc_at);
 ROUTINE(test_clean_disc)
@@ -475,12 +389,19 @@ ROUTINE(screens_main)
     CALL(set_icf);
     A7 += 12;
 
-    // The picture file, and the resident record's font and hero images.
-    push_args({name_at("/cd/pictures"), 1});
+    // The sound device and the real-time files, and the resident record's
+    // font and hero images.
+    push_args({name_at("/ap"), 3});
     CALL(lib_open);
     A7 += 8;
-    rtr_picture_path = D0;
-    push_args({name_at("/cd/resident"), 1});
+    audio_path = D0;
+    CALL(open_rtrs);
+    push_args({name_at(vorn_default_music_file_name().c_str()), 1});
+    CALL(lib_open);
+    A7 += 8;
+    music_path = D0;
+    check(uint32_t(rtr_picture_path) != 0xFFFFFFFFu && uint32_t(music_path) != 0xFFFFFFFFu, "files open");
+    push_args({name_at("resident"), 1});
     CALL(lib_open);
     A7 += 8;
     D5 = D0;
@@ -504,6 +425,7 @@ ROUTINE(screens_main)
     A7 += 4;
     seen.play1.result = D0;
     seen.play1.end = presented_count;
+    seen.levels.push_back(attenuation_level);
     seen.fct_after_play.assign(fct_table[fct_A].entries.begin(), fct_table[fct_A].entries.end());
     for (uint32_t i = 0; i < 130; i++) seen.palette_longs.push_back(read32(palette_block + 4 * i));
 
@@ -517,6 +439,7 @@ ROUTINE(screens_main)
     A7 += 4;
     seen.play2.result = D0;
     seen.play2.end = presented_count;
+    seen.levels.push_back(attenuation_level);
 
     // 3. The death screen on plane A, paced by the playfield's alarm.
   LOOP(before_death);
@@ -675,7 +598,10 @@ class Screens : public ::testing::Test {
         dir = fresh_folder("screens");
         fs::path program = dir / "program";
         fs::create_directories(program);
-        std::string description = "file cdi_vorn\n  vorn\nend\nrtfile pictures\n  skip 1500\n";
+        std::string description = "file cdi_vorn\n  vorn\nend\n";
+        description += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n  record 1 ch 0 sm data\nend\n";
+        description += "rtfile " + vorn_default_music_file_name() + " fnum 2\n  record 1 ch 0 sm data\nend\n";
+        description += std::string("rtfile ") + vorn_picture_file_name + " fnum 3\n  skip 1500\n";
         for (uint32_t f = 0; f < frames; f++) {
             std::string name = "frame" + std::to_string(f) + ".bin";
             write_file(dir / name, frame_file(f));
@@ -684,12 +610,16 @@ class Screens : public ::testing::Test {
         }
         description += "  sectors 1 ch 0 sm audio+form2+rt ci 5\n  record 1 ch 0 sm audio+form2+rt ci 5\nend\n";
         write_file(dir / "resident.bin", resident_file());
-        description += "rtfile resident\n  record 10 include resident.bin\nend\n";
+        description += "rtfile resident fnum 4\n  record 10 include resident.bin\nend\n";
         std::string bin = native(dir / "screens.bin");
         std::string error;
         ok = discbuild_write(description, native(dir), bin, native(dir / "screens.cue"), &error);
         ASSERT_TRUE(ok) << error;
         seen = Observed{};
+        // This program serves main, and the sounds and the music it counts.
+        withdraw_routine(game_main);
+        withdraw_routine(play_sound);
+        withdraw_routine(start_music);
         const std::string script = std::to_string(held_from) + ":1:" + std::to_string(held_for) + "," +
                                    std::to_string(pressed_at) + ":1:6," + std::to_string(continue_at) + ":1:6";
         ProgramRun run = run_installed_program(
@@ -772,8 +702,8 @@ TEST_F(Screens, AButtonHeldAtTheCallDoesNotSkipAndTheLaterPressDoes) {
         }
     EXPECT_GT(first_frame_field, held_from + held_for);
     EXPECT_LT(first_frame_field, pressed_at);
-    // The sound: full at each start, silent at each stop, full at each return.
-    EXPECT_EQ(seen.levels, (std::vector<uint32_t>{0, 255, 0, 0, 255, 0}));
+    // Full sound after each return.
+    EXPECT_EQ(seen.levels, (std::vector<uint32_t>{0, 0}));
 }
 
 TEST_F(Screens, TheDeathScreenCountsDownFromFiveToZeroAndAnswersTwentyTwoAtTickEightyEight) {

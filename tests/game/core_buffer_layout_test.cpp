@@ -77,6 +77,7 @@ TEST_F(BufferLayout, EveryPointerOfTheMemoryPlan) {
     EXPECT_EQ(uint32_t(effects_buf_a) + 32768, block_load + 0x1FC00);
     EXPECT_EQ(uint32_t(slot_image_low) + 504 + 6348, pf + 40960);
     EXPECT_EQ(c.counts, 67 + 814 + 102 + 3607);
+    EXPECT_EQ(c.yields, 3 * 19 + 5 + 239);
     expect_kept(c);
     // Nothing but the data area and the row offsets changes.
     EXPECT_TRUE(changed_outside_data(c, {{display + 514, display + 514 + 960}}).empty());
@@ -102,8 +103,33 @@ TEST_F(BufferLayout, SlotRecordTables) {
     EXPECT_EQ(uint32_t(slot_position[1]), base + 1600);
     EXPECT_EQ(uint32_t(slot_images), base + 1920);
     EXPECT_EQ(c.counts, 814);
+    EXPECT_EQ(c.yields, 3 * 19);   // 20 entries a table
     expect_kept(c);
     EXPECT_TRUE(changed_outside_data(c).empty());
+}
+
+// The layout's own counts per step, with the table routines served by
+// doubles: 63 up to and including the first call, 1 for each of the other
+// two, 2 for the return.
+TEST_F(BufferLayout, TheLayoutCallsTheTableRoutinesInOrder) {
+    install_doubles({{init_sprite_buffer_addresses_at, recording_double},
+                     {init_cmap_addresses_at, recording_double},
+                     {init_table_widths_at, recording_double}});
+    write32(call_log_at, 0);
+    LibCall c = call(align_buffers_and_tables_at, {});
+    std::vector<LoggedCall> calls = logged_calls();
+    const uint32_t expected[] = {init_sprite_buffer_addresses_at, init_cmap_addresses_at, init_table_widths_at};
+    const int64_t step_counts[] = {63, 1, 1};
+    uint32_t clock = uint32_t(c.before.instruction_count);
+    ASSERT_EQ(calls.size(), 3u);
+    for (size_t i = 0; i < 3; i++) {
+        EXPECT_EQ(calls[i].entry, expected[i]) << i;
+        EXPECT_EQ(int64_t(calls[i].clock - clock), step_counts[i]) << "call " << i;
+        clock = calls[i].clock;
+    }
+    EXPECT_EQ(c.counts, 67);
+    EXPECT_EQ(c.yields, 0);
+    expect_kept(c);
 }
 
 TEST_F(BufferLayout, CmapTable) {
@@ -114,6 +140,7 @@ TEST_F(BufferLayout, CmapTable) {
     const uint32_t expected[6] = {0x2434AA, 0x2C8000, 0x2C8000 + 1392, 0x2C8000 + 2784, 0x23D2EA, 0x23D2EA + 1392};
     for (uint32_t k = 0; k < 6; k++) EXPECT_EQ(uint32_t(cmap_table[k]), expected[k]) << k;
     EXPECT_EQ(c.counts, 102);
+    EXPECT_EQ(c.yields, 3 + 2);   // the loops test at their head
     expect_kept(c);
     EXPECT_TRUE(changed_outside_data(c).empty());
 }
@@ -125,7 +152,7 @@ TEST_F(BufferLayout, RowOffsets) {
     for (uint32_t i = 0; i < 240; i++) EXPECT_EQ(read32(table + 4 * i), 416 * i) << i;
     EXPECT_EQ(read32(table + 4 * 239), 99424u);
     EXPECT_EQ(c.counts, 3607);
-    EXPECT_GE(c.yields, 239);   // one yield per back-edge in the second run
+    EXPECT_EQ(c.yields, 239);   // one per back-edge of the 240 entries
     expect_kept(c);
     EXPECT_TRUE(changed_outside_data(c, {{table, table + 960}}).empty());
 }
@@ -156,12 +183,20 @@ TEST_F(BufferLayout, ClearBuffersZeroesThePlanesAndTheDisplayBlockButNotThePlayf
         {clear_buffer_384x240_at, block_A + 0x30C20},     {clear_buffer_384x240_at, block_B},
         {clear_buffer_384x240_at, block_B + 0x16800},     {clear_buffer_384x240_at, block_B + 0x2D000},
     };
+    // 7 up to and including the first call, 3, 9 per long of the head and 2
+    // for the second call, 2 for each further call, 4 for the return.
+    const int64_t step_counts[] = {7, 3 + 8 * 9 + 2, 2, 2, 2, 2};
+    uint32_t clock = uint32_t(c.before.instruction_count);
     ASSERT_EQ(calls.size(), 6u);
     for (size_t i = 0; i < 6; i++) {
         EXPECT_EQ(calls[i].entry, expected[i].first) << i;
         EXPECT_EQ(calls[i].args[0], expected[i].second) << i;
+        EXPECT_EQ(int64_t(calls[i].clock - clock), step_counts[i]) << "call " << i;
+        clock = calls[i].clock;
     }
+    EXPECT_EQ(int64_t(uint32_t(c.before.instruction_count + c.counts) - clock), 4);
     EXPECT_EQ(c.counts, 96);
+    EXPECT_EQ(c.yields, 7);   // the head's loop
     expect_kept(c);
     EXPECT_TRUE(changed_outside_data(c, {{block_A, block_A + plane_A_block_size},
                                          {block_B, block_B + 3 * plane_B_page_size}})

@@ -30,10 +30,16 @@ TEST_F(CursorSetup, TheCallsInTheirOrder) {
     const uint32_t p = 0xABCD, pattern = uint32_t(cursor_pattern.address());
     const std::vector<uint32_t> args[] = {{p, 0, 0, 16, 16, 0, pattern}, {p, 0x80008080u}, {p, 0, 0}, {p, 0, 0},
                                           {p, 16},                        {p},             {p, 0, 0}, {p, 0, 0}};
+    // The counts of each step, its call included, and 2 for the return.
+    const int64_t step_counts[] = {12, 4, 6, 6, 5, 3, 6, 6};
+    uint32_t clock = uint32_t(c.before.instruction_count);
     for (size_t i = 0; i < 8; i++) {
         EXPECT_EQ(calls[i].entry, bindings[i]) << i;
         for (size_t k = 0; k < args[i].size(); k++) EXPECT_EQ(calls[i].args[k], args[i][k]) << i << " arg " << k;
+        EXPECT_EQ(int64_t(calls[i].clock - clock), step_counts[i]) << "step " << i + 1;
+        clock = calls[i].clock;
     }
+    EXPECT_EQ(int64_t(uint32_t(c.before.instruction_count + c.counts) - clock), 2);
     EXPECT_EQ(c.counts, 50);
     EXPECT_EQ(D0, 0x5A5A0008u) << "D0 as the last binding left it";
     expect_kept(c);

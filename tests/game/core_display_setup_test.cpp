@@ -26,7 +26,7 @@ constexpr uint32_t fake_block_load = 0x300000;
 uint32_t callee_double(uint32_t entry) {
     log_call(entry);
     uint32_t n = guest_read32(call_log_at);
-    uint32_t a1 = guest_read32(cpu.a[7] + 4), a2 = guest_read32(cpu.a[7] + 8), a3 = guest_read32(cpu.a[7] + 12);
+    uint32_t a1 = arg(1), a2 = arg(2), a3 = arg(3);
     if (entry == csd_devname_at) {
         cpu.d[0] = name_at;
     } else if (entry == csd_devparam_at) {
@@ -61,19 +61,28 @@ void install_callee_doubles() {
     install_doubles(doubles);
 }
 
+// A call the routine makes, with the counts it charges for the step that
+// ends with it: since the call before (or its start), the call included.
 struct Expected {
     uint32_t entry;
     std::vector<uint32_t> args;
+    int64_t counts;
 };
 
-void expect_calls(const std::vector<Expected>& expected) {
+// The calls in order with their arguments and the counts of each step, and
+// `last` counts from the last call to the return.
+void expect_calls(const LibCall& c, const std::vector<Expected>& expected, int64_t last) {
     std::vector<LoggedCall> calls = logged_calls();
     ASSERT_EQ(calls.size(), expected.size());
+    uint32_t clock = uint32_t(c.before.instruction_count);
     for (size_t i = 0; i < calls.size(); i++) {
         EXPECT_EQ(calls[i].entry, expected[i].entry) << "call " << i;
         for (size_t k = 0; k < expected[i].args.size(); k++)
             EXPECT_EQ(calls[i].args[k], expected[i].args[k]) << "call " << i << " argument " << k + 1;
+        EXPECT_EQ(int64_t(calls[i].clock - clock), expected[i].counts) << "counts of the step of call " << i;
+        clock = calls[i].clock;
     }
+    EXPECT_EQ(int64_t(uint32_t(c.before.instruction_count + c.counts) - clock), last) << "counts after the last call";
 }
 
 uint32_t start_of(uint32_t buffer) { return 0x40000000u | (buffer & 0xFFFFFF); }
@@ -92,16 +101,13 @@ struct StandardCase {
     const char* parameters;
     uint32_t tall;
     uint32_t function_19;
-    int64_t counts;
 };
 
 TEST_F(DisplaySetupCalls, PreBumperStepsInOrderWithTheirArgumentsAndCounts) {
-    // 25 for steps 1 to 4, then the standard test and the free, 87 for steps
-    // 7 to 19, 4 for step 20 (20 more on a tall display), 84 for steps 21 to 32.
     const StandardCase cases[] = {
-        {"PL#2:LI=\"625\":TV:", 1, 0, 25 + 10 + 5 + 87 + 4 + 20 + 84},
-        {"PL#2:LI=\"525\":TV:", 0, 0, 25 + 11 + 8 + 5 + 87 + 4 + 84},
-        {"PL#2:LI=\"405\":TV:", 0, 1, 25 + 11 + 8 + 4 + 87 + 4 + 84},
+        {"PL#2:LI=\"625\":TV:", 1, 0},
+        {"PL#2:LI=\"525\":TV:", 0, 0},
+        {"PL#2:LI=\"405\":TV:", 0, 1},
     };
     for (const StandardCase& k : cases) {
         SCOPED_TRACE(k.parameters);
@@ -114,40 +120,47 @@ TEST_F(DisplaySetupCalls, PreBumperStepsInOrderWithTheirArgumentsAndCounts) {
         EXPECT_EQ(uint32_t(video_device_name), name_at);
         EXPECT_EQ(uint32_t(video_path), v);
         EXPECT_EQ(uint32_t(tall_display), k.tall);
-        std::vector<Expected> e = {{csd_devname_at, {3, 1}}, {lib_open_at, {name_at, 3}}, {csd_devparam_at, {name_at}},
-                                   {lib_strpos_at, {1, param_at, pa}}};
-        if (!k.tall) e.push_back({lib_strpos_at, {1, param_at, pb}});
-        e.push_back({dc_setstat_19_at, {v, k.function_19}});
-        e.push_back({lib_free_at, {param_at}});
-        e.push_back({prepare_mod_dir_at, {}});
-        e.push_back({lib_open_at, {uint32_t(setstat39_device_name.address()), 0xC3}});
-        e.push_back({ss_setstat_39_at, {6}});
-        e.push_back({lib_close_at, {6}});
-        e.push_back({dc_setstat_15_at, {v, 0}});
-        e.push_back({dc_crfct_at, {v, 0, 150, 0}});
-        e.push_back({dc_crfct_at, {v, 1, 150, 0}});
-        e.push_back({dc_crlct_at, {v, 0, 480, 0}});
-        e.push_back({dc_crlct_at, {v, 0, 480, 0}});
-        e.push_back({dc_crlct_at, {v, 1, 480, 0}});
-        e.push_back({dc_crlct_at, {v, 1, 480, 0}});
-        e.push_back({dc_crlct_at, {v, 0, 4, 0}});
-        e.push_back({dc_crlct_at, {v, 1, 4, 0}});
+        std::vector<Expected> e = {{csd_devname_at, {3, 1}, 8}, {lib_open_at, {name_at, 3}, 6},
+                                   {csd_devparam_at, {name_at}, 4}, {lib_strpos_at, {1, param_at, pa}, 7}};
         if (k.tall) {
-            e.push_back({dc_crlct_at, {v, 0, 40, 0}});
-            e.push_back({dc_crlct_at, {v, 1, 40, 0}});
+            e.push_back({dc_setstat_19_at, {v, 0}, 10});
+        } else {
+            e.push_back({lib_strpos_at, {1, param_at, pb}, 11});
+            e.push_back({dc_setstat_19_at, {v, k.function_19}, 8});
         }
-        e.push_back({lib_srqcmem_at, {0x47420, 128}});
-        e.push_back({lib_srqcmem_at, {0x4D800, 129}});
-        e.push_back({clear_buffers_at, {}});
-        e.push_back({dc_write_fct_at, {v, fct_A, 0, 12, uint32_t(pre_fct_A_words.address())}});
-        e.push_back({dc_write_fct_at, {v, fct_B, 0, 12, uint32_t(pre_fct_B_words.address())}});
-        e.push_back({dc_flnk_at, {v, fct_A, lct_A0, 0}});
-        e.push_back({dc_flnk_at, {v, fct_B, lct_B0, 0}});
-        e.push_back({dc_llnk_at, {v, lct_A0, 478, lct_A0, 478}});
-        e.push_back({dc_llnk_at, {v, lct_B0, 478, lct_B0, 478}});
-        e.push_back({dc_exec_at, {v, fct_A, fct_B}});
-        e.push_back({init_rtr_at, {}});
-        expect_calls(e);
+        e.push_back({lib_free_at, {param_at}, k.function_19 ? 4 : 5});
+        e.push_back({prepare_mod_dir_at, {}, 2});
+        e.push_back({lib_open_at, {uint32_t(setstat39_device_name.address()), 0xC3}, 4});
+        e.push_back({ss_setstat_39_at, {6}, 4});
+        e.push_back({lib_close_at, {6}, 3});
+        e.push_back({dc_setstat_15_at, {v, 0}, 5});
+        e.push_back({dc_crfct_at, {v, 0, 150, 0}, 7});
+        e.push_back({dc_crfct_at, {v, 1, 150, 0}, 9});
+        e.push_back({dc_crlct_at, {v, 0, 480, 0}, 8});
+        e.push_back({dc_crlct_at, {v, 0, 480, 0}, 8});
+        e.push_back({dc_crlct_at, {v, 1, 480, 0}, 9});
+        e.push_back({dc_crlct_at, {v, 1, 480, 0}, 9});
+        e.push_back({dc_crlct_at, {v, 0, 4, 0}, 9});
+        e.push_back({dc_crlct_at, {v, 1, 4, 0}, 10});
+        // Step 20's 4, with the top LCTs' 8, 10 and 2 on a tall display, then step 21's 4.
+        if (k.tall) {
+            e.push_back({dc_crlct_at, {v, 0, 40, 0}, 4 + 8});
+            e.push_back({dc_crlct_at, {v, 1, 40, 0}, 10});
+            e.push_back({lib_srqcmem_at, {0x47420, 128}, 2 + 4});
+        } else {
+            e.push_back({lib_srqcmem_at, {0x47420, 128}, 4 + 4});
+        }
+        e.push_back({lib_srqcmem_at, {0x4D800, 129}, 5});
+        e.push_back({clear_buffers_at, {}, 18});
+        e.push_back({dc_write_fct_at, {v, fct_A, 0, 12, uint32_t(pre_fct_A_words.address())}, 9});
+        e.push_back({dc_write_fct_at, {v, fct_B, 0, 12, uint32_t(pre_fct_B_words.address())}, 9});
+        e.push_back({dc_flnk_at, {v, fct_A, lct_A0, 0}, 7});
+        e.push_back({dc_flnk_at, {v, fct_B, lct_B0, 0}, 7});
+        e.push_back({dc_llnk_at, {v, lct_A0, 478, lct_A0, 478}, 7});
+        e.push_back({dc_llnk_at, {v, lct_B0, 478, lct_B0, 478}, 7});
+        e.push_back({dc_exec_at, {v, fct_A, fct_B}, 5});
+        e.push_back({init_rtr_at, {}, 2});
+        expect_calls(c, e, 4);
         // The ids are the creation calls' results, in the order of creation.
         uint32_t first = 0x40 + (k.tall ? 12 : 13);
         EXPECT_EQ(uint32_t(fct_A), first);
@@ -171,7 +184,6 @@ TEST_F(DisplaySetupCalls, PreBumperStepsInOrderWithTheirArgumentsAndCounts) {
         EXPECT_EQ(uint32_t(plane_B_buf2), fake_block_B + 184320);
         EXPECT_EQ(uint32_t(pf_block), fake_block_B + 276480);
         EXPECT_EQ(uint32_t(rtr_block), fake_block_A + 199712);
-        EXPECT_EQ(c.counts, k.counts);
         EXPECT_EQ(D0 >> 16, 0x5A5Au) << "D0 as init_rtr left it";
         expect_kept(c);
         EXPECT_TRUE(changed_outside_data(c).empty());
@@ -179,9 +191,6 @@ TEST_F(DisplaySetupCalls, PreBumperStepsInOrderWithTheirArgumentsAndCounts) {
 }
 
 TEST_F(DisplaySetupCalls, PostBumperStepsInOrderWithTheirArgumentsAndCounts) {
-    const int64_t common = 4 + 4 + 2 + 9 + 9 + 1 + 12 + 8 + 12 + 8 + 15 + 11 + 11 + 11 + 6 + 6 + 6 + 6 + 8 + 8 + 11 +
-                           11 + 5 + 6 + 9 + 9 + 3 + 6 + 6;
-    const int64_t tall_steps = 9 + 9 + 8 + 8 + 8 + 8 + 11 + 11 + 5 + 6 + 7 + 7 + 2, normal_steps = 7 + 7 + 1;
     for (uint32_t tall : {1u, 0u}) {
         SCOPED_TRACE(tall);
         write32(call_log_at, 0);
@@ -207,56 +216,64 @@ TEST_F(DisplaySetupCalls, PostBumperStepsInOrderWithTheirArgumentsAndCounts) {
         const uint32_t tail = uint32_t(fct_tail_words.address()), pal = 0x2324E2;
         const uint32_t sA0 = 0x40200000, sA1 = 0x40218620, sB0 = 0x40280000;
         std::vector<Expected> e = {
-            {clear_buffers_at, {}},
-            {lib_srqcmem_at, {0x1FC00, 128}},
-            {align_buffers_and_tables_at, {}},
-            {dc_write_fct_at, {v, 1, 0, 12, uint32_t(post_fct_A_words.address())}},
-            {dc_write_fct_at, {v, 2, 0, 12, uint32_t(post_fct_B_words.address())}},
-            {plane_B_over_A_at, {}},
-            {dc_write_fct_at, {v, 1, 12, 130, pal}},
-            {dc_write_fct_at, {v, 1, 142, 8, tail}},
-            {dc_write_fct_at, {v, 2, 12, 130, pal}},
-            {dc_write_fct_at, {v, 2, 142, 8, tail}},
-            {dc_write_lct_instr_at, {v, 3, 0, 0, sA0}},
-            {dc_write_lct_instr_at, {v, 4, 0, 0, sA1}},
-            {dc_write_lct_instr_at, {v, 5, 0, 0, sB0}},
-            {dc_write_lct_instr_at, {v, 6, 0, 0, sB0}},
-            {set_icf_at, {3, 0, 63}},
-            {set_icf_at, {4, 0, 63}},
-            {set_icf_at, {5, 1, 0}},
-            {set_icf_at, {6, 1, 63}},
-            {dc_write_lct_instr_at, {v, 3, 406, 1, 0x60000000}},
-            {dc_write_lct_instr_at, {v, 4, 406, 1, 0x60000000}},
-            {dc_write_lct_instr_at, {v, 7, 0, 0, sA0}},
-            {dc_write_lct_instr_at, {v, 8, 0, 0, sB0}},
-            {set_icf_at, {7, 0, 0}},
-            {set_icf_at, {8, 1, 0}},
-            {dc_llnk_at, {v, 7, 2, 3, 0}},
-            {dc_llnk_at, {v, 8, 2, 5, 0}},
+            {clear_buffers_at, {}, 4},
+            {lib_srqcmem_at, {0x1FC00, 128}, 4},
+            {align_buffers_and_tables_at, {}, 2},
+            {dc_write_fct_at, {v, 1, 0, 12, uint32_t(post_fct_A_words.address())}, 9},
+            {dc_write_fct_at, {v, 2, 0, 12, uint32_t(post_fct_B_words.address())}, 9},
+            {plane_B_over_A_at, {}, 1},
+            {dc_write_fct_at, {v, 1, 12, 130, pal}, 12},
+            {dc_write_fct_at, {v, 1, 142, 8, tail}, 8},
+            {dc_write_fct_at, {v, 2, 12, 130, pal}, 12},
+            {dc_write_fct_at, {v, 2, 142, 8, tail}, 8},
+            {dc_write_lct_instr_at, {v, 3, 0, 0, sA0}, 15},
+            {dc_write_lct_instr_at, {v, 4, 0, 0, sA1}, 11},
+            {dc_write_lct_instr_at, {v, 5, 0, 0, sB0}, 11},
+            {dc_write_lct_instr_at, {v, 6, 0, 0, sB0}, 11},
+            {set_icf_at, {3, 0, 63}, 6},
+            {set_icf_at, {4, 0, 63}, 6},
+            {set_icf_at, {5, 1, 0}, 6},
+            {set_icf_at, {6, 1, 63}, 6},
+            {dc_write_lct_instr_at, {v, 3, 406, 1, 0x60000000}, 8},
+            {dc_write_lct_instr_at, {v, 4, 406, 1, 0x60000000}, 8},
+            {dc_write_lct_instr_at, {v, 7, 0, 0, sA0}, 11},
+            {dc_write_lct_instr_at, {v, 8, 0, 0, sB0}, 11},
+            {set_icf_at, {7, 0, 0}, 5},
+            {set_icf_at, {8, 1, 0}, 6},
+            {dc_llnk_at, {v, 7, 2, 3, 0}, 9},
+            {dc_llnk_at, {v, 8, 2, 5, 0}, 9},
         };
+        // Step 27's test of tall_display (3) goes with the first call after it,
+        // the dropped arguments (2 or 1) with the line signal's 6.
         if (tall) {
             const std::vector<Expected> t = {
-                {dc_llnk_at, {v, 9, 38, 7, 0}},   {dc_llnk_at, {v, 10, 38, 8, 0}},
-                {dc_llnk_at, {v, 3, 478, 9, 0}},  {dc_llnk_at, {v, 4, 478, 9, 0}},
-                {dc_llnk_at, {v, 5, 478, 10, 0}}, {dc_llnk_at, {v, 6, 478, 10, 0}},
-                {dc_write_lct_instr_at, {v, 9, 0, 0, sA0}}, {dc_write_lct_instr_at, {v, 10, 0, 0, sB0}},
-                {set_icf_at, {9, 0, 0}},          {set_icf_at, {10, 1, 0}},
-                {dc_flnk_at, {v, 1, 9, 0}},       {dc_flnk_at, {v, 2, 10, 0}},
+                {dc_llnk_at, {v, 9, 38, 7, 0}, 3 + 9},
+                {dc_llnk_at, {v, 10, 38, 8, 0}, 9},
+                {dc_llnk_at, {v, 3, 478, 9, 0}, 8},
+                {dc_llnk_at, {v, 4, 478, 9, 0}, 8},
+                {dc_llnk_at, {v, 5, 478, 10, 0}, 8},
+                {dc_llnk_at, {v, 6, 478, 10, 0}, 8},
+                {dc_write_lct_instr_at, {v, 9, 0, 0, sA0}, 11},
+                {dc_write_lct_instr_at, {v, 10, 0, 0, sB0}, 11},
+                {set_icf_at, {9, 0, 0}, 5},
+                {set_icf_at, {10, 1, 0}, 6},
+                {dc_flnk_at, {v, 1, 9, 0}, 7},
+                {dc_flnk_at, {v, 2, 10, 0}, 7},
+                {dc_line_signal_at, {v, 500, 0}, 2 + 6},
             };
             e.insert(e.end(), t.begin(), t.end());
         } else {
-            e.push_back({dc_flnk_at, {v, 1, 7, 0}});
-            e.push_back({dc_flnk_at, {v, 2, 8, 0}});
+            e.push_back({dc_flnk_at, {v, 1, 7, 0}, 3 + 7});
+            e.push_back({dc_flnk_at, {v, 2, 8, 0}, 7});
+            e.push_back({dc_line_signal_at, {v, 500, 0}, 1 + 6});
         }
-        e.push_back({dc_line_signal_at, {v, 500, 0}});
-        expect_calls(e);
+        expect_calls(c, e, 6);
         EXPECT_EQ(uint32_t(load_block), fake_block_load);
         EXPECT_EQ(uint32_t(page_A), 0u);
         EXPECT_EQ(D0, 0u);
         // The bank selections of plane A are back in the palette block.
         EXPECT_EQ(read32(pal), 0xC3000000u);
         EXPECT_EQ(read32(pal + 260), 0xC3000001u);
-        EXPECT_EQ(c.counts, common + (tall ? tall_steps : normal_steps));
         expect_kept(c);
         EXPECT_TRUE(changed_outside_data(c, {{pal, pal + 4}, {pal + 260, pal + 264}}).empty());
     }
@@ -269,7 +286,6 @@ class DisplaySetup : public CoreTest {
         CoreTest::SetUp();
         install_doubles({{clear_buffer_384x240_at, clear_double},
                          {clear_buffer_416x240_at, clear_double},
-                         {init_rtr_at, init_rtr_double},
                          {plane_B_over_A_at, plane_B_over_A_with_colours},
                          {prepare_mod_dir_at, recording_double}});
         write32(call_log_at, 0);
@@ -307,9 +323,9 @@ std::vector<uint32_t> nop_lct(uint32_t rows) { return std::vector<uint32_t>(size
 
 TEST_F(DisplaySetup, TheDisplayStandardFollowsTheVideoParameterText) {
     const StandardCase cases[] = {
-        {"PL#2:LI=\"625\":TV:", 1, 0, 0},
-        {"PL#2:LI=\"525\":TV:", 0, 0, 0},
-        {"PL#2:LI=\"405\":TV:", 0, 1, 0},
+        {"PL#2:LI=\"625\":TV:", 1, 0},
+        {"PL#2:LI=\"525\":TV:", 0, 0},
+        {"PL#2:LI=\"405\":TV:", 0, 1},
     };
     for (const StandardCase& k : cases) {
         SCOPED_TRACE(k.parameters);
@@ -374,20 +390,24 @@ TEST_F(DisplaySetup, PreBumperTablesChainsAndBuffers) {
     EXPECT_EQ(pf_block - plane_B_buf0, 276480u);
     EXPECT_EQ(uint32_t(rtr_block), uint32_t(display_block));
     EXPECT_EQ(uint32_t(play_pcb), uint32_t(display_block));
-    for (uint32_t at = plane_A_buf0; at < plane_A_buf0 + plane_A_block_size; at += 4)
-        if (read32(at) != 0) {
+    // Zero but for the play control block init_rtr filled at the display block's start.
+    for (uint32_t at = plane_A_buf0; at < plane_A_buf0 + plane_A_block_size; at += 2)
+        if (read16(at) != 0 && (at < display_block || at >= display_block + 26)) {
             ADD_FAILURE() << std::hex << "plane-A block " << at;
             break;
         }
+    EXPECT_EQ(read16(display_block + 2), 501u);
+    EXPECT_EQ(read32(display_block + 14), display_block + 26);
+    EXPECT_EQ(uint32_t(play_pcl5), display_block + 486);
+    EXPECT_EQ(uint32_t(data_cil), display_block + 218);
     for (uint32_t at = plane_B_buf0; at < plane_B_buf0 + 3 * plane_B_page_size; at += 4)
         if (read32(at) != 0) {
             ADD_FAILURE() << std::hex << "plane-B image " << at;
             break;
         }
     std::vector<LoggedCall> calls = logged_calls();
-    ASSERT_EQ(calls.size(), 8u);
+    ASSERT_EQ(calls.size(), 7u);
     EXPECT_EQ(calls[0].entry, prepare_mod_dir_at);
-    EXPECT_EQ(calls[7].entry, init_rtr_at);
     // A field now walks both first pages from line 0 to their last line,
     // which continues with itself.
     render_field();

@@ -18,9 +18,9 @@ uint32_t icf(uint32_t plane, uint32_t level) { return (plane ? 0xDC000000u : 0xD
 // plane's ICF instruction. The call is logged.
 uint32_t set_icf_double(uint32_t entry) {
     log_call(entry);
-    uint32_t id = double_arg(1);
+    uint32_t id = arg(1);
     if (id > 0 && id < uint32_t(lct_capacity) && lct_table[id].active)
-        lct_table[id].entries[1] = icf(double_arg(2), double_arg(3));
+        lct_table[id].entries[1] = icf(arg(2), arg(3));
     return pop32();
 }
 

@@ -146,7 +146,7 @@ TEST_F(FontTest, BlittersMatchTheReferenceRenderer) {
             RenderedText r = render_text(font, text, 20, 30);
             EXPECT_TRUE(changed_outside(c, expect_text(buffer, r, b.ink)).empty());
             EXPECT_EQ(c.counts, r.counts);
-            EXPECT_GT(c.yields, 0);
+            EXPECT_EQ(c.yields, r.back_edges);
             expect_all_kept_but_d0_d1(c);
             restore_snapshot(start);
         }
@@ -219,7 +219,7 @@ TEST_F(FontTest, DrawersSwapTextBufferForTheCall) {
         EXPECT_TRUE(changed_outside(c, expect_text(other_buffer, r, d.ink)).empty());
         EXPECT_EQ(uint32_t(text_buffer), buffer);
         EXPECT_EQ(c.counts, d.own + r.counts);
-        EXPECT_GT(c.yields, 0);
+        EXPECT_EQ(c.yields, r.back_edges);
         expect_all_kept_but_d0_d1(c);
         restore_snapshot(start);
     }

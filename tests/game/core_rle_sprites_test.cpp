@@ -121,7 +121,7 @@ class RleSprites : public LibTest {
             ASSERT_EQ(guest_read8(a), expected[a - (buffer - 512)]) << std::hex << "at " << a - buffer;
         EXPECT_TRUE(changed_outside(c, written).empty());
         EXPECT_EQ(c.counts, dr.setup + d.code_counts + 56 * 2 + 55 + 2);
-        EXPECT_GT(c.yields, 0);
+        EXPECT_EQ(c.yields, d.back_edges);
         for (int r = 2; r < 8; r++) EXPECT_EQ(cpu.d[r], c.before.d[r]) << "D" << r;
         for (int r = 0; r < 7; r++) EXPECT_EQ(cpu.a[r], c.before.a[r]) << "A" << r;
         EXPECT_EQ(A7, c.caller_sp);
@@ -219,7 +219,7 @@ TEST_F(RleSprites, IconAtAPixelPosition) {
     }
     EXPECT_TRUE(changed_outside(c, written).empty());
     EXPECT_EQ(c.counts, 11 + d.code_counts + 56 * 2 + 55 + 2);
-    EXPECT_GT(c.yields, 0);
+    EXPECT_EQ(c.yields, d.back_edges);
     for (int r = 2; r < 8; r++) EXPECT_EQ(cpu.d[r], c.before.d[r]) << "D" << r;
     for (int r = 0; r < 7; r++) EXPECT_EQ(cpu.a[r], c.before.a[r]) << "A" << r;
     EXPECT_EQ(D0 & 0xFFFF, 0xFFFFu);

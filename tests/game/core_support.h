@@ -22,14 +22,18 @@
 #include "tests/game/lib_support.h"
 #include "tests/game/routine_doubles.h"
 
-inline constexpr uint32_t call_log_at = 0x0C0000;   // count, then records of entry + 7 arguments
+// The call log: the count, then records of entry + 7 arguments, then the
+// emulated clock (its low 32 bits) at each call.
+inline constexpr uint32_t call_log_at = 0x0C0000;
 inline constexpr uint32_t call_log_record = 32;
 inline constexpr uint32_t call_log_capacity = 1024;
-inline constexpr uint32_t call_log_end = call_log_at + 4 + call_log_capacity * call_log_record;
+inline constexpr uint32_t call_clock_at = call_log_at + 4 + call_log_capacity * call_log_record;
+inline constexpr uint32_t call_log_end = call_clock_at + 4 * call_log_capacity;
 
 struct LoggedCall {
     uint32_t entry;
     uint32_t args[7];
+    uint32_t clock;   // instruction_count at the call
 };
 
 inline void log_call(uint32_t entry) {
@@ -37,7 +41,8 @@ inline void log_call(uint32_t entry) {
     if (n >= call_log_capacity) return;
     uint32_t at = call_log_at + 4 + n * call_log_record;
     guest_write32(at, entry);
-    for (int k = 1; k <= 7; k++) guest_write32(at + 4u * uint32_t(k), guest_read32(cpu.a[7] + 4u * uint32_t(k)));
+    for (int k = 1; k <= 7; k++) guest_write32(at + 4u * uint32_t(k), arg(k));
+    guest_write32(call_clock_at + 4 * n, uint32_t(cpu.instruction_count));
     guest_write32(call_log_at, n + 1);
 }
 
@@ -49,6 +54,7 @@ inline std::vector<LoggedCall> logged_calls() {
         uint32_t at = call_log_at + 4 + i * call_log_record;
         c.entry = guest_read32(at);
         for (int k = 0; k < 7; k++) c.args[k] = guest_read32(at + 4u + 4u * uint32_t(k));
+        c.clock = guest_read32(call_clock_at + 4 * i);
         calls.push_back(c);
     }
     return calls;
@@ -65,19 +71,9 @@ inline uint32_t recording_double(uint32_t entry) {
 inline uint32_t clear_double(uint32_t entry) {
     log_call(entry);
     uint32_t size = entry == clear_buffer_384x240_at ? plane_B_page_size : plane_A_page_size;
-    guest_fill(guest_read32(cpu.a[7] + 4), 0, size);
+    guest_fill(arg(1), 0, size);
     cpu.d[0] = 0;
     cpu.d[1] = 0;
-    return pop32();
-}
-
-// init_rtr as far as the display set-up relies on it: the play control block
-// and lists lie in rtr_block.
-inline uint32_t init_rtr_double(uint32_t entry) {
-    log_call(entry);
-    uint32_t block = rtr_block;
-    play_pcb = block;
-    for (uint32_t k = 0; k < 6; k++) guest_write32(play_pcl0.address() + 4 * k, block + 346 + 28 * k);
     return pop32();
 }
 
@@ -85,7 +81,6 @@ inline uint32_t init_rtr_double(uint32_t entry) {
 inline void install_outside_doubles() {
     install_doubles({{clear_buffer_384x240_at, clear_double},
                      {clear_buffer_416x240_at, clear_double},
-                     {init_rtr_at, init_rtr_double},
                      {attenuation_at, recording_double},
                      {ac_signal_process_at, recording_double},
                      {prepare_mod_dir_at, recording_double}});

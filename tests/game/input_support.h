@@ -20,7 +20,7 @@ inline constexpr uint32_t pointer_script_capacity = 512;
 inline constexpr uint32_t pointer_script_end = pointer_script_at + 8 + 16 * pointer_script_capacity;
 
 // Events a read may bring, as the signal handler would set them.
-enum PointerEvent : uint32_t { list_filled = 1, record_ended = 2, play_error = 4 };
+enum PointerEvent : uint32_t { list_filled = 1, record_ended = 2, play_failure = 4 };
 
 struct PointerRead {
     uint32_t state = 0;
@@ -48,13 +48,13 @@ inline uint32_t pt_read_double(uint32_t entry) {
     log_call(entry);
     uint32_t n = guest_read32(pointer_script_at), i = guest_read32(pointer_script_at + 4);
     uint32_t at = pointer_script_at + 8 + 16 * (i < n ? i : n - 1);
-    guest_write32(double_arg(2), guest_read32(at) & 0xFFFF);
-    guest_write32(double_arg(3), sign_extend16(guest_read32(at + 4)));
-    guest_write32(double_arg(4), sign_extend16(guest_read32(at + 8)));
+    guest_write32(arg(2), guest_read32(at) & 0xFFFF);
+    guest_write32(arg(3), sign_extend16(guest_read32(at + 4)));
+    guest_write32(arg(4), sign_extend16(guest_read32(at + 8)));
     uint32_t events = i < n ? guest_read32(at + 12) : 0;
     if (events & list_filled) pcl_event = 1;
     if (events & record_ended) play_done = 1;
-    if (events & play_error) {
+    if (events & play_failure) {
         play_failed = 1;
         play_done = 1;
     }

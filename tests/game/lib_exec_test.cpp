@@ -40,24 +40,24 @@ struct Calls {
 Calls calls;
 
 uint32_t strlen_double(uint32_t) {
-    D0 = uint32_t(guest_string(double_arg(1), 4096).size());
+    D0 = uint32_t(guest_string(arg(1), 4096).size());
     return pop32();
 }
 uint32_t strcpy_double(uint32_t) {
-    std::string s = guest_string(double_arg(2), 4096);
-    put_guest_string(double_arg(1), s);
-    D0 = double_arg(1);
+    std::string s = guest_string(arg(2), 4096);
+    put_guest_string(arg(1), s);
+    D0 = arg(1);
     return pop32();
 }
 uint32_t strcat_double(uint32_t) {
-    std::string d = guest_string(double_arg(1), 4096);
-    put_guest_string(double_arg(1) + uint32_t(d.size()), guest_string(double_arg(2), 4096));
-    D0 = double_arg(1);
+    std::string d = guest_string(arg(1), 4096);
+    put_guest_string(arg(1) + uint32_t(d.size()), guest_string(arg(2), 4096));
+    D0 = arg(1);
     return pop32();
 }
 uint32_t strncpy_double(uint32_t) {
-    uint32_t dst = double_arg(1), src = double_arg(2);
-    int32_t n = int32_t(double_arg(3));
+    uint32_t dst = arg(1), src = arg(2);
+    int32_t n = int32_t(arg(3));
     bool ended = false;
     for (int32_t i = 0; i < n; i++) {
         uint8_t b = ended ? 0 : guest_read8(src + uint32_t(i));
@@ -68,8 +68,8 @@ uint32_t strncpy_double(uint32_t) {
     return pop32();
 }
 uint32_t strchr_double(uint32_t) {
-    uint32_t s = double_arg(1);
-    uint8_t ch = uint8_t(double_arg(2));
+    uint32_t s = arg(1);
+    uint8_t ch = uint8_t(arg(2));
     D0 = 0;
     for (uint32_t i = 0;; i++) {
         uint8_t b = guest_read8(s + i);
@@ -82,7 +82,7 @@ uint32_t strchr_double(uint32_t) {
     return pop32();
 }
 uint32_t srqmem_size_double(uint32_t) {
-    uint32_t size = double_arg(1), granted_out = double_arg(2);
+    uint32_t size = arg(1), granted_out = arg(2);
     calls.srqmem_sizes.push_back(size);
     if (calls.srqmem_fails) {
         lib_errno = 207;
@@ -94,13 +94,13 @@ uint32_t srqmem_size_double(uint32_t) {
     return pop32();
 }
 uint32_t srtmem_quiet_double(uint32_t) {
-    calls.srtmem.push_back({double_arg(1), double_arg(2)});
+    calls.srtmem.push_back({arg(1), arg(2)});
     return pop32();
 }
 uint32_t load_module_double(uint32_t) {
-    std::string name = guest_string(double_arg(1));
+    std::string name = guest_string(arg(1));
     calls.loads.push_back(name);
-    calls.load_modes.push_back(double_arg(2));
+    calls.load_modes.push_back(arg(2));
     auto found = calls.load_results.find(name);
     if (found != calls.load_results.end()) {
         D0 = found->second;
@@ -112,13 +112,13 @@ uint32_t load_module_double(uint32_t) {
     return pop32();
 }
 uint32_t detach_double(uint32_t) {
-    calls.detached.push_back(double_arg(1));
-    D0 = double_arg(1);
+    calls.detached.push_back(arg(1));
+    D0 = arg(1);
     return pop32();
 }
 uint32_t fork_double(uint32_t) {
     std::vector<uint32_t> args;
-    for (int k = 1; k <= 8; k++) args.push_back(double_arg(k));
+    for (int k = 1; k <= 8; k++) args.push_back(arg(k));
     if (calls.forks.empty()) calls.fork_block = guest_bytes(args[2], args[1]);
     size_t i = calls.forks.size();
     calls.forks.push_back(args);

@@ -20,11 +20,12 @@ TEST_F(Memory, FillStoresTheLowByte) {
     EXPECT_EQ(c.counts, 13 + 5 * 5);
     EXPECT_TRUE(changed_outside(c, {{dst, dst + 5}}).empty());
     expect_kept(c);
-    EXPECT_GT(c.yields, 0);
+    EXPECT_EQ(c.yields, 5);   // one per byte
 
     c = call(lib_memset_at, {dst, 0x77, 0});
     EXPECT_EQ(guest_read8(dst), 0x34);
     EXPECT_EQ(c.counts, 13);
+    EXPECT_EQ(c.yields, 0);
     EXPECT_TRUE(changed_outside(c).empty());
 }
 
@@ -64,6 +65,12 @@ TEST_F(Memory, MoveEqualsCopyThroughABuffer) {
         else if (src & 1) expected_counts = 3 + even(n - 1);
         else expected_counts = even(n);
         EXPECT_EQ(c.counts, expected_counts) << std::hex << "dst " << dst << " src " << src << std::dec << " n " << n;
+        // The loops go back once per byte of a byte-wise move but the one that
+        // aligns the source, or once per long of a block move.
+        int64_t expected_yields;
+        if ((dst ^ src) & 1) expected_yields = n - ((dst < src ? src : src + k.count) & 1);
+        else expected_yields = (src & 1 ? n - 1 : n) / 4;
+        EXPECT_EQ(c.yields, expected_yields) << std::hex << "dst " << dst << " src " << src << std::dec << " n " << n;
     }
 }
 

@@ -42,9 +42,9 @@ uint32_t close_all_double(uint32_t) {
 
 uint32_t main_double(uint32_t) {
     seen.calls++;
-    seen.argc = double_arg(1);
-    seen.argv = double_arg(2);
-    seen.envp = double_arg(3);
+    seen.argc = arg(1);
+    seen.argv = arg(2);
+    seen.envp = arg(3);
     seen.a5 = A5;
     seen.a6 = A6;
     seen.a7 = A7;
@@ -305,7 +305,7 @@ TEST_F(LibStartRoutines, StackCheckAcceptsOrKeepsTheLowWater) {
         guest_write32(a5 - 2728, c.low_water);
         guest_write32(a5 - 2732, c.limit);
         A7 = 0x8000;
-        push32(uint32_t(c.size));
+        push_args({uint32_t(c.size)});
         A0 = 0xA0A0;
         GuestSnapshot before = take_snapshot();
         run_twice(lib_stack_check_at);
@@ -345,7 +345,7 @@ TEST_F(LibStartRoutines, WriteErrWritesALineToPathTwoAndKeepsD1Low) {
 
 TEST_F(LibStartRoutines, ExitNowEndsWithTheStatusAtOnce) {
     A7 = 0x8000;
-    push32(5);
+    push_args({5});
     push32(harness_sentinel());
     cpu.pc = lib_exit_now_at;
     int32_t status = -1;

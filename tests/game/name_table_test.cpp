@@ -68,7 +68,7 @@ std::vector<std::string> identity_faults(const std::vector<const RoutineInfo*>& 
     for (const RoutineInfo* r : routines) {
         const RecompName* row = nullptr;
         for (const RecompName& t : table)
-            if (std::strcmp(t.name, r->name) == 0) row = &t;
+            if (std::strcmp(t.name, game_routine_name(r->name)) == 0) row = &t;
         if (!row) continue;
         if (r->start != row->address) faults.push_back(std::string(r->name) + " is linked at another entry");
         uint64_t next = translated_range_end;

@@ -23,7 +23,7 @@ uint32_t image_of(uint32_t word) { return 0x300000u + word * 0x100u; }
 // go_find_hero_action(id) as specified: the index of the entry with that id, 15 when none has it.
 uint32_t find_action_double(uint32_t entry) {
     log_call(entry);
-    uint32_t id = double_arg(1), index = 15;
+    uint32_t id = arg(1), index = 15;
     for (uint32_t i = 0; i < 15; i++)
         if (read8(hero_actions.address() + 6 * i) == (id & 0xFF)) {
             index = i;
@@ -56,14 +56,14 @@ uint32_t sprite_double(uint32_t entry) {
 uint32_t colour_text_double(uint32_t entry) {
     log_call(entry);
     uint32_t at = call_log_at + 4 + (read32(call_log_at) - 1) * call_log_record;
-    write32(at + 24, read32(double_arg(3)));
+    write32(at + 24, read32(arg(3)));
     return pop32();
 }
 
 // my_sprintf(buffer, width, value): decimal, leading zeros as blanks.
 uint32_t sprintf_double(uint32_t entry) {
     log_call(entry);
-    uint32_t buffer = double_arg(1), width = double_arg(2), value = double_arg(3);
+    uint32_t buffer = arg(1), width = arg(2), value = arg(3);
     for (uint32_t i = width; i-- > 0;) {
         write8(buffer + i, uint8_t(i + 1 == width || value != 0 ? '0' + value % 10 : ' '));
         value /= 10;

@@ -15,23 +15,29 @@
 #include "runtime/machine/machine_state.h"
 
 // A run-length image decoded: pixel values by row and column (-1: skipped),
-// the literal pixels in the order of the codes, and the clock the codes cost
-// at per_pixel counts per literal pixel.
+// the literal pixels in the order of the codes, the clock the codes cost at
+// per_pixel counts per literal pixel, and the drawer's loop back-edges (one
+// per pixel of a run but its first, per code of a row but its last and per
+// row but the last).
 struct RleDecoded {
     std::array<int, 72 * 56> pixel;
     std::vector<std::pair<int, int>> order;   // (row, column)
     int64_t code_counts;
+    int64_t back_edges;
 };
 
 inline RleDecoded decode_rle(const std::vector<uint8_t>& image, int64_t per_pixel = 2) {
     RleDecoded d;
     d.pixel.fill(-1);
     d.code_counts = 0;
+    d.back_edges = 55;
     size_t at = 0;
     for (int row = 0; row < 56; row++) {
         int column = 0;
+        d.back_edges -= 1;
         while (column < 72) {
             uint8_t b = image.at(at++);
+            d.back_edges += 1;
             if (b & 0x80) {
                 column += b & 0x7F;
                 d.code_counts += 8;
@@ -42,6 +48,7 @@ inline RleDecoded decode_rle(const std::vector<uint8_t>& image, int64_t per_pixe
                     column++;
                 }
                 d.code_counts += per_pixel * (b + 1) + 6;
+                d.back_edges += b;
             }
         }
         EXPECT_EQ(column, 72) << "fixture row " << row;
@@ -73,20 +80,24 @@ inline void write_font_block(const GlyphFont& f, uint32_t block) {
 struct RenderedText {
     std::vector<std::pair<int, int>> ink;   // (x, y)
     int64_t counts;
+    int64_t back_edges;   // of the blitter's loops: per character, per row but a glyph's last, per code but a row's last
 };
 
 // Ink pixels of the string with its first glyph's top-left corner at (x, y),
-// and the blitter's clock.
+// and the blitter's clock and loop back-edges.
 inline RenderedText render_text(const GlyphFont& f, const std::string& text, int x, int y) {
-    RenderedText out{{}, 13};
+    RenderedText out{{}, 13, 0};
     for (unsigned char c : text) {
         out.counts += 4 + 7;
+        out.back_edges += 1;
         int w = f.width.at(c);
         if (w == 0) continue;
         const std::vector<std::vector<uint8_t>>& rows = f.rows.at(c);
         out.counts += 6;
+        out.back_edges += int64_t(rows.size()) - 1;
         for (size_t row = 0; row < rows.size(); row++) {
             int column = 0;
+            out.back_edges += int64_t(rows[row].size()) - 1;
             for (uint8_t b : rows[row]) {
                 out.counts += 2;
                 if (b & 0x80) {

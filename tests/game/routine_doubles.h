@@ -38,9 +38,6 @@ inline std::string guest_bytes(uint32_t address, size_t count) {
     return s;
 }
 
-// The stack argument k of a double (the return address at A7).
-inline uint32_t double_arg(int k) { return guest_read32(cpu.a[7] + 4u * uint32_t(k)); }
-
 // The parameter block a program's lib_exec builds, laid out here byte by byte
 // from its table, independently of lib_exec.
 inline std::string exec_block(const std::string& name, const std::vector<std::string>& args,

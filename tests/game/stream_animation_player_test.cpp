@@ -28,30 +28,30 @@ uint32_t ring_list(uint32_t k) { return block + 346 + 28 * k; }
 uint32_t set_pcb_double(uint32_t entry) {
     log_call(entry);
     uint32_t pcb = play_pcb;
-    write16(pcb, uint16_t(double_arg(1)));
-    write16(pcb + 2, uint16_t(double_arg(2)));
-    write32(pcb + 4, double_arg(3));
-    write32(pcb + 8, double_arg(4));
-    write16(pcb + 12, uint16_t(double_arg(5)));
-    write32(pcb + 14, double_arg(6));
-    write32(pcb + 18, double_arg(7));
-    write32(pcb + 22, double_arg(8));
+    write16(pcb, uint16_t(arg(1)));
+    write16(pcb + 2, uint16_t(arg(2)));
+    write32(pcb + 4, arg(3));
+    write32(pcb + 8, arg(4));
+    write16(pcb + 12, uint16_t(arg(5)));
+    write32(pcb + 14, arg(6));
+    write32(pcb + 18, arg(7));
+    write32(pcb + 22, arg(8));
     return pop32();
 }
 
 // set_pcl(pcl, ctrl, sm, ci, sig, nxt, buf, sz, error record, cnt).
 uint32_t set_pcl_double(uint32_t entry) {
     log_call(entry);
-    uint32_t pcl = double_arg(1);
-    write8(pcl, uint8_t(double_arg(2)));
-    write8(pcl + 2, uint8_t(double_arg(3)));
-    write8(pcl + 3, uint8_t(double_arg(4)));
-    write16(pcl + 4, uint16_t(double_arg(5)));
-    write32(pcl + 6, double_arg(6));
-    write32(pcl + 10, double_arg(7));
-    write32(pcl + 14, double_arg(8));
-    write32(pcl + 18, double_arg(9));
-    write32(pcl + 24, double_arg(10));
+    uint32_t pcl = arg(1);
+    write8(pcl, uint8_t(arg(2)));
+    write8(pcl + 2, uint8_t(arg(3)));
+    write8(pcl + 3, uint8_t(arg(4)));
+    write16(pcl + 4, uint16_t(arg(5)));
+    write32(pcl + 6, arg(6));
+    write32(pcl + 10, arg(7));
+    write32(pcl + 14, arg(8));
+    write32(pcl + 18, arg(9));
+    write32(pcl + 24, arg(10));
     return pop32();
 }
 
@@ -63,7 +63,7 @@ uint32_t zero_data_cil_double(uint32_t entry) {
 
 uint32_t init_error_buffer_double(uint32_t entry) {
     log_call(entry);
-    cpu.d[0] = cpu.a[5] - 7810 + 30 * double_arg(1);
+    cpu.d[0] = cpu.a[5] - 7810 + 30 * arg(1);
     return pop32();
 }
 
@@ -93,7 +93,7 @@ uint32_t pointer_and_play_double(uint32_t entry) {
 const PointerRead still{};
 const PointerRead filled{0, 384, 240, list_filled};
 const PointerRead ended{0, 384, 240, record_ended};
-const PointerRead failed{0, 384, 240, play_error};
+const PointerRead failed{0, 384, 240, play_failure};
 
 class AnimationPlayer : public InputTest {
   protected:
@@ -358,7 +358,7 @@ TEST_F(AnimationPlayer, AFailedPlayEndsInTheCleanDiscScreenUnlessSkipped) {
         {"a ring list's error", {filled, failed}, 0, 0, 1, true},
         {"an error before any frame", {failed}, 0, 0, 0, true},
         {"ss_play failed", {still}, 0xFFFFFFFFu, 0, 0, true},
-        {"skipped with the error", {filled, {1, 384, 240, play_error}, {0}}, 0, 1, 1, false},
+        {"skipped with the error", {filled, {1, 384, 240, play_failure}, {0}}, 0, 1, 1, false},
     };
     for (bool on_pf : {false, true}) {
         for (const Case& k : cases) {

@@ -104,7 +104,7 @@ uint32_t close_all_double(uint32_t) {
 // The game's main as the test build has it: checks what the start-up hands it.
 uint32_t main_check(uint32_t) {
     e2e.main_calls++;
-    uint32_t argc = double_arg(1), argv = double_arg(2), envp = double_arg(3);
+    uint32_t argc = arg(1), argv = arg(2), envp = arg(3);
     check(argc == 1, "argc");
     check(guest_string(guest_read32(argv)) == "cdi_vorn", "argv[0]");
     check(guest_read32(argv + 4) == 0, "argv[1]");

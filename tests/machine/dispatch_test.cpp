@@ -77,7 +77,7 @@ TEST(GameNames, GreatestNamedAddressNotAbove) {
 TEST(Reports, MessagesAsTheUserSeesThem) {
     static const RecompName names[] = {{0x104000, "lib_helpers"}};
     set_name_table(names, 1);
-    EXPECT_EQ(fatal_message_of([] { report_cpu_exception(4, 0x104010); }), "CPU exception 4 at 104010 (lib_helpers)");
+    EXPECT_EQ(fatal_message_of([] { report_cpu_exception(vector_illegal_instruction, 0x104010); }), "CPU exception 4 at 104010 (lib_helpers)");
     EXPECT_EQ(fatal_message_of([] { report_bad_entry(0x104012, 0x104000); }),
               "bad entry 104012 into function 104000 (lib_helpers)");
     set_name_table(nullptr, 0);

@@ -194,6 +194,65 @@ TEST_F(Stack, FrameArgumentsAndLocals) {
     EXPECT_EQ(A7, 0x8000u - 12);
 }
 
+// One call's arguments in every situation the routines read them in: pushed
+// in call order, at entry, after pushes of the routine's own and after a
+// register save; then the slots rewritten for the next call.
+TEST_F(Stack, CallArgumentsAreReadOneWayPerSituation) {
+    EXPECT_EQ(push_args({0x11, 0x22, 0x33}), 3u);
+    EXPECT_EQ(A7, 0x8000u - 12);
+    EXPECT_EQ(guest_read32(A7), 0x11u);   // the first argument lies lowest
+    EXPECT_EQ(guest_read32(A7 + 8), 0x33u);
+    push32(0x0E1234);   // return address
+    EXPECT_EQ(arg(1), 0x11u);
+    EXPECT_EQ(arg(3), 0x33u);
+    push32(0xAAAA);
+    push32(0xBBBB);
+    EXPECT_EQ(pushed_arg(2, 1), 0x11u);
+    EXPECT_EQ(pushed_arg(2, 2), 0x22u);
+    A7 += 8;
+    save_registers(reg_d2 | reg_d3 | reg_a2);
+    EXPECT_EQ(saved_arg(reg_d2 | reg_d3 | reg_a2, 1), 0x11u);
+    EXPECT_EQ(saved_arg(reg_d2 | reg_d3 | reg_a2, 3), 0x33u);
+    restore_registers(reg_d2 | reg_d3 | reg_a2);
+    A7 += 4;
+    rewrite_args({0x44, 0x55});
+    EXPECT_EQ(A7, 0x8000u - 12);
+    EXPECT_EQ(guest_read32(A7), 0x44u);
+    EXPECT_EQ(guest_read32(A7 + 4), 0x55u);
+    EXPECT_EQ(guest_read32(A7 + 8), 0x33u);
+    EXPECT_EQ(push_args({}), 0u);
+    EXPECT_EQ(A7, 0x8000u - 12);
+}
+
+// DBRA runs n + 1 times and SUBQ.W/BNE n times, both on the low word only,
+// 65,536 times from 0xFFFF and 0 respectively; the upper word is kept.
+TEST(Counters, DbraAndCountDownUseTheLowWord) {
+    struct Case {
+        uint32_t start;
+        int dbra_passes;
+        int count_down_passes;
+    } cases[] = {{0xABCD0000, 1, 65536}, {0xABCD0001, 2, 1}, {0xABCD0005, 6, 5}, {0xABCDFFFF, 65536, 65535}};
+    for (const Case& c : cases) {
+        uint32_t reg = c.start;
+        int passes = 1;
+        while (dbra(reg)) passes++;
+        EXPECT_EQ(passes, c.dbra_passes) << std::hex << c.start;
+        EXPECT_EQ(reg, 0xABCDFFFFu) << std::hex << c.start;
+        reg = c.start;
+        passes = 1;
+        while (count_down(reg)) passes++;
+        EXPECT_EQ(passes, c.count_down_passes) << std::hex << c.start;
+        EXPECT_EQ(reg, 0xABCD0000u) << std::hex << c.start;
+    }
+}
+
+TEST(Counters, WordIndexTakesTheSignedLowWord) {
+    EXPECT_EQ(word_indexed(0x10000, 0x12340010), 0x10010u);
+    EXPECT_EQ(word_indexed(0x10000, 0x0000FFFE), 0xFFFEu);   // -2
+    EXPECT_EQ(word_indexed(0x10000, 0xFFFF8000), 0x8000u);   // -32,768
+    EXPECT_EQ(word_indexed(0x10000, 0x00007FFF), 0x17FFFu);
+}
+
 TEST(Arithmetic, SignExtensionAndSixteenBitMultiplies) {
     EXPECT_EQ(sign_extend8(0x1280), 0xFFFFFF80u);
     EXPECT_EQ(sign_extend8(0x7F), 0x7Fu);

@@ -21,6 +21,8 @@ ROUTINE_DECL(t_computed, 0x0E1400);
 ROUTINE_DECL(t_switch, 0x0E1500, 0x0E1520, 0x0E1530);
 ROUTINE_DECL(t_trap, 0x0E1600, 0x0E1610);
 ROUTINE_DECL(t_stop, 0x0E1700);
+ROUTINE_DECL(t_named_return, 0x0E1800, 0x0E1810);
+ROUTINE_DECL(t_return_seen, 0x0E1900);
 // In the main module: A5 is checked before each call.
 ROUTINE_DECL(t_checked, 0x101000);
 
@@ -100,7 +102,7 @@ END_ROUTINE(t_switch)
 // F$ID through TRAP #0, resuming at the declared 0x0E1610.
 ROUTINE(t_trap)
     COUNT(1);
-    TRAP0_AT(0x0C, 0x0E1610);
+    TRAP0_AT(F_ID, 0x0E1610);
     COUNT(1);
     D5 = cpu.flag_c;
     RTS();
@@ -115,6 +117,25 @@ ROUTINE(t_stop)
     run_loop_stop = 1;
     RTS();
 END_ROUTINE(t_stop)
+
+// JSR (A1) with the return address 0x0E1810 that guest data names.
+ROUTINE(t_named_return)
+    COUNT(1);
+    CALL_GUEST_UNCHECKED_AT(A1, 0x0E1810);
+    COUNT(2);
+    D6 = D5 + 1;
+    RTS();
+END_ROUTINE(t_named_return)
+
+// D5 = its own return address, after a loop of D3 passes that may yield.
+ROUTINE(t_return_seen)
+  LOOP(again);
+    COUNT(2);
+    D3 -= 1;
+    if (D3 != 0) AGAIN(again);
+    D5 = read32(A7);
+    RTS();
+END_ROUTINE(t_return_seen)
 
 ROUTINE(t_checked)
     COUNT(1);
@@ -206,6 +227,16 @@ TEST_F(Translated, ComputedCallRunsNativeTargetAndComesBack) {
     EXPECT_EQ(D0, 42u);
     EXPECT_EQ(D6, 43u);
     EXPECT_EQ(A7, 0x8000u);
+}
+
+TEST_F(Translated, ComputedCallToANamedReturnAddressComesBackThere) {
+    A1 = t_return_seen_at;
+    D3 = 3;
+    run_twice(t_named_return_at);
+    EXPECT_EQ(D5, 0x0E1810u);
+    EXPECT_EQ(D6, 0x0E1811u);
+    EXPECT_EQ(A7, 0x8000u);
+    EXPECT_EQ(function_at(0x0E1810), t_named_return);
 }
 
 TEST_F(Translated, ComputedJumpToOwnLabelStaysInTheFunction) {

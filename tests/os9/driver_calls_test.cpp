@@ -21,12 +21,12 @@ TEST_F(KernelTest, SuccessfulCdAndAudioSetStatusDeliverAWaitingSignal) {
     struct Case {
         const char* device;
         uint32_t code;
-    } cases[] = {{"/cd/music", SS_Play}, {"/ap", 0x3C /* SC_Atten */}};
+    } cases[] = {{"/cd/music", SS_Play}, {"/ap", SS_SD}};
     for (const Case& c : cases) {
         put_string(0x3000, c.device);
         A0 = 0x3000;
         D0 = 1;
-        ASSERT_EQ(call(0x84), return_pc) << c.device;   // I$Open
+        ASSERT_EQ(call(I_Open), return_pc) << c.device;
         ASSERT_EQ(cpu.flag_c, 0) << c.device;
         uint32_t path = D0;
 
@@ -37,7 +37,7 @@ TEST_F(KernelTest, SuccessfulCdAndAudioSetStatusDeliverAWaitingSignal) {
         D1 = c.code;
         D2 = 0;
         A0 = 0x200000;
-        EXPECT_EQ(call(0x8E), 0x0E8100u) << c.device;   // I$SetStt: straight into the handler
+        EXPECT_EQ(call(I_SetStt), 0x0E8100u) << c.device;   // straight into the handler
         EXPECT_EQ(cpu.flag_c, 0) << c.device;
         EXPECT_EQ(D1, 777u) << c.device;
         EXPECT_EQ(process_table[0].context_depth, 1) << c.device;

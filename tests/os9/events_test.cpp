@@ -14,7 +14,7 @@ class Clock : public KernelTest {
         D1 = function;
         D2 = signal;
         D3 = time;
-        call(0x56);
+        call(F_Alarm);
         return D0;
     }
     ProcessRecord& main_process() { return process_table[0]; }
@@ -119,14 +119,14 @@ TEST_F(Clock, DeleteByIdOrAll) {
     alarm_table[2] = Alarm{1, 7, 99, 3, 500, 0};   // another process's
     D1 = 0;
     D0 = b;
-    call(0x56);
+    call(F_Alarm);
     EXPECT_EQ(cpu.flag_c, 0);
     EXPECT_EQ(alarm_table[0].active, 1);
     EXPECT_EQ(alarm_table[1].active, 0);
     EXPECT_EQ(alarm_table[0].id, int32_t(a));
     D1 = 0;
     D0 = 0;
-    call(0x56);
+    call(F_Alarm);
     for (const Alarm& alarm : alarm_table) EXPECT_EQ(alarm.active, 0);
 }
 
@@ -138,7 +138,7 @@ TEST_F(Clock, SixteenAlarmsAtMost) {
     D1 = 0xABCD0001;
     D2 = 1;
     D3 = 5;
-    call(0x56);
+    call(F_Alarm);
     EXPECT_EQ(cpu.flag_c, 1);
     EXPECT_EQ(D1, 0xABCD0000u | 207);
 }
@@ -185,7 +185,7 @@ TEST_F(Clock, HeadlessTimeCountsFromTheFixedDateInUtc) {
     for (const Case& c : cases) {
         cpu.instruction_count = c.count;
         D0 = 0xFFFF;   // the format asked for is ignored
-        EXPECT_EQ(call(0x15), return_pc);
+        EXPECT_EQ(call(F_Time), return_pc);
         EXPECT_EQ(cpu.flag_c, 0);
         EXPECT_EQ(D0, c.d0) << c.count;
         EXPECT_EQ(D1, c.d1) << c.count;
@@ -197,7 +197,7 @@ TEST_F(Clock, HeadlessTimeCountsFromTheFixedDateInUtc) {
 TEST_F(Clock, TimeOfTheHostClock) {
     kernel_headless = 0;
     cpu.instruction_count = 5 * 40000 + 3;
-    call(0x15);
+    call(F_Time);
     EXPECT_GE(D1 >> 16, 2024u);
     EXPECT_GE((D1 >> 8) & 0xFF, 1u);
     EXPECT_LE((D1 >> 8) & 0xFF, 12u);

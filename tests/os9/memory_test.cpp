@@ -88,7 +88,7 @@ TEST_F(MemoryCalls, RequestGrantsSixteenByteUnitsZeroed) {
     for (const Case& c : cases) {
         D0 = c.d0;
         cpu.flag_c = 1;
-        EXPECT_EQ(call(0x28), return_pc);
+        EXPECT_EQ(call(F_SRqMem), return_pc);
         EXPECT_EQ(cpu.flag_c, 0);
         EXPECT_EQ(A2, c.address) << c.d0;
         EXPECT_EQ(D0, c.granted) << c.d0;
@@ -101,7 +101,7 @@ TEST_F(MemoryCalls, RequestWithoutRoomFailsAndTypedRequestsShareThePool) {
     D0 = 0xDC0001;
     D1 = 0x12340000;
     A2 = 0x5555;
-    call(0x28);
+    call(F_SRqMem);
     EXPECT_EQ(cpu.flag_c, 1);
     EXPECT_EQ(D1, 0x12340000u | 207);
     EXPECT_EQ(A2, 0x5555u);
@@ -110,12 +110,12 @@ TEST_F(MemoryCalls, RequestWithoutRoomFailsAndTypedRequestsShareThePool) {
     LogCapture log;
     D0 = 0x100;
     D1 = 0x81;
-    call(0x5C);
+    call(F_SRqCMem);
     EXPECT_EQ(cpu.flag_c, 0);
     EXPECT_EQ(A2, 0x140000u);
     EXPECT_EQ(D0, 0x100u);
     D0 = 0x10;
-    call(0x28);
+    call(F_SRqMem);
     EXPECT_EQ(A2, 0x140100u);
     EXPECT_NE(log.text().find("F$SRqCMem 100 type 81 -> 140000"), std::string::npos) << log.text();
     EXPECT_NE(log.text().find("F$SRqMem 10 -> 140100"), std::string::npos) << log.text();
@@ -123,16 +123,16 @@ TEST_F(MemoryCalls, RequestWithoutRoomFailsAndTypedRequestsShareThePool) {
 
 TEST_F(MemoryCalls, ReturnedMemoryMergesBack) {
     D0 = 0x100;
-    call(0x28);
+    call(F_SRqMem);
     uint32_t first = A2;
     D0 = 0x100;
-    call(0x28);
+    call(F_SRqMem);
     uint32_t second = A2;
     for (uint32_t a : {first, second}) {
         A2 = a;
         D0 = 0xF1;   // rounded up to 0x100
         cpu.flag_c = 1;
-        call(0x29);
+        call(F_SRtMem);
         EXPECT_EQ(cpu.flag_c, 0);
     }
     ASSERT_EQ(free_list.size(), 1u);
@@ -140,6 +140,6 @@ TEST_F(MemoryCalls, ReturnedMemoryMergesBack) {
     EXPECT_EQ(free_list[0].size, 0xDC0000u);
     A2 = 0;   // ignored
     D0 = 0x100;
-    call(0x29);
+    call(F_SRtMem);
     EXPECT_EQ(free_list.size(), 1u);
 }

@@ -63,7 +63,7 @@ TEST_F(Modules, LinkFindsTheDirectoryEntryIgnoringCase) {
     D0 = 0xFFFFFFFF;
     D1 = 0xFFFFFFFF;
     LogCapture log;
-    EXPECT_EQ(call(0x00), return_pc);
+    EXPECT_EQ(call(F_Link), return_pc);
     EXPECT_EQ(cpu.flag_c, 0);
     EXPECT_EQ(A1, 0x0C0066u);
     EXPECT_EQ(A2, 0x0C0000u);
@@ -77,7 +77,7 @@ TEST_F(Modules, LinkFindsTheDirectoryEntryIgnoringCase) {
 
     A0 = 0x5000;   // F$Link never reads the disc
     disc_files()["cdi_bumper"] = module_image(m);
-    call(0x00);
+    call(F_Link);
     EXPECT_EQ(cpu.flag_c, 1);
     EXPECT_EQ(D1 & 0xFFFF, 221u);
     EXPECT_NE(log.text().find("F$Link 'cdi_bumper' failed"), std::string::npos) << log.text();
@@ -89,7 +89,7 @@ TEST_F(Modules, LoadPlacesTheIntroAtItsFixedAddressAndRegistersEveryModule) {
     put_string(0x5000, "/cd/cdi_bumper");
     A0 = 0x5000;
     LogCapture log;
-    EXPECT_EQ(call(0x01), return_pc);
+    EXPECT_EQ(call(F_Load), return_pc);
     EXPECT_EQ(cpu.flag_c, 0);
     EXPECT_EQ(A2, 0x0E0000u);
     EXPECT_EQ(A1, 0x0E0080u);
@@ -105,7 +105,7 @@ TEST_F(Modules, LoadPlacesTheIntroAtItsFixedAddressAndRegistersEveryModule) {
 
     // A second load only adds a link.
     disc_files().clear();
-    call(0x01);
+    call(F_Load);
     EXPECT_EQ(cpu.flag_c, 0);
     EXPECT_EQ(module_count, 2);
     EXPECT_EQ(module_directory[0].link_count, 2u);
@@ -115,7 +115,7 @@ TEST_F(Modules, OtherFilesGoToFreeMemoryAndTheFirstModuleIsTheResult) {
     disc_files()["extras"] = two_module_file("first_one", "second_one");
     put_string(0x5000, "extras");
     A0 = 0x5000;
-    call(0x01);
+    call(F_Load);
     EXPECT_EQ(cpu.flag_c, 0);
     EXPECT_EQ(A2, 0x140000u);
     EXPECT_STREQ(find_module("FIRST_ONE")->name, "first_one");
@@ -128,7 +128,7 @@ TEST_F(Modules, LoadOfAMissingFileFails) {
     A0 = 0x5000;
     D1 = 0xAAAA0000;
     LogCapture log;
-    call(0x01);
+    call(F_Load);
     EXPECT_EQ(cpu.flag_c, 1);
     EXPECT_EQ(D1, 0xAAAA0000u | 216);
     EXPECT_NE(log.text().find("F$Load '/cd/nothing' failed"), std::string::npos) << log.text();

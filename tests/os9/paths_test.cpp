@@ -22,7 +22,7 @@ class Paths : public KernelTest {
         put_string(name_at, name);
         A0 = name_at;
         D0 = mode;
-        call(create ? 0x83 : 0x84);
+        call(create ? I_Create : I_Open);
         return cpu.flag_c ? -int32_t(D1 & 0xFFFF) : int32_t(D0);
     }
     // I$Read/I$ReadLn/I$Write/I$WritLn; the count, or -error.
@@ -33,11 +33,11 @@ class Paths : public KernelTest {
         call(code);
         return cpu.flag_c ? -int32_t(D1 & 0xFFFF) : int32_t(D1);
     }
-    static int32_t write(int32_t path, const std::string& bytes, uint32_t code = 0x8A) {
+    static int32_t write(int32_t path, const std::string& bytes, uint32_t code = I_Write) {
         guest_copy_in(buffer, bytes.data(), bytes.size());
         return transfer(code, path, uint32_t(bytes.size()));
     }
-    static std::string read(int32_t path, uint32_t count, uint32_t code = 0x89) {
+    static std::string read(int32_t path, uint32_t count, uint32_t code = I_Read) {
         guest_fill(buffer, 0, count + 1);
         int32_t n = transfer(code, path, count);
         if (n < 0) return "error " + std::to_string(-n);
@@ -51,12 +51,12 @@ class Paths : public KernelTest {
         call(code);
         return cpu.flag_c ? -int32_t(D1 & 0xFFFF) : 0;
     }
-    static int32_t close(int32_t path) { return simple(0x8F, path); }
-    static int32_t seek(int32_t path, uint32_t position) { return simple(0x88, path, position); }
+    static int32_t close(int32_t path) { return simple(I_Close, path); }
+    static int32_t seek(int32_t path, uint32_t position) { return simple(I_Seek, path, position); }
     static int32_t remove(const std::string& name) {
         put_string(name_at, name);
         A0 = name_at;
-        call(0x87);
+        call(I_Delete);
         return cpu.flag_c ? -int32_t(D1 & 0xFFFF) : 0;
     }
     // I$GetStt: -error, or 0 with the answer in D2.
@@ -64,7 +64,7 @@ class Paths : public KernelTest {
         D0 = uint32_t(path);
         D1 = code;
         A0 = buffer;
-        EXPECT_EQ(call(0x8D), return_pc);
+        EXPECT_EQ(call(I_GetStt), return_pc);
         return cpu.flag_c ? -int32_t(D1 & 0xFFFF) : 0;
     }
     bool temporary_files_left() const {
@@ -107,13 +107,13 @@ TEST_F(Paths, OpenLogsAndAdvancesA0) {
     put_string(name_at, "/NiL rest");
     A0 = name_at;
     D0 = 0x21;
-    call(0x84);
+    call(I_Open);
     EXPECT_EQ(cpu.flag_c, 0);
     EXPECT_EQ(D0, 3u);
     EXPECT_EQ(A0, name_at + 4);
     put_string(name_at, "/nil\tx");   // a tab ends the name too
     A0 = name_at;
-    call(0x84);
+    call(I_Open);
     EXPECT_EQ(D0, 4u);
     EXPECT_EQ(A0, name_at + 4);
     EXPECT_STREQ(path_table[4].name, "/nil");
@@ -127,7 +127,7 @@ TEST_F(Paths, TwentyNinePathsBesideTheConsole) {
     D1 = 0x77770000;
     EXPECT_EQ(open("/nil", 1), -200);
     EXPECT_EQ(D1, 0x777700C8u);
-    EXPECT_EQ(simple(0x82, 1), -200);   // I$Dup finds no room either
+    EXPECT_EQ(simple(I_Dup, 1), -200);   // I$Dup finds no room either
 }
 
 TEST_F(Paths, CloseRules) {
@@ -141,9 +141,9 @@ TEST_F(Paths, CloseRules) {
 }
 
 TEST_F(Paths, DupCopiesThePathAndChecksItsSource) {
-    EXPECT_EQ(simple(0x82, 40), -201);
-    EXPECT_EQ(simple(0x82, 9), -201);
-    EXPECT_EQ(simple(0x82, 0x10001), 0);   // D0.w = 1
+    EXPECT_EQ(simple(I_Dup, 40), -201);
+    EXPECT_EQ(simple(I_Dup, 9), -201);
+    EXPECT_EQ(simple(I_Dup, 0x10001), 0);   // D0.w = 1
     EXPECT_EQ(D0, 3u);
     EXPECT_EQ(path_table[3].type, path_console);
     EXPECT_EQ(close(3), 0);
@@ -158,12 +158,12 @@ TEST_F(Paths, ConsoleLines) {
         std::string lines;
     };
     const Case cases[] = {
-        {"AB\rCD", 0x8C, 3, "[console] AB\n"},
-        {"AB\rCD", 0x8A, 5, "[console] AB\n[console] CD\n"},
-        {"", 0x8C, 0, "[console] \n"},
-        {"\r", 0x8C, 1, "[console] \n"},
-        {"X\r\nY", 0x8A, 4, "[console] X\n[console] Y\n"},
-        {std::string("a\x1b[2Jb\x7f\xff", 8), 0x8A, 8, "[console] a?[2Jb??\n"},
+        {"AB\rCD", I_WritLn, 3, "[console] AB\n"},
+        {"AB\rCD", I_Write, 5, "[console] AB\n[console] CD\n"},
+        {"", I_WritLn, 0, "[console] \n"},
+        {"\r", I_WritLn, 1, "[console] \n"},
+        {"X\r\nY", I_Write, 4, "[console] X\n[console] Y\n"},
+        {std::string("a\x1b[2Jb\x7f\xff", 8), I_Write, 8, "[console] a?[2Jb??\n"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -179,12 +179,12 @@ TEST_F(Paths, ConsoleLines) {
 TEST_F(Paths, OtherDevicesTakeWritesWithoutEffectAndGiveNoData) {
     int32_t nil = open("/nil", 3);
     D1 = 0;
-    EXPECT_EQ(transfer(0x8A, nil, 17), 17);   // D1 unchanged
+    EXPECT_EQ(transfer(I_Write, nil, 17), 17);   // D1 unchanged
     EXPECT_EQ(read(nil, 4), "error 211");
     int32_t device = open("/nvr", 3);
     EXPECT_EQ(read(device, 4), "error 211");
     EXPECT_EQ(write(device, "abc"), 3);
-    EXPECT_EQ(read(device, 4, 0x8B), "error 211");
+    EXPECT_EQ(read(device, 4, I_ReadLn), "error 211");
 }
 
 TEST_F(Paths, CreateWriteCloseReachesTheDiskAtTheClose) {
@@ -208,9 +208,9 @@ TEST_F(Paths, ReadOnlyOpenLinesAndEnd) {
     int32_t p = open("/nvr/Save1", 1);   // lower case on the host
     ASSERT_EQ(p, 3);
     EXPECT_EQ(read(p, 0), "");            // count 0: nothing, no error
-    EXPECT_EQ(read(p, 10, 0x8B), "A\r");  // stops after the CR
-    EXPECT_EQ(read(p, 10, 0x8B), "B");
-    EXPECT_EQ(read(p, 10, 0x8B), "error 211");
+    EXPECT_EQ(read(p, 10, I_ReadLn), "A\r");  // stops after the CR
+    EXPECT_EQ(read(p, 10, I_ReadLn), "B");
+    EXPECT_EQ(read(p, 10, I_ReadLn), "error 211");
     EXPECT_EQ(write(p, "x"), -203);       // opened for reading
     EXPECT_EQ(close(p), 0);
     EXPECT_EQ(read_host_file("save1"), "A\rB");
@@ -234,7 +234,7 @@ TEST_F(Paths, RewriteInPlaceAndSeekRules) {
 TEST_F(Paths, WritLnStopsAfterTheCrAndWritesBeyondTheLimitFail) {
     int32_t p = open("/nvr/lines", 3, true);
     guest_copy_in(buffer, "one\rtwo", 7);
-    EXPECT_EQ(transfer(0x8C, p, 0xFFFFFFFF), 4);
+    EXPECT_EQ(transfer(I_WritLn, p, 0xFFFFFFFF), 4);
     EXPECT_EQ(seek(p, 0x100000), 0);
     EXPECT_EQ(write(p, "q"), -248);
     EXPECT_EQ(seek(p, 0x0FFFFF), 0);
@@ -302,7 +302,7 @@ TEST_F(Paths, ACreateReplacesTheOldFileEvenWhenNothingIsWritten) {
 TEST_F(Paths, DuplicatesShareTheFileAndItsPosition) {
     int32_t p = open("/nvr/shared", 3, true);
     EXPECT_EQ(write(p, "12"), 2);
-    EXPECT_EQ(simple(0x82, p), 0);
+    EXPECT_EQ(simple(I_Dup, p), 0);
     int32_t q = int32_t(D0);
     EXPECT_EQ(q, 4);
     EXPECT_EQ(write(q, "34"), 2);
@@ -395,27 +395,27 @@ TEST_F(Paths, NvrStatus) {
     write_host_file("data", "0123456789");
     int32_t p = open("/nvr/data", 1);
     guest_fill(buffer, 0xAA, 130);
-    EXPECT_EQ(getstat(p, 0), 0);
+    EXPECT_EQ(getstat(p, SS_Opt), 0);
     for (uint32_t i = 0; i < 128; i++) ASSERT_EQ(guest_read8(buffer + i), 0) << i;
     EXPECT_EQ(guest_read8(buffer + 128), 0xAA);
     EXPECT_EQ(read(p, 3), "012");
-    EXPECT_EQ(getstat(p, 2), 0);
+    EXPECT_EQ(getstat(p, SS_Size), 0);
     EXPECT_EQ(D2, 10u);
-    EXPECT_EQ(getstat(p, 5), 0);
+    EXPECT_EQ(getstat(p, SS_Pos), 0);
     EXPECT_EQ(D2, 3u);   // the size did not move the position
-    EXPECT_EQ(getstat(p, 6), 0);
+    EXPECT_EQ(getstat(p, SS_EOF), 0);
     read(p, 20);
-    EXPECT_EQ(getstat(p, 6), -211);
+    EXPECT_EQ(getstat(p, SS_EOF), -211);
     LogCapture log;
     EXPECT_EQ(getstat(p, 0x30), -208);
     int32_t device = open("/nvr", 1);
-    EXPECT_EQ(getstat(device, 2), -208);
-    EXPECT_EQ(getstat(device, 5), -208);
-    EXPECT_EQ(getstat(device, 6), -208);
+    EXPECT_EQ(getstat(device, SS_Size), -208);
+    EXPECT_EQ(getstat(device, SS_Pos), -208);
+    EXPECT_EQ(getstat(device, SS_EOF), -208);
     EXPECT_NE(log.text().find("GetStt 30 on nvr path"), std::string::npos) << log.text();
     EXPECT_NE(log.text().find("GetStt 2 on nvr path"), std::string::npos) << log.text();
-    EXPECT_EQ(getstat(40, 2), -201);
-    EXPECT_EQ(getstat(9, 2), -201);
+    EXPECT_EQ(getstat(40, SS_Size), -201);
+    EXPECT_EQ(getstat(9, SS_Size), -201);
 }
 
 TEST_F(Paths, FreeSpaceCountsTheGamesSaveFiles) {
@@ -447,24 +447,24 @@ TEST_F(Paths, FreeSpaceCountsTheGamesSaveFiles) {
 TEST_F(Paths, NvrSetStatusAndOtherDevices) {
     int32_t device = open("/nvr", 1);
     LogCapture log;
-    EXPECT_EQ(simple(0x8E, device, 0), 0);
-    EXPECT_EQ(simple(0x8E, device, 2), 0);
+    EXPECT_EQ(simple(I_SetStt, device, SS_Opt), 0);
+    EXPECT_EQ(simple(I_SetStt, device, SS_Size), 0);
     EXPECT_EQ(log.text(), "");
-    EXPECT_EQ(simple(0x8E, device, 0x2D), 0);
+    EXPECT_EQ(simple(I_SetStt, device, SS_Play), 0);
     EXPECT_NE(log.text().find("SetStt 2d on nvr path"), std::string::npos) << log.text();
-    EXPECT_EQ(simple(0x8E, 1, 0x99), 0);
-    EXPECT_EQ(simple(0x8E, 40, 0), -201);
-    EXPECT_EQ(simple(0x8E, 9, 0), -201);
+    EXPECT_EQ(simple(I_SetStt, 1, 0x99), 0);
+    EXPECT_EQ(simple(I_SetStt, 40, SS_Opt), -201);
+    EXPECT_EQ(simple(I_SetStt, 9, SS_Opt), -201);
     // Console, nil and keyboard status.
     for (const char* name : {"/nil", "/kb"}) {
         int32_t p = open(name, 1);
         guest_fill(buffer, 0xAA, 128);
-        EXPECT_EQ(getstat(p, 0), 0) << name;
+        EXPECT_EQ(getstat(p, SS_Opt), 0) << name;
         EXPECT_EQ(guest_read32(buffer + 124), 0u) << name;
-        EXPECT_EQ(getstat(p, 1), -246) << name;
-        EXPECT_EQ(getstat(p, 2), -208) << name;
+        EXPECT_EQ(getstat(p, SS_Ready), -246) << name;
+        EXPECT_EQ(getstat(p, SS_Size), -208) << name;
     }
-    EXPECT_EQ(getstat(1, 1), -246);
+    EXPECT_EQ(getstat(1, SS_Ready), -246);
 }
 
 TEST_F(Paths, TheCsdFileIsWrittenAtSetUp) {
@@ -474,8 +474,8 @@ TEST_F(Paths, TheCsdFileIsWrittenAtSetUp) {
     EXPECT_FALSE(temporary_files_left());
     // The game reads it through the NVR device.
     int32_t p = open("/nvr/csd", 1);
-    EXPECT_EQ(read(p, 200, 0x8B), "0::RV=\"1.1\":\r");
-    EXPECT_EQ(read(p, 200, 0x8B), "1:/cd:SP#27:\r");
+    EXPECT_EQ(read(p, 200, I_ReadLn), "0::RV=\"1.1\":\r");
+    EXPECT_EQ(read(p, 200, I_ReadLn), "1:/cd:SP#27:\r");
     // A saves folder that cannot be written: nothing is reported.
     std::snprintf(nvr_folder, sizeof nvr_folder, "%s", (saves / "missing").string().c_str());
     LogCapture log;
@@ -493,7 +493,7 @@ TEST_F(Paths, DriverResultsAreTheCallsResults) {
         int32_t p = open(name, 3);
         D0 = uint32_t(p);
         D1 = 0x7E;
-        EXPECT_EQ(call(0x8E), return_pc) << name;
+        EXPECT_EQ(call(I_SetStt), return_pc) << name;
         EXPECT_EQ(cpu.flag_c, 1) << name;
         EXPECT_EQ(D1 & 0xFFFF, 208u) << name;
         EXPECT_EQ(getstat(p, 0x7E), -208) << name;

@@ -40,23 +40,23 @@ ROUTINE(k_signals)
     COUNT(3);
     A0 = k_handler_at;
     A6 = 0x6600;
-    TRAP0(0x09);
+    TRAP0(F_Icpt);
     COUNT(2);
     D1 = 1;
-    TRAP0(0x57);
+    TRAP0(F_SigMask);
     COUNT(3);
     D0 = 0;
     D1 = 300;
-    TRAP0(0x08);
+    TRAP0(F_Send);
     COUNT(3);
     D0 = 0;
     D1 = 301;
-    TRAP0(0x08);
+    TRAP0(F_Send);
     COUNT(3);
     write32(report, read32(seen_count));   // nothing delivered while masked
     D2 = 0xD2D2D2D2;
     D1 = 0;
-    TRAP0(0x57);
+    TRAP0(F_SigMask);
     COUNT(3);
     write32(report + 4, D2);   // the interrupted registers came back
     write32(report + 8, D1);
@@ -74,7 +74,7 @@ ROUTINE(k_handler)
     write32(report + 16, A7);
     D2 = 0;
     D1 = 0xFFFF;
-    TRAP0(0x1E);
+    TRAP0(F_RTE);
     RTS();   // not reached: F$RTE continues at the interrupted address
 END_ROUTINE(k_handler)
 
@@ -85,18 +85,18 @@ ROUTINE(k_nesting_handler)
     note_handler_entry();
     if (D1 != 400) {
         COUNT(1);
-        TRAP0(0x1E);
+        TRAP0(F_RTE);
     }
     COUNT(3);
     D0 = 0;
     D1 = 401;
-    TRAP0(0x08);
+    TRAP0(F_Send);
     COUNT(2);
     D1 = 0;
-    TRAP0(0x57);
+    TRAP0(F_SigMask);
     COUNT(2);
     write32(report + 20, uint32_t(current_process->context_depth));   // back in the outer handler
-    TRAP0(0x1E);
+    TRAP0(F_RTE);
     RTS();
 END_ROUTINE(k_nesting_handler)
 
@@ -112,12 +112,12 @@ ROUTINE(k_parent)
     D1 = 0x100;
     D2 = 5;
     D3 = 2;
-    TRAP0(0x03);
+    TRAP0(F_Fork);
     COUNT(4);
     write32(report, D0);
     write32(report + 4, A0);
     D7 = 0x7777;
-    TRAP0(0x04);
+    TRAP0(F_Wait);
     COUNT(5);
     write32(report + 8, D0);
     write32(report + 12, D1);
@@ -140,20 +140,20 @@ ROUTINE(k_child)
     write32(report + 0x5C, A6);
     write32(report + 0x60, read32(A5));
     write32(report + 0x64, uint32_t(current_pid()));
-    TRAP0(0x0C);
+    TRAP0(F_ID);
     COUNT(5);
     write32(report + 0x68, D0);
     D1 = 2;
     D2 = 505;
     D3 = 3;
-    TRAP0(0x56);
+    TRAP0(F_Alarm);
     COUNT(3);
     D0 = 1;
     D1 = 42;
-    TRAP0(0x08);
+    TRAP0(F_Send);
     COUNT(2);
     D1 = 7;
-    TRAP0(0x06);
+    TRAP0(F_Exit);
     RTS();   // not reached
 END_ROUTINE(k_child)
 
@@ -162,15 +162,15 @@ ROUTINE(k_sleeper)
     COUNT(3);
     A0 = k_handler_at;
     A6 = 0x6600;
-    TRAP0(0x09);
+    TRAP0(F_Icpt);
     COUNT(4);
     D1 = 1;
     D2 = 505;
     D3 = 5;
-    TRAP0(0x56);
+    TRAP0(F_Alarm);
     COUNT(2);
     D0 = 0;
-    TRAP0(0x0A);
+    TRAP0(F_Sleep);
     COUNT(3);
     write32(report + 24, D0);
     write32(report + 28, uint32_t(cpu.instruction_count));
@@ -182,12 +182,12 @@ ROUTINE(k_nest_main)
     COUNT(3);
     A0 = k_nesting_handler_at;
     A6 = 0x6700;
-    TRAP0(0x09);
+    TRAP0(F_Icpt);
     COUNT(4);
     D3 = 0x3333;
     D0 = 0;
     D1 = 400;
-    TRAP0(0x08);
+    TRAP0(F_Send);
     COUNT(2);
     write32(report + 24, D3);
     RTS();
@@ -277,7 +277,7 @@ TEST_F(Processes, DeliveryPushesTheInterruptedStateAndRteRestoresIt) {
     for (int i = 0; i < 8; i++) cpu.d[i] = cpu.a[i] = 0xEEEE;
     set_ccr_byte(0x0A);
     cpu.sr_system = 0;
-    EXPECT_EQ(call(0x1E), 0x0E1234u);
+    EXPECT_EQ(call(F_RTE), 0x0E1234u);
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(cpu.d[i], 0x1000u + uint32_t(i)) << i;
         EXPECT_EQ(cpu.a[i], 0x2000u + uint32_t(i)) << i;
@@ -295,13 +295,13 @@ TEST_F(Processes, SignalsWaitWithoutAHandler) {
     A6 = 0x1234;
     {
         LogCapture log;
-        EXPECT_EQ(call(0x09), return_pc);
+        EXPECT_EQ(call(F_Icpt), return_pc);
         EXPECT_NE(log.text().find("F$Icpt handler 0e8100 a6=001234"), std::string::npos) << log.text();
     }
     EXPECT_EQ(main_process().intercept_pc, 0x0E8100u);
     EXPECT_EQ(deliver_signal(), 1);
     A0 = 0;   // F$Icpt 0 removes the handler
-    call(0x09);
+    call(F_Icpt);
     queue_signal(1, 6);
     main_process().signal_mask = 0;
     EXPECT_EQ(deliver_signal(), 0);
@@ -318,7 +318,7 @@ TEST_F(Processes, SixteenNestedContextsAndNoMoreAndRteNeedsOne) {
     main_process().signal_mask = 0;
     EXPECT_EQ(fatal_message_of([] { deliver_signal(); }), "signal context overflow");
     main_process().context_depth = 0;
-    EXPECT_EQ(fatal_message_of([] { call(0x1E); }), "F$RTE without signal context");
+    EXPECT_EQ(fatal_message_of([] { call(F_RTE); }), "F$RTE without signal context");
 }
 
 TEST_F(Processes, SigMaskOperations) {
@@ -335,7 +335,7 @@ TEST_F(Processes, SigMaskOperations) {
         main_process().signal_mask = c.before;
         D1 = c.d1;
         cpu.flag_c = 1;
-        EXPECT_EQ(call(0x57), return_pc);
+        EXPECT_EQ(call(F_SigMask), return_pc);
         EXPECT_EQ(main_process().signal_mask, c.after) << c.before << " " << c.d1;
         EXPECT_EQ(cpu.flag_c, 0);
     }
@@ -347,7 +347,7 @@ TEST_F(Processes, SigMaskAndSendDeliverAtOnce) {
     p.signal_mask = 1;
     queue_signal(1, 9);
     D1 = 0;
-    EXPECT_EQ(call(0x57), 0x0E8100u);
+    EXPECT_EQ(call(F_SigMask), 0x0E8100u);
     EXPECT_EQ(p.contexts[0].pc, return_pc);
     EXPECT_EQ(p.contexts[0].ccr & 1, 0);   // the call's carry clear is what F$RTE brings back
     EXPECT_EQ(D1, 9u);
@@ -355,20 +355,20 @@ TEST_F(Processes, SigMaskAndSendDeliverAtOnce) {
     // F$Send to itself (pid 0) while masked: queued, returns normally.
     D0 = 0;
     D1 = 0xFFFF0010;
-    EXPECT_EQ(call(0x08), return_pc);
+    EXPECT_EQ(call(F_Send), return_pc);
     ASSERT_EQ(p.signal_count, 1);
     EXPECT_EQ(p.signal_queue[0], 0x10u);
     // Unmasked: the one just sent goes at once.
     p.signal_mask = 0;
     D0 = 1;
     D1 = 0x11;
-    EXPECT_EQ(call(0x08), 0x0E8100u);
+    EXPECT_EQ(call(F_Send), 0x0E8100u);
     EXPECT_EQ(D1, 0x10u);   // the older one first
     EXPECT_EQ(p.signal_count, 1);
 
     D0 = 9;
     D1 = 0x55550001;
-    EXPECT_EQ(call(0x08), return_pc);
+    EXPECT_EQ(call(F_Send), return_pc);
     EXPECT_EQ(cpu.flag_c, 1);
     EXPECT_EQ(D1, 0x555500E0u);   // E$IPrcID
 }
@@ -376,7 +376,7 @@ TEST_F(Processes, SigMaskAndSendDeliverAtOnce) {
 TEST_F(Processes, SleepEndsAtTheFirstEventAtOrAfterTheWakeTime) {
     D0 = 10;
     main_process().signal_mask = 3;
-    EXPECT_EQ(call(0x0A), return_pc);
+    EXPECT_EQ(call(F_Sleep), return_pc);
     // Events at 53,333 k (CD) and 66,666 k (video): the first at or after 400,000 is 426,664.
     EXPECT_EQ(cpu.instruction_count, 426664);
     EXPECT_EQ(D0, 0u);
@@ -390,9 +390,9 @@ TEST_F(Processes, ASignalCutsASleepShort) {
     D1 = 1;
     D2 = 600;
     D3 = 1;   // one tick: 40,000 counts
-    call(0x56);
+    call(F_Alarm);
     D0 = 10;
-    EXPECT_EQ(call(0x0A), 0x0E8100u);
+    EXPECT_EQ(call(F_Sleep), 0x0E8100u);
     EXPECT_EQ(cpu.instruction_count, 40000);
     EXPECT_EQ(D1, 600u);
     EXPECT_EQ(main_process().contexts[0].d[0], 0u);   // the sleep's D0 = 0 comes back with F$RTE
@@ -405,9 +405,9 @@ TEST_F(Processes, SleepOfTheOs9FractionFormWakesOnlyOnASignal) {
     D1 = 1;
     D2 = 601;
     D3 = 500;
-    call(0x56);
+    call(F_Alarm);
     D0 = 0x80000100;
-    EXPECT_EQ(call(0x0A), 0x0E8100u);
+    EXPECT_EQ(call(F_Sleep), 0x0E8100u);
     EXPECT_EQ(cpu.instruction_count, 500 * 40000);
 }
 
@@ -552,19 +552,19 @@ TEST_F(Fork, TheChildsCyclicAlarmFiresOnAndIsDropped) {
 TEST_F(Fork, OneChildAtATimeAndWaitNeedsOne) {
     D0 = 0xAAAA0000;
     D1 = 0xBBBB0000;
-    EXPECT_EQ(call(0x04), return_pc);
+    EXPECT_EQ(call(F_Wait), return_pc);
     EXPECT_EQ(cpu.flag_c, 1);
     EXPECT_EQ(D1, 0xBBBB0000u | 226);
 
     A0 = child_name;
     D1 = 0;
     D2 = 0;
-    call(0x03);
+    call(F_Fork);
     EXPECT_EQ(cpu.flag_c, 0);
     EXPECT_EQ(fork_block.state, 1);
     EXPECT_EQ(save_blocker(), std::string("NOT NOW"));
     A0 = child_name;
-    call(0x03);
+    call(F_Fork);
     EXPECT_EQ(cpu.flag_c, 1);
     EXPECT_EQ(D1 & 0xFFFF, 229u);
     EXPECT_EQ(next_pid, 3);
@@ -572,7 +572,7 @@ TEST_F(Fork, OneChildAtATimeAndWaitNeedsOne) {
     put_string(0x6900, "nosuch");
     A0 = 0x6900;
     LogCapture log;
-    call(0x03);
+    call(F_Fork);
     EXPECT_EQ(D1 & 0xFFFF, 221u);
     EXPECT_NE(log.text().find("F$Fork 'nosuch': module not found"), std::string::npos) << log.text();
 }
@@ -585,7 +585,7 @@ TEST_F(Fork, AModuleOutsideTheTranslatedRangeIsForkedAllTheSame) {
     put_string(0x6900, "slow");
     A0 = 0x6900;
     LogCapture log;
-    call(0x03);
+    call(F_Fork);
     EXPECT_EQ(cpu.flag_c, 0);
     EXPECT_EQ(fork_block.child_cpu.pc, 0x0C0100u);
     EXPECT_NE(log.text().find("F$Fork 'slow': module at 0c0000 is not recompiled, it will be interpreted"),
@@ -598,7 +598,7 @@ TEST_F(Fork, ExitOfProcessOneEndsTheProgramWithItsStatus) {
     LogCapture log;
     int32_t status = -1;
     try {
-        call(0x06);
+        call(F_Exit);
     } catch (const ProgramExit& e) {
         status = e.status;
     }
@@ -617,4 +617,32 @@ TEST_F(Processes, SaveBlocker) {
     path_table[5].nvr_file = 1;
     EXPECT_EQ(save_blocker(), std::string("SAVE FILE IN USE"));
     path_table[5] = PathRecord{};
+}
+
+// A signal queued while the handler runs comes at the first back-edge after
+// F$RTE, before a device event that is due later: F$RTE brings the deadline
+// forward, and the yield's pump then has nothing to run but the delivery.
+TEST_F(Processes, ASignalQueuedInTheHandlerComesBeforeTheNextDeviceEvent) {
+    ProcessRecord& p = main_process();
+    p.intercept_pc = 0x0E8100;
+    cpu.pc = 0x0E1234;
+    cpu.instruction_count = 1000;
+    service_events();                          // the pump sets the deadline to the next device event
+    const int64_t next_event = cpu.event_deadline;
+    ASSERT_GT(next_event, cpu.instruction_count);
+    queue_signal(1, 500);
+    ASSERT_EQ(deliver_signal(), 1);            // the handler of 500 runs, masked
+    queue_signal(1, 501);                      // queued meanwhile
+    cpu.instruction_count += 200;
+    EXPECT_EQ(call(F_RTE), 0x0E1234u);
+    EXPECT_LE(cpu.event_deadline, cpu.instruction_count);   // the next back-edge yields
+    service_events();
+    EXPECT_EQ(cpu.pc, 0x0E8100u);
+    EXPECT_EQ(D1, 501u);
+    EXPECT_EQ(cpu.event_deadline, next_event);               // no device event ran early
+
+    // Without a queued signal F$RTE leaves the deadline alone.
+    cpu.instruction_count += 100;
+    EXPECT_EQ(call(F_RTE), 0x0E1234u);
+    EXPECT_EQ(cpu.event_deadline, next_event);
 }

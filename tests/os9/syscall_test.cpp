@@ -25,7 +25,7 @@ TEST_F(Dispatcher, AFailureKeepsTheUpperHalfOfD1AndOtherFlags) {
     cpu.flag_z = 0;
     cpu.flag_v = 1;
     D0 = 7;   // a free path
-    EXPECT_EQ(call(0x8F), return_pc);
+    EXPECT_EQ(call(I_Close), return_pc);
     EXPECT_EQ(cpu.flag_c, 1);
     EXPECT_EQ(D1, 0xABCD00C9u);
     EXPECT_EQ(cpu.flag_x, 1);
@@ -77,14 +77,14 @@ TEST_F(Dispatcher, CallsThatOnlyClearTheCarry) {
 TEST_F(Dispatcher, IdMemAndChain) {
     D0 = D1 = 0xFFFFFFFF;
     A1 = 0x1234;
-    call(0x0C);
+    call(F_ID);
     EXPECT_EQ(D0, 1u);
     EXPECT_EQ(D1, 0u);
-    call(0x07);
+    call(F_Mem);
     EXPECT_EQ(D0, 0u);
     EXPECT_EQ(A1, 0u);
     EXPECT_EQ(cpu.flag_c, 0);
-    EXPECT_EQ(fatal_message_of([] { call(0x05); }), "F$Chain not supported");
+    EXPECT_EQ(fatal_message_of([] { call(F_Chain); }), "F$Chain not supported");
 }
 
 TEST_F(Dispatcher, SetSysReadsTheTickRateAndCountAndIgnoresWrites) {
@@ -93,14 +93,14 @@ TEST_F(Dispatcher, SetSysReadsTheTickRateAndCountAndIgnoresWrites) {
     LogCapture log;
     D0 = 0x0E;
     D1 = 0x80000000;
-    call(0x27);
+    call(F_SetSys);
     EXPECT_EQ(D2, 100u);
     D0 = 0x7C;
-    call(0x27);
+    call(F_SetSys);
     EXPECT_EQ(D2, 77u);
     D1 = 0;
     D2 = 0x99;
-    call(0x27);
+    call(F_SetSys);
     EXPECT_EQ(D2, 0x99u);
     EXPECT_EQ(cpu.flag_c, 0);
     for (const char* line : {"F$SetSys read e -> 100", "F$SetSys read 7c -> 77", "F$SetSys write 7c = 99 (ignored)"})
@@ -122,7 +122,7 @@ TEST_F(Dispatcher, TraceLinesNameTheCallerAndTheBackTrace) {
     log_level = 2;
     {
         LogCapture log;
-        call(0x0C);
+        call(F_ID);
         EXPECT_NE(log.text().find("os9 0c d0=00000011 d1=00000022 d2=00000033 a0=000044 from 0e7f00 caller 0e3010 "
                                   "(main)"),
                   std::string::npos)
@@ -132,7 +132,7 @@ TEST_F(Dispatcher, TraceLinesNameTheCallerAndTheBackTrace) {
     log_level = 3;
     {
         LogCapture log;
-        call(0x0C);
+        call(F_ID);
         // The longs at the offsets between the values written straddle two of them and do not qualify.
         EXPECT_NE(log.text().find("   bt: 0e3010 0e1100"), std::string::npos) << log.text();
     }
@@ -140,7 +140,7 @@ TEST_F(Dispatcher, TraceLinesNameTheCallerAndTheBackTrace) {
     guest_fill(0x9000, 0, 0x100);
     log_level = 2;
     LogCapture log;
-    call(0x0C);
+    call(F_ID);
     EXPECT_NE(log.text().find("caller 000000 (?)"), std::string::npos) << log.text();
     set_name_table(nullptr, 0);
 }
@@ -151,7 +151,7 @@ TEST_F(Dispatcher, BackTraceTakesEveryQualifyingLongAtEveryEvenOffset) {
     for (uint32_t k = 0; k < 80; k++) guest_write16(0x9000 + 2 * k, 0x0010);
     log_level = 3;
     LogCapture log;
-    call(0x0C);
+    call(F_ID);
     std::string expected = "   bt:";
     for (int k = 0; k < 64; k++) expected += " 100010";
     EXPECT_NE(log.text().find(expected + "\n"), std::string::npos) << log.text();
@@ -210,7 +210,7 @@ ROUTINE_DECL(k_trap_id, 0x0EA000);
 ROUTINE(k_trap_id)
     COUNT(2);
     D0 = 0;
-    TRAP0(0x0C);
+    TRAP0(F_ID);
     COUNT(2);
     D4 = D0;
     RTS();

@@ -27,6 +27,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "csd_path_text", 0x11FF00, 0, "csd_devname, csd_devparam (through csd_path_name)"},
     {vorn_image_address, "signal_dispatch_table", 0x101D00, 12, "signal_handler: six offsets from 0x101cfe"},
     {vorn_image_address, "help_command_table", 0x10BA12, 12, "retrieve_help_state: six offsets from 0x10ba10"},
+    {vorn_image_address, "music_signal_table", 0x103FC8, 4, "ac_signal_process: the 305 and 306 offsets from 0x103fc6"},
     // The data area's initialised start.
     {vorn_data_field, "above", 0, 4, "lib_setup_a5: reserved bytes plus the jump table"},
     {vorn_data_field, "below", 4, 4, "lib_setup_a5: the global area"},
@@ -97,6 +98,20 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "palette_block", -9228, 4, "play_animation: the game's colours after an animation"},
     {vorn_global, "slot_images", -9964, 4, "init_death, update_death_pose: the hero's image addresses (init_vorn)"},
     {vorn_global, "hero_actions", -7276, 90, "init_death, update_death_pose: the actions' macros (init_vorn)"},
+    {vorn_global, "bit_masks", -9292, 32, "start_music, restart_music, play_overworld_music, start_voice_over (set by the stream)"},
+    {vorn_global, "music_file_name", -4776, 12, "init_audio (set by the stream)"},
+    {vorn_global, "sound_to_effect", -4764, 16, "play_sound (set by the stream)"},
+    {vorn_global, "effect_lengths", -4748, 6, "load_effects, play_sound (set by the stream)"},
+    {vorn_global, "effect_block_offsets", -4512, 28, "ac_process (set by the stream)"},
+    {vorn_global, "dark_room_table", -14066, 16, "set_dark_room (set by the stream)"},
+    {vorn_global, "pf_entry_table", -13256, 150, "main: the overworld's entries (set by the stream)"},
+    {vorn_global, "pf_exit_table", -13106, 1160, "main: the playfields' exits (set by the stream)"},
+    {vorn_global, "pf_exit_base", -11946, 72, "main: the first exit per playfield (set by the stream)"},
+    {vorn_global, "data_file_name", -6452, 10, "open_rtrs (set by the stream)"},
+    {vorn_global, "picture_file_name", -6442, 10, "open_rtrs (set by the stream)"},
+    {vorn_global, "reopen_name_0", -5770, 10, "play_error (set by the stream)"},
+    {vorn_global, "reopen_name_1", -5760, 12, "play_error (set by the stream)"},
+    {vorn_global, "reopen_name_2", -5748, 12, "play_error (set by the stream)"},
     // Jump-table entries (absolute-jump thunks at A5 + offset).
     {vorn_thunk, "jt_signal_handler", 266, 0x101cd6, "signal_handler"},
     {vorn_thunk, "jt_stream_read_a", 1730, 0x11f2d6, "stream read, RBF files (synthetic: lib_read)"},
@@ -191,6 +206,18 @@ std::vector<uint8_t> vorn_default_demo_record() {
 }
 
 std::string vorn_default_death_text() { return "CONTINUE?"; }
+std::array<int16_t, 2> vorn_default_music_signal_table() {
+    // 305 the end of a piece, 306 a music sector arrived.
+    return {6, 20};
+}
+
+std::string vorn_default_music_file_name() { return "music.rtr"; }
+
+std::array<uint8_t, 16> vorn_default_sound_to_effect() {
+    return {0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 5, 4, 3, 2};
+}
+
+std::array<uint8_t, 6> vorn_default_effect_lengths() { return {2, 1, 3, 2, 4, 1}; }
 
 std::vector<uint32_t> vorn_default_fct_words(int plane) {
     // Plane A's FCT sets both planes to CLUT7 coding, plane A never
@@ -232,7 +259,6 @@ std::vector<uint8_t> vorn_default_initial_data() {
     for (int c = 'a'; c <= 'z'; c++) classes[size_t(c)] |= 0x04;
 
     std::vector<uint8_t> stream;
-    vorn_stream_header(stream, below, 0, 19);
     vorn_stream_literal(stream, offset_of("exec_path_variable"), {'P', 'A', 'T', 'H', 0});
     vorn_stream_literal(stream, offset_of("char_class"), classes);
     const int32_t heap_areas_last = -616 + 8 * 31;   // the top one of the 32 area entries
@@ -284,8 +310,78 @@ std::vector<uint8_t> vorn_default_initial_data() {
     vorn_stream_literal(stream, offset_of("demo_record"), filled(vorn_default_demo_record(), 54));
     std::string text = vorn_default_death_text();
     vorn_stream_literal(stream, offset_of("death_text"), filled(std::vector<uint8_t>(text.begin(), text.end()), 10));
-    return stream;
+    // The game's tables and the real-time files' names.
+    std::vector<uint8_t> dark(16, 0);
+    std::vector<uint8_t> dark_rooms = vorn_default_dark_rooms();
+    std::copy(dark_rooms.begin(), dark_rooms.end(), dark.begin());
+    vorn_stream_literal(stream, offset_of("dark_room_table"), dark);
+    std::vector<uint8_t> places;   // the entry table's 15 records, then the exit records
+    auto put_records = [&](const std::vector<VornPlace>& list, size_t count) {
+        for (size_t i = 0; i < count; i++) {
+            VornPlace p = i < list.size() ? list[i] : VornPlace{};
+            for (int16_t w : {p.pf, p.hero_x, p.hero_y, p.view_x, p.view_y}) {
+                places.push_back(uint8_t(uint16_t(w) >> 8));
+                places.push_back(uint8_t(w));
+            }
+        }
+    };
+    put_records(vorn_default_entries(), 15);
+    put_records(vorn_default_exits(), vorn_default_exits().size());
+    vorn_stream_literal(stream, offset_of("pf_entry_table"), places);
+    std::vector<uint8_t> bases;
+    for (int8_t b : vorn_default_exit_bases()) bases.push_back(uint8_t(b));
+    vorn_stream_literal(stream, offset_of("pf_exit_base"), bases);
+    auto names = [](std::initializer_list<std::pair<const char*, size_t>> fields) {
+        std::vector<uint8_t> bytes;
+        for (auto [text, size] : fields) {
+            std::vector<uint8_t> field(size, 0);
+            for (size_t i = 0; text[i] && i + 1 < size; i++) field[i] = uint8_t(text[i]);
+            bytes.insert(bytes.end(), field.begin(), field.end());
+        }
+        return bytes;
+    };
+    vorn_stream_literal(stream, offset_of("data_file_name"),
+                        names({{vorn_data_file_name, 10}, {vorn_picture_file_name, 10}}));
+    vorn_stream_literal(stream, offset_of("reopen_name_0"),
+                        names({{vorn_reopen_names[0], 10}, {vorn_reopen_names[1], 12}, {vorn_reopen_names[2], 12}}));
+    // The audio's module data: channel k's mask 1 << k, the music file's
+    // name, the effects of the sound numbers, the effects' lengths and the
+    // offsets of their blocks.
+    std::vector<uint8_t> masks;
+    for (uint32_t k = 0; k < 16; k++) {
+        masks.push_back(uint8_t((1u << k) >> 8));
+        masks.push_back(uint8_t(1u << k));
+    }
+    vorn_stream_literal(stream, offset_of("bit_masks"), masks);
+    vorn_stream_literal(stream, offset_of("music_file_name"), names({{vorn_default_music_file_name().c_str(), 12}}));
+    std::array<uint8_t, 16> effects = vorn_default_sound_to_effect();
+    vorn_stream_literal(stream, offset_of("sound_to_effect"), std::vector<uint8_t>(effects.begin(), effects.end()));
+    std::array<uint8_t, 6> lengths = vorn_default_effect_lengths();
+    vorn_stream_literal(stream, offset_of("effect_lengths"), std::vector<uint8_t>(lengths.begin(), lengths.end()));
+    std::vector<uint32_t> offsets;
+    for (uint32_t i = 0; i < 7; i++) offsets.push_back(2304 * i);
+    vorn_stream_literal(stream, offset_of("effect_block_offsets"), words(offsets));
+
+    std::vector<uint8_t> header;
+    vorn_stream_header(header, below, 0, 29);
+    header.insert(header.end(), stream.begin(), stream.end());
+    return header;
 }
+
+std::vector<VornPlace> vorn_default_entries() {
+    return {{2, 10, 30, 0, 0}, {1, -3, 25, 8, 2}, {1, 40, 12, 16, 0}, {2, 5, 5, 0, 0}};
+}
+
+std::vector<VornPlace> vorn_default_exits() {
+    // Playfield 1's six exits from record 0, playfield 2's from record 6;
+    // exit 2 of playfield 1 leads back into it.
+    return {{2, 1, 1, 0, 0}, {2, 90, 1, 60, 0}, {1, 70, 33, 24, -4}, {3, 2, 2, 0, 0},
+            {3, 2, 50, 0, 30}, {4, 10, 10, 0, 0}, {1, 3, 3, 0, 0}, {1, 6, 6, 0, 0}};
+}
+
+std::vector<int8_t> vorn_default_exit_bases() { return {0, 0, 6, 6, 6}; }
+
+std::vector<uint8_t> vorn_default_dark_rooms() { return {4, 9}; }
 
 namespace {
 
@@ -327,6 +423,9 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     uint32_t help_at = vorn_help_command_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.help_command_table.size(); i++)
         put16(m, help_at + 2 * i, uint16_t(plan.help_command_table[i]));
+    uint32_t music_table_at = vorn_music_signal_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.music_signal_table.size(); i++)
+        put16(m, music_table_at + 2 * i, uint16_t(plan.music_signal_table[i]));
     uint32_t csd_at = vorn_csd_path_address - vorn_module_address;
     for (size_t i = 0; i < plan.csd_path.size(); i++) put8(m, csd_at + i, uint8_t(plan.csd_path[i]));
     put8(m, csd_at + plan.csd_path.size(), 0);

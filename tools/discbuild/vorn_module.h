@@ -34,6 +34,7 @@ inline constexpr uint32_t vorn_overflow_text_address = 0x1043CA;
 inline constexpr uint32_t vorn_csd_path_address = 0x11FF00;
 inline constexpr uint32_t vorn_signal_table_address = 0x101D00;
 inline constexpr uint32_t vorn_help_command_table_address = 0x10BA12;
+inline constexpr uint32_t vorn_music_signal_table_address = 0x103FC8;
 
 // One jump-table entry: the JMP instruction at A5 + offset (34 + 8k) to target.
 struct VornThunk {
@@ -43,8 +44,9 @@ struct VornThunk {
 
 // The six jump-table entries the library and the game core use, and a stream
 // that clears the global area and sets the path variable's name, the
-// character classes, the heap's anchor and release settings and the CSD
-// file's path name.
+// character classes, the heap's anchor and release settings, the CSD file's
+// path name, the display's module data, the playfield tables and the
+// real-time files' names.
 std::vector<VornThunk> vorn_default_thunks();
 std::vector<uint8_t> vorn_default_initial_data();
 
@@ -68,6 +70,33 @@ std::array<uint8_t, 2> vorn_default_help_script_idle();
 std::vector<uint8_t> vorn_default_demo_record();
 std::string vorn_default_death_text();
 
+// The synthetic game's playfield tables: pf_entry records (playfield, hero x,
+// hero y, view x, view y) of the overworld's entries and of the exits, the
+// first exit record per playfield, and the dark playfields' numbers plus one.
+struct VornPlace {
+    int16_t pf, hero_x, hero_y, view_x, view_y;
+};
+std::vector<VornPlace> vorn_default_entries();
+std::vector<VornPlace> vorn_default_exits();
+std::vector<int8_t> vorn_default_exit_bases();
+std::vector<uint8_t> vorn_default_dark_rooms();
+
+// The names of the real-time files in the module data: the data file, the
+// picture file, and the data file's three names for reopening.
+inline constexpr const char* vorn_data_file_name = "data.rtr";
+inline constexpr const char* vorn_picture_file_name = "pict.rtr";
+inline constexpr const char* vorn_reopen_names[3] = {"data.rtr", "dat1.rtr", "dat2.rtr"};
+
+// The audio's module data of the default stream: ac_signal_process's two
+// table words (305, 306), the music file's name "music.rtr", the effect of
+// each sound number (n mod 6 for 0 to 11, then 5, 4, 3, 2), the effects'
+// lengths 2, 1, 3, 2, 4, 1; channel k's mask is 1 << k and effect block i
+// lies 2,304 × i bytes into its effect.
+std::array<int16_t, 2> vorn_default_music_signal_table();
+std::string vorn_default_music_file_name();
+std::array<uint8_t, 16> vorn_default_sound_to_effect();
+std::array<uint8_t, 6> vorn_default_effect_lengths();
+
 struct VornPlan {
     std::string name = "cdi_vorn";
     uint32_t above = 32 + 8 * 224;   // reserved bytes plus the jump table
@@ -81,6 +110,7 @@ struct VornPlan {
     std::string csd_path = "/nvr/csd";   // the text csd_path_name points at
     std::array<int16_t, 6> signal_table = vorn_default_signal_table();   // at 0x101D00
     std::array<int16_t, 6> help_command_table = vorn_default_help_command_table();   // at 0x10BA12
+    std::array<int16_t, 2> music_signal_table = vorn_default_music_signal_table();   // at 0x103FC8
 };
 
 // The module's bytes, to be loaded at 0x100000.

@@ -1,0 +1,534 @@
+// The game's main end to end, headless and native, on a builder disc with the
+// synthetic main module, a data file (the world record at sector 0, the
+// resident record at 174, playfield 1's record at 393 with its trigger) and
+// a picture file: the real start-up reaches the real main, which sets up the
+// display, opens the real-time files, loads the resident data and then goes
+// between the overworld and playfield 1 through the real loaders, the kernel's
+// real-time play and the signal handler. The routines of later subsystems are
+// this program's doubles; the playfield double returns 2, 23, 22 and -1 in
+// turn, and the third overworld choice ends the program. Checked: the
+// start-up's order in the trace, the resident data, world and playfield data
+// in guest memory and plane A's FCT against the builder's pattern bytes, and
+// the arguments each playfield gets. A second disc whose world record never
+// ends makes the loader reopen the data file under two other names and give
+// the disc up: the clean-disc screen, then the end with status 0.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/core/main_sequence.h"
+#include "game/lib/bindings.h"
+#include "game/lib/globals.h"
+#include "game/stream/loaders.h"
+#include "game/stream/play_structures.h"
+#include "host/host_main.h"
+#include "host/log.h"
+#include "host/options.h"
+#include "host/present.h"
+#include "runtime/cdi/disc.h"
+#include "runtime/cdi/video.h"
+#include "runtime/host_services.h"
+#include "runtime/machine/dispatch.h"
+#include "runtime/machine/log.h"
+#include "runtime/machine/translated.h"
+#include "tests/host/host_test_support.h"
+#include "tools/discbuild/discbuild.h"
+#include "tools/discbuild/vorn_module.h"
+
+using namespace host_test;
+
+namespace {
+
+// ---- the disc --------------------------------------------------------------
+
+constexpr uint32_t playfield = 1;
+constexpr uint32_t playfield_at_sector = 201 + 192 * playfield;   // 393
+const std::vector<uint32_t> keys = {0x10, 0x20};
+constexpr uint32_t block_sizes[2][2] = {{0x100, 0x300}, {0x40, 0x80}};   // +4 and +8 of the two blocks
+constexpr uint32_t image_set_distance = 0x200;
+
+// Data of file sector k: the builder's pattern of seed 1 + k.
+uint8_t sector_byte(uint32_t sector, uint32_t i) { return discbuild_pattern_byte(1 + sector, i); }
+
+void put32(std::string& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; k++) b[at + size_t(k)] = char(uint8_t(v >> (24 - 8 * k)));
+}
+std::string key_list_bytes() {
+    std::string b(2048, '\0');
+    for (size_t k = 0; k < keys.size(); k++) put32(b, 4 * k, keys[k]);
+    put32(b, 4 * keys.size(), key_list_end);
+    return b;
+}
+std::string block_bytes() {
+    std::string b(2048, '\x33');
+    uint32_t at = 0;
+    for (const auto& size : block_sizes) {
+        put32(b, at + 4, size[0]);
+        put32(b, at + 8, size[1]);
+        at += size[0] + size[1];
+    }
+    return b;
+}
+std::string image_set_bytes() {
+    std::string b(2048, '\x44');
+    put32(b, 4, 0x100);
+    put32(b, 8, image_set_distance - 0x100);
+    for (uint32_t i = 0; i < 24; i++) put32(b, 12 + 4 * i, 0x10 * i);
+    for (uint32_t i = 0; i < 24; i++) put32(b, image_set_distance + 12 + 4 * i, 0x30 + 4 * i);
+    return b;
+}
+
+// The data file's sectors: the world record (0-3), the resident record
+// (174-182), playfield 1 (393-398 phase one up to the trigger, 401-405 the
+// rest of its first record, 406-409 the second record). The two sectors after
+// the trigger are left empty: the play passes over them while the trigger's
+// signal waits behind a field signal, so the play status the handler reads
+// still has the trigger bit and the lists are re-armed before phase two.
+std::string data_file(const std::string& name, bool world_ends) {
+    std::string d = "rtfile " + name + " fnum 1\n";
+    d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n";
+    d += world_ends ? "  record 1 ch 1 sm video\n" : "  sectors 1 ch 1 sm video+eof\n";
+    d += "  goto 174\n";
+    d += "  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data\n  sectors 2 ch 2 sm data\n"
+         "  sectors 1 ch 3 sm data\n  sectors 2 ch 4 sm data\n  sectors 1 ch 5 sm data\n"
+         "  record 1 ch 6 sm data\n";
+    d += "  goto " + std::to_string(playfield_at_sector) + "\n";
+    d += "  sectors 1 ch 0 sm data include keys.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n"
+         "  sectors 1 ch 3 sm data\n  sectors 1 ch 4 sm video\n  sectors 1 ch 4 sm data+trigger\n  skip 2\n";
+    d += "  sectors 1 ch 0 sm data include blocks.bin\n  sectors 3 ch 1 sm data\n  record 1 ch 4 sm video\n";
+    d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  sectors 1 ch 4 sm data\n"
+         "  record 1 ch 4 sm video\n";
+    return d + "end\n";
+}
+
+std::string disc_description(bool broken) {
+    std::string d = "file cdi_vorn\n  vorn\nend\n";
+    d += data_file(vorn_data_file_name, !broken);
+    if (broken) d += data_file(vorn_reopen_names[1], false);   // the second reopen name is not on the disc
+    d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
+    return d;
+}
+
+// ---- what the run shows ------------------------------------------------------
+
+struct PlayfieldArgs {
+    int32_t a[10];
+    bool operator==(const PlayfieldArgs& o) const {
+        for (int k = 0; k < 10; k++)
+            if (a[k] != o.a[k]) return false;
+        return true;
+    }
+};
+std::ostream& operator<<(std::ostream& o, const PlayfieldArgs& p) {
+    o << "{";
+    for (int k = 0; k < 10; k++) o << p.a[k] << (k < 9 ? " " : "}");
+    return o;
+}
+
+struct Observed {
+    std::vector<std::string> calls;   // the doubles, in call order
+    std::vector<PlayfieldArgs> playfields;
+    std::vector<uint32_t> load_playfield_calls;   // entered_from_map of each
+    // After initial_load (seen by load_menu_icons).
+    std::vector<uint32_t> clut, palette_longs, fct_A_entries;
+    std::vector<uint8_t> cmap0, menu_icons, macro_block, hero;
+    uint32_t menu_icons_arg = 0, menu_icons_at = 0;
+    // After load_world (seen by init_map).
+    std::vector<uint8_t> world_palette, world_map, world_area;
+    // At the first playfield.
+    std::vector<uint32_t> directory, cmap_blocks, images, image_cmaps;
+    std::vector<uint8_t> pf_palette, projectile_records, background;
+    std::vector<uint16_t> cycle_first, cycle_count, cycle_period;
+    uint32_t area_at = 0, pf_load_at = 0, projectile_cmap_at = 0, tools_arg = 0, pf_load_c_at = 0;
+    int32_t errors_at_playfield = -1;
+    int32_t errors_at_clean_disc = -1;
+    uint32_t quit_status = 0xFFFF;
+};
+Observed seen;
+std::vector<int32_t> playfield_results;
+std::vector<uint32_t> entries_chosen;
+
+std::vector<uint8_t> bytes_at(uint32_t at, uint32_t n) {
+    std::vector<uint8_t> b;
+    for (uint32_t i = 0; i < n; i++) b.push_back(guest_read8(at + i));
+    return b;
+}
+std::vector<uint32_t> longs_at(uint32_t at, uint32_t n) {
+    std::vector<uint32_t> b;
+    for (uint32_t i = 0; i < n; i++) b.push_back(guest_read32(at + 4 * i));
+    return b;
+}
+
+void observe_resident() {
+    seen.clut = longs_at(clut_A.address(), 130);
+    seen.palette_longs = longs_at(palette_block, 130);
+    seen.cmap0 = bytes_at(cmap_table[0], 1392);
+    seen.menu_icons_at = menu_icons;
+    seen.menu_icons = bytes_at(menu_icons, 2 * 2048);
+    seen.macro_block = bytes_at(macro_block_buf, 2048);
+    seen.hero = bytes_at(hero_graphics, 2 * 2048);
+    const FctRecord& f = fct_table[uint32_t(fct_A)];
+    seen.fct_A_entries.assign(f.entries.begin(), f.entries.end());
+}
+
+void observe_world() {
+    seen.world_palette = bytes_at(palette_buffer.address(), 384);
+    seen.world_map = bytes_at(plane_B_buf0, 2 * 2048);
+    seen.world_area = bytes_at(area_data_buf, 2048);
+}
+
+void observe_playfield() {
+    seen.errors_at_playfield = read_error_count;
+    seen.directory = longs_at(data_directory.address(), 8);
+    seen.area_at = area_data_buf;
+    for (uint32_t k = 1; k <= 3; k++) {
+        std::vector<uint32_t> block = longs_at(cmap_table[k], 348);
+        seen.cmap_blocks.insert(seen.cmap_blocks.end(), block.begin(), block.end());
+    }
+    seen.images = longs_at(projectile_images.address(), 48);
+    seen.image_cmaps = longs_at(projectile_cmaps.address(), 24);
+    seen.pf_load_at = pf_load_buf;
+    seen.pf_load_c_at = pf_load_buf_c;
+    seen.projectile_cmap_at = projectile_cmap_buf;
+    seen.projectile_records = bytes_at(projectile_cmap_buf, 1392);
+    seen.pf_palette = bytes_at(palette_buffer.address(), 384);
+    seen.background = bytes_at(plane_B_buf0, 3 * 2048);
+    for (uint32_t i = 0; i < 6; i++) {
+        seen.cycle_first.push_back(bg_cycle_first[i]);
+        seen.cycle_count.push_back(uint16_t(bg_cycle_count[i]));
+        seen.cycle_period.push_back(bg_cycle_period[i]);
+    }
+}
+
+}  // namespace
+
+// ---- the routines of later subsystems -------------------------------------------
+//
+// Each double notes its call and calls lib_getpid, whose trap the trace shows
+// with the double's own return point as the caller.
+
+#define PLAIN_DOUBLE(name)                      \
+    ROUTINE_DECL(test_##name, name##_at);       \
+    ROUTINE(test_##name)                        \
+        COUNT(1);                               \
+        seen.calls.push_back(#name);            \
+        CALL(lib_getpid);                       \
+        RTS();                                  \
+    END_ROUTINE(test_##name)
+
+PLAIN_DOUBLE(sattenuation)
+PLAIN_DOUBLE(play_bumper)
+PLAIN_DOUBLE(init_audio)
+PLAIN_DOUBLE(play_title)
+PLAIN_DOUBLE(init_sprite_macros)
+PLAIN_DOUBLE(setup_projectile_types)
+PLAIN_DOUBLE(verify_save_space)
+PLAIN_DOUBLE(set_life_hearts)
+PLAIN_DOUBLE(play_overworld_music)
+PLAIN_DOUBLE(back_on_overworld)
+PLAIN_DOUBLE(stop_overworld_music)
+PLAIN_DOUBLE(noshow_label)
+PLAIN_DOUBLE(convert_palette)
+PLAIN_DOUBLE(prepare_mod_dir)
+
+// load_menu_icons(block): what initial_load and the FCT writes left.
+ROUTINE_DECL(test_load_menu_icons, load_menu_icons_at);
+ROUTINE(test_load_menu_icons)
+    COUNT(1);
+    seen.calls.push_back("load_menu_icons");
+    seen.menu_icons_arg = arg(1);
+    observe_resident();
+    CALL(lib_getpid);
+    RTS();
+END_ROUTINE(test_load_menu_icons)
+
+ROUTINE_DECL(test_init_map, init_map_at);
+ROUTINE(test_init_map)
+    COUNT(1);
+    seen.calls.push_back("init_map");
+    if (seen.world_palette.empty()) observe_world();
+    CALL(lib_getpid);
+    RTS();
+END_ROUTINE(test_init_map)
+
+// do_mmenu_code(): leaves 0 as gc_show does; no game is started.
+ROUTINE_DECL(test_do_mmenu_code, do_mmenu_code_at);
+ROUTINE(test_do_mmenu_code)
+    COUNT(1);
+    seen.calls.push_back("do_mmenu_code");
+    CALL(lib_getpid);
+    D0 = 0;
+    RTS();
+END_ROUTINE(test_do_mmenu_code)
+
+// scroll_world(): the next entry chosen; with none left the player quits.
+ROUTINE_DECL(test_scroll_world, scroll_world_at);
+ROUTINE(test_scroll_world)
+    COUNT(1);
+    seen.calls.push_back("scroll_world");
+    if (seen.calls.size() > 400 || entries_chosen.empty()) {
+        push32(0);
+        CALL(lib_exit);
+    }
+    D0 = entries_chosen.front();
+    entries_chosen.erase(entries_chosen.begin());
+    RTS();
+END_ROUTINE(test_scroll_world)
+
+ROUTINE_DECL(test_playfield, playfield_at);
+ROUTINE(test_playfield)
+    COUNT(1);
+    seen.calls.push_back("playfield");
+    {
+        PlayfieldArgs p{};
+        for (int k = 0; k < 10; k++) p.a[k] = int32_t(arg(k + 1));
+        seen.playfields.push_back(p);
+    }
+    if (seen.playfields.size() == 1) observe_playfield();
+    D0 = seen.playfields.size() <= playfield_results.size() ? uint32_t(playfield_results[seen.playfields.size() - 1])
+                                                             : uint32_t(-1);
+    RTS();
+END_ROUTINE(test_playfield)
+
+ROUTINE_DECL(test_load_tool_imagery, load_tool_imagery_at);
+ROUTINE(test_load_tool_imagery)
+    COUNT(1);
+    seen.calls.push_back("load_tool_imagery");
+    seen.tools_arg = arg(1);
+    RTS();
+END_ROUTINE(test_load_tool_imagery)
+
+ROUTINE_DECL(test_clean_disc, clean_disc_at);
+ROUTINE(test_clean_disc)
+    COUNT(1);
+    seen.calls.push_back("clean_disc");
+    seen.errors_at_clean_disc = read_error_count;
+    CALL(lib_getpid);
+    RTS();
+END_ROUTINE(test_clean_disc)
+
+// quit_game(status): the play stopped, then the program ends with the status.
+ROUTINE_DECL(test_quit_game, quit_game_at);
+ROUTINE(test_quit_game)
+    COUNT(1);
+    seen.calls.push_back("quit_game");
+    seen.quit_status = arg(1);
+    CALL(abort_rtrs);
+    push32(arg(1));
+    CALL(lib_exit);
+    RTS();
+END_ROUTINE(test_quit_game)
+
+namespace {
+
+ProgramRun run_disc(const char* tag, bool broken, fs::path* dir_out) {
+    fs::path dir = fresh_folder(tag);
+    *dir_out = dir;
+    fs::path program = dir / "program";
+    fs::create_directories(program);
+    write_file(dir / "keys.bin", key_list_bytes());
+    write_file(dir / "blocks.bin", block_bytes());
+    write_file(dir / "sets.bin", image_set_bytes());
+    std::string bin = native(dir / "game.bin");
+    std::string error;
+    EXPECT_TRUE(discbuild_write(disc_description(broken), native(dir), bin, native(dir / "game.cue"), &error))
+        << error;
+    seen = Observed{};
+    playfield_results = {2, 23, 22, -1};
+    entries_chosen = {2, 1};
+    presented_count = 0;
+    // The audio routines whose calls the run traces are this program's own.
+    for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
+        withdraw_routine(f);
+    return run_installed_program(program, {"--headless", "--trace", "--frames", "20000", bin});
+}
+
+void clean_up(const fs::path& dir) {
+    platform = headless_platform();
+    host_services = default_host_services();
+    host_options = HostOptions{};
+    log_level = 1;
+    guest_memory_allocated = false;
+    disc_open(nullptr);
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+// The callers the trace names, in order, each run of one name once.
+std::vector<std::string> traced_callers(const std::string& log) {
+    std::vector<std::string> names;
+    size_t at = 0;
+    while ((at = log.find("\nos9 ", at)) != std::string::npos) {
+        size_t end = log.find('\n', at + 1);
+        std::string line = log.substr(at + 1, end - at - 1);
+        at = end;
+        size_t open = line.rfind('('), close = line.rfind(')');
+        if (open == std::string::npos || close < open || line.find(" caller ") == std::string::npos) continue;
+        std::string name = line.substr(open + 1, close - open - 1);
+        if (names.empty() || names.back() != name) names.push_back(name);
+    }
+    return names;
+}
+
+// `wanted` in this order within `names` (others between them).
+bool in_order(const std::vector<std::string>& names, const std::vector<std::string>& wanted, std::string* missing) {
+    size_t i = 0;
+    for (const std::string& w : wanted) {
+        while (i < names.size() && names[i] != w) i++;
+        if (i == names.size()) {
+            *missing = w;
+            return false;
+        }
+        i++;
+    }
+    return true;
+}
+
+uint32_t be32_of(uint32_t sector, uint32_t i) {
+    return uint32_t(sector_byte(sector, i)) << 24 | uint32_t(sector_byte(sector, i + 1)) << 16 |
+           uint32_t(sector_byte(sector, i + 2)) << 8 | sector_byte(sector, i + 3);
+}
+std::vector<uint8_t> sector_bytes_of(std::initializer_list<uint32_t> sectors, uint32_t n) {
+    std::vector<uint8_t> b;
+    for (uint32_t s : sectors)
+        for (uint32_t i = 0; i < 2048 && b.size() < n; i++) b.push_back(sector_byte(s, i));
+    return b;
+}
+
+// Bytes 4 to 387 of a sector: the 128 colours a loader takes.
+std::vector<uint8_t> palette_of(uint32_t sector) {
+    std::vector<uint8_t> b = sector_bytes_of({sector}, 388);
+    return std::vector<uint8_t>(b.begin() + 4, b.end());
+}
+
+PlayfieldArgs args_from(const VornPlace& p, uint32_t restart, uint32_t previous) {
+    return {{p.pf, p.pf, 1, 0, p.hero_x, p.hero_y + 1, p.view_x, p.view_y, int32_t(restart), int32_t(previous)}};
+}
+
+TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
+    fs::path dir;
+    ProgramRun run = run_disc("game_main", false, &dir);
+    const std::string& log = run.log;
+    EXPECT_EQ(run.status, 0) << log;
+
+    // The start-up in the order of main's steps, as the trace names the callers.
+    std::vector<std::string> callers = traced_callers(log);
+    std::string missing;
+    EXPECT_TRUE(in_order(callers,
+                         {"main", "sattenuation", "pre_bumper_video_init", "play_bumper", "post_bumper_video_init",
+                          "open_rtrs", "init_random", "init_audio", "play_title", "abort_rtrs", "initial_load",
+                          "initialize_cursor", "main", "load_menu_icons", "init_sprite_macros",
+                          "setup_projectile_types", "verify_save_space", "set_life_hearts", "abort_rtrs", "load_world"},
+                         &missing))
+        << "missing or out of order: " << missing << "\n" << ::testing::PrintToString(callers);
+    EXPECT_NE(log.find(std::string("I$Open '") + vorn_data_file_name + "' mode 1"), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("I$Open '") + vorn_picture_file_name + "' mode 1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SS_Play while busy"), std::string::npos) << log;
+
+    // The resident record: clut_A from sector 174 with bytes 5 to 7 cleared,
+    // the palette block from 175, collision block 0 from 181, the fonts and
+    // icons from 176 and 177, the macro block from 178, the hero from 179 and 180.
+    ASSERT_EQ(seen.clut.size(), 130u);
+    for (uint32_t i = 0; i < 130; i++) {
+        uint32_t e = be32_of(174, 4 * i);
+        if (i == 1) e &= 0xFF000000u;
+        EXPECT_EQ(seen.clut[i], e) << "clut_A " << i;
+    }
+    for (uint32_t i = 0; i < 130; i++) EXPECT_EQ(seen.palette_longs[i], be32_of(175, 4 * i)) << "palette " << i;
+    EXPECT_EQ(seen.cmap0, sector_bytes_of({181}, 1392));
+    EXPECT_EQ(seen.menu_icons, sector_bytes_of({176, 177}, 4096));
+    EXPECT_EQ(seen.macro_block, sector_bytes_of({178}, 2048));
+    EXPECT_EQ(seen.hero, sector_bytes_of({179, 180}, 4096));
+    EXPECT_EQ(seen.menu_icons_arg, seen.menu_icons_at);
+    // Plane A's FCT: the palette block's two runs in entries 13-76 and 78-141.
+    ASSERT_GE(seen.fct_A_entries.size(), 142u);
+    for (uint32_t i = 0; i < 64; i++) {
+        EXPECT_EQ(seen.fct_A_entries[13 + i], be32_of(175, 4 + 4 * i)) << "FCT A " << 13 + i;
+        EXPECT_EQ(seen.fct_A_entries[78 + i], be32_of(175, 264 + 4 * i)) << "FCT A " << 78 + i;
+    }
+
+    // The world record.
+    EXPECT_EQ(seen.world_palette, palette_of(0));
+    EXPECT_EQ(seen.world_map, sector_bytes_of({1, 2}, 4096));
+    EXPECT_EQ(seen.world_area, sector_bytes_of({3}, 2048));
+
+    // The playfields' arguments: entry 2, its exit 2, the continue, and entry 1.
+    const std::vector<VornPlace> entries = vorn_default_entries(), exits = vorn_default_exits();
+    const VornPlace exit2 = exits[size_t(vorn_default_exit_bases()[playfield] + 2)];
+    const std::vector<PlayfieldArgs> expected = {args_from(entries[2], 0, 0), args_from(exit2, 0, playfield),
+                                                 args_from(exit2, 1, playfield), args_from(entries[1], 0, 0)};
+    EXPECT_EQ(seen.playfields, expected);
+    const std::vector<std::string> after_start = {
+        "sattenuation", "prepare_mod_dir", "play_bumper", "init_audio",
+        "play_title", "load_menu_icons", "init_sprite_macros", "setup_projectile_types", "verify_save_space",
+        "set_life_hearts",
+        // The first overworld pass, the menu before the map.
+        "convert_palette", "init_map", "play_overworld_music", "sattenuation",
+        "do_mmenu_code", "scroll_world", "stop_overworld_music", "noshow_label",
+        // Playfield 1 from the map (two records), through exit 2 (one record), the continue.
+        "convert_palette", "load_tool_imagery", "playfield", "convert_palette", "playfield", "playfield",
+        // Game over: back on the overworld, entry 1.
+        "convert_palette", "init_map", "play_overworld_music", "sattenuation", "back_on_overworld",
+        "scroll_world", "stop_overworld_music", "noshow_label", "convert_palette",
+        "load_tool_imagery", "playfield",
+        // -1: back on the overworld, where the player quits.
+        "convert_palette", "init_map", "play_overworld_music", "sattenuation", "back_on_overworld",
+        "scroll_world"};
+    EXPECT_EQ(seen.calls, after_start);
+
+    // Playfield 1 as load_playfield left it for the first playfield.
+    EXPECT_EQ(seen.errors_at_playfield, 0);
+    const uint32_t A = seen.area_at;
+    EXPECT_EQ(std::vector<uint32_t>(seen.directory.begin(), seen.directory.begin() + 4),
+              (std::vector<uint32_t>{keys[0], A, keys[1], A + block_sizes[0][0] + block_sizes[0][1]}));
+    for (uint32_t i = 0; i < 3 * 348; i++) ASSERT_EQ(seen.cmap_blocks[i], be32_of(402 + i / 512, 4 * (i % 512))) << i;
+    EXPECT_EQ(seen.pf_palette, palette_of(398));
+    for (uint32_t i = 0; i < 6; i++) {
+        EXPECT_EQ(seen.cycle_first[i], uint16_t(be32_of(395, 2 * i) >> 16)) << i;
+        EXPECT_EQ(seen.cycle_count[i], uint16_t(be32_of(395, 12 + 2 * i) >> 16)) << i;
+        EXPECT_EQ(seen.cycle_period[i], uint16_t(be32_of(395, 24 + 2 * i) >> 16)) << i;
+    }
+    EXPECT_EQ(seen.projectile_records, sector_bytes_of({406}, 1392));
+    for (uint32_t i = 0; i < 24; i++) {
+        EXPECT_EQ(seen.images[i], seen.pf_load_at + 156 + 0x10 * i) << i;
+        EXPECT_EQ(seen.images[24 + i], seen.pf_load_at + image_set_distance + 156 + 0x30 + 4 * i) << i;
+        EXPECT_EQ(seen.image_cmaps[i], seen.projectile_cmap_at + 58 * i) << i;
+    }
+    EXPECT_EQ(seen.tools_arg, seen.pf_load_c_at);
+    EXPECT_EQ(seen.background, sector_bytes_of({397, 405, 409}, 3 * 2048));
+    EXPECT_EQ(interp_only, 0);
+    clean_up(dir);
+}
+
+TEST(GameMainEndToEnd, AWorldRecordThatNeverEndsIsReopenedTwiceThenTheDiscIsGivenUp) {
+    fs::path dir;
+    ProgramRun run = run_disc("game_main_broken", true, &dir);
+    const std::string& log = run.log;
+    EXPECT_EQ(run.status, 0) << log;
+    // The three attempts: the data file, then its first and second other name.
+    size_t first = log.find(std::string("I$Open '") + vorn_data_file_name + "' mode 1");
+    size_t second = log.find(std::string("I$Open '") + vorn_reopen_names[1] + "' mode 1");
+    size_t third = log.find(std::string("I$Open '") + vorn_reopen_names[2] + "' mode 1");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_NE(second, std::string::npos) << log;
+    EXPECT_NE(third, std::string::npos) << log;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_NE(log.find("play ended without its records"), std::string::npos) << log;
+    EXPECT_NE(log.find("ss_play failed"), std::string::npos) << "the second name is not on the disc\n" << log;
+    // The resident data loaded; the first overworld pass stops in load_world.
+    EXPECT_EQ(seen.calls,
+              (std::vector<std::string>{"sattenuation", "prepare_mod_dir", "play_bumper",
+                                        "init_audio", "play_title", "load_menu_icons",
+                                        "init_sprite_macros", "setup_projectile_types", "verify_save_space",
+                                        "set_life_hearts", "clean_disc", "quit_game"}));
+    EXPECT_EQ(seen.errors_at_clean_disc, 3);
+    EXPECT_EQ(seen.quit_status, 0u);
+    EXPECT_NE(log.find("F$Exit(0)"), std::string::npos) << log;
+    EXPECT_TRUE(seen.playfields.empty());
+    clean_up(dir);
+}
+
+}  // namespace
