@@ -157,8 +157,7 @@ struct Number {
     bool operator==(const Number&) const = default;
 };
 Number number_for(int32_t countdown) {
-    char text[4];
-    std::snprintf(text, sizeof text, "%2d", countdown / 16);
+    const char text[3] = {' ', char('0' + countdown / 16), 0};
     return {text_long(text), uint32_t((countdown % 16) / 2 + 1)};
 }
 
