@@ -6,10 +6,10 @@
 //
 // Input: bytes 0-3 guest base, 4-7 start position, 8 ticks, 9 file (with bit 7
 // set the rest of the input is instead a cue sheet beside the template image
-// "img.bin"), 10-11 cut of the image (0: none), 12-15 read count, then 256
-// bytes for guest memory at the base (PCB, CILs and PCLs with whatever
-// addresses they hold), then patches of the image: {sector, offset high,
-// offset low, length, bytes...}.
+// "img.bin", resolved as the program resolves one), 10-11 cut of the image
+// (0: none), 12-15 read count, then 256 bytes for guest memory at the base
+// (PCB, CILs and PCLs with whatever addresses they hold), then patches of the
+// image: {sector, offset high, offset low, length, bytes...}.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disc_search.h"
 #include "runtime/cdi/cd_file_manager.h"
 #include "runtime/cdi/drivers.h"
 #include "runtime/host_services.h"
@@ -98,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (header[9] & 0x80) {
         write_file(image_path, template_image.data(), template_image.size());
         write_file(cue_path, data + at, size - at);
-        disc_open(cue_path.c_str());
+        // The sheet goes through the program's own resolution, then the reader.
+        char image[disc_path_capacity];
+        if (resolve_disc_path(cue_path.c_str(), image, int32_t(sizeof image)) == 0) disc_open(image);
         return 0;
     }
     uint8_t guest_bytes[256] = {};
@@ -129,7 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const DiscFileEntry* file = disc_file_at(header[9] % disc_file_count());
         uint8_t* bytes = nullptr;
         uint32_t length = 0;
-        if (disc_read_file(file, &bytes, &length) != 0 || length != file->size) std::abort();
+        // A whole-file read is refused, without reading, when the file is over the limit.
+        int result = disc_read_file(file, loaded_module_capacity, &bytes, &length);
+        if (file->size <= loaded_module_capacity ? result != 0 || length != file->size : result != -1 || bytes)
+            std::abort();
         delete[] bytes;
         int32_t slot = cd_open(file->name, 1);
 

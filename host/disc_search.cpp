@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/platform/platform.h"
+#include "runtime/cdi/disc.h"
 
 char ini_program_folder[512] = ".";
 char ini_path[600];
@@ -30,45 +31,55 @@ void set_ini_path(const char* program_folder) {
     std::snprintf(ini_path, sizeof ini_path, "%s%cqarvex.ini", ini_program_folder, path_separator);
 }
 
-int32_t is_cdi_image(const char* path) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return 0;
+// The image test, with why it fails: null when the file is an image.
+static const char* image_fault(const char* path) {
+    const char* reason = nullptr;
+    FILE* f = open_regular_file(path, "rb", &reason);
+    if (!f) return reason;
     char label[5];
     bool ok = std::fseek(f, label_offset, SEEK_SET) == 0 && std::fread(label, 1, 5, f) == 5 &&
               std::memcmp(label, "CD-I ", 5) == 0;
     std::fclose(f);
-    return ok ? 1 : 0;
+    return ok ? nullptr : "not a CD-i disc image";
 }
+
+int32_t is_cdi_image(const char* path) { return image_fault(path) ? 0 : 1; }
 
 static bool is_cue_path(const char* path) {
     size_t n = std::strlen(path);
     return n > 4 && same_any_case(path + n - 4, ".cue", 4);
 }
 
-// The file name of the sheet's first counting FILE line into `name`.
-static bool cue_file_name(const char* cue_path, char* name, size_t size) {
-    FILE* f = std::fopen(cue_path, "r");
-    if (!f) return false;
+// The file name of the sheet's first counting FILE line into `name`, and
+// the number of that line (counted as the lines are read, up to 511
+// characters each); 0 when the sheet cannot be read or has no such line.
+static int32_t cue_file_name(const char* cue_path, char* name, size_t size) {
+    FILE* f = open_regular_file(cue_path, "r", nullptr);
+    if (!f) return 0;
     char line[512];
-    bool found = false;
+    int32_t number = 0, found = 0;
     while (!found && std::fgets(line, sizeof line, f)) {
+        number++;
         if (std::strncmp(line, "FILE", 4) != 0) continue;
         char* open = std::strchr(line, '"');
         char* close = open ? std::strchr(open + 1, '"') : nullptr;
         if (!close) continue;
         *close = 0;
         std::snprintf(name, size, "%s", open + 1);
-        found = true;
+        found = number;
     }
     std::fclose(f);
     return found;
 }
 
-int32_t resolve_disc_path(const char* path, char* out, int32_t size) {
+// resolve_disc_path, with the sheet's line that named the image (0: none).
+static int32_t resolve_with_line(const char* path, char* out, int32_t size, int32_t* line) {
+    *line = 0;
     if (size <= 0 || !format_fits(out, size_t(size), "%s", path)) return -1;
     if (!is_cue_path(path)) return 0;
     char name[512];
-    if (!cue_file_name(path, name, sizeof name)) return 0;
+    *line = cue_file_name(path, name, sizeof name);
+    if (*line == 0) return 0;
     char folder[512];
     std::snprintf(folder, sizeof folder, "%s", path);
     char* slash = std::strrchr(folder, '/');
@@ -79,6 +90,37 @@ int32_t resolve_disc_path(const char* path, char* out, int32_t size) {
     else
         folder[0] = 0;
     return format_fits(out, size_t(size), "%s%s", folder, name) ? 0 : -1;
+}
+
+int32_t resolve_disc_path(const char* path, char* out, int32_t size) {
+    int32_t line;
+    return resolve_with_line(path, out, size, &line);
+}
+
+int32_t check_disc_image(const char* path, char* out, int32_t size, char* reason, int32_t reason_size) {
+    char ignored[8];
+    if (!reason || reason_size <= 0) {
+        reason = ignored;
+        reason_size = int32_t(sizeof ignored);
+    }
+    reason[0] = 0;
+    int32_t line = 0;
+    if (resolve_with_line(path, out, size, &line) != 0) {
+        std::snprintf(reason, size_t(reason_size), "%s: the path is too long", path);
+        return -1;
+    }
+    const char* fault = image_fault(out);
+    if (!fault) return 0;
+    if (line > 0) {
+        std::snprintf(reason, size_t(reason_size), "%s (named by line %d of %s): %s", out, int(line), path, fault);
+    } else if (is_cue_path(path) && std::strcmp(fault, "not a CD-i disc image") == 0) {
+        // The sheet could be read but names nothing: it was tested itself.
+        std::snprintf(reason, size_t(reason_size),
+                      "%s: a cue sheet without a line that begins with FILE and names a file in double quotes", path);
+    } else {
+        std::snprintf(reason, size_t(reason_size), "%s: %s", path, fault);
+    }
+    return -1;
 }
 
 struct FolderSearch {
@@ -125,10 +167,7 @@ static int32_t search_upwards(const char* base, char* out, int32_t size) {
 }
 
 int32_t find_disc_image(const char* path, char* out, int32_t size) {
-    if (path) {
-        if (resolve_disc_path(path, out, size) != 0) return -1;
-        return is_cdi_image(out) ? 0 : -1;
-    }
+    if (path) return check_disc_image(path, out, size, nullptr, 0);
     if (search_upwards(".", out, size) == 0) return 0;
     return search_upwards(ini_program_folder, out, size);
 }

@@ -12,8 +12,9 @@ extern char ini_path[600];             // "%s\qarvex.ini" beside the program
 // Remembers the program folder and forms the launcher ini path.
 void set_ini_path(const char* program_folder);
 
-// 1 when the file carries the CD-i label "CD-I " at byte 37657 (sector 16 of
-// a raw image of 2352-byte sectors), else 0.
+// 1 when the file is a regular file that carries the CD-i label "CD-I " at
+// byte 37657 (sector 16 of a raw image of 2352-byte sectors), else 0; a FIFO
+// or device is never opened for a read that could wait.
 int32_t is_cdi_image(const char* path);
 
 // The image a path names: for a ".cue" sheet the file of its first FILE line
@@ -23,6 +24,12 @@ int32_t resolve_disc_path(const char* path, char* out, int32_t size);
 // The first "*.bin" of the folder that passes the image test: 0 with its
 // path, -1 when none does or the folder cannot be listed.
 int32_t find_image_in_folder(const char* folder, char* out, int32_t size);
+
+// find_disc_image with a path, saying why it names no image: -1 with a line
+// for the player in `reason` that gives the path and the cause (not found,
+// not a regular file, not a CD-i disc image, the cue sheet's line that named
+// the image, or a sheet that names none).
+int32_t check_disc_image(const char* path, char* out, int32_t size, char* reason, int32_t reason_size);
 
 // With a path: the image it names, when it passes the image test. Without
 // (null): the automatic search of the "rom" folders and folders from the

@@ -25,12 +25,20 @@ static const char no_image_message[] =
     "Could not find the Gloamhold disc image.\n\nRun the game again and choose the .cue or .bin file, put it in a "
     "'rom' folder next to the program, or pass its path as an argument.";
 
+// find_disc_image of a path, with a log line saying why it names no image.
+static bool image_at(const char* path, const char* what, char* image, int32_t size) {
+    char reason[disc_path_capacity * 3];
+    if (check_disc_image(path, image, size, reason, int32_t(sizeof reason)) == 0) return true;
+    log_message(1, "%s is no disc image: %s", what, reason);
+    return false;
+}
+
 // The dialog, until the user picks an image or cancels.
 static void choose_until_image(char* image, int32_t size) {
     char chosen[disc_path_capacity];
     for (;;) {
         if (choose_disc_image(chosen, int32_t(sizeof chosen)) != 0) fatal_error("%s", no_image_message);
-        if (find_disc_image(chosen, image, size) == 0) {
+        if (image_at(chosen, "the file chosen", image, size)) {
             ini_write_rom(chosen);
             return;
         }
@@ -41,11 +49,12 @@ static void choose_until_image(char* image, int32_t size) {
 
 static void locate_disc_image(const char* path_argument, char* image, int32_t size) {
     if (path_argument) {
-        if (find_disc_image(path_argument, image, size) == 0) return;
+        if (image_at(path_argument, "the path given", image, size)) return;
         fatal_error("%s", no_image_message);
     }
     char remembered[disc_path_capacity];
-    if (ini_read_rom(remembered, int32_t(sizeof remembered)) == 0 && find_disc_image(remembered, image, size) == 0)
+    if (ini_read_rom(remembered, int32_t(sizeof remembered)) == 0 &&
+        image_at(remembered, "the image remembered in qarvex.ini", image, size))
         return;
     if (find_disc_image(nullptr, image, size) == 0) return;
     if (host_options.headless) fatal_error("%s", no_image_message);
@@ -57,12 +66,22 @@ static void load_main_game_module() {
     if (!entry) fatal_error("cdi_vorn not found on disc");
     uint8_t* bytes = nullptr;
     uint32_t size = 0;
-    if (disc_read_file(entry, &bytes, &size) != 0 || (!bytes && size != 0)) {
+    // The size is the disc's word: checked before anything is read.
+    if (entry->size > main_module_capacity)
+        fatal_error("main module of %x bytes does not fit at %06x", entry->size, main_module_address);
+    if (disc_read_file(entry, main_module_capacity, &bytes, &size) != 0 || (!bytes && size != 0)) {
         delete[] bytes;
         fatal_error("cdi_vorn not found on disc");
     }
     load_main_module(bytes, size);
     delete[] bytes;
+}
+
+// The window and presenter. A window that cannot be created would leave a
+// run that nothing can ever reach: a fatal start-up error instead.
+static int32_t open_window() {
+    if (host_init() != 0) fatal_error("the game window could not be created");
+    return 0;
 }
 
 // What the command line asks of the runtime, the settings, the input script,
@@ -80,6 +99,20 @@ int host_main(int argc, char** argv) {
     host_services = host_wiring();
     set_name_table(game_name_table, game_name_count);
     read_command_line(argc, argv, host_options);
+    const char* program = argc > 0 && argv[0] ? argv[0] : "qarvex";
+    for (const char* p = program; *p; p++)
+        if (*p == '/' || *p == '\\') program = p + 1;
+    if (host_options.unknown_option) {
+        std::fprintf(stderr, "%s: unknown option '%s'\n", program, host_options.unknown_option);
+        print_usage(stderr, program);
+        std::fflush(stderr);
+        platform.exit_process(1);
+    }
+    if (host_options.help) {
+        print_usage(stdout, program);
+        std::fflush(stdout);
+        platform.exit_process(0);
+    }
     apply_options(host_options);
 
     set_program_folders();
@@ -100,7 +133,7 @@ int host_main(int argc, char** argv) {
     if (disc_open(image) != 0) fatal_error("failed to open disc image %s", image);
 
     PowerOnParts parts;
-    parts.host_init = host_init;
+    parts.host_init = open_window;
     parts.load_main_module = load_main_game_module;
     power_on(parts);
     run_loop();

@@ -52,15 +52,22 @@ static void dump_guest_memory() {
     std::fclose(f);
 }
 
+// Before the first guest instruction the registers and the stack say nothing
+// (a start-up that fails on its input ends before any), so they are left out.
+static bool guest_code_has_run() { return run_depth > 0 || cpu.instruction_count > 0; }
+
 void host_fatal_report(const char* message) {
     report_line("FATAL: %s", message);
-    report_line("  pc=%06x d=%08x %08x %08x %08x %08x %08x %08x %08x", cpu.pc, cpu.d[0], cpu.d[1], cpu.d[2],
-                cpu.d[3], cpu.d[4], cpu.d[5], cpu.d[6], cpu.d[7]);
-    report_line("  a=%08x %08x %08x %08x %08x %08x %08x %08x", cpu.a[0], cpu.a[1], cpu.a[2], cpu.a[3], cpu.a[4],
-                cpu.a[5], cpu.a[6], cpu.a[7]);
+    bool registers = guest_code_has_run();
+    if (registers) {
+        report_line("  pc=%06x d=%08x %08x %08x %08x %08x %08x %08x %08x", cpu.pc, cpu.d[0], cpu.d[1], cpu.d[2],
+                    cpu.d[3], cpu.d[4], cpu.d[5], cpu.d[6], cpu.d[7]);
+        report_line("  a=%08x %08x %08x %08x %08x %08x %08x %08x", cpu.a[0], cpu.a[1], cpu.a[2], cpu.a[3],
+                    cpu.a[4], cpu.a[5], cpu.a[6], cpu.a[7]);
+    }
     // Before the start-up has allocated guest memory there is no stack and nothing to dump.
     if (guest_memory_allocated) {
-        for (uint32_t i = 0; i < 64; i++) {
+        for (uint32_t i = 0; registers && i < 64; i++) {
             uint32_t value = guest_read32(cpu.a[7] + 4 * i);
             if (value >= translated_range_start && value < translated_range_end)
                 report_line("  stack+%03x: %06x (%s)", 4 * i, value, game_name_at(value));

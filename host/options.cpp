@@ -98,7 +98,14 @@ void read_command_line(int argc, char** argv, HostOptions& options) {
             continue;
         }
         if (!rule) {
-            options.disc_path = word;
+            // "--help" and words that look like an option but are none (a
+            // mistyped option) are not taken for the disc path.
+            if (std::strcmp(word, "--help") == 0)
+                options.help = 1;
+            else if (std::strncmp(word, "--", 2) != 0)
+                options.disc_path = word;
+            else if (!options.unknown_option)
+                options.unknown_option = word;
             continue;
         }
         const char* value = rule->takes_value ? argv[++i] : nullptr;
@@ -132,6 +139,29 @@ void read_command_line(int argc, char** argv, HostOptions& options) {
         case opt_script: options.scripts.push_back(value); break;
         }
     }
+}
+
+void print_usage(std::FILE* out, const char* program) {
+    std::fprintf(out,
+                 "Usage: %s [options] [disc image: a .cue sheet or a raw .bin]\n"
+                 "Without a disc image the program looks for a .bin in a 'rom' folder and the folder\n"
+                 "itself, here and up to four levels up, then beside the program.\n"
+                 "  --headless          no window, sound, dialogs or update check\n"
+                 "  --no-update         no update check\n"
+                 "  --frames N          end when field N is presented\n"
+                 "  --dump N            write every N-th presented field as frame_NNNNNN.bmp\n"
+                 "  --dump-from M       the first field that may be dumped\n"
+                 "  --wav FILE          write the sound to a WAV file\n"
+                 "  --script TEXT       input by poll, e.g. 120:1:10,200R (see the README)\n"
+                 "  --fuzz SEED         random input\n"
+                 "  --load-state N      load state slot N (1 to 10) at start\n"
+                 "  --interp            run all guest code in the interpreter\n"
+                 "  --trace, --trace3   log every OS-9 call (--trace3: with its callers)\n"
+                 "  --aspect V, --filter V, --size WxH, --runahead N, --smooth 0|1\n"
+                 "  --fullscreen, --windowed, --gdi\n"
+                 "  --portable          accepted, no effect\n"
+                 "  --help              this text\n",
+                 program);
 }
 
 int32_t update_check_due(const HostOptions& options) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 inline constexpr int host_path_capacity = 512;
@@ -39,6 +40,8 @@ struct HostOptions {
     std::vector<const char*> scripts;    // "--script" TEXT
 
     const char* disc_path = nullptr;   // the last word that is no option
+    int32_t help = 0;                      // "--help": the usage, and nothing else
+    const char* unknown_option = nullptr;  // the first word that looks like an option ("--...") but is none
 };
 
 // The options of this run; host_main reads the command line into it.
@@ -46,6 +49,9 @@ extern HostOptions host_options;
 
 // Reads words 1 to argc - 1 into `options`, on top of what it holds.
 void read_command_line(int argc, char** argv, HostOptions& options);
+
+// The usage text, for "--help" and an unknown option; `program` names the program.
+void print_usage(std::FILE* out, const char* program);
 
 // The update check runs unless headless, "--no-update" or a non-zero "--frames".
 int32_t update_check_due(const HostOptions& options);

@@ -78,11 +78,40 @@ static void serialize_guest_memory(StateStream& s, uint32_t least_bytes) {
     s.read_position += n;
 }
 
+// A state's times go with its clock, which the cpu record (read first) has
+// put back: each device time and the deadline within a second of it, each
+// active alarm within the longest time F$Alarm can set, and the audio driver's
+// rendered time and playing map within a second of the clock's audio time (a
+// map no more than its length before it). The parts check their own records;
+// only the whole state can be checked against itself.
+static bool times_fit_the_clock() {
+    const int64_t now = cpu.instruction_count;
+    auto near = [now](int64_t time, int64_t before, int64_t after) {
+        return time >= now - before && time <= now + after;
+    };
+    const int64_t window = restored_time_window;
+    if (!near(cpu.event_deadline, window, window) || !near(next_video_time, window, window) ||
+        !near(next_cd_time, window, window))
+        return false;
+    for (const Alarm& alarm : alarm_table)
+        if (alarm.active && !near(alarm.due, longest_alarm_counts, longest_alarm_counts)) return false;
+    const int64_t audio_now = audio_time_now(), audio_window = 44100;
+    if (audio.rendered < audio_now - audio_window || audio.rendered > audio_now + audio_window) return false;
+    const SoundMapPlay& map = audio.current;
+    if (map.active && (map.start < audio_now - map.sample_count - audio_window || map.start > audio_now + audio_window))
+        return false;
+    return true;
+}
+
 void serialize_machine_covering(StateStream& s, uint32_t least_bytes) {
     uint8_t record[cpu_record_size];
     if (s.mode == state_write) cpu_to_record(record);
     serialize_bytes(s, record, sizeof record);
-    if (s.mode == state_read && !s.failed) cpu_from_record(record);
+    if (s.mode == state_read && !s.failed) {
+        cpu_from_record(record);
+        // Every time the other parts restore is checked against this clock.
+        if (cpu.instruction_count < 0 || cpu.instruction_count > clock_limit) s.failed = true;
+    }
     serialize_u32(s, expected_a5);
     serialize_guest_memory(s, least_bytes);
     // Each part checks what it reads and applies nothing of a failed stream;
@@ -93,6 +122,7 @@ void serialize_machine_covering(StateStream& s, uint32_t least_bytes) {
     if (!s.failed) audio_serialize(s);
     if (!s.failed) interp_serialize(s);
     if (!s.failed) smooth_serialize(s);
+    if (s.mode == state_read && !s.failed && !times_fit_the_clock()) s.failed = true;
 }
 
 void serialize_machine(StateStream& stream) { serialize_machine_covering(stream, 0); }
@@ -135,9 +165,18 @@ static StateLoadResult restore_payload(const uint8_t* payload, size_t length) {
     if (length >= cpu_record_size + 8) payload_bytes = get_u32(payload + cpu_record_size + 4);
     if (payload_bytes > guest_memory_size) return state_damaged;
 
-    StateStream backup = state_writer();
+    // Both streams keep their storage from load to load (a megabyte or more each).
+    static StateStream backup = state_writer();
+    static StateStream reader = state_writer();
+    backup.buffer.clear();
+    backup.mode = state_write;
+    backup.read_position = 0;
+    backup.failed = false;
     serialize_machine_covering(backup, payload_bytes);
-    StateStream reader = state_reader(payload, length);
+    reader.buffer.assign(payload, payload + length);
+    reader.mode = state_read;
+    reader.read_position = 0;
+    reader.failed = false;
     serialize_machine(reader);
     if (!reader.failed) return state_loaded;
     backup.mode = state_read;

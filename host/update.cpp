@@ -20,6 +20,7 @@ static constexpr uint64_t package_limit = 268435456;    // 256 MiB
 static constexpr int32_t package_timeout_ms = 60000;
 static constexpr uint64_t signature_limit = 256;        // a DER P-256 signature is at most 72 bytes
 static constexpr int32_t signature_timeout_ms = 60000;
+static constexpr uint64_t manifest_limit = 4096;        // three short lines
 
 static const char ask_text[] =
     "A new version is available.\n\n    Installed:  v%s\n    Available:  %s\n\nDownload and install it now? Your "
@@ -112,9 +113,21 @@ int32_t is_package_url(const char* url) {
     return n > 13 && equal_any_case(url + n - tail, suffix) ? 1 : 0;
 }
 
+// The asset whose URL is the package's followed by `suffix`, into `out`.
+static void find_companion(const char* answer, const char* package, const char* suffix, char* out, size_t size) {
+    out[0] = 0;
+    char wanted[asset_url_capacity], value[asset_url_capacity];
+    if (!package[0] || !format_fits(wanted, sizeof wanted, "%s%s", package, suffix)) return;
+    for (const char* p = answer; (p = json_string_field(p, "browser_download_url", value, sizeof value));) {
+        if (std::strcmp(value, wanted) == 0) {
+            std::snprintf(out, size, "%s", value);
+            return;
+        }
+    }
+}
+
 void choose_release_assets(const char* answer, ReleaseAssets* assets) {
     assets->package[0] = 0;
-    assets->signature[0] = 0;
     char value[asset_url_capacity];
     for (const char* p = answer; (p = json_string_field(p, "browser_download_url", value, sizeof value));) {
         if (is_package_url(value)) {
@@ -122,14 +135,8 @@ void choose_release_assets(const char* answer, ReleaseAssets* assets) {
             break;
         }
     }
-    char wanted[asset_url_capacity];
-    if (!assets->package[0] || !format_fits(wanted, sizeof wanted, "%s.sig", assets->package)) return;
-    for (const char* p = answer; (p = json_string_field(p, "browser_download_url", value, sizeof value));) {
-        if (std::strcmp(value, wanted) == 0) {
-            std::snprintf(assets->signature, sizeof assets->signature, "%s", value);
-            return;
-        }
-    }
+    find_companion(answer, assets->package, ".manifest", assets->manifest, sizeof assets->manifest);
+    find_companion(answer, assets->package, ".manifest.sig", assets->signature, sizeof assets->signature);
 }
 
 // ---- Settings and decisions ----
@@ -263,19 +270,52 @@ int32_t signature_from_der(const uint8_t* der, uint64_t size, uint8_t rs[64]) {
     return 0;
 }
 
-int32_t package_signature_valid(const uint8_t* package, uint64_t size, const uint8_t* signature,
-                                uint64_t signature_size, const uint8_t public_key[64], char sha256_hex[65]) {
-    sha256_hex[0] = 0;
-    uint8_t rs[64], digest[32];
-    if (!package || signature_from_der(signature, signature_size, rs) != 0) return 0;
-    if (platform.sha256(package, size, digest) != 0) return 0;
-    if (platform.verify_p256(public_key, digest, rs) != 1) return 0;
-    static const char hex[] = "0123456789ABCDEF";
-    for (int i = 0; i < 32; i++) {
-        sha256_hex[2 * i] = hex[digest[i] >> 4];
-        sha256_hex[2 * i + 1] = hex[digest[i] & 15];
+static int hex_value(uint8_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+int32_t parse_release_manifest(const uint8_t* text, uint64_t size, ReleaseManifest* manifest) {
+    static const char first[] = "qarvex release manifest 1\nversion ";
+    const uint8_t* p = text;
+    const uint8_t* end = text + size;
+    if (!text || size < sizeof first - 1 || std::memcmp(p, first, sizeof first - 1) != 0) return -1;
+    p += sizeof first - 1;
+    for (int i = 0; i < 3; i++) {
+        int64_t value = 0;
+        int digits = 0;
+        for (; p < end && is_digit(char(*p)) && digits < 10; p++, digits++) value = value * 10 + (*p - '0');
+        if (digits == 0 || digits > 9) return -1;
+        manifest->version[i] = int32_t(value);
+        char separator = i < 2 ? '.' : '\n';
+        if (p == end || *p != separator) return -1;
+        p++;
     }
-    sha256_hex[64] = 0;
+    static const char hash[] = "sha256 ";
+    if (uint64_t(end - p) != sizeof hash - 1 + 64 + 1 || std::memcmp(p, hash, sizeof hash - 1) != 0) return -1;
+    p += sizeof hash - 1;
+    for (int i = 0; i < 32; i++) {
+        int high = hex_value(p[2 * i]), low = hex_value(p[2 * i + 1]);
+        if (high < 0 || low < 0) return -1;
+        manifest->sha256[i] = uint8_t(high << 4 | low);
+    }
+    return p[64] == '\n' ? 0 : -1;
+}
+
+int32_t manifest_signature_valid(const uint8_t* text, uint64_t size, const uint8_t* signature,
+                                 uint64_t signature_size, const uint8_t public_key[64], ReleaseManifest* manifest) {
+    uint8_t rs[64], digest[32];
+    if (!text || signature_from_der(signature, signature_size, rs) != 0) return 0;
+    if (platform.sha256(text, size, digest) != 0) return 0;
+    if (platform.verify_p256(public_key, digest, rs) != 1) return 0;
+    return parse_release_manifest(text, size, manifest) == 0 ? 1 : 0;
+}
+
+int32_t release_key_unset(const uint8_t public_key[64]) {
+    for (int i = 0; i < 64; i++)
+        if (public_key[i] != 0) return 0;
     return 1;
 }
 
@@ -290,21 +330,69 @@ static bool write_whole_file(const char* path, const void* bytes, size_t size) {
     return ok;
 }
 
-// The verified package, or null.
-static char* download_verified_package(const char* package_url, const char* signature_url, uint64_t* size,
-                                       char sha256_hex[65]) {
-    if (!is_https_url(package_url) || !is_https_url(signature_url)) return nullptr;
-    char* package = platform.http_get(package_url, package_limit, size, package_timeout_ms);
-    if (!package) return nullptr;
-    uint64_t signature_size = 0;
-    char* signature = platform.http_get(signature_url, signature_limit, &signature_size, signature_timeout_ms);
-    bool valid = signature && package_signature_valid(reinterpret_cast<const uint8_t*>(package), *size,
-                                                      reinterpret_cast<const uint8_t*>(signature), signature_size,
-                                                      release_public_key, sha256_hex);
+// The release's manifest when its signature by `public_key` is valid.
+static bool download_verified_manifest(const char* tag, const ReleaseAssets* assets, const uint8_t public_key[64],
+                                       ReleaseManifest* manifest) {
+    if (!assets->manifest[0] || !assets->signature[0]) {
+        log_message(1, "update %s: the release has no signed manifest for its package", tag);
+        return false;
+    }
+    if (!is_https_url(assets->manifest) || !is_https_url(assets->signature)) {
+        log_message(1, "update %s: the manifest is not offered over HTTPS", tag);
+        return false;
+    }
+    uint64_t text_size = 0, signature_size = 0;
+    char* text = platform.http_get(assets->manifest, manifest_limit, &text_size, signature_timeout_ms);
+    char* signature = text ? platform.http_get(assets->signature, signature_limit, &signature_size,
+                                               signature_timeout_ms)
+                           : nullptr;
+    bool valid = signature && manifest_signature_valid(reinterpret_cast<const uint8_t*>(text), text_size,
+                                                       reinterpret_cast<const uint8_t*>(signature), signature_size,
+                                                       public_key, manifest);
+    std::free(text);
     std::free(signature);
-    if (valid) return package;
-    std::free(package);
-    return nullptr;
+    if (!valid) log_message(1, "update %s: the manifest could not be downloaded or its signature is not valid", tag);
+    return valid;
+}
+
+// The package the verified manifest names, or null.
+static char* download_verified_package(const char* tag, const char* package_url, const ReleaseManifest& manifest,
+                                       uint64_t* size) {
+    if (!is_https_url(package_url)) {
+        log_message(1, "update %s: the package is not offered over HTTPS", tag);
+        return nullptr;
+    }
+    char* package = platform.http_get(package_url, package_limit, size, package_timeout_ms);
+    if (!package) {
+        log_message(1, "update %s: the package could not be downloaded", tag);
+        return nullptr;
+    }
+    uint8_t digest[32];
+    if (platform.sha256(reinterpret_cast<const uint8_t*>(package), *size, digest) != 0 ||
+        std::memcmp(digest, manifest.sha256, 32) != 0) {
+        log_message(1, "update %s: the package is not the one its signed manifest names", tag);
+        std::free(package);
+        return nullptr;
+    }
+    return package;
+}
+
+// Only a signed version newer than this program's is installed, and only the
+// one the release says it is.
+static bool manifest_version_acceptable(const char* tag, const ReleaseManifest& manifest) {
+    char signed_version[40];
+    std::snprintf(signed_version, sizeof signed_version, "%d.%d.%d", int(manifest.version[0]),
+                  int(manifest.version[1]), int(manifest.version[2]));
+    if (!version_is_newer(signed_version, program_version())) {
+        log_message(1, "update %s: its signed version %s is not newer than v%s", tag, signed_version,
+                    program_version());
+        return false;
+    }
+    if (version_is_newer(signed_version, tag) || version_is_newer(tag, signed_version)) {
+        log_message(1, "update %s: its signed version is %s", tag, signed_version);
+        return false;
+    }
+    return true;
 }
 
 struct UpdaterFiles {
@@ -343,13 +431,22 @@ static int32_t start_updater(const UpdaterFiles* files, const char* sha256_hex) 
     return platform.start_process(powershell, command_line, files->folder);
 }
 
-void apply_update(const char* tag, const char* package_url, const char* signature_url) {
+void apply_update(const char* tag, const ReleaseAssets* assets, const uint8_t public_key[64]) {
     UpdaterFiles files = {};
     bool ok = form_updater_files(&files);
     if (ok) platform.make_folder(files.work);
     uint64_t size = 0;
+    ReleaseManifest manifest = {};
+    ok = ok && download_verified_manifest(tag, assets, public_key, &manifest) &&
+         manifest_version_acceptable(tag, manifest);
+    char* package = ok ? download_verified_package(tag, assets->package, manifest, &size) : nullptr;
     char sha256_hex[65];
-    char* package = ok ? download_verified_package(package_url, signature_url, &size, sha256_hex) : nullptr;
+    static const char hex[] = "0123456789ABCDEF";
+    for (int i = 0; i < 32; i++) {
+        sha256_hex[2 * i] = hex[manifest.sha256[i] >> 4];
+        sha256_hex[2 * i + 1] = hex[manifest.sha256[i] & 15];
+    }
+    sha256_hex[64] = 0;
     ok = package && write_whole_file(files.package, package, size_t(size)) &&
          write_whole_file(files.script, updater_script, std::strlen(updater_script));
     std::free(package);
@@ -376,7 +473,9 @@ void apply_update(const char* tag, const char* package_url, const char* signatur
 
 // ---- The check ----
 
-void check_for_update() {
+void check_for_update() { check_for_update_with_key(release_public_key); }
+
+void check_for_update_with_key(const uint8_t public_key[64]) {
     char mode_text[16], repo[200], skip[64], api_host[200];
     platform.ini_read(ini_path, "update", "mode", "ask", mode_text, int32_t(sizeof mode_text));
     platform.ini_read(ini_path, "update", "repo", default_repo, repo, int32_t(sizeof repo));
@@ -384,6 +483,10 @@ void check_for_update() {
     platform.ini_read(ini_path, "update", "api_host", default_api_host, api_host, int32_t(sizeof api_host));
     UpdateMode mode = update_mode_of(mode_text);
     if (mode == update_mode_off || repo[0] == 0) return;
+    if (release_key_unset(public_key)) {
+        log_message(1, "update check: skipped, this build has no release key to verify an update with");
+        return;
+    }
     if (!valid_repo_name(repo)) {
         log_message(1, "update check: repo \"%s\" is not owner/name", repo);
         return;
@@ -402,7 +505,7 @@ void check_for_update() {
     char tag[64];
     ReleaseAssets assets;
     bool has_tag = json_string_field(answer, "tag_name", tag, int32_t(sizeof tag)) != nullptr;
-    assets.package[0] = assets.signature[0] = 0;
+    assets.package[0] = assets.manifest[0] = assets.signature[0] = 0;
     if (has_tag) choose_release_assets(answer, &assets);
     std::free(answer);
     log_message(1, "update check: this build v%s, latest release %s", program_version(), has_tag ? tag : "?");
@@ -410,13 +513,13 @@ void check_for_update() {
 
     switch (update_action(mode, tag, skip)) {
     case update_action_none: return;
-    case update_action_apply: apply_update(tag, assets.package, assets.signature); return;
+    case update_action_apply: apply_update(tag, &assets, public_key); return;
     case update_action_ask: break;
     }
     char text[600];
     std::snprintf(text, sizeof text, ask_text, program_version(), tag);
     switch (platform.ask_box("Gloamhold - update", text)) {
-    case ask_yes: apply_update(tag, assets.package, assets.signature); return;
+    case ask_yes: apply_update(tag, &assets, public_key); return;
     case ask_cancel: platform.ini_write(ini_path, "update", "skip", tag); return;
     case ask_no: return;
     }

@@ -6,14 +6,21 @@
 // "1.0.0".
 const char* program_version();
 
-// The whole check, once at start. Returns normally unless an update was
-// started (then the program has ended with status 0).
+// The whole check, once at start, with the built-in release key. Returns
+// normally unless an update was started (then the program has ended with
+// status 0).
 void check_for_update();
+// The same with `public_key`: without a key (all zero) there is nothing a
+// package could be verified with, so the check is skipped with a log line.
+void check_for_update_with_key(const uint8_t public_key[64]);
 
-// Downloads the package and its signature, verifies the package, writes it
-// and the updater script to the work folder, starts the updater and ends the
-// program. Returns only when that failed (after telling the user).
-void apply_update(const char* tag, const char* package_url, const char* signature_url);
+struct ReleaseAssets;
+// Downloads the release's signed manifest and verifies it with `public_key`;
+// only when it names a version newer than this program's (the tag's own),
+// downloads the package and checks it against the manifest's SHA-256, writes
+// it and the updater script to the work folder, starts the updater and ends
+// the program. Returns only when that failed (after telling the user).
+void apply_update(const char* tag, const ReleaseAssets* assets, const uint8_t public_key[64]);
 
 // ---- The pieces of the check ----
 
@@ -33,11 +40,13 @@ int32_t is_package_url(const char* url);
 
 inline constexpr int asset_url_capacity = 1024;
 
-// The release's package (the first asset URL that qualifies) and its
-// signature (the asset whose URL is the package's followed by ".sig"); an
-// empty text for one that is missing.
+// The release's package (the first asset URL that qualifies), its manifest
+// (the asset whose URL is the package's followed by ".manifest") and the
+// manifest's signature (followed by ".manifest.sig"); an empty text for one
+// that is missing.
 struct ReleaseAssets {
     char package[asset_url_capacity];
+    char manifest[asset_url_capacity];
     char signature[asset_url_capacity];
 };
 void choose_release_assets(const char* answer, ReleaseAssets* assets);
@@ -76,10 +85,27 @@ int32_t updater_command_line(const char* powershell, const char* script, const c
 // malformed or does not fit P-256.
 int32_t signature_from_der(const uint8_t* der, uint64_t size, uint8_t rs[64]);
 
-// 1 when `signature` (DER) is a valid signature of the package's SHA-256 by
-// `public_key`; then the digest is in `sha256_hex` (64 capital hex digits).
-int32_t package_signature_valid(const uint8_t* package, uint64_t size, const uint8_t* signature,
-                                uint64_t signature_size, const uint8_t public_key[64], char sha256_hex[65]);
+// The signed statement of a release, which binds its version to its
+// package: a text of exactly three lines, each ended by a line feed,
+//     "qarvex release manifest 1"
+//     "version MAJOR.MINOR.PATCH"   (decimal numbers of 1 to 9 digits)
+//     "sha256 HEX"                  (the package's SHA-256, 64 hex digits)
+// The release tag is not signed, so only these values are trusted.
+struct ReleaseManifest {
+    int32_t version[3];
+    uint8_t sha256[32];
+};
+// 0 with the values, or -1 when the text is not such a manifest.
+int32_t parse_release_manifest(const uint8_t* text, uint64_t size, ReleaseManifest* manifest);
+
+// 1 when `signature` (DER) is a valid signature of the manifest's SHA-256 by
+// `public_key` and the manifest is well formed (its values then in
+// `manifest`), else 0.
+int32_t manifest_signature_valid(const uint8_t* text, uint64_t size, const uint8_t* signature,
+                                 uint64_t signature_size, const uint8_t public_key[64], ReleaseManifest* manifest);
+
+// 1 when every byte of the key is zero (no key is set).
+int32_t release_key_unset(const uint8_t public_key[64]);
 
 // The key that release packages are signed with (host/release_key.cpp).
 extern const uint8_t release_public_key[64];

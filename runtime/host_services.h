@@ -60,7 +60,8 @@ struct HostServices {
 
     // Ends the program with `status` (F$Exit of process 1); must not return.
     void (*exit_program)(int32_t status);
-    // Replaces the file `to` by the file `from` in one step; 0 on success.
+    // Replaces the file `to` by the file `from` in one step, the data of
+    // `from` on disk first; 0 on success.
     int32_t (*replace_file)(const char* from, const char* to);
 };
 

@@ -22,7 +22,8 @@ echo "== fuzzing the disc image reader, real-time play and the state loader (60 
 scripts/fuzz.sh 60
 
 echo "== Windows under wine"
-cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQARVEX_NATIVE_E2E_DIR="$PWD/build/native/tests/e2e"
 cmake --build build/windows -j "$jobs"
 WINEPREFIX=$(mktemp -d)
 export WINEPREFIX WINEDEBUG=-all

@@ -11,6 +11,14 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "host/platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -67,10 +75,42 @@ static int32_t list_folder(const char* folder, const char* pattern, int32_t (*vi
     return 0;
 }
 
+// The data of `path` on disk; false when it could not be made so.
+static bool flush_file_data(const char* path) {
+#ifdef _WIN32
+    int fd = _open(path, _O_RDWR | _O_BINARY);
+    if (fd < 0) return false;
+    bool ok = _commit(fd) == 0;
+    return _close(fd) == 0 && ok;
+#else
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+#endif
+}
+
+// The folder's entries on disk, so that a rename in it survives a crash.
+static void flush_folder(const fs::path& folder) {
+#ifndef _WIN32
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    (void)folder;
+#endif
+}
+
+// The new file's data reaches the disk before it takes the old one's name,
+// and the rename itself after, so that a crash leaves one or the other whole.
 static int32_t replace_file(const char* source, const char* target) {
+    if (!flush_file_data(source)) return -1;
     std::error_code error;
     fs::rename(source, target, error);
-    return error ? -1 : 0;
+    if (error) return -1;
+    flush_folder(fs::path(target).parent_path());
+    return 0;
 }
 
 // ---- The profile-file rules (as the Windows profile-string functions) ----

@@ -88,7 +88,9 @@ struct Platform {
                            void* context);
     // Removes a folder when it is empty; anything else is left alone.
     void (*remove_empty_folder)(const char* path);
-    // Moves `source` over `target`, replacing it. 0, or -1 with both left as they were.
+    // Moves `source` over `target`, replacing it, with the data of `source`
+    // on disk before the move and the move on disk after it. 0, or -1 with
+    // both left as they were.
     int32_t (*replace_file)(const char* source, const char* target);
 
     // The launcher ini, with the system's profile-string rules: the value of

@@ -43,7 +43,22 @@ static AskAnswer win32_ask_box(const char* caption, const char* text) {
     }
 }
 
-static void exit_process(int status) { std::exit(status); }
+static void sound_close();
+
+// The sound device, the presenter's objects and the window are ended in this
+// order before the process, so that none of the system's threads that serve
+// them is still at work on them while the process ends.
+static void exit_process(int status) {
+    sound_close();
+    win32_gpu_shutdown();
+    if (main_window) {
+        DestroyWindow(main_window);
+        main_window = nullptr;
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
+    std::exit(status);
+}
 
 static int32_t win32_module_path(char* out, int32_t size) {
     if (size <= 0) return -1;
@@ -72,6 +87,12 @@ static int32_t win32_list_folder(const char* folder, const char* pattern, int32_
 }
 
 static int32_t win32_replace_file(const char* source, const char* target) {
+    // The data first, then the move, which returns once it is on disk.
+    HANDLE file = CreateFileA(source, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    bool flushed = FlushFileBuffers(file) != 0;
+    CloseHandle(file);
+    if (!flushed) return -1;
     return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : -1;
 }
 
@@ -457,6 +478,17 @@ static int32_t win32_sound_open(int32_t rate, int32_t buffer_count) {
     for (int32_t i = 0; i < buffer_count; i++) wave_headers[i].dwFlags = WHDR_DONE;
     wave_header_count = buffer_count;
     return 0;
+}
+
+// Stops the output and hands every queued buffer back before the device closes.
+static void sound_close() {
+    if (!wave_out) return;
+    waveOutReset(wave_out);
+    for (int32_t i = 0; i < wave_header_count; i++)
+        if (wave_headers[i].dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(wave_out, &wave_headers[i], sizeof(WAVEHDR));
+    waveOutClose(wave_out);
+    wave_out = nullptr;
+    wave_header_count = 0;
 }
 
 static int32_t win32_sound_buffer_done(int32_t index) {

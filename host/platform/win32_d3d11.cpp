@@ -210,6 +210,14 @@ static int32_t init_objects(int32_t width, int32_t height) {
     return 0;
 }
 
+void win32_gpu_shutdown() {
+    if (context) {
+        context->ClearState();
+        context->Flush();
+    }
+    release_all();
+}
+
 int32_t win32_gpu_init() {
     if (!main_window) return -1;
     int32_t width, height;

@@ -10,4 +10,6 @@
 extern HWND main_window;
 
 int32_t win32_gpu_init();
+// Releases every Direct3D object; presenting falls back to nothing after it.
+void win32_gpu_shutdown();
 int32_t win32_gpu_present(const uint32_t* pixels, int32_t width, int32_t height);

@@ -73,7 +73,7 @@ uint32_t cd_read(int32_t slot, uint32_t address, uint32_t count, uint32_t* bytes
         uint32_t within = s->position % sector_data_size;
         uint32_t n = uint32_t(sector_data_size) - within;
         if (n > remaining) n = remaining;
-        disc_read_sector(s->file->lsn + s->position / sector_data_size, raw);
+        disc_read_sector(uint64_t(s->file->lsn) + s->position / sector_data_size, raw);
         guest_copy_in(address + total, raw + sector_user_offset + within, n);
         s->position += n;
         total += n;

@@ -2,16 +2,26 @@
 // label, path table and directories walked once into a flat file table.
 //
 // The image is outside input. Everything the walk takes from it is checked
-// before use: structures and files must lie inside the image, directory
-// records inside their sector, the tree is bounded in depth and in the number
-// of directories, and a directory met twice (a cycle) ends the walk. Any such
-// fault fails the open with its reason logged.
+// before use: the path table and the root must lie inside the image,
+// directory records inside their sector, the tree is bounded in depth and in
+// the number of directories, and a directory met twice (a cycle) ends the
+// walk. Any such fault fails the open with its reason logged. Images are often
+// ripped without their last sectors: a directory or file that runs past the
+// end is kept, with a log line, and its missing sectors read as zeros. Sizes
+// are the disc's word, so a whole-file read is checked against what the
+// caller can hold before anything is allocated.
 #include "runtime/cdi/disc.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <string>
+#include <sys/stat.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "runtime/machine/log.h"
 
@@ -26,7 +36,57 @@ static int32_t file_count;
 static constexpr int max_directory_depth = 16;
 static constexpr int max_directories = 256;
 static constexpr uint64_t max_directory_sectors = 64;
-static constexpr size_t max_cue_size = 1 << 20;
+
+std::FILE* open_regular_file(const char* path, const char* mode, const char** reason) {
+    const char* ignored;
+    if (!reason) reason = &ignored;
+    *reason = nullptr;
+    if (!path) {
+        *reason = "not found";
+        return nullptr;
+    }
+#ifdef _WIN32
+    // Opening never waits here (a pipe with no free instance fails at once);
+    // reading a device such as CON would. A folder does not open at all.
+    struct _stat64 status;
+    if (_stat64(path, &status) == 0 && (status.st_mode & _S_IFMT) != _S_IFREG && (status.st_mode & _S_IFMT) != 0) {
+        *reason = "not a regular file";
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path, mode);
+    if (!file) {
+        *reason = errno == ENOENT ? "not found" : "cannot be opened";
+        return nullptr;
+    }
+    if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+        std::fclose(file);
+        *reason = "not a regular file";
+        return nullptr;
+    }
+    return file;
+#else
+    // Without O_NONBLOCK the open of a FIFO waits for a writer.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *reason = errno == ENOENT ? "not found" : "cannot be opened";
+        return nullptr;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        *reason = "not a regular file";
+        return nullptr;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file) {
+        ::close(fd);
+        *reason = "cannot be opened";
+    }
+    return file;
+#endif
+}
 
 static bool seek_image(FILE* file, uint64_t offset) {
 #ifdef _WIN32
@@ -56,12 +116,12 @@ static uint64_t sectors_of(uint32_t size) { return (uint64_t(size) + sector_data
 
 static bool extent_inside(uint32_t lsn, uint32_t size) { return uint64_t(lsn) + sectors_of(size) <= image_sectors; }
 
-void disc_read_sector(uint32_t lsn, uint8_t out[raw_sector_size]) {
+void disc_read_sector(uint64_t lsn, uint8_t out[raw_sector_size]) {
     if (!image_file || lsn >= image_sectors) {
         std::memset(out, 0, raw_sector_size);
         return;
     }
-    uint64_t offset = uint64_t(lsn) * raw_sector_size;
+    uint64_t offset = lsn * raw_sector_size;
     if (offset != image_position && !seek_image(image_file, offset)) {
         image_position = position_unknown;
         std::memset(out, 0, raw_sector_size);
@@ -74,88 +134,6 @@ void disc_read_sector(uint32_t lsn, uint8_t out[raw_sector_size]) {
         return;
     }
     image_position = offset + raw_sector_size;
-}
-
-// ---- cue sheets
-
-static bool has_cue_suffix(const char* path) {
-    size_t n = std::strlen(path);
-    if (n <= 4) return false;
-    const char* s = path + n - 4;
-    return s[0] == '.' && (s[1] | 0x20) == 'c' && (s[2] | 0x20) == 'u' && (s[3] | 0x20) == 'e';
-}
-
-static bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-// The image named by the first FILE line of the sheet: the name quoted or
-// bare, the line indented or not, relative to the sheet's folder unless it is
-// absolute. false with the reason logged.
-static bool resolve_cue(const char* cue_path, std::string& image_path) {
-    FILE* file = std::fopen(cue_path, "rb");
-    if (!file) {
-        log_message(1, "disc: cannot open cue sheet %s", cue_path);
-        return false;
-    }
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && text.size() <= max_cue_size)
-        text.append(chunk, got);
-    std::fclose(file);
-    if (text.size() > max_cue_size) {
-        log_message(1, "disc: cue sheet %s is too large", cue_path);
-        return false;
-    }
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-
-    size_t line_start = 0;
-    while (line_start < text.size()) {
-        size_t line_end = text.find('\n', line_start);
-        if (line_end == std::string::npos) line_end = text.size();
-        std::string line = text.substr(line_start, line_end - line_start);
-        line_start = line_end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-
-        size_t i = 0;
-        while (i < line.size() && is_blank(line[i])) i++;
-        if (line.size() < i + 5 || !is_blank(line[i + 4])) continue;
-        bool keyword = true;
-        for (int k = 0; k < 4; k++)
-            if ((line[i + size_t(k)] & ~0x20) != "FILE"[k]) keyword = false;
-        if (!keyword) continue;
-        i += 4;
-        while (i < line.size() && is_blank(line[i])) i++;
-        std::string name;
-        if (i < line.size() && line[i] == '"') {
-            size_t close = line.find('"', i + 1);
-            if (close == std::string::npos) {
-                log_message(1, "disc: cue sheet %s: unterminated file name", cue_path);
-                return false;
-            }
-            name = line.substr(i + 1, close - i - 1);
-        } else {
-            size_t end = i;
-            while (end < line.size() && !is_blank(line[end])) end++;
-            name = line.substr(i, end - i);
-        }
-        if (name.empty()) {
-            log_message(1, "disc: cue sheet %s: empty file name", cue_path);
-            return false;
-        }
-        bool absolute = name[0] == '/' || name[0] == '\\' ||
-                        (name.size() > 1 && name[1] == ':' && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z'));
-        if (absolute) {
-            image_path = name;
-        } else {
-            std::string folder = cue_path;
-            size_t slash = folder.find_last_of("/\\");
-            folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
-            image_path = folder + name;
-        }
-        return true;
-    }
-    log_message(1, "disc: cue sheet %s names no image file", cue_path);
-    return false;
 }
 
 // ---- the directory walk
@@ -185,11 +163,10 @@ static bool walk_directory(uint32_t lsn, uint32_t size, int depth, DirectoryWalk
         log_message(1, "disc: directory at lsn %u too large (%u bytes)", lsn, size);
         return false;
     }
-    if (!extent_inside(lsn, size)) {
-        log_message(1, "disc: directory at lsn %u (%u bytes) lies outside the image (%u sectors)", lsn, size,
-                    clamp32(image_sectors));
-        return false;
-    }
+    if (!extent_inside(lsn, size))
+        log_message(1, "disc: directory at lsn %u (%u bytes) runs past the end of the image (%u sectors); "
+                       "its missing sectors read as zeros",
+                    lsn, size, clamp32(image_sectors));
 
     uint8_t raw[raw_sector_size];
     uint32_t sectors = uint32_t(sectors_of(size));
@@ -237,11 +214,10 @@ static bool walk_directory(uint32_t lsn, uint32_t size, int depth, DirectoryWalk
                 continue;
             }
             if (file_count == disc_file_capacity) continue;
-            if (!extent_inside(entry.lsn, entry.size)) {
-                log_message(1, "disc: file %s (lsn %u, %u bytes) lies outside the image (%u sectors)", entry.name,
-                            entry.lsn, entry.size, clamp32(image_sectors));
-                return false;
-            }
+            if (!extent_inside(entry.lsn, entry.size))
+                log_message(1, "disc: file %s (lsn %u, %u bytes) runs past the end of the image (%u sectors); "
+                               "its missing sectors read as zeros",
+                            entry.name, entry.lsn, entry.size, clamp32(image_sectors));
             file_table[file_count++] = entry;
         }
     }
@@ -265,13 +241,11 @@ int disc_open(const char* path) {
     close_image();
     file_count = 0;
     if (!path) return -1;
-    std::string image_path = path;
-    bool from_cue = has_cue_suffix(path);
-    if (from_cue && !resolve_cue(path, image_path)) return -1;
-
-    image_file = std::fopen(image_path.c_str(), "rb");
+    const char* reason = nullptr;
+    image_file = open_regular_file(path, "rb", &reason);
     if (!image_file) {
-        if (from_cue) log_message(1, "disc: cannot open %s (named by %s)", image_path.c_str(), path);
+        if (reason && std::strcmp(reason, "not a regular file") == 0)
+            log_message(1, "disc: %s is not a regular file", path);
         return -1;
     }
     std::setvbuf(image_file, nullptr, _IONBF, 0);
@@ -338,10 +312,15 @@ const DiscFileEntry* disc_file_at(int index) {
 
 int32_t disc_file_count() { return file_count; }
 
-int disc_read_file(const DiscFileEntry* entry, uint8_t** buffer, uint32_t* size) {
+int disc_read_file(const DiscFileEntry* entry, uint32_t limit, uint8_t** buffer, uint32_t* size) {
     *buffer = nullptr;
     *size = 0;
     if (!entry) return -1;
+    if (entry->size > limit) {
+        log_message(1, "disc: file %s (%u bytes) is larger than the %u bytes that can hold it", entry->name,
+                    entry->size, limit);
+        return -1;
+    }
     uint64_t sectors = sectors_of(entry->size);
     size_t bytes = size_t(sectors * sector_data_size);
     uint8_t* data = new (std::nothrow) uint8_t[bytes ? bytes : 1];
@@ -351,7 +330,7 @@ int disc_read_file(const DiscFileEntry* entry, uint8_t** buffer, uint32_t* size)
     }
     uint8_t raw[raw_sector_size];
     for (uint64_t i = 0; i < sectors; i++) {
-        disc_read_sector(uint32_t(entry->lsn + i), raw);
+        disc_read_sector(entry->lsn + i, raw);
         std::memcpy(data + i * sector_data_size, raw + sector_user_offset, sector_data_size);
     }
     *buffer = data;

@@ -133,7 +133,7 @@ void cd_sector_tick() {
     }
     uint8_t raw[raw_sector_size];
     uint32_t sector = play_state.current_sector;
-    disc_read_sector(file->lsn + sector, raw);
+    disc_read_sector(uint64_t(file->lsn) + sector, raw);
     play_state.current_sector = sector + 1;
     open_files[play_state.slot].position = play_state.current_sector * sector_data_size;
 

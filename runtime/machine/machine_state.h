@@ -121,3 +121,6 @@ inline constexpr size_t cpu_record_size = 104;
 void cpu_to_record(uint8_t record[cpu_record_size]);
 // Loads a record; flags are reduced to one bit and sr_system to its valid bits.
 void cpu_from_record(const uint8_t record[cpu_record_size]);
+// The clock a restored machine may carry: far enough below the top of its
+// range that every time scheduled from it stays within 64 bits.
+inline constexpr int64_t clock_limit = int64_t(1) << 62;

@@ -35,6 +35,14 @@ struct Alarm {
     int64_t period;   // 0: one-shot
 };
 
+// A restored machine keeps its events near its clock (the state loader checks
+// them against each other): the device times and the deadline within
+// `restored_time_window` of it (an event far from the clock would never come,
+// or fire without end), an alarm's time and period within the longest time
+// F$Alarm can set.
+inline constexpr int64_t restored_time_window = counts_per_second;
+inline constexpr int64_t longest_alarm_counts = int64_t(0xFFFFFFFF) * tick_counts;
+
 inline constexpr int alarm_capacity = 16;
 extern Alarm alarm_table[alarm_capacity];
 extern int32_t next_alarm_id;
@@ -135,6 +143,13 @@ extern int32_t module_count;
 
 ModuleEntry* find_module(const char* name);
 ModuleEntry* load_module(const char* name);
+// The most guest memory a module file read from the disc can go into: the
+// main module below the free memory, the intro program below the main
+// module, any other module file into the free memory.
+inline constexpr uint32_t main_module_capacity = free_memory_start - main_module_address;
+inline constexpr uint32_t bumper_module_capacity = main_module_address - bumper_module_address;
+inline constexpr uint32_t loaded_module_capacity = free_memory_end - free_memory_start;
+
 // Places the main module at 0x100000 and creates process 1 for it.
 void load_main_module(const uint8_t* bytes, uint32_t size);
 // Registers the modules of an image already in guest memory; returns the
@@ -144,8 +159,10 @@ ModuleEntry* register_modules(uint32_t address, uint32_t image_size);
 // Null when the program module's header and tables lie inside it, else why not.
 const char* program_module_fault(uint32_t module);
 // Reads a whole disc file for `load_module` into a new host buffer (freed with
-// delete[]); 0 on success. The disc image by default; tests put in their own.
-extern int (*module_file_reader)(const char* name, uint8_t** buffer, uint32_t* size);
+// delete[]); 0 on success, -1 for a missing file or one larger than `limit`
+// bytes (found before anything is read). The disc image by default; tests
+// put in their own.
+extern int (*module_file_reader)(const char* name, uint32_t limit, uint8_t** buffer, uint32_t* size);
 
 // ---- paths, devices and NVR files ----------------------------------------------------
 

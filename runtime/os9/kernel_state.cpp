@@ -1,4 +1,5 @@
 // Kernel set-up and the kernel's state record.
+#include <cstdint>
 #include <cstring>
 
 #include "runtime/machine/state_stream.h"
@@ -167,7 +168,7 @@ static bool record_sound(const std::vector<FreeBlock>& free, const KernelRecord&
     if (k.current >= uint32_t(process_capacity)) return false;
     for (const Alarm& a : k.alarms) {
         if (a.active != 0 && a.active != 1) return false;
-        if (a.signal < 0 || a.signal > 0xFFFF || a.period < 0) return false;
+        if (a.signal < 0 || a.signal > 0xFFFF || a.period < 0 || a.period > longest_alarm_counts) return false;
     }
     for (int i = 0; i < path_capacity; i++) {
         const PathRecord& p = k.paths[i];
@@ -181,6 +182,9 @@ static bool record_sound(const std::vector<FreeBlock>& free, const KernelRecord&
         if (!terminated(m.name, sizeof m.name)) return false;
     if (k.fork.state < 0 || k.fork.state > 2) return false;
     if (k.fork.child_exited != 0 && k.fork.child_exited != 1) return false;
+    // The next ids are handed out by counting up.
+    if (k.next_alarm < 1 || k.next_alarm >= uint32_t(INT32_MAX)) return false;
+    if (k.next_pid < 2 || k.next_pid >= uint32_t(INT32_MAX)) return false;
     return true;
 }
 

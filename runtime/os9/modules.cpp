@@ -9,12 +9,12 @@
 ModuleEntry module_directory[module_capacity];
 int32_t module_count;
 
-static int read_disc_file(const char* name, uint8_t** buffer, uint32_t* size) {
+static int read_disc_file(const char* name, uint32_t limit, uint8_t** buffer, uint32_t* size) {
     *buffer = nullptr;
     *size = 0;
     const DiscFileEntry* file = disc_find_file(name);
     if (!file) return -1;
-    if (disc_read_file(file, buffer, size) != 0 || !*buffer) {
+    if (disc_read_file(file, limit, buffer, size) != 0 || !*buffer) {
         delete[] *buffer;
         *buffer = nullptr;
         return -1;
@@ -22,7 +22,7 @@ static int read_disc_file(const char* name, uint8_t** buffer, uint32_t* size) {
     return 0;
 }
 
-int (*module_file_reader)(const char* name, uint8_t** buffer, uint32_t* size) = read_disc_file;
+int (*module_file_reader)(const char* name, uint32_t limit, uint8_t** buffer, uint32_t* size) = read_disc_file;
 
 static bool same_name(const char* x, const char* y) {
     for (;; x++, y++) {
@@ -152,16 +152,17 @@ ModuleEntry* load_module(const char* name) {
         entry->link_count += 1;
         return entry;
     }
+    bool fixed = same_name(name, "cdi_bumper");
     uint8_t* bytes = nullptr;
     uint32_t size = 0;
-    if (module_file_reader(name, &bytes, &size) != 0 || !bytes) {
+    if (module_file_reader(name, fixed ? bumper_module_capacity : loaded_module_capacity, &bytes, &size) != 0 ||
+        !bytes) {
         delete[] bytes;
         return nullptr;
     }
     char shown[64];
     printable_copy(name, shown, sizeof shown);
 
-    bool fixed = same_name(name, "cdi_bumper");
     uint32_t address = 0;
     if (fixed) {
         if (const char* fault = placement_fault(bumper_module_address, size)) {
@@ -188,7 +189,7 @@ ModuleEntry* load_module(const char* name) {
 }
 
 void load_main_module(const uint8_t* bytes, uint32_t size) {
-    if (size < module_header_size || size > free_memory_start - main_module_address)
+    if (size < module_header_size || size > main_module_capacity)
         fatal_error("main module of %x bytes does not fit at %06x", size, main_module_address);
     if (const char* fault = placement_fault(main_module_address, size))
         fatal_error("main module refused: %s", fault);

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "runtime/host_services.h"
@@ -31,12 +33,6 @@ static NvrFile nvr_files[path_capacity];
 // No NVR file may grow beyond this (the store reports 8 KiB).
 inline constexpr uint32_t nvr_file_limit = 0x100000;
 
-// The game's save files: names its own rule accepts end in "nvri".
-inline constexpr int nvr_save_name_capacity = 16;
-static const char* const nvr_seed_names[] = {"vorn1.nvri", "vorn2.nvri", "vorn3.nvri"};
-static char nvr_save_names[nvr_save_name_capacity][32];
-static int nvr_save_name_count;
-
 static std::string host_path_of(const char* nvr_name) {
     return std::string(nvr_folder) + "/nvr_" + nvr_name;
 }
@@ -56,16 +52,27 @@ bool nvr_name_valid(const char* name) {
 }
 
 // Writes a whole host file through a temporary file beside it, renamed over
-// it after a checked close. On failure the old file is left as it was.
-static bool replace_host_file(const std::string& path, const uint8_t* data, size_t size) {
+// it (its data on disk first, see replace_file) after a checked close. On
+// failure the old file is left as it was and `reason` says what failed.
+static bool replace_host_file(const std::string& path, const uint8_t* data, size_t size, std::string* reason) {
     std::string temp = path + "~";   // '~' is in no NVR name: no guest file can be the temporary
+    errno = 0;
     std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
+    if (!f) {
+        *reason = std::string("cannot create ") + temp + ": " + std::strerror(errno);
+        return false;
+    }
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     ok = std::fflush(f) == 0 && ok;
     ok = !std::ferror(f) && ok;
+    int error = errno;
     ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = host_services.replace_file(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        *reason = std::string("writing ") + temp + " failed: " + std::strerror(error ? error : errno);
+    } else if (host_services.replace_file(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        *reason = "it could not replace the file";
+    }
     if (!ok) std::remove(temp.c_str());
     return ok;
 }
@@ -114,8 +121,10 @@ int32_t nvr_file_open(const char* nvr_name, int32_t create, int32_t writable, ui
     if (create) {
         // The file appears when the path is closed; see now that it can be written.
         std::string probe = file.host_path + "~";
+        errno = 0;
         std::FILE* f = std::fopen(probe.c_str(), "wb");
         if (!f) {
+            log_message(1, "NVR file %s cannot be created: %s", file.host_path.c_str(), std::strerror(errno));
             *error = E_PNNF;
             return 0;
         }
@@ -151,9 +160,12 @@ uint32_t nvr_file_release(int32_t handle, int32_t write_back) {
     file->users -= 1;
     if (file->users > 0) return 0;
     uint32_t error = 0;
+    std::string reason;
     if (write_back && file->writable && file->changed &&
-        !replace_host_file(file->host_path, file->bytes.data(), file->bytes.size()))
+        !replace_host_file(file->host_path, file->bytes.data(), file->bytes.size(), &reason)) {
+        log_message(1, "NVR file %s was not written: %s", file->host_path.c_str(), reason.c_str());
         error = E_Write;
+    }
     *file = NvrFile{};
     return error;
 }
@@ -233,22 +245,25 @@ static bool ends_with_nvri(const char* name) {
     return n >= 4 && std::strcmp(name + n - 4, "nvri") == 0;
 }
 
-void nvr_note_name(const char* nvr_name) {
-    if (!ends_with_nvri(nvr_name) || !nvr_name_valid(nvr_name)) return;
-    for (int i = 0; i < nvr_save_name_count; i++)
-        if (std::strcmp(nvr_save_names[i], nvr_name) == 0) return;
-    if (nvr_save_name_count >= nvr_save_name_capacity) return;
-    std::snprintf(nvr_save_names[nvr_save_name_count++], sizeof nvr_save_names[0], "%s", nvr_name);
-}
-
 uint32_t nvr_free_space() {
+    // Every save file of the game in the saves folder, whatever this run has
+    // touched: a regular file "nvr_X" with X a valid NVR name ending "nvri".
+    // Temporaries ("~" is in no NVR name) and other files are left out.
+    namespace fs = std::filesystem;
     int64_t used = 0;
-    for (int i = 0; i < nvr_save_name_count; i++) {
-        std::FILE* f = std::fopen(host_path_of(nvr_save_names[i]).c_str(), "rb");
-        if (!f) continue;
-        long length = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : 0;
-        std::fclose(f);
-        used += (length > 0 ? length : 0) + 64;
+    std::error_code error;
+    fs::directory_iterator it(fs::path(nvr_folder), error);
+    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
+        const std::string file = it->path().filename().string();
+        if (file.compare(0, 4, "nvr_") != 0) continue;
+        const char* name = file.c_str() + 4;
+        if (!ends_with_nvri(name) || !nvr_name_valid(name)) continue;
+        std::error_code ignored;
+        if (!it->is_regular_file(ignored)) continue;
+        const uintmax_t length = it->file_size(ignored);
+        if (ignored) continue;
+        used += int64_t(length < uintmax_t(nvr_capacity) ? length : uintmax_t(nvr_capacity)) + 64;
+        if (used >= nvr_capacity) break;
     }
     return used >= nvr_capacity ? 0 : uint32_t(nvr_capacity - used);
 }
@@ -263,13 +278,13 @@ bool write_csd_file() {
         text += line;
         text += '\r';
     }
-    return replace_host_file(host_path_of("csd"), reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    std::string ignored;   // the CSD file is written at every start; nothing is reported
+    return replace_host_file(host_path_of("csd"), reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                             &ignored);
 }
 
 void nvr_files_reset() {
     for (NvrFile& file : nvr_files) file = NvrFile{};
-    nvr_save_name_count = 0;
-    for (const char* name : nvr_seed_names) nvr_note_name(name);
 }
 
 void close_nvr_files() {

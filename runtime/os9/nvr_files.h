@@ -9,10 +9,9 @@ inline constexpr int32_t nvr_capacity = 8192;
 // An NVR name as a host file: letters, digits, '.', '_', '-', 1 to 31
 // characters, no "..", no trailing '.'.
 bool nvr_name_valid(const char* name);
-// The NVR free-space answer: 8,192 less, for every save file of the game
-// that exists, its length plus 64. The game's save files are the NVR names
-// its own rule accepts (ending in "nvri"): "vorn1.nvri" to "vorn3.nvri" and
-// every such name the guest has opened, created or deleted.
+// The NVR free-space answer: 8,192 less, for every save file of the game in
+// the saves folder, its length plus 64. The game's save files are the host
+// files of the NVR names its own rule accepts (ending in "nvri").
 uint32_t nvr_free_space();
 
 // Opens the host file of an NVR name: for `create` a new empty file (which
@@ -31,8 +30,6 @@ uint32_t nvr_file_size(int32_t handle);
 uint32_t nvr_file_position(int32_t handle);
 // Removes the host file of an NVR name; 0 or an error number.
 uint32_t nvr_remove(const char* nvr_name);
-// Notes an NVR name that the game's save files may use.
-void nvr_note_name(const char* nvr_name);
 // Writes the CSD file; false when it could not be written.
 bool write_csd_file();
 // Forgets every NVR host file (at kernel set-up).

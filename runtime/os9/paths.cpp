@@ -57,7 +57,6 @@ int32_t open_path(const char* name, uint8_t mode, int32_t create) {
         path.type = path_nvr;
         if (*rest) {
             if (!nvr_name_valid(rest)) return refuse(E_PNNF);
-            nvr_note_name(rest);
             uint32_t error = 0;
             int32_t handle = nvr_file_open(rest, create, (mode & 2) != 0, &error);
             if (handle == 0) return refuse(error);
@@ -166,7 +165,6 @@ uint32_t sys_delete(uint32_t return_pc) {
     log_message(1, "I$Delete '%s'", shown);
     lower_copy(name, lower, sizeof lower);
     if (!starts_with(lower, "/nvr/") || !nvr_name_valid(lower + 5)) return os9_error(E_PNNF, return_pc);
-    nvr_note_name(lower + 5);
     uint32_t error = nvr_remove(lower + 5);
     return error ? os9_error(error, return_pc) : os9_ok(return_pc);
 }

@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "runtime/cdi/disc.h"
 #include "tests/cdi/disc_fixture.h"
@@ -9,63 +18,61 @@
 
 static const char marker_disc[] = "file marker fnum 3\n text here\nend\n";
 
-TEST(DiscImage, OpensRawImagesAndCueSheetsInTheirVariants) {
+// The reader is handed the raw image itself: the host resolves cue sheets
+// (disc_search), so a sheet given here is no image.
+TEST(DiscImage, OpensTheRawImageItIsHanded) {
     std::string bin = build_disc("cuebase", marker_disc);
-    build_disc("cue spaced", marker_disc);
-    std::filesystem::create_directories(disc_test_folder() / "nested");
-    std::filesystem::create_directories(disc_test_folder() / "elsewhere");
-    struct Case {
-        const char* cue;
-        std::string text;
-    } cases[] = {
-        {"plain.cue", "FILE \"cuebase.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n"},
-        {"indented.cue", "REM made by hand\n   FILE \"cuebase.bin\" BINARY\n"},
-        {"tabbed.cue", "\tFILE cuebase.bin BINARY\n"},
-        {"unquoted.cue", "FILE cuebase.bin BINARY\n"},
-        {"crlf.cue", "\xEF\xBB\xBF" "REM x\r\nFILE \"cuebase.bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n"},
-        {"spaced.cue", "FILE \"cue spaced.bin\" BINARY\n"},
-        {"UPPER.CUE", "file \"cuebase.bin\" binary\n"},
-        {"nested/relative.cue", "FILE \"../cuebase.bin\" BINARY\n"},
-        {"elsewhere/absolute.cue", "FILE \"" + bin + "\" BINARY\n"},
-        {"first_line_wins.cue", "FILE cuebase.bin BINARY\nFILE missing.bin BINARY\n"},
-    };
-    ASSERT_EQ(disc_open(bin.c_str()), 0);   // the raw image itself
+    ASSERT_EQ(disc_open(bin.c_str()), 0);
     EXPECT_NE(disc_find_file("marker"), nullptr);
-    for (const Case& c : cases) {
-        std::string cue = disc_test_path(c.cue);
-        write_text_file(cue, c.text);
-        EXPECT_EQ(disc_open(cue.c_str()), 0) << c.cue;
-        EXPECT_NE(disc_find_file("marker"), nullptr) << c.cue;
-    }
-    // The builder's own sheet.
-    EXPECT_EQ(disc_open(disc_test_path("cuebase.cue").c_str()), 0);
-    EXPECT_EQ(disc_file_count(), 1);
+    LogCapture log;
+    EXPECT_EQ(disc_open(disc_test_path("cuebase.cue").c_str()), -1);
+    EXPECT_NE(log.text().find("not a CD-i disc"), std::string::npos) << log.text();
+    EXPECT_EQ(disc_file_count(), 0);
 }
 
-TEST(DiscImage, BadCueSheetsFailWithTheirReason) {
-    build_disc("cuebase2", marker_disc);
-    struct Case {
-        const char* cue;
-        const char* text;
-        const char* reason;
-    } cases[] = {
-        {"none.cue", "REM nothing\n  TRACK 01 MODE2/2352\n", "names no image file"},
-        {"missing.cue", "FILE \"nothere.bin\" BINARY\n", "cannot open"},
-        {"open_quote.cue", "FILE \"cuebase2.bin BINARY\n", "unterminated file name"},
-        {"empty_name.cue", "FILE \"\" BINARY\n", "empty file name"},
-        {"FILEX.cue", "FILEX cuebase2.bin\n", "names no image file"},
-    };
-    for (const Case& c : cases) {
-        std::string cue = disc_test_path(c.cue);
-        write_text_file(cue, c.text);
+// Only a regular file is opened: a FIFO would wait for a writer at the open,
+// a device or a folder gives nothing to read. Each is refused at once with
+// its reason, and a good image opens after it.
+TEST(DiscImage, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    std::string good = build_disc("regular", marker_disc);
+    std::vector<std::string> paths = {disc_test_folder().string()};
+#ifdef _WIN32
+    paths.push_back("NUL");
+#else
+    paths.push_back("/dev/null");
+    std::string fifo = disc_test_path("fifo.bin");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    paths.push_back(fifo);
+#endif
+    for (const std::string& path : paths) {
         LogCapture log;
-        EXPECT_EQ(disc_open(cue.c_str()), -1) << c.cue;
-        EXPECT_NE(log.text().find(c.reason), std::string::npos) << c.cue << ": " << log.text();
-        EXPECT_EQ(disc_file_count(), 0);
+        auto opened = std::async(std::launch::async, [&] { return disc_open(path.c_str()); });
+        if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+#ifndef _WIN32
+            // Let the open that waits for a writer go, so that the test ends.
+            int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+#endif
+            opened.wait();
+            ADD_FAILURE() << path << ": the open waited";
+            continue;
+        }
+        EXPECT_EQ(opened.get(), -1) << path;
+        EXPECT_NE(log.text().find("disc: " + path + " is not a regular file"), std::string::npos)
+            << path << ": " << log.text();
+        EXPECT_EQ(disc_file_count(), 0) << path;
+        ASSERT_EQ(disc_open(good.c_str()), 0) << path;
     }
-    LogCapture log;
-    EXPECT_EQ(disc_open(disc_test_path("no_such.cue").c_str()), -1);
-    EXPECT_NE(log.text().find("cannot open cue sheet"), std::string::npos);
+    const char* reason = nullptr;
+    EXPECT_EQ(open_regular_file(disc_test_path("missing.bin").c_str(), "rb", &reason), nullptr);
+    EXPECT_STREQ(reason, "not found");
+    std::FILE* file = open_regular_file(good.c_str(), "rb", &reason);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(reason, nullptr);
+    uint8_t byte = 1;
+    EXPECT_EQ(std::fread(&byte, 1, 1, file), 1u);   // reads as any file does
+    EXPECT_EQ(byte, 0);
+    std::fclose(file);
 }
 
 TEST(DiscImage, AnImageThatCannotBeOpenedFailsWithoutAMessage) {
@@ -238,7 +245,7 @@ TEST(DiscImage, ReadsWholeFilesIntoNewBuffers) {
     ASSERT_EQ(disc_open(bin.c_str()), 0);
     uint8_t* buffer = nullptr;
     uint32_t size = 1;
-    ASSERT_EQ(disc_read_file(disc_find_file("big"), &buffer, &size), 0);
+    ASSERT_EQ(disc_read_file(disc_find_file("big"), 5000, &buffer, &size), 0);
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(size, 5000u);
     for (uint32_t i = 0; i < 5000; i++) ASSERT_EQ(buffer[i], discbuild_pattern_byte(9, i)) << i;
@@ -247,12 +254,12 @@ TEST(DiscImage, ReadsWholeFilesIntoNewBuffers) {
 
     buffer = nullptr;
     size = 1;
-    ASSERT_EQ(disc_read_file(disc_find_file("empty"), &buffer, &size), 0);
+    ASSERT_EQ(disc_read_file(disc_find_file("empty"), 0, &buffer, &size), 0);
     EXPECT_NE(buffer, nullptr);
     EXPECT_EQ(size, 0u);
     delete[] buffer;
 
-    EXPECT_EQ(disc_read_file(nullptr, &buffer, &size), -1);
+    EXPECT_EQ(disc_read_file(nullptr, 5000, &buffer, &size), -1);
     EXPECT_EQ(buffer, nullptr);
 }
 
@@ -310,12 +317,6 @@ TEST(DiscImage, DamagedImagesFailWithTheirReasonAndAnEmptyTable) {
          "root directory at lsn 65535 lies outside the image"},
         {"root_without_self", std::string("patch 19 0 00\n") + damage_base, "root directory at lsn 19 has no self record"},
         {"root_huge", std::string("patch 19 14 7f ff ff ff\n") + damage_base, "directory at lsn 19 too large"},
-        {"root_past_end", std::string("patch 19 14 00 01 00 00\n") + damage_base,
-         "directory at lsn 19 (65536 bytes) lies outside the image (23 sectors)"},
-        {"file_outside", std::string("patch 19 94 00 00 10 00\n") + damage_base,
-         "file a (lsn 4096, 100 bytes) lies outside the image"},
-        {"size_overflow", std::string("patch 19 102 ff ff ff ff\n") + damage_base,
-         "file a (lsn 20, 4294967295 bytes) lies outside the image"},
         {"short_for_name", std::string("patch 19 88 21\n") + damage_base,
          "directory record at lsn 19 offset 88 too short for its name (33 bytes)"},
         {"short_fixed_part", std::string("patch 19 88 14\n") + damage_base, "too short for its name (20 bytes)"},
@@ -330,10 +331,6 @@ TEST(DiscImage, DamagedImagesFailWithTheirReasonAndAnEmptyTable) {
          "directory at lsn 21 met twice"},
         {"too_deep", nested_dirs(20), "directory tree deeper than 16 levels"},
         {"too_many_directories", many_dirs(260), "more than 256 directories"},
-        {"truncated_in_file", std::string("image_size ") + std::to_string(22 * 2352 + 1000) + "\n" + damage_base,
-         "file b (lsn 22, 100 bytes) lies outside the image (22 sectors)"},
-        {"truncated_before_directory", std::string("image_size ") + std::to_string(21 * 2352) + "\n" + damage_base,
-         "directory at lsn 21 (2048 bytes) lies outside the image (21 sectors)"},
     };
     std::string good = build_disc("damage_good", damage_base);
     for (const Case& c : cases) {
@@ -349,4 +346,85 @@ TEST(DiscImage, DamagedImagesFailWithTheirReasonAndAnEmptyTable) {
     EXPECT_EQ(disc_open(build_disc("deep_enough", nested_dirs(16)).c_str()), 0);
     EXPECT_NE(disc_find_file("bottom"), nullptr);
     EXPECT_EQ(disc_open(build_disc("many_enough", many_dirs(255)).c_str()), 0);
+}
+
+// An image ripped without its last sectors, or whose records point past its
+// end, still opens: what runs past the end is named in the log and its
+// missing sectors read as zeros (a directory sector of zeros has no records).
+TEST(DiscImage, WhatRunsPastTheEndOfTheImageReadsZeros) {
+    struct Case {
+        const char* name;
+        std::string description;
+        const char* logged;
+        const char* zero_file;   // a file whose bytes all read as zeros
+        uint32_t zero_size;
+        int32_t files;
+    } cases[] = {
+        {"cut_in_last_file", std::string("image_size ") + std::to_string(22 * 2352 + 1000) + "\n" + damage_base,
+         "disc: file b (lsn 22, 100 bytes) runs past the end of the image (22 sectors); its missing sectors read as "
+         "zeros",
+         "b", 100, 2},
+        {"file_far_outside", std::string("patch 19 94 00 00 10 00\n") + damage_base,
+         "disc: file a (lsn 4096, 100 bytes) runs past the end of the image (23 sectors)", "a", 100, 2},
+        // Sector numbers past the top of 32 bits do not wrap round to the label
+        // (the file's sector 32 would be sector 16).
+        {"file_at_the_top_of_the_sector_numbers",
+         std::string("patch 19 94 ff ff ff f0\npatch 19 102 00 02 00 00\n") + damage_base,
+         "disc: file a (lsn 4294967280, 131072 bytes) runs past the end", "a", 131072, 2},
+        {"cut_before_a_directory", std::string("image_size ") + std::to_string(21 * 2352) + "\n" + damage_base,
+         "disc: directory at lsn 21 (2048 bytes) runs past the end of the image (21 sectors)", nullptr, 0, 1},
+    };
+    for (const Case& c : cases) {
+        std::string bin = build_disc(std::string("past_end_") + c.name, c.description);
+        LogCapture log;
+        ASSERT_EQ(disc_open(bin.c_str()), 0) << c.name << ": " << log.text();
+        EXPECT_NE(log.text().find(c.logged), std::string::npos) << c.name << ": " << log.text();
+        EXPECT_EQ(disc_file_count(), c.files) << c.name;
+        ASSERT_NE(disc_find_file("a"), nullptr) << c.name;
+        if (!c.zero_file) continue;
+        uint8_t* buffer = nullptr;
+        uint32_t size = 0;
+        ASSERT_EQ(disc_read_file(disc_find_file(c.zero_file), 131072, &buffer, &size), 0) << c.name;
+        EXPECT_EQ(size, c.zero_size);
+        for (uint32_t i = 0; i < c.zero_size; i++) ASSERT_EQ(buffer[i], 0) << c.name << " " << i;
+        delete[] buffer;
+    }
+    // The parts still there read as they were.
+    std::string bin = build_disc("past_end_partial", std::string("image_size ") + std::to_string(21 * 2352) + "\n" +
+                                                         "file a\n bytes 5000 seed 3\nend\n");
+    ASSERT_EQ(disc_open(bin.c_str()), 0);
+    uint8_t* buffer = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(disc_read_file(disc_find_file("a"), 5000, &buffer, &size), 0);
+    for (uint32_t i = 0; i < 2048; i++) ASSERT_EQ(buffer[i], discbuild_pattern_byte(3, i)) << i;
+    for (uint32_t i = 2048; i < 6144; i++) ASSERT_EQ(buffer[i], 0) << i;
+    delete[] buffer;
+}
+
+// A size is the disc's word: a whole-file read checks it against what the
+// caller can hold before it allocates or reads anything, so a file claiming
+// nearly 4 GiB costs nothing.
+TEST(DiscImage, AWholeFileReadIsRefusedBeyondItsLimitBeforeAnythingIsRead) {
+    // The first file's record (root offset 88) is given a size of 0xFFFFFFF0.
+    std::string bin =
+        build_disc("huge_size", "file huge\n bytes 3000\nend\nfile b\n bytes 10\nend\npatch 19 102 ff ff ff f0\n");
+    ASSERT_EQ(disc_open(bin.c_str()), 0);
+    const DiscFileEntry* huge = disc_find_file("huge");
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->size, 0xFFFFFFF0u);
+    uint8_t* buffer = reinterpret_cast<uint8_t*>(1);
+    uint32_t size = 1;
+    LogCapture log;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(disc_read_file(huge, 0x40000, &buffer, &size), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_NE(log.text().find("disc: file huge (4294967280 bytes) is larger than the 262144 bytes that can hold it"),
+              std::string::npos)
+        << log.text();
+    // At the limit exactly the file is read.
+    ASSERT_EQ(disc_read_file(disc_find_file("b"), 10, &buffer, &size), 0);
+    EXPECT_EQ(size, 10u);
+    delete[] buffer;
 }

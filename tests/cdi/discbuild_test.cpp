@@ -182,7 +182,7 @@ TEST(DiscBuild, ModulesCarryHeaderParityNameAndCrc) {
     ASSERT_EQ(disc_open(bin.c_str()), 0);
     uint8_t* bytes = nullptr;
     uint32_t size = 0;
-    ASSERT_EQ(disc_read_file(disc_find_file("cdi_test"), &bytes, &size), 0);
+    ASSERT_EQ(disc_read_file(disc_find_file("cdi_test"), 1 << 20, &bytes, &size), 0);
     const uint8_t* m = bytes;
     EXPECT_EQ(be16(m), 0x4AFC);
     uint32_t module_size = be32(m + 4);

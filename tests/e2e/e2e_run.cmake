@@ -1,7 +1,9 @@
 # Runs the program twice on the exerciser disc, each run in a fresh folder of
 # its own (so that its saves folder holds only that run's log, dumps and NVR
 # files), checks each run and requires the two to be byte-identical.
-#   -DPROGRAM=path -DCHECKER=path -DEMULATOR=wine (optional) -DDISC=cue -DWORK=folder
+# With -DREFERENCE (the first run of another build, the native one), the
+# frame dumps and the WAV must also be byte-identical to that run's.
+#   -DPROGRAM=path -DCHECKER=path -DEMULATOR=wine (optional) -DDISC=cue -DWORK=folder [-DREFERENCE=folder]
 get_filename_component(program_name ${PROGRAM} NAME)
 file(REMOVE_RECURSE ${WORK})
 set(dumps saves/frame_000020.bmp saves/frame_000040.bmp saves/frame_000060.bmp)
@@ -58,3 +60,16 @@ foreach(file saves/recomp.log sound.wav ${dumps})
     message(FATAL_ERROR "the two runs differ in ${file}")
   endif()
 endforeach()
+if(REFERENCE)
+  foreach(file sound.wav ${dumps})
+    if(NOT EXISTS ${REFERENCE}/${file})
+      message(FATAL_ERROR "the reference run wrote no ${file} (${REFERENCE})")
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${REFERENCE}/${file} ${WORK}/run1/${file}
+                    RESULT_VARIABLE differ)
+    if(differ)
+      message(FATAL_ERROR "${file} differs from the reference run's (${REFERENCE})")
+    endif()
+  endforeach()
+  message(STATUS "the frame dumps and the WAV are those of ${REFERENCE}")
+endif()

@@ -389,8 +389,8 @@ View full_view(int32_t scroll_x) {
 
 // The field: the two rows of the head tables (contrast 0) are black; row r
 // then shows page line r - 2: plane B's image from the window's start, or
-// plane A where plane A is in front (it is never transparent) or plane B's
-// pixel is the key colour.
+// plane A where plane A is in front (its key colour, true black, is none of
+// this test's colours) or plane B's pixel is the key colour.
 std::vector<uint32_t> expected_frame(const View& v) {
     std::vector<uint32_t> frame(size_t(frame_width) * frame_height, 0);
     std::vector<uint8_t> a = plane_A_indices(v.a_form);

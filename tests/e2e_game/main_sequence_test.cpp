@@ -5,7 +5,7 @@
 // display, opens the real-time files, loads the resident data and then goes
 // between the overworld and playfield 1 through the real loaders, the kernel's
 // real-time play and the signal handler. The routines of later subsystems are
-// this program's doubles; the playfield double returns 2, 23, 22 and -1 in
+// this program's doubles; the visit (drop_sprite) returns 2, 23, 22 and -1 in
 // turn, and the third overworld choice ends the program. Checked: the
 // start-up's order in the trace, the resident data, world and playfield data
 // in guest memory and plane A's FCT against the builder's pattern bytes, and
@@ -222,15 +222,15 @@ PLAIN_DOUBLE(sattenuation)
 PLAIN_DOUBLE(play_bumper)
 PLAIN_DOUBLE(init_audio)
 PLAIN_DOUBLE(play_title)
-PLAIN_DOUBLE(init_sprite_macros)
 PLAIN_DOUBLE(setup_projectile_types)
 PLAIN_DOUBLE(verify_save_space)
 PLAIN_DOUBLE(set_life_hearts)
 PLAIN_DOUBLE(play_overworld_music)
-PLAIN_DOUBLE(back_on_overworld)
+PLAIN_DOUBLE(move_map)
 PLAIN_DOUBLE(stop_overworld_music)
 PLAIN_DOUBLE(noshow_label)
-PLAIN_DOUBLE(convert_palette)
+PLAIN_DOUBLE(install_palette)
+PLAIN_DOUBLE(clear_area_experiences)
 PLAIN_DOUBLE(prepare_mod_dir)
 
 // load_menu_icons(block): what initial_load and the FCT writes left.
@@ -277,20 +277,22 @@ ROUTINE(test_scroll_world)
     RTS();
 END_ROUTINE(test_scroll_world)
 
-ROUTINE_DECL(test_playfield, playfield_at);
-ROUTINE(test_playfield)
+// drop_sprite(): the playfield's arguments as demo_playfield got them (its
+// frame at A6), and the next result.
+ROUTINE_DECL(test_drop_sprite, drop_sprite_at);
+ROUTINE(test_drop_sprite)
     COUNT(1);
-    seen.calls.push_back("playfield");
+    seen.calls.push_back("drop_sprite");
     {
         PlayfieldArgs p{};
-        for (int k = 0; k < 10; k++) p.a[k] = int32_t(arg(k + 1));
+        for (int k = 0; k < 10; k++) p.a[k] = int32_t(read32(A6 + 8 + 4 * uint32_t(k)));
         seen.playfields.push_back(p);
     }
     if (seen.playfields.size() == 1) observe_playfield();
     D0 = seen.playfields.size() <= playfield_results.size() ? uint32_t(playfield_results[seen.playfields.size() - 1])
                                                              : uint32_t(-1);
     RTS();
-END_ROUTINE(test_playfield)
+END_ROUTINE(test_drop_sprite)
 
 ROUTINE_DECL(test_load_tool_imagery, load_tool_imagery_at);
 ROUTINE(test_load_tool_imagery)
@@ -419,7 +421,7 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
     EXPECT_TRUE(in_order(callers,
                          {"main", "sattenuation", "pre_bumper_video_init", "play_bumper", "post_bumper_video_init",
                           "open_rtrs", "init_random", "init_audio", "play_title", "abort_rtrs", "initial_load",
-                          "initialize_cursor", "main", "load_menu_icons", "init_sprite_macros",
+                          "initialize_cursor", "main", "load_menu_icons",
                           "setup_projectile_types", "verify_save_space", "set_life_hearts", "abort_rtrs", "load_world"},
                          &missing))
         << "missing or out of order: " << missing << "\n" << ::testing::PrintToString(callers);
@@ -462,19 +464,21 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
     EXPECT_EQ(seen.playfields, expected);
     const std::vector<std::string> after_start = {
         "sattenuation", "prepare_mod_dir", "play_bumper", "init_audio",
-        "play_title", "load_menu_icons", "init_sprite_macros", "setup_projectile_types", "verify_save_space",
+        "play_title", "load_menu_icons", "setup_projectile_types", "verify_save_space",
         "set_life_hearts",
         // The first overworld pass, the menu before the map.
-        "convert_palette", "init_map", "play_overworld_music", "sattenuation",
+        "install_palette", "init_map", "play_overworld_music", "sattenuation",
         "do_mmenu_code", "scroll_world", "stop_overworld_music", "noshow_label",
         // Playfield 1 from the map (two records), through exit 2 (one record), the continue.
-        "convert_palette", "load_tool_imagery", "playfield", "convert_palette", "playfield", "playfield",
+        "install_palette", "load_tool_imagery", "clear_area_experiences", "drop_sprite",
+        "install_palette", "clear_area_experiences", "drop_sprite",
+        "clear_area_experiences", "drop_sprite",
         // Game over: back on the overworld, entry 1.
-        "convert_palette", "init_map", "play_overworld_music", "sattenuation", "back_on_overworld",
-        "scroll_world", "stop_overworld_music", "noshow_label", "convert_palette",
-        "load_tool_imagery", "playfield",
+        "install_palette", "init_map", "play_overworld_music", "sattenuation", "move_map",
+        "scroll_world", "stop_overworld_music", "noshow_label", "install_palette",
+        "load_tool_imagery", "clear_area_experiences", "drop_sprite",
         // -1: back on the overworld, where the player quits.
-        "convert_palette", "init_map", "play_overworld_music", "sattenuation", "back_on_overworld",
+        "install_palette", "init_map", "play_overworld_music", "sattenuation", "move_map",
         "scroll_world"};
     EXPECT_EQ(seen.calls, after_start);
 
@@ -522,7 +526,7 @@ TEST(GameMainEndToEnd, AWorldRecordThatNeverEndsIsReopenedTwiceThenTheDiscIsGive
     EXPECT_EQ(seen.calls,
               (std::vector<std::string>{"sattenuation", "prepare_mod_dir", "play_bumper",
                                         "init_audio", "play_title", "load_menu_icons",
-                                        "init_sprite_macros", "setup_projectile_types", "verify_save_space",
+                                        "setup_projectile_types", "verify_save_space",
                                         "set_life_hearts", "clean_disc", "quit_game"}));
     EXPECT_EQ(seen.errors_at_clean_disc, 3);
     EXPECT_EQ(seen.quit_status, 0u);

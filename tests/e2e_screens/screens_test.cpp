@@ -290,18 +290,6 @@ ROUTINE(test_clean_disc)
     RTS();
 END_ROUTINE(test_clean_disc)
 
-ROUTINE_DECL(test_go_find_hero_action, go_find_hero_action_at);
-ROUTINE(test_go_find_hero_action)
-    COUNT(1);
-    {
-        uint32_t index = 15;
-        for (uint32_t i = 0; i < 15 && index == 15; i++)
-            if (read8(hero_actions.address() + 6 * i) == (arg(1) & 0xFF)) index = i;
-        slot_action[0] = uint8_t(index);
-    }
-    RTS();
-END_ROUTINE(test_go_find_hero_action)
-
 // The outline from (x1, y1) to (x2, y2), the inside filled, in 416-byte rows.
 ROUTINE_DECL(test_draw_outlined_box, draw_outlined_box_at);
 ROUTINE(test_draw_outlined_box)

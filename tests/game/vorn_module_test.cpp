@@ -63,6 +63,26 @@ TEST(VornManifest, GlobalsAndThunksAreThoseOfTheGlobalsTable) {
     EXPECT_EQ(vorn_manifest_row("no such row"), nullptr);
 }
 
+TEST(VornManifest, TheHerosActionMacrosFillTheirRoomsEachEndedBy999) {
+    const char* names[] = {"hero_macro_16", "hero_macro_15", "hero_macro_14", "hero_macro_13", "hero_macro_12",
+                           "hero_macro_11", "hero_macro_10", "hero_macro_9",  "hero_macro_8",  "hero_macro_7",
+                           "hero_macro_6",  "hero_macro_4",  "hero_macro_2",  "hero_macro_0"};
+    std::vector<std::vector<uint16_t>> macros = vorn_default_hero_macros();
+    ASSERT_EQ(macros.size(), std::size(names));
+    int64_t at = -6554;
+    for (size_t i = 0; i < macros.size(); i++) {
+        SCOPED_TRACE(names[i]);
+        const VornManifestRow* row = vorn_manifest_row(names[i]);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->where, at);
+        EXPECT_EQ(row->width, 2 * macros[i].size());
+        EXPECT_EQ(macros[i].back(), 999);
+        for (size_t k = 0; k + 1 < macros[i].size(); k++) EXPECT_LT(macros[i][k], 24);
+        at += int64_t(row->width);
+    }
+    EXPECT_EQ(at, -6464);
+}
+
 TEST(VornManifest, StreamRecordEncoding) {
     std::vector<uint8_t> s;
     vorn_stream_literal(s, 0x10, {1, 2, 3});
@@ -155,7 +175,7 @@ TEST_F(VornDisc, ABuilderDiscRunsFromLibStartToMainAndExitsWithZero) {
     ASSERT_NE(entry, nullptr);
     uint8_t* bytes = nullptr;
     uint32_t size = 0;
-    ASSERT_EQ(disc_read_file(entry, &bytes, &size), 0);
+    ASSERT_EQ(disc_read_file(entry, main_module_capacity, &bytes, &size), 0);
     std::vector<uint8_t> expected = discbuild_vorn_module(VornPlan{});
     ASSERT_GE(size, expected.size());
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + expected.size()), expected);

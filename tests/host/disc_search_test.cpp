@@ -3,10 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "host/disc_search.h"
 #include "host/platform/platform.h"
@@ -69,6 +77,7 @@ TEST_F(DiscSearch, ImageTestLooksForTheLabelOfSector16) {
 
 TEST_F(DiscSearch, CueSheetsNameTheirImageOnTheFirstCountingFileLine) {
     write_file(dir / "game.bin", image_bytes(40000));
+    write_file(dir / "game two.bin", image_bytes(40000));
     struct Case {
         const char* sheet_name;
         const char* text;
@@ -85,6 +94,7 @@ TEST_F(DiscSearch, CueSheetsNameTheirImageOnTheFirstCountingFileLine) {
         {"one_quote.cue", "FILE \"game.bin BINARY\nFILE \"game.bin\" BINARY\n", "game.bin", true},
         {"first_decides.cue", "FILE \"other.bin\" BINARY\nFILE \"game.bin\" BINARY\n", "other.bin", false},
         {"no_space.cue", "FILE\"game.bin\"\n", "game.bin", true},
+        {"blank_in_name.cue", "FILE \"game two.bin\" BINARY\n", "game two.bin", true},
         {"empty.cue", "", nullptr, false},
         {"empty_name.cue", "FILE \"\" BINARY\n", "", false},
     };
@@ -107,6 +117,90 @@ TEST_F(DiscSearch, CueSheetsNameTheirImageOnTheFirstCountingFileLine) {
     // Other paths are used unchanged.
     EXPECT_EQ(found(native(dir / "game.bin").c_str()), native(dir / "game.bin"));
 }
+
+// The result of `run`, or a failure when it had to wait: a FIFO opened for
+// reading waits for a writer, which is then opened here so that the test ends.
+template <typename F>
+static auto without_waiting(const fs::path& fifo, F run) {
+    if (fifo.empty()) return run();
+    auto result = std::async(std::launch::async, run);
+    if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "waited on " << fifo;
+#ifndef _WIN32
+        int writer = ::open(fifo.string().c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+#endif
+    }
+    return result.get();
+}
+
+TEST_F(DiscSearch, APathThatNamesNoImageSaysWhy) {
+    write_file(dir / "game.bin", image_bytes(40000));
+    std::string noise(40000, 0);
+    for (size_t i = 0; i < noise.size(); i++) noise[i] = char((i * 2654435761u) >> 13);
+    write_file(dir / "noise.bin", noise);
+    write_file(dir / "text.cue", "REM just some text\nTRACK 01 MODE2/2352\n");
+    write_file(dir / "gone.cue", "REM x\nREM y\nFILE \"gone.bin\" BINARY\n");
+    fs::create_directories(dir / "folder.bin");
+    const std::string d = native(dir) + path_separator;
+    struct Case {
+        std::string path;
+        std::string reason;
+        std::string fifo = {};   // the FIFO an open of it could wait on
+    };
+    std::vector<Case> cases = {
+        {d + "missing.bin", d + "missing.bin: not found"},
+        {d + "noise.bin", d + "noise.bin: not a CD-i disc image"},
+        {d + "text.cue",
+         d + "text.cue: a cue sheet without a line that begins with FILE and names a file in double quotes"},
+        {d + "gone.cue", d + "gone.bin (named by line 3 of " + d + "gone.cue): not found"},
+        {d + "folder.bin", d + "folder.bin: not a regular file"},
+#ifdef _WIN32
+        {"NUL", "NUL: not a regular file"},
+#else
+        {"/dev/null", "/dev/null: not a regular file"},
+#endif
+    };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((dir / "fifo.bin").string().c_str(), 0600), 0);
+    write_file(dir / "fifo.cue", "FILE \"fifo.bin\" BINARY\n");
+    cases.push_back({d + "fifo.bin", d + "fifo.bin: not a regular file", d + "fifo.bin"});
+    cases.push_back(
+        {d + "fifo.cue", d + "fifo.bin (named by line 1 of " + d + "fifo.cue): not a regular file", d + "fifo.bin"});
+    ASSERT_EQ(mkfifo((dir / "sheet.cue").string().c_str(), 0600), 0);   // the sheet itself
+    cases.push_back({d + "sheet.cue", d + "sheet.cue: not a regular file", d + "sheet.cue"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        char out[disc_path_capacity], reason[2048];
+        int32_t result = without_waiting(c.fifo, [&] {
+            return check_disc_image(c.path.c_str(), out, int32_t(sizeof out), reason, int32_t(sizeof reason));
+        });
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(std::string(reason), c.reason);
+        EXPECT_EQ(without_waiting(c.fifo, [&] { return found(c.path.c_str()); }), "-");
+    }
+    char out[disc_path_capacity], reason[2048] = "x";
+    ASSERT_EQ(check_disc_image((d + "game.bin").c_str(), out, int32_t(sizeof out), reason, int32_t(sizeof reason)), 0);
+    EXPECT_EQ(std::string(out), d + "game.bin");
+    EXPECT_STREQ(reason, "");
+}
+
+#ifndef _WIN32
+TEST_F(DiscSearch, TheSearchPassesOverAFifoInTheRomFolder) {
+    fs::create_directories(dir / "rom");
+    ASSERT_EQ(mkfifo((dir / "rom" / "a.bin").string().c_str(), 0600), 0);
+    write_file(dir / "b.bin", image_bytes(40000));
+    char out[disc_path_capacity];
+    EXPECT_EQ(without_waiting(dir / "rom" / "a.bin",
+                              [&] { return find_image_in_folder(native(dir / "rom").c_str(), out, int32_t(sizeof out)); }),
+              -1);
+    fs::current_path(dir);
+    ASSERT_EQ(without_waiting(dir / "rom" / "a.bin", [&] { return find_disc_image(nullptr, out, int32_t(sizeof out)); }),
+              0);
+    EXPECT_EQ(std::string(out), std::string(".") + path_separator + "b.bin");
+}
+#endif
 
 TEST_F(DiscSearch, ASheetWithoutAFolderNamesAnImageInTheCurrentFolder) {
     write_file(dir / "x.cue", "FILE \"x.bin\" BINARY\n");

@@ -13,6 +13,7 @@
 #include "host/save_state.h"
 #include "host/settings.h"
 #include "host/sound.h"
+#include "runtime/cdi/disc.h"
 #include "runtime/host_services.h"
 #include "runtime/machine/dispatch.h"
 #include "runtime/machine/log.h"
@@ -182,6 +183,64 @@ TEST_F(HostMain, APathArgumentThatIsNoImageIsFatalWithoutTheDialog) {
     }
 }
 
+// The message stays the one for a missing image, and the log (and standard
+// error) say which path and why; no register dump, since no guest code ran.
+TEST_F(HostMain, APathThatIsNoImageIsLoggedWithItsReason) {
+    std::string noise(40000, 0);
+    for (size_t i = 0; i < noise.size(); i++) noise[i] = char((i * 2654435761u) >> 11);
+    write_file(here / "noise.bin", noise);
+    write_file(here / "text.cue", "this is only text\n");
+    write_file(here / "gone.cue", "FILE \"gone.bin\" BINARY\n");
+    const std::string h = std::string(".") + path_separator;
+    struct Case {
+        std::string path, reason;
+    };
+    const Case cases[] = {
+        {h + "missing.bin", h + "missing.bin: not found"},
+        {h + "noise.bin", h + "noise.bin: not a CD-i disc image"},
+        {h + "text.cue",
+         h + "text.cue: a cue sheet without a line that begins with FILE and names a file in double quotes"},
+        {h + "gone.cue", h + "gone.bin (named by line 1 of " + h + "gone.cue): not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        reset_state();
+        boxes.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run({c.path}), 1);
+        std::string err = testing::internal::GetCapturedStderr();
+        std::string line = "the path given is no disc image: " + c.reason + "\n";
+        std::string log = log_text();
+        EXPECT_NE(log.find(line + "FATAL: " + no_image + "\n"), std::string::npos) << log;
+        EXPECT_NE(without_cr(err).find(line), std::string::npos) << err;
+        EXPECT_EQ(log.find("pc="), std::string::npos) << log;
+        EXPECT_EQ(boxes, std::vector<std::string>{no_image_box});
+    }
+}
+
+// "--help" prints the usage and ends with status 0, an unknown option prints
+// it to standard error with the word and ends with status 1; neither is taken
+// for a disc path, and nothing else happens (no log, no search).
+TEST_F(HostMain, HelpAndUnknownOptionsPrintTheUsage) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run({"game.cue", "--help"}), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("Usage: qarvex [options] [disc image", 0), 0u) << out;
+    EXPECT_NE(out.find("  --script TEXT"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(program / "saves" / "recomp.log"));
+
+    reset_state();
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run({"game.cue", "--frame", "5"}), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(err.rfind("qarvex: unknown option '--frame'\nUsage: qarvex [options]", 0), 0u) << err;
+    EXPECT_FALSE(fs::exists(program / "saves" / "recomp.log"));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(dialogs, 0);
+}
+
 TEST_F(HostMain, TheDialogAsksAgainAfterWrongFilesAndACancelIsFatal) {
     write_file(here / "notes.txt", "not a disc");
     write_file(here / "short.bin", image_bytes(37661));
@@ -283,19 +342,55 @@ TEST_F(HostMain, WithoutAUsableProgramPathTheProgramFolderIsTheCurrentOne) {
     }
 }
 
+// This build carries no release key, so the check, when it runs, ends with
+// its line saying so and asks the service nothing.
 TEST_F(HostMain, TheUpdateCheckRunsBeforeTheSearchUnlessHeadlessOrTurnedOff) {
-    EXPECT_EQ(run({"--headless"}), 1);
-    reset_state();
-    EXPECT_EQ(run({"--no-update"}), 1);
-    reset_state();
-    EXPECT_EQ(run({"--frames", "3"}), 1);
-    EXPECT_TRUE(http_urls.empty());
+    const std::string skipped = "update check: skipped, this build has no release key to verify an update with\n";
+    for (std::vector<std::string> words : {std::vector<std::string>{"--headless"}, {"--no-update"}, {"--frames", "3"}}) {
+        reset_state();
+        EXPECT_EQ(run(words), 1);
+        EXPECT_EQ(log_text().find(skipped), std::string::npos) << words[0];
+    }
     reset_state();
     EXPECT_EQ(run({}), 1);
-    EXPECT_EQ(http_urls,
-              std::vector<std::string>{"https://api.github.com/repos/tarnwick/gloamhold-static-recomp/releases/latest"});
+    EXPECT_TRUE(http_urls.empty());
     std::string log = log_text();
-    size_t update = log.find("update check: no release information (offline or no releases)\n");
+    size_t update = log.find(skipped);
     EXPECT_NE(update, std::string::npos) << log;
     EXPECT_LT(update, log.find("FATAL: " + no_image));
+}
+
+// The smallest image the disc reader opens: the label (sector 16), the path
+// table (18) naming the root (19), and a root with only its self record.
+static std::string openable_image() {
+    std::string bytes(20 * 2352, '\0');
+    auto user = [&](int sector) { return size_t(sector) * 2352 + 24; };
+    bytes[user(16)] = 1;
+    bytes.replace(user(16) + 1, 5, "CD-I ");
+    bytes[user(16) + 151] = 18;
+    bytes[user(18) + 5] = 19;
+    bytes[user(19)] = 34;        // the self record's length
+    bytes[user(19) + 9] = 19;    // its lsn
+    bytes[user(19) + 16] = 8;    // its size: 2,048 bytes
+    bytes[user(19) + 32] = 1;    // a name of one byte, 0
+    return bytes;
+}
+
+// A window that cannot be made is the fatal start-up error, with its log line
+// and message box, instead of a run that nothing can reach.
+TEST_F(HostMain, AWindowThatCannotBeCreatedIsAFatalStartUpError) {
+    write_file(here / "game.bin", openable_image());
+    platform.window_open = [](const char*, int32_t, int32_t) { return int32_t(-1); };
+    EXPECT_EQ(run({"--no-update", native(here / "game.bin")}), 1);
+    std::string log = log_text();
+    EXPECT_NE(log.find("FATAL: the game window could not be created\n"), std::string::npos) << log;
+    EXPECT_EQ(boxes, std::vector<std::string>{"Recomp fatal error|the game window could not be created|" +
+                                              std::to_string(int(message_icon_error))});
+    // With a window the start-up goes on to the main module, which this disc lacks.
+    reset_state();
+    boxes.clear();
+    platform.window_open = [](const char*, int32_t, int32_t) { return int32_t(0); };
+    EXPECT_EQ(run({"--no-update", native(here / "game.bin")}), 1);
+    EXPECT_NE(log_text().find("FATAL: cdi_vorn not found on disc\n"), std::string::npos) << log_text();
+    disc_open(nullptr);   // the image stays open after the report; Windows keeps an open file
 }

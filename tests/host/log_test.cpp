@@ -124,6 +124,7 @@ TEST_F(HostLog, FatalReportLogsRegistersAndTranslatedReturnAddresses) {
     }
     cpu.a[7] = 0x8000;
     cpu.pc = 0x104010;
+    cpu.instruction_count = 123456;        // guest code has run
     guest_write32(0x8000, 0x104012);       // stack+000: a translated return address
     guest_write32(0x8004, 0x0000BEEF);     // not one: skipped
     guest_write32(0x8008, 0x0E0047);       // just below the range: skipped
@@ -166,6 +167,26 @@ TEST_F(HostLog, FatalBeforeGuestMemoryExistsNeitherScansNorDumps) {
     EXPECT_EQ(text.find("stack+"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "ramdump.bin"));
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// A start-up that ends on its input before any guest instruction has run has
+// no registers or stack worth showing: the report is its message (and the
+// memory dump once memory exists).
+TEST_F(HostLog, BeforeAnyGuestCodeHasRunTheReportHasNoRegisters) {
+    guest_memory_init();
+    cpu.a[7] = 0x8000;
+    guest_write32(0x8000, 0x104012);
+    EXPECT_EQ(fatal("cdi_vorn not found on disc"), 1);
+    EXPECT_EQ(lines(log_text()), "FATAL: cdi_vorn not found on disc\n");
+    EXPECT_TRUE(fs::exists(dir / "ramdump.bin"));
+    EXPECT_EQ(boxes.size(), 1u);
+
+    // Inside a run loop the registers are shown, even at count 0.
+    fs::remove(dir / "ramdump.bin");
+    run_depth = 1;
+    EXPECT_EQ(fatal("in the run loop"), 1);
+    run_depth = 0;
+    EXPECT_NE(lines(log_text()).find("FATAL: in the run loop\n  pc=000000 d="), std::string::npos) << log_text();
 }
 
 TEST_F(HostLog, FatalDuringRunAheadStillSaysWhy) {

@@ -43,6 +43,8 @@ struct OptionCase {
     int32_t height = 0;
     std::vector<std::string> scripts = {};
     std::vector<int32_t> load_states = {};
+    const char* unknown = nullptr;
+    int32_t help = 0;
 };
 
 static std::string joined(const std::vector<std::string>& words) {
@@ -80,10 +82,14 @@ TEST(CommandLine, EveryRuleAsATable) {
         {.words = {"--headless"}, .update = 0, .headless = 1},
         {.words = {"--no-update"}, .update = 0},
         {.words = {"--portable"}},
-        // Exact, case-sensitive whole words.
-        {.words = {"--Headless"}, .disc = "--Headless"},
-        {.words = {"--headlessx"}, .disc = "--headlessx"},
+        // Exact, case-sensitive whole words; any other "--" word is an unknown
+        // option (the first one is kept), never the disc path.
+        {.words = {"--Headless"}, .unknown = "--Headless"},
+        {.words = {"game.cue", "--headlessx", "--verbose"}, .disc = "game.cue", .unknown = "--headlessx"},
+        {.words = {"game.cue", "--version"}, .disc = "game.cue", .unknown = "--version"},
         {.words = {"-headless"}, .disc = "-headless"},
+        {.words = {"game.cue", "--help"}, .disc = "game.cue", .help = 1},
+        {.words = {"--frames", "--help"}},   // a value, not an option
         {.words = {"--trace"}, .log_level = 2},
         {.words = {"--trace3"}, .log_level = 3},
         {.words = {"--trace3", "--trace"}, .log_level = 2},
@@ -152,6 +158,11 @@ TEST(CommandLine, EveryRuleAsATable) {
         EXPECT_EQ(std::vector<std::string>(o.scripts.begin(), o.scripts.end()), c.scripts);
         EXPECT_EQ(o.load_states, c.load_states);
         EXPECT_TRUE(o.wav_paths.empty());
+        if (c.unknown)
+            EXPECT_STREQ(o.unknown_option, c.unknown);
+        else
+            EXPECT_EQ(o.unknown_option, nullptr);
+        EXPECT_EQ(o.help, c.help);
     }
 }
 

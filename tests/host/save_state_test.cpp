@@ -51,6 +51,7 @@ TEST(BuildStamp, ChangesWhenAnyEntryMovesAndNotOtherwise) {
 
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "tests/host/machine_fixture.h"
@@ -281,6 +282,69 @@ TEST_F(SaveState, DamagedFilesAreRefusedAndChangeNothing) {
     load_state();
     EXPECT_STREQ(osd_text, "STATE 1 LOADED");
     EXPECT_EQ(image_now(), good);
+}
+
+// A state whose checksum is right but whose times cannot go with its clock
+// would load and then never reach another field (or fire one event without
+// end). Each such state is made by saving the machine with one value set
+// impossible; every one is refused, changes nothing, and a good one still loads.
+TEST_F(SaveState, ImpossibleTimesAndCountsAreRefused) {
+    run_fields(4);
+    const int64_t now = cpu.instruction_count;
+    alarm_table[0] = Alarm{1, 1, next_alarm_id++, 505, now + 250000, 250000};
+    std::vector<uint8_t> good = image_now();
+    constexpr int64_t top = std::numeric_limits<int64_t>::max(), bottom = std::numeric_limits<int64_t>::min();
+
+    struct Case {
+        const char* what;
+        std::function<void()> make_impossible;
+    };
+    const std::vector<Case> cases = {
+        {"clock at the top of its range", [] { cpu.instruction_count = top - 100000; }},
+        {"clock past the limit", [] { cpu.instruction_count = clock_limit + 1; }},
+        {"clock below zero", [] { cpu.instruction_count = -1; }},
+        {"deadline never reached", [] { cpu.event_deadline = top; }},
+        {"deadline far behind", [] { cpu.event_deadline = bottom; }},
+        {"video time never reached", [] { next_video_time = top; }},
+        {"video time far behind", [] { next_video_time = bottom; }},
+        {"cd time two seconds ahead", [=] { next_cd_time = now + 2 * counts_per_second; }},
+        {"cd time far behind", [] { next_cd_time = bottom; }},
+        {"alarm never due", [] { alarm_table[0].due = top; }},
+        {"alarm due far behind", [] { alarm_table[0].due = bottom; }},
+        {"alarm period beyond any F$Alarm", [] { alarm_table[0].period = longest_alarm_counts + 1; }},
+        {"next alarm id at the top", [] { next_alarm_id = std::numeric_limits<int32_t>::max(); }},
+        {"next process id at the top", [] { next_pid = std::numeric_limits<int32_t>::max(); }},
+        {"audio rendered two seconds ahead", [] { audio.rendered = audio_time_now() + 2 * 44100; }},
+        {"sound map starting two seconds ahead", [] {
+             audio.current = SoundMapPlay{};
+             audio.current.active = 1;
+             audio.current.id = 1;
+             audio.current.start = audio_time_now() + 2 * 44100;
+         }},
+    };
+    std::vector<std::vector<uint8_t>> damaged;
+    for (const Case& c : cases) {
+        c.make_impossible();
+        damaged.push_back(image_now());
+        ASSERT_EQ(load_state_image(good.data(), good.size()), state_loaded) << c.what;
+    }
+    run_fields(3);   // the machine moves on, so that a partial restore would show
+    const uint32_t before = machine_hash();
+    const std::vector<uint8_t> memory = whole_memory();
+    for (size_t i = 0; i < cases.size(); i++) {
+        write_slot(1, damaged[i]);
+        load_state();
+        EXPECT_STREQ(osd_text, "STATE 1 IS DAMAGED") << cases[i].what;
+        EXPECT_EQ(machine_hash(), before) << cases[i].what;
+        EXPECT_TRUE(whole_memory() == memory) << cases[i].what;
+    }
+
+    write_slot(1, good);
+    load_state();
+    EXPECT_STREQ(osd_text, "STATE 1 LOADED");
+    const uint32_t counter = guest_read32(0x3F0000);
+    run_fields(3);   // ends: fields are presented again
+    EXPECT_GT(guest_read32(0x3F0000), counter);
 }
 
 TEST_F(SaveState, ALateFailureRestoresMemoryThePayloadCoveredBeyondTheRunningMachine) {

@@ -77,15 +77,14 @@ int32_t fake_module_path(char* out, int32_t size) {
 const std::string request_url = "https://api.github.com/repos/tarnwick/gloamhold-static-recomp/releases/latest";
 const std::string package_url =
     "https://github.com/tarnwick/gloamhold-static-recomp/releases/download/v1.2.0/qarvex-1.2.0-portable.zip";
-const std::string signature_url = package_url + ".sig";
+const std::string manifest_url = package_url + ".manifest";
+const std::string signature_url = package_url + ".manifest.sig";
 const std::string package_bytes = std::string("PK\x03\x04", 4) + std::string(3000, 'p') + std::string(1, '\0') + "end";
 
-std::string signature_of(const std::string& package, const uint8_t* key = release_public_key) {
-    uint8_t digest[32], rs[64];
-    fake_digest(reinterpret_cast<const uint8_t*>(package.data()), package.size(), digest);
-    fake_sign(key, digest, rs);
-    return der_signature(rs);
-}
+// The key the test releases are signed with (the built-in one is unset).
+const uint8_t test_key[64] = {0x11, 0x22, 0x33, 0x44, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                              23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
+                              45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64};
 
 std::string sha256_hex_of(const std::string& package) {
     uint8_t digest[32];
@@ -97,6 +96,18 @@ std::string sha256_hex_of(const std::string& package) {
         hex += pair;
     }
     return hex;
+}
+
+// The release's signed statement: its version and its package's SHA-256.
+std::string manifest_of(const std::string& version, const std::string& package) {
+    return "qarvex release manifest 1\nversion " + version + "\nsha256 " + sha256_hex_of(package) + "\n";
+}
+
+std::string signature_of(const std::string& manifest, const uint8_t* key = test_key) {
+    uint8_t digest[32], rs[64];
+    fake_digest(reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size(), digest);
+    fake_sign(key, digest, rs);
+    return der_signature(rs);
 }
 
 std::string release(const std::string& tag, const std::vector<std::string>& urls) {
@@ -154,16 +165,18 @@ class UpdateCheck : public ::testing::Test {
         platform.ini_read(ini_path, "update", key, "(none)", out, int32_t(sizeof out));
         return out;
     }
-    // A newer release with its package and signature.
-    void offer(const std::string& tag = "v1.2.0") {
-        http_answers[request_url] = release(tag, {"https://example.org/src.zip", package_url, signature_url});
+    // A newer release with its package, its manifest and the manifest's signature.
+    void offer(const std::string& tag = "v1.2.0", const std::string& signed_version = "1.2.0") {
+        http_answers[request_url] =
+            release(tag, {"https://example.org/src.zip", package_url, manifest_url, signature_url});
         http_answers[package_url] = package_bytes;
-        http_answers[signature_url] = signature_of(package_bytes);
+        http_answers[manifest_url] = manifest_of(signed_version, package_bytes);
+        http_answers[signature_url] = signature_of(http_answers[manifest_url]);
     }
-    // Runs the check: the exit status it ended the program with, or -1.
+    // Runs the check with the test key: the exit status it ended the program with, or -1.
     int check(std::string* log = nullptr) {
         LogCapture capture;
-        int status = exit_status_of([] { check_for_update(); });
+        int status = exit_status_of([] { check_for_update_with_key(test_key); });
         if (log) *log = capture.text();
         return status;
     }
@@ -189,15 +202,18 @@ TEST_F(UpdateCheck, YesDownloadsVerifiesWritesAndStartsTheUpdaterThenExits) {
     std::string log;
     EXPECT_EQ(check(&log), 0);
     EXPECT_EQ(questions, std::vector<std::string>{question_text("v1.2.0")});
-    ASSERT_EQ(http_calls.size(), 3u);
+    ASSERT_EQ(http_calls.size(), 4u);
     EXPECT_EQ(http_calls[0].url, request_url);
     EXPECT_EQ(http_calls[0].limit, 4194304u);
     EXPECT_EQ(http_calls[0].timeout_ms, 5000);
-    EXPECT_EQ(http_calls[1].url, package_url);
-    EXPECT_EQ(http_calls[1].limit, 268435456u);
-    EXPECT_EQ(http_calls[1].timeout_ms, 60000);
+    // The signed manifest first, so that nothing large is fetched for a release that is refused.
+    EXPECT_EQ(http_calls[1].url, manifest_url);
+    EXPECT_LE(http_calls[1].limit, 4096u);
     EXPECT_EQ(http_calls[2].url, signature_url);
     EXPECT_LE(http_calls[2].limit, 1024u);
+    EXPECT_EQ(http_calls[3].url, package_url);
+    EXPECT_EQ(http_calls[3].limit, 268435456u);
+    EXPECT_EQ(http_calls[3].timeout_ms, 60000);
 
     std::string work = folder + path_separator + "update";
     std::string package = work + path_separator + "package.zip";
@@ -303,9 +319,9 @@ TEST_F(UpdateCheck, ReleasesThatAreNotOfferedOnlyLogTheirTag) {
     };
     const Case cases[] = {
         {release("v1.2.0", {"https://example.org/qarvex-1.2.0.zip"}), "latest release v1.2.0"},   // no package
-        {release("v1.0.0", {package_url, signature_url}), "latest release v1.0.0"},               // not newer
-        {release("v1.0", {package_url, signature_url}), "latest release v1.0"},
-        {release("nightly", {package_url, signature_url}), "latest release nightly"},
+        {release("v1.0.0", {package_url, manifest_url, signature_url}), "latest release v1.0.0"},   // not newer
+        {release("v1.0", {package_url, manifest_url, signature_url}), "latest release v1.0"},
+        {release("nightly", {package_url, manifest_url, signature_url}), "latest release nightly"},
         {"{\"assets\": [{\"browser_download_url\": \"" + package_url + "\"}]}", "latest release ?"},   // no tag
     };
     answer = ask_yes;
@@ -319,28 +335,71 @@ TEST_F(UpdateCheck, ReleasesThatAreNotOfferedOnlyLogTheirTag) {
     EXPECT_EQ(http_calls.size(), std::size(cases));   // only the release requests
 }
 
+// Without a release key nothing could be verified: the check is skipped with
+// a line saying why, before anything is asked of the service or the player.
+TEST_F(UpdateCheck, WithoutAReleaseKeyTheCheckIsSkipped) {
+    ASSERT_EQ(release_key_unset(release_public_key), 1);   // this build's key is not set
+    offer();
+    answer = ask_yes;
+    LogCapture capture;
+    EXPECT_EQ(exit_status_of([] { check_for_update(); }), -1);
+    EXPECT_NE(capture.text().find("update check: skipped, this build has no release key to verify an update with"),
+              std::string::npos)
+        << capture.text();
+    EXPECT_TRUE(http_calls.empty());
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(release_key_unset(test_key), 0);
+}
+
+// The tag is not signed: what is installed is decided by the signed manifest.
+// A validly signed older package served under a newer tag, a manifest that
+// names another version than the tag, a package the manifest does not name,
+// or any missing or bad piece: the message for a failed download, nothing
+// stored, nothing started.
 TEST_F(UpdateCheck, EveryFailedDownloadOrVerificationShowsTheMessageAndStoresNothing) {
     uint8_t other_key[64];
     for (int i = 0; i < 64; i++) other_key[i] = uint8_t(i + 1);
-    std::string good = signature_of(package_bytes);
+    const std::string old_package = std::string("PK\x03\x04", 4) + "the package of 1.0.0";
+    const std::string good_manifest = manifest_of("1.2.0", package_bytes);
+    const std::string good = signature_of(good_manifest);
     std::string flipped = good;
     flipped[10] = char(flipped[10] ^ 1);
     struct Case {
         const char* name;
         std::vector<std::string> assets;
-        bool package_answers;
+        std::string package;     // "" fails to download
+        std::string manifest;    // "" fails to download
         std::string signature;   // "" fails to download
+        const char* logged;
     };
     const std::string http_package = "http://example.org/qarvex-1.2.0-portable.zip";
+    const std::vector<std::string> all = {package_url, manifest_url, signature_url};
     const Case cases[] = {
-        {"no signature asset", {package_url}, true, good},
-        {"signature does not download", {package_url, signature_url}, true, ""},
-        {"package does not download", {package_url, signature_url}, false, good},
-        {"malformed signature", {package_url, signature_url}, true, "not a signature at all"},
-        {"changed signature", {package_url, signature_url}, true, flipped},
-        {"signature of another package", {package_url, signature_url}, true, signature_of(package_bytes + "x")},
-        {"signature by another key", {package_url, signature_url}, true, signature_of(package_bytes, other_key)},
-        {"package not over HTTPS", {http_package, http_package + ".sig"}, true, good},
+        {"no manifest asset", {package_url, signature_url}, package_bytes, good_manifest, good, "no signed manifest"},
+        {"no signature asset", {package_url, manifest_url}, package_bytes, good_manifest, good, "no signed manifest"},
+        {"manifest does not download", all, package_bytes, "", good, "signature is not valid"},
+        {"signature does not download", all, package_bytes, good_manifest, "", "signature is not valid"},
+        {"package does not download", all, "", good_manifest, good, "the package could not be downloaded"},
+        {"malformed signature", all, package_bytes, good_manifest, "not a signature at all", "signature is not valid"},
+        {"changed signature", all, package_bytes, good_manifest, flipped, "signature is not valid"},
+        {"changed manifest", all, package_bytes, manifest_of("1.3.0", package_bytes), good, "signature is not valid"},
+        {"signature by another key", all, package_bytes, good_manifest, signature_of(good_manifest, other_key),
+         "signature is not valid"},
+        {"malformed manifest, validly signed", all, package_bytes, "version 1.2.0\n",
+         signature_of("version 1.2.0\n"), "signature is not valid"},
+        {"an older package signed as what it is, under a newer tag", all, old_package, manifest_of("1.0.0", old_package),
+         signature_of(manifest_of("1.0.0", old_package)), "its signed version 1.0.0 is not newer than v1.0.0"},
+        {"a signed version older than the running one", all, old_package, manifest_of("0.9.9", old_package),
+         signature_of(manifest_of("0.9.9", old_package)), "its signed version 0.9.9 is not newer"},
+        {"a signed version other than the tag's", all, package_bytes, manifest_of("1.1.0", package_bytes),
+         signature_of(manifest_of("1.1.0", package_bytes)), "its signed version is 1.1.0"},
+        {"a package the manifest does not name", all, package_bytes + "x", good_manifest, good,
+         "the package is not the one its signed manifest names"},
+        {"package not over HTTPS", {http_package, manifest_url, signature_url}, package_bytes, good_manifest, good,
+         "no signed manifest"},
+        {"manifest not over HTTPS", {http_package, http_package + ".manifest", http_package + ".manifest.sig"},
+         package_bytes, good_manifest, good, "the manifest is not offered over HTTPS"},
     };
     ini("mode", "auto");
     for (const Case& c : cases) {
@@ -348,15 +407,17 @@ TEST_F(UpdateCheck, EveryFailedDownloadOrVerificationShowsTheMessageAndStoresNot
         http_calls.clear();
         boxes.clear();
         http_answers[request_url] = release("v1.2.0", c.assets);
-        for (const std::string& url : c.assets)
-            if (url.find(".sig") == std::string::npos) {
-                if (c.package_answers) http_answers[url] = package_bytes;
-            } else {
-                http_answers[url] = c.signature;
-            }
-        EXPECT_EQ(check(), -1) << c.name;
+        for (const std::string& url : c.assets) {
+            bool is_signature = url.size() > 4 && url.compare(url.size() - 4, 4, ".sig") == 0;
+            bool is_manifest = url.size() > 9 && url.compare(url.size() - 9, 9, ".manifest") == 0;
+            http_answers[url] = is_signature ? c.signature : is_manifest ? c.manifest : c.package;
+        }
+        std::string log;
+        EXPECT_EQ(check(&log), -1) << c.name;
         EXPECT_EQ(boxes, std::vector<std::string>{failed_download_box("v1.2.0")}) << c.name;
         EXPECT_FALSE(fs::exists(dir / "update")) << c.name;   // nothing written, the empty work folder removed
+        size_t line = log.find("update v1.2.0: ");
+        EXPECT_TRUE(line != std::string::npos && log.find(c.logged, line) != std::string::npos) << c.name << "\n" << log;
         for (const HttpCall& call : http_calls) EXPECT_EQ(call.url.rfind("https://", 0), 0u) << c.name;
     }
     EXPECT_TRUE(starts.empty());

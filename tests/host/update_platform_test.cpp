@@ -93,16 +93,21 @@ TEST(UpdatePlatform, StartsAProgramByItsFullPathInTheGivenFolder) {
     std::filesystem::remove_all(dir, error);
 }
 
+// A release manifest signed with a key made for the test, verified with CNG.
 class SignedPackage : public ::testing::Test {
   protected:
     Platform saved;
     uint8_t key[64];
     std::string package = std::string("PK\x03\x04", 4) + std::string(70000, 'z') + "tail";
+    std::string manifest;
 
     void SetUp() override {
         saved = platform;
         platform = win32_platform();
         ASSERT_EQ(test_key_make(key), 0);
+        uint8_t digest[32];
+        ASSERT_EQ(platform.sha256(reinterpret_cast<const uint8_t*>(package.data()), package.size(), digest), 0);
+        manifest = "qarvex release manifest 1\nversion 1.2.3\nsha256 " + hex(digest, 32) + "\n";
     }
     void TearDown() override { platform = saved; }
 
@@ -112,25 +117,27 @@ class SignedPackage : public ::testing::Test {
         EXPECT_EQ(test_key_sign(digest, rs), 0);
         return der_signature(rs);
     }
-    int32_t valid(const std::string& bytes, const std::string& signature, const uint8_t* public_key, char* hex_out) {
-        return package_signature_valid(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                       reinterpret_cast<const uint8_t*>(signature.data()), signature.size(),
-                                       public_key, hex_out);
+    int32_t valid(const std::string& bytes, const std::string& signature, const uint8_t* public_key,
+                  ReleaseManifest* out) {
+        return manifest_signature_valid(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                        reinterpret_cast<const uint8_t*>(signature.data()), signature.size(),
+                                        public_key, out);
     }
 };
 
-TEST_F(SignedPackage, OnlyAGoodSignatureOfThisPackageByThisKeyIsAccepted) {
-    std::string good = signature_of(package);
-    char digest_hex[65];
-    ASSERT_EQ(valid(package, good, key, digest_hex), 1);
+TEST_F(SignedPackage, OnlyAGoodSignatureOfThisManifestByThisKeyIsAccepted) {
+    std::string good = signature_of(manifest);
+    ReleaseManifest m;
+    ASSERT_EQ(valid(manifest, good, key, &m), 1);
+    EXPECT_EQ(m.version[0], 1);
+    EXPECT_EQ(m.version[1], 2);
+    EXPECT_EQ(m.version[2], 3);
     uint8_t digest[32];
     platform.sha256(reinterpret_cast<const uint8_t*>(package.data()), package.size(), digest);
-    std::string upper = hex(digest, 32);
-    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_EQ(std::string(digest_hex), upper);
+    EXPECT_EQ(hex(m.sha256, 32), hex(digest, 32));
 
-    std::string changed_package = package;
-    changed_package[5000] = 'y';
+    std::string changed_manifest = manifest;
+    changed_manifest[38] = '9';   // the patch number
     std::string flipped = good;
     flipped[good.size() - 1] = char(flipped[good.size() - 1] ^ 0x01);
     uint8_t other_key[64];
@@ -139,29 +146,27 @@ TEST_F(SignedPackage, OnlyAGoodSignatureOfThisPackageByThisKeyIsAccepted) {
         uint8_t first[64];
         std::memcpy(first, key, 64);
         ASSERT_EQ(test_key_make(other_key), 0);
-        other_signature = signature_of(package);
+        other_signature = signature_of(manifest);
         std::memcpy(key, first, 64);
     }
+    const std::string unsigned_text = "version 1.2.3\n";
     struct Case {
         const char* name;
         std::string bytes, signature;
         const uint8_t* key;
     };
     const Case cases[] = {
-        {"wrong package", changed_package, good, key},
-        {"changed signature", package, flipped, key},
-        {"missing signature", package, "", key},
-        {"malformed signature", package, "-----BEGIN SIGNATURE-----", key},
-        {"signature by another key", package, other_signature, key},
-        {"signature checked with another key", package, good, other_key},
-        {"the unset release key", package, good, release_public_key},
+        {"changed manifest", changed_manifest, good, key},
+        {"changed signature", manifest, flipped, key},
+        {"missing signature", manifest, "", key},
+        {"malformed signature", manifest, "-----BEGIN SIGNATURE-----", key},
+        {"signature by another key", manifest, other_signature, key},
+        {"signature checked with another key", manifest, good, other_key},
+        {"the unset release key", manifest, good, release_public_key},
+        {"a signed text that is no manifest", unsigned_text, signature_of(unsigned_text), key},
     };
-    for (const Case& c : cases) {
-        char out[65];
-        EXPECT_EQ(valid(c.bytes, c.signature, c.key, out), 0) << c.name;
-        EXPECT_STREQ(out, "") << c.name;
-    }
-    EXPECT_EQ(valid(package, other_signature, other_key, digest_hex), 1);
+    for (const Case& c : cases) EXPECT_EQ(valid(c.bytes, c.signature, c.key, &m), 0) << c.name;
+    EXPECT_EQ(valid(manifest, other_signature, other_key, &m), 1);
 }
 
 TEST_F(SignedPackage, RawVerificationRejectsAllZeroAndOutOfRangeValues) {

@@ -85,33 +85,69 @@ static std::string answer_with(const std::vector<std::string>& urls) {
     return text + "]}";
 }
 
-TEST(UpdateRules, PackageAndSignatureChoice) {
+TEST(UpdateRules, PackageManifestAndSignatureChoice) {
     const std::string base = "https://example.org/r/";
+    const std::string q = base + "q-1.2.0-portable.zip";
     struct Case {
         std::vector<std::string> urls;
-        std::string package;
-        std::string signature;
+        std::string package, manifest, signature;
     };
     const Case cases[] = {
-        {{base + "q-1.2.0-portable.zip.sig", base + "src.zip", base + "q-1.2.0-portable.zip"},
-         base + "q-1.2.0-portable.zip", base + "q-1.2.0-portable.zip.sig"},
-        {{base + "q-PORTABLE.ZIP", base + "q-portable.zip", base + "q-portable.zip.sig"}, base + "q-PORTABLE.ZIP", ""},
-        {{"-portable.zip", "a-portable.zip"}, "a-portable.zip", ""},   // longer than 13 characters
-        {{base + "q-portable.zip", base + "q-portable.zip.SIG", base + "q-portable.zip.sig.txt"}, base + "q-portable.zip",
-         ""},
-        {{base + "q-portable.zip.sig", base + "q.zip", base + "q-portable.zip2"}, "", ""},
-        {{}, "", ""},
+        {{q + ".manifest.sig", base + "src.zip", q, q + ".manifest"}, q, q + ".manifest", q + ".manifest.sig"},
+        {{base + "q-PORTABLE.ZIP", base + "q-portable.zip", base + "q-portable.zip.manifest"}, base + "q-PORTABLE.ZIP",
+         "", ""},
+        {{"-portable.zip", "a-portable.zip"}, "a-portable.zip", "", ""},   // longer than 13 characters
+        {{q, q + ".sig", q + ".MANIFEST", q + ".manifest.sig.txt"}, q, "", ""},
+        {{q + ".manifest", base + "q.zip", base + "q-portable.zip2"}, "", "", ""},
+        {{}, "", "", ""},
     };
     for (const Case& c : cases) {
         ReleaseAssets assets;
         std::memset(&assets, 'X', sizeof assets);
         choose_release_assets(answer_with(c.urls).c_str(), &assets);
         EXPECT_EQ(std::string(assets.package), c.package);
+        EXPECT_EQ(std::string(assets.manifest), c.manifest);
         EXPECT_EQ(std::string(assets.signature), c.signature);
     }
     EXPECT_EQ(is_package_url("x-Portable.Zip"), 1);
     EXPECT_EQ(is_package_url("-portable.zip"), 0);
     EXPECT_EQ(is_package_url(""), 0);
+}
+
+TEST(UpdateRules, ReleaseManifest) {
+    const std::string hash = "00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF";
+    const std::string head = "qarvex release manifest 1\n";
+    ReleaseManifest m;
+    auto parse = [&](const std::string& text) {
+        std::memset(&m, 0x77, sizeof m);
+        return parse_release_manifest(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &m);
+    };
+    ASSERT_EQ(parse(head + "version 1.20.300\nsha256 " + hash + "\n"), 0);
+    EXPECT_EQ(m.version[0], 1);
+    EXPECT_EQ(m.version[1], 20);
+    EXPECT_EQ(m.version[2], 300);
+    EXPECT_EQ(m.sha256[0], 0x00);
+    EXPECT_EQ(m.sha256[9], 0x99);
+    EXPECT_EQ(m.sha256[31], 0xFF);
+    EXPECT_EQ(parse(head + "version 0.0.999999999\nsha256 " + hash + "\n"), 0);
+    EXPECT_EQ(m.version[2], 999999999);
+    const std::string bad[] = {
+        "",
+        head,
+        "qarvex release manifest 2\nversion 1.2.0\nsha256 " + hash + "\n",
+        head + "version 1.2\nsha256 " + hash + "\n",
+        head + "version 1.2.0.4\nsha256 " + hash + "\n",
+        head + "version v1.2.0\nsha256 " + hash + "\n",
+        head + "version 1.2.-1\nsha256 " + hash + "\n",
+        head + "version 1.2.1000000000\nsha256 " + hash + "\n",
+        head + "version 1.2.0\nsha256 " + hash.substr(1) + "\n",
+        head + "version 1.2.0\nsha256 " + hash + "0\n",
+        head + "version 1.2.0\nsha256 " + hash.substr(0, 63) + "g\n",
+        head + "version 1.2.0\nsha256 " + hash,
+        head + "version 1.2.0\nsha256 " + hash + "\nmore\n",
+        head + "version 1.2.0\r\nsha256 " + hash + "\r\n",
+    };
+    for (const std::string& text : bad) EXPECT_EQ(parse(text), -1) << text;
 }
 
 TEST(UpdateRules, ModeAndSkipDecisions) {

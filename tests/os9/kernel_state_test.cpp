@@ -196,7 +196,7 @@ TEST_F(KernelState, NoHostFileIsPartOfTheRecord) {
     put_string(0x5000, "/nvr/save1");
     A0 = 0x5000;
     D0 = 3;
-    call(I_Create);
+    call(0x83);
     ASSERT_EQ(cpu.flag_c, 0);
     int32_t p = int32_t(D0);
     ASSERT_NE(path_table[p].nvr_file, 0);

@@ -168,5 +168,5 @@ class KernelTest : public ::testing::Test {
     }
 
   private:
-    int (*saved_reader)(const char*, uint8_t**, uint32_t*) = nullptr;
+    int (*saved_reader)(const char*, uint32_t, uint8_t**, uint32_t*) = nullptr;
 };

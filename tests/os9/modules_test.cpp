@@ -1,11 +1,13 @@
 // The module directory, loading modules from the disc and placing the main module.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
 
 #include "runtime/os9/calls.h"
+#include "tests/cdi/disc_fixture.h"
 #include "tests/os9/kernel_support.h"
 #include "tests/support/fatal_capture.h"
 
@@ -15,7 +17,7 @@ static std::map<std::string, std::vector<uint8_t>>& disc_files() {
     return files;
 }
 
-static int read_test_disc(const char* name, uint8_t** buffer, uint32_t* size) {
+static int read_test_disc(const char* name, uint32_t, uint8_t** buffer, uint32_t* size) {
     auto found = disc_files().find(name);
     if (found == disc_files().end()) return -1;
     *size = uint32_t(found->second.size());
@@ -283,4 +285,35 @@ TEST_F(MainModule, AMainModuleThatDoesNotFitIsFatal) {
     EXPECT_EQ(fatal_message_of([&] { load_main_module(bad.data(), uint32_t(bad.size())); }),
               "main module refused: its entry lies outside it");
     EXPECT_EQ(module_count, 0);
+}
+
+// Module files read from a builder disc through the real reader: a size is
+// the disc's word and is checked against the memory the file would go into
+// before anything is allocated or read.
+TEST_F(KernelTest, LoadRefusesAModuleFileLargerThanItsPlaceBeforeReadingIt) {
+    // root offset 88: the first file's record; 136: the second's.
+    std::string bin = build_disc("huge_modules",
+                                 "file huge\n bytes 100\nend\nfile cdi_bumper\n bytes 100\nend\n"
+                                 "patch 19 102 ff ff ff f0\npatch 19 150 00 02 00 01\n");
+    ASSERT_EQ(disc_open(bin.c_str()), 0);
+    struct Case {
+        const char* name;
+        const char* logged;
+    } cases[] = {
+        {"/cd/huge", "disc: file huge (4294967280 bytes) is larger than the 14417920 bytes that can hold it"},
+        {"cdi_bumper", "disc: file cdi_bumper (131073 bytes) is larger than the 131072 bytes that can hold it"},
+    };
+    for (const Case& c : cases) {
+        put_string(0x5000, c.name);
+        A0 = 0x5000;
+        LogCapture log;
+        auto start = std::chrono::steady_clock::now();
+        call(0x01);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
+        EXPECT_EQ(cpu.flag_c, 1) << c.name;
+        EXPECT_EQ(D1 & 0xFFFF, 216u) << c.name;
+        EXPECT_NE(log.text().find(c.logged), std::string::npos) << c.name << ": " << log.text();
+        EXPECT_EQ(module_count, 0) << c.name;
+    }
+    disc_open(nullptr);
 }

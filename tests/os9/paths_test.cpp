@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "runtime/os9/calls.h"
@@ -265,19 +266,44 @@ TEST_F(Paths, AStateLoadOrCrashInTheMiddleLeavesTheOldSave) {
 
 static int32_t refuse_replace(const char*, const char*) { return -1; }
 
-TEST_F(Paths, AFailedWriteBackIsAnErrorAndKeepsTheOldFile) {
+// A save that does not reach the disk is an error to the game and a log line
+// with the file and the reason for the player.
+TEST_F(Paths, AFailedWriteBackIsAnErrorKeepsTheOldFileAndIsLogged) {
     write_host_file("vorn2.nvri", "old");
     int32_t p = open("/nvr/vorn2.nvri", 3);
     EXPECT_EQ(write(p, "new!"), 4);
     host_services.replace_file = refuse_replace;
+    const std::string host_name = saves.string() + "/nvr_vorn2.nvri";   // as the kernel forms it
+    LogCapture refused;
     EXPECT_EQ(close(p), -245);
     EXPECT_EQ(path_table[p].type, path_free);
     EXPECT_EQ(read_host_file("vorn2.nvri"), "old");
     EXPECT_FALSE(temporary_files_left());
+    EXPECT_NE(refused.text().find("NVR file " + host_name + " was not written: it could not replace the file"),
+              std::string::npos)
+        << refused.text();
+    host_services.replace_file = default_host_services().replace_file;
+
+    // The folder gone between the open and the close: the temporary cannot be made.
+    p = open("/nvr/vorn2.nvri", 3);
+    EXPECT_EQ(write(p, "new!"), 4);
+    std::filesystem::path moved = saves.string() + "_moved";
+    std::filesystem::rename(saves, moved);
+    LogCapture gone;
+    EXPECT_EQ(close(p), -245);
+    std::filesystem::rename(moved, saves);
+    EXPECT_NE(gone.text().find("NVR file " + host_name + " was not written: cannot create " + host_name + "~: "),
+              std::string::npos)
+        << gone.text();
+    EXPECT_EQ(read_host_file("vorn2.nvri"), "old");
 
     // A saves folder that cannot be written: the create itself fails.
     std::snprintf(nvr_folder, sizeof nvr_folder, "%s", (saves / "missing").string().c_str());
+    LogCapture create;
     EXPECT_EQ(open("/nvr/vorn2.nvri", 3, true), -216);
+    EXPECT_NE(create.text().find("NVR file " + (saves / "missing").string() + "/nvr_vorn2.nvri cannot be created: "),
+              std::string::npos)
+        << create.text();
 }
 
 TEST_F(Paths, ReadingDoesNotRewriteTheFile) {
@@ -418,28 +444,41 @@ TEST_F(Paths, NvrStatus) {
     EXPECT_EQ(getstat(9, SS_Size), -201);
 }
 
-TEST_F(Paths, FreeSpaceCountsTheGamesSaveFiles) {
+// The answer counts the game's save files that are in the saves folder, not
+// the names this run happens to have touched: a save under any name the
+// game's rule accepts counts from the start, and after a restart too.
+TEST_F(Paths, FreeSpaceCountsTheGamesSaveFilesInTheSavesFolder) {
     int32_t device = open("/nvr", 0x81);
     EXPECT_EQ(getstat(device, 0x43), 0);
     EXPECT_EQ(D2, 8192u);
     write_host_file("vorn1.nvri", std::string(98, 's'));
     EXPECT_EQ(getstat(device, 0x43), 0);
     EXPECT_EQ(D2, 8030u);
-    // Names the game's rule refuses are no save files of it.
+    // Names the game's rule refuses, temporaries and folders are no save files of it.
     write_host_file("vorn2.nvr", std::string(500, 's'));
     write_host_file("notes", std::string(500, 's'));
+    write_host_file("vorn2.nvri~", std::string(500, 's'));
+    write_host_file("vorn2.nvri.bak", std::string(500, 's'));
+    write_host_file("bad name.nvri", std::string(500, 's'));
+    std::filesystem::create_directories(saves / "nvr_folder.nvri");
+    std::ofstream(saves / "vorn3.nvri", std::ios::binary) << std::string(500, 's');   // no "nvr_" before it
     EXPECT_EQ(getstat(device, 0x43), 0);
     EXPECT_EQ(D2, 8030u);
-    // A save-file name the game has used counts from then on.
+    // A save under another name counts before the game has opened it.
     write_host_file("gloam7.nvri", std::string(36, 's'));
     EXPECT_EQ(getstat(device, 0x43), 0);
-    EXPECT_EQ(D2, 8030u);
-    EXPECT_EQ(open("/nvr/Gloam7.nvri", 1), 4);
+    EXPECT_EQ(D2, 8030u - 100);
+    EXPECT_EQ(getstat(device, 0x43), 0);
+    // After a restart the same.
+    os9_init();
+    device = open("/nvr", 1);
     EXPECT_EQ(getstat(device, 0x43), 0);
     EXPECT_EQ(D2, 8030u - 100);
+    write_host_file("vorn3.nvri", std::string(100, 's'));
+    EXPECT_EQ(open("/nvr/vorn3.nvri", 1), 4);
     EXPECT_EQ(getstat(4, 0x43), 0);   // on a file's path too
-    EXPECT_EQ(D2, 8030u - 100);
-    write_host_file("vorn3.nvri", std::string(8000, 's'));
+    EXPECT_EQ(D2, 8030u - 100 - 164);
+    write_host_file("vorn2.nvri", std::string(8000, 's'));
     EXPECT_EQ(getstat(device, 0x43), 0);
     EXPECT_EQ(D2, 0u);
 }

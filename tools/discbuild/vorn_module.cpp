@@ -33,7 +33,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_data_field, "below", 4, 4, "lib_setup_a5: the global area"},
     {vorn_data_field, "jump_table_image", 8, 0, "lib_setup_a5: copied to A5 + 32 (above - 32 bytes)"},
     // Globals the native code reads.
-    {vorn_global, "palette_buffer", -10578, 384, "read_bg_cycle_colors: colours 112 to 127 (the loaders)"},
+    {vorn_global, "palette_buffer", -10578, 384, "read_bg_cycle_colors: colours 112 to 127; convert_palette (the loaders)"},
     {vorn_global, "hero_draw_count", -10180, 4, "draw_sprite_flash, draw_sprite_flash_mirrored: first colour"},
     {vorn_global, "sprite_cycle_first", -9508, 8, "cycle_sprite_colors (set by the stream)"},
     {vorn_global, "sprite_cycle_period", -9500, 8, "cycle_sprite_colors (set by the stream)"},
@@ -104,6 +104,29 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "effect_lengths", -4748, 6, "load_effects, play_sound (set by the stream)"},
     {vorn_global, "effect_block_offsets", -4512, 28, "ac_process (set by the stream)"},
     {vorn_global, "dark_room_table", -14066, 16, "set_dark_room (set by the stream)"},
+    {vorn_global, "pf_height_table", -13400, 72, "init_playfield_size: level heights in screens (set by the stream)"},
+    {vorn_global, "pf_width_table", -13328, 72, "init_playfield_size: level widths in screens (set by the stream)"},
+    {vorn_global, "dark_room", -10194, 1, "back_on_playfield (set_dark_room)"},
+    {vorn_global, "hero_macro_16", -6554, 4, "init_vorn: the hero's action macros from here to A5-6464 (set by the stream)"},
+    {vorn_global, "hero_macro_15", -6550, 4, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_14", -6546, 6, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_13", -6540, 6, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_12", -6534, 6, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_11", -6528, 6, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_10", -6522, 8, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_9", -6514, 10, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_8", -6504, 4, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_7", -6500, 8, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_6", -6492, 8, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_4", -6484, 6, "init_vorn (set by the stream)"},
+    {vorn_global, "hero_macro_2", -6478, 10, "init_vorn: the walking macro (set by the stream)"},
+    {vorn_global, "hero_macro_0", -6468, 4, "init_vorn (set by the stream)"},
+    {vorn_global, "walk_step_parity", -6590, 4, "check_map_while_walking (set by the stream)"},
+    {vorn_global, "macro_block_buf", -8802, 4, "init_sprite_macros (align_buffers_and_tables)"},
+    {vorn_global, "hero_graphics", -8850, 4, "init_vorn (align_buffers_and_tables)"},
+    {vorn_global, "pf_map", -8794, 4, "the map cell readers and writers (align_buffers_and_tables)"},
+    {vorn_global, "pf_line_table", -8790, 4, "init_playfield, reinit_lct_B (align_buffers_and_tables)"},
+    {vorn_global, "pf_map_width", -5424, 4, "the map cell readers and writers (init_playfield_size)"},
     {vorn_global, "pf_entry_table", -13256, 150, "main: the overworld's entries (set by the stream)"},
     {vorn_global, "pf_exit_table", -13106, 1160, "main: the playfields' exits (set by the stream)"},
     {vorn_global, "pf_exit_base", -11946, 72, "main: the first exit per playfield (set by the stream)"},
@@ -220,17 +243,19 @@ std::array<uint8_t, 16> vorn_default_sound_to_effect() {
 std::array<uint8_t, 6> vorn_default_effect_lengths() { return {2, 1, 3, 2, 4, 1}; }
 
 std::vector<uint32_t> vorn_default_fct_words(int plane) {
-    // Plane A's FCT sets both planes to CLUT7 coding, plane A never
-    // transparent and plane B transparent on its key colour (video black),
-    // without mixing, plane A in front and a black backdrop.
+    // Plane A's FCT sets both planes to CLUT7 coding, plane A transparent on
+    // its key colour (true black, the colour the playfield's empty sprite
+    // pages show) and plane B on its own (video black), without mixing,
+    // plane A in front and a black backdrop.
     std::vector<uint32_t> words(12, 0x10000000u);
     if (plane == 0) {
         words[0] = 0xC0000303u;
-        words[1] = 0xC1800108u;
+        words[1] = 0xC1800101u;
         words[2] = 0xC6101010u;
         words[3] = 0xC9000000u;
         words[4] = 0xD8000000u;
         words[5] = 0xC2000000u;
+        words[7] = 0xC4000000u;
     }
     return words;
 }
@@ -245,6 +270,14 @@ std::vector<uint16_t> vorn_default_cursor_pattern() {
     std::vector<uint16_t> pattern;
     for (int i = 0; i < 16; i++) pattern.push_back(uint16_t(0xFFFFu << i));
     return pattern;
+}
+
+std::vector<std::vector<uint16_t>> vorn_default_hero_macros() {
+    // From A5-6554 up: the macros of ids 16, 15, 14, 13, 12, 11, 10, 9, 8,
+    // 7, 6, 4 (and 5), 2 (walking) and 0, each filling its room.
+    return {{7, 999},         {6, 999},          {5, 4, 999},        {3, 1, 999},    {1, 0, 999},
+            {22, 23, 999},    {19, 20, 21, 999}, {15, 16, 17, 18, 999}, {14, 999},   {11, 12, 13, 999},
+            {8, 9, 10, 999},  {6, 7, 999},       {2, 3, 4, 5, 999},  {0, 999}};
 }
 
 std::vector<uint8_t> vorn_default_initial_data() {
@@ -331,6 +364,14 @@ std::vector<uint8_t> vorn_default_initial_data() {
     std::vector<uint8_t> bases;
     for (int8_t b : vorn_default_exit_bases()) bases.push_back(uint8_t(b));
     vorn_stream_literal(stream, offset_of("pf_exit_base"), bases);
+    // The levels' heights, then their widths, in screens (the two tables lie
+    // one after the other).
+    std::vector<uint8_t> sizes(144, 1);
+    for (const VornLevelSize& l : vorn_default_level_sizes()) {
+        sizes[size_t(l.pf)] = uint8_t(l.height);
+        sizes[72 + size_t(l.pf)] = uint8_t(l.width);
+    }
+    vorn_stream_literal(stream, offset_of("pf_height_table"), sizes);
     auto names = [](std::initializer_list<std::pair<const char*, size_t>> fields) {
         std::vector<uint8_t> bytes;
         for (auto [text, size] : fields) {
@@ -362,24 +403,43 @@ std::vector<uint8_t> vorn_default_initial_data() {
     for (uint32_t i = 0; i < 7; i++) offsets.push_back(2304 * i);
     vorn_stream_literal(stream, offset_of("effect_block_offsets"), words(offsets));
 
+    // The hero's action macros, A5-6554 up to A5-6464, each in its room, and
+    // the walking parity.
+    std::vector<uint8_t> macros;
+    for (const std::vector<uint16_t>& macro : vorn_default_hero_macros())
+        for (uint16_t w : macro) {
+            macros.push_back(uint8_t(w >> 8));
+            macros.push_back(uint8_t(w));
+        }
+    vorn_stream_literal(stream, offset_of("hero_macro_16"), macros);
+    vorn_stream_literal(stream, offset_of("walk_step_parity"), be32(vorn_default_walk_step_parity));
+
     std::vector<uint8_t> header;
-    vorn_stream_header(header, below, 0, 29);
+    vorn_stream_header(header, below, 0, 32);
     header.insert(header.end(), stream.begin(), stream.end());
     return header;
 }
 
 std::vector<VornPlace> vorn_default_entries() {
-    return {{2, 10, 30, 0, 0}, {1, -3, 25, 8, 2}, {1, 40, 12, 16, 0}, {2, 5, 5, 0, 0}};
+    // Entry 4: the level three screens wide, its view 40 cells in.
+    return {{2, 10, 30, 0, 0}, {1, -3, 25, 8, 2}, {1, 40, 12, 16, 0}, {2, 5, 5, 0, 0}, {5, 150, 40, 40, 0}};
 }
 
 std::vector<VornPlace> vorn_default_exits() {
-    // Playfield 1's six exits from record 0, playfield 2's from record 6;
-    // exit 2 of playfield 1 leads back into it.
-    return {{2, 1, 1, 0, 0}, {2, 90, 1, 60, 0}, {1, 70, 33, 24, -4}, {3, 2, 2, 0, 0},
-            {3, 2, 50, 0, 30}, {4, 10, 10, 0, 0}, {1, 3, 3, 0, 0}, {1, 6, 6, 0, 0}};
+    // Playfield 1's six exits from record 0, playfield 2's (and 3's and 4's)
+    // from record 6, playfield 5's from record 8; exit 2 of playfield 1 leads
+    // back into it, exit 1 of playfield 5 into the tall playfield 4, 70 cells
+    // down.
+    return {{2, 1, 1, 0, 0},   {2, 90, 1, 60, 0}, {1, 70, 33, 24, -4}, {3, 2, 2, 0, 0}, {3, 2, 50, 0, 30},
+            {4, 10, 10, 0, 0}, {1, 3, 3, 0, 0},   {1, 6, 6, 0, 0},     {1, 4, 4, 0, 0}, {4, 20, 100, 0, 70}};
 }
 
-std::vector<int8_t> vorn_default_exit_bases() { return {0, 0, 6, 6, 6}; }
+std::vector<int8_t> vorn_default_exit_bases() { return {0, 0, 6, 6, 6, 8}; }
+
+std::vector<VornLevelSize> vorn_default_level_sizes() {
+    // Every other level is one screen.
+    return {{2, 2, 1}, {4, 1, 3}, {5, 3, 1}};
+}
 
 std::vector<uint8_t> vorn_default_dark_rooms() { return {4, 9}; }
 

@@ -69,6 +69,11 @@ std::vector<uint8_t> vorn_default_help_script();
 std::array<uint8_t, 2> vorn_default_help_script_idle();
 std::vector<uint8_t> vorn_default_demo_record();
 std::string vorn_default_death_text();
+// The hero's 14 action macros as they lie from A5-6554 to A5-6464 (ids 16,
+// 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 4 and 5, 2, 0), each ended by 999 and
+// filling its room, and walk_step_parity's value at start.
+std::vector<std::vector<uint16_t>> vorn_default_hero_macros();
+inline constexpr uint32_t vorn_default_walk_step_parity = 0;
 
 // The synthetic game's playfield tables: pf_entry records (playfield, hero x,
 // hero y, view x, view y) of the overworld's entries and of the exits, the
@@ -80,6 +85,13 @@ std::vector<VornPlace> vorn_default_entries();
 std::vector<VornPlace> vorn_default_exits();
 std::vector<int8_t> vorn_default_exit_bases();
 std::vector<uint8_t> vorn_default_dark_rooms();
+// The levels' sizes in screens (pf_width_table, pf_height_table): the ones
+// listed, every other level one screen wide and high.
+struct VornLevelSize {
+    int16_t pf;
+    int8_t width, height;
+};
+std::vector<VornLevelSize> vorn_default_level_sizes();
 
 // The names of the real-time files in the module data: the data file, the
 // picture file, and the data file's three names for reopening.

@@ -1,0 +1,566 @@
+// Entering playfields end to end, headless and native, on a builder disc with
+// the synthetic main module: the real start-up and main load the resident
+// data and the world, the overworld's double chooses entry 4 (playfield 5,
+// three screens wide, the view 40 cells in), and the real loader, playfield,
+// demo_playfield, geometry and line table prepare the level. The visit is
+// this program's drop_sprite: it notes what the entry left in guest memory,
+// classifies the hero's cell with the real get_sprite_block, brings the
+// display back with the real back_on_playfield, shows each of plane A's
+// cleared pages for 15 fields (frame dumps of those 30 fields) and ends with
+// exit 1. main takes playfield 5's exit 1 into playfield 4 (three screens
+// high, the view 70 cells down), whose visit is shown the same way and ends
+// with -1; main goes back to the overworld, where the next choice quits. The
+// frames are checked against the images and palettes this test made: plane B
+// shows the level's window through plane A's empty pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/core/display_setup.h"
+#include "game/core/field_wait.h"
+#include "game/lib/bindings.h"
+#include "game/lib/globals.h"
+#include "game/playfield/map_cells.h"
+#include "game/playfield/playfield_entry.h"
+#include "host/host_main.h"
+#include "host/log.h"
+#include "host/options.h"
+#include "host/present.h"
+#include "runtime/cdi/disc.h"
+#include "runtime/cdi/video.h"
+#include "runtime/host_services.h"
+#include "runtime/machine/dispatch.h"
+#include "runtime/machine/log.h"
+#include "runtime/machine/translated.h"
+#include "tests/host/host_test_support.h"
+#include "tools/discbuild/discbuild.h"
+#include "tools/discbuild/vorn_module.h"
+
+using namespace host_test;
+
+namespace {
+
+// ---- the two levels ---------------------------------------------------------
+
+constexpr uint32_t sector_bytes = 2048;
+constexpr uint32_t image_bytes_total = 1152 * 240;   // both levels: 276,480 bytes, 135 sectors
+constexpr uint32_t image_sectors = image_bytes_total / sector_bytes;
+constexpr uint32_t phase_one_image_sectors = 60;
+constexpr uint32_t wide_entry = 4;                   // vorn_default_entries(): playfield 5
+constexpr uint32_t wide_pf = 5, tall_pf = 4;
+constexpr uint32_t page_fields = 15;                 // each page of plane A is shown this long
+
+struct Level {
+    uint32_t pf;
+    uint32_t stride, lines;
+    uint32_t hero_x, hero_y;   // map cells: the hero's start (main adds 1 to the record's y)
+    uint8_t hero_cell;
+};
+const Level wide = {wide_pf, 1152, 240, 150, 41, 74};
+const Level tall = {tall_pf, 384, 720, 20, 101, 48};
+
+// The wide level: vertical stripes 4 pixels wide, no index repeating within
+// 127 stripes. The tall one: horizontal bands 4 lines high, four columns
+// across. Indices 1 to 127: none is plane B's key colour.
+uint8_t wide_index(uint32_t, uint32_t column) { return uint8_t(1 + (column / 4) * 5 % 127); }
+uint8_t tall_index(uint32_t line, uint32_t column) { return uint8_t(1 + ((line / 4) * 3 + column / 96) % 127); }
+uint8_t image_index(const Level& l, uint32_t line, uint32_t column) {
+    return l.pf == wide_pf ? wide_index(line, column) : tall_index(line, column);
+}
+
+// Each level's 128 colours, in video range and away from the key colours.
+uint32_t level_colour(const Level& l, uint32_t i) {
+    uint32_t m = l.pf == wide_pf ? 53 : 71;
+    return (20 + (i * m) % 212) << 16 | (20 + (i * 29 + m) % 212) << 8 | (20 + (i * 101) % 212);
+}
+
+std::string image_part(const Level& l, uint32_t first_sector, uint32_t sectors) {
+    std::string bytes;
+    for (uint32_t at = first_sector * sector_bytes; at < (first_sector + sectors) * sector_bytes; at++)
+        bytes += char(image_index(l, at / l.stride, at % l.stride));
+    return bytes;
+}
+
+// The record sector that carries the palette: bytes 4 to 387 the colours.
+std::string palette_sector(const Level& l) {
+    std::string b(sector_bytes, '\0');
+    for (uint32_t i = 0; i < 128; i++) {
+        uint32_t c = level_colour(l, i);
+        b[4 + 3 * i] = char(c >> 16);
+        b[5 + 3 * i] = char(c >> 8);
+        b[6 + 3 * i] = char(c);
+    }
+    return b;
+}
+
+// The map: free cells, the hero's start cell holding its code.
+uint32_t map_width_of(const Level& l) { return l.stride / 4; }
+std::string map_bytes(const Level& l) {
+    std::string m(9 * sector_bytes, '\0');
+    m[l.hero_y * map_width_of(l) + l.hero_x] = char(l.hero_cell);
+    return m;
+}
+
+void put32(std::string& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; k++) b[at + size_t(k)] = char(uint8_t(v >> (24 - 8 * k)));
+}
+
+// No graphics keys: the key list ends at once.
+std::string key_list_bytes() {
+    std::string b(sector_bytes, '\0');
+    put32(b, 0, 0xFFFFFFFFu);
+    return b;
+}
+
+// Plane A's colours in the resident record's palette block (long k for FCT A
+// entry 12 + k): colour 0, the empty pages' colour, is true black, plane A's
+// key colour; the others are bright.
+std::string plane_A_palette_bytes() {
+    std::string b(sector_bytes, '\0');
+    for (uint32_t k = 0; k < 130; k++) {
+        uint32_t reg = k < 65 ? k - 1 : k - 66;
+        uint32_t colour = (k == 1 || k == 66) ? 0 : 0xE0E0E0u - k;
+        put32(b, 4 * k, (k == 0 || k == 65) ? 0x10000000u : (0x80u + reg) << 24 | colour);
+    }
+    return b;
+}
+
+// Two projectile image sets for the records entered from the map.
+std::string image_set_bytes() {
+    std::string b(sector_bytes, '\0');
+    put32(b, 4, 0x100);
+    put32(b, 8, 0x100);
+    return b;
+}
+
+std::string level_record(const Level& l, const std::string& tag, bool from_map) {
+    std::string d = "  goto " + std::to_string(201 + 192 * l.pf) + "\n";
+    // Phase one: the key list, projectile data, the cycling ranges, the map,
+    // the image's first sectors, the palette with the trigger.
+    d += "  sectors 1 ch 0 sm data include keys.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
+    d += "  sectors 9 ch 3 sm data include map_" + tag + ".bin\n";
+    d += "  sectors " + std::to_string(phase_one_image_sectors) + " ch 4 sm video include image_" + tag + "_1.bin\n";
+    d += "  sectors 1 ch 4 sm data+trigger include palette_" + tag + ".bin\n  skip 2\n";
+    // Phase two: graphics blocks, collision blocks, the rest of the image.
+    d += "  sectors 1 ch 0 sm data\n  sectors 3 ch 1 sm data\n";
+    d += "  sectors " + std::to_string(image_sectors - phase_one_image_sectors - 1) + " ch 4 sm video include image_" +
+         tag + "_2.bin\n";
+    d += "  record 1 ch 4 sm video include image_" + tag + "_3.bin\n";
+    // From the map a second record: projectile records, image sets, tools.
+    if (from_map) d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data\n";
+    return d;
+}
+
+std::string disc_description() {
+    std::string d = "file cdi_vorn\n  vorn\nend\n";
+    d += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n";
+    d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n  record 1 ch 1 sm video\n";   // the world
+    d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
+         "  sectors 2 ch 2 sm data\n  sectors 1 ch 3 sm data\n  sectors 2 ch 4 sm data\n  sectors 1 ch 5 sm data\n"
+         "  record 1 ch 6 sm data\n";   // the resident data
+    d += level_record(tall, "tall", false);
+    d += level_record(wide, "wide", true);
+    d += "end\n";
+    d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
+    return d;
+}
+
+// ---- what the visits found ---------------------------------------------------------
+
+struct Visit {
+    uint32_t pf_number = 0;
+    std::vector<uint32_t> args;   // drop_sprite's six
+    std::vector<int32_t> geometry;   // as geometry_of lists it
+    uint8_t env_mode = 0;
+    int32_t scroll_x = 0, scroll_y = 0, x = 0, y = 0;
+    uint32_t lct_page = 0, text_buffer = 0, plane_B_buf0 = 0;
+    std::vector<uint32_t> line_table;   // pf_height entries, at most 720
+    uint32_t plane_A_nonzero = 0;         // bytes of the block (head and both pages) not 0
+    uint32_t fct_A_entry_5 = 0;
+    std::vector<uint8_t> hero_block;      // get_sprite_block at the hero's start
+    uint32_t hero_cell = 0, cell_right = 0;
+    uint64_t first_dump = 0;              // the field of the first wait's end
+    uint32_t page_shown = 0;              // page_A after the flip to page 1
+};
+
+struct Observed {
+    std::vector<std::string> calls;
+    std::vector<Visit> visits;
+};
+Observed seen;
+std::vector<uint32_t> entries_chosen;
+
+Visit& visit() { return seen.visits.back(); }
+
+void observe_entry() {
+    Visit v;
+    v.pf_number = pf_number;
+    for (int k = 1; k <= 6; k++) v.args.push_back(arg(k));
+    v.geometry = {pf_scroll_y_max,         pf_scroll_x_max,         int32_t(pf_env_index),
+                  int32_t(pf_map_height),  int32_t(pf_height_cells), int32_t(pf_height),
+                  int32_t(pf_map_width),   int32_t(pf_width_cells),  int32_t(pf_stride)};
+    v.env_mode = pf_env_mode;
+    v.scroll_x = pf_scroll_x;
+    v.scroll_y = pf_scroll_y;
+    v.x = pf_x;
+    v.y = pf_y;
+    v.lct_page = pf_lct_page;
+    v.text_buffer = text_buffer;
+    v.plane_B_buf0 = plane_B_buf0;
+    for (uint32_t i = 0; i < std::min<uint32_t>(pf_height, 720); i++) v.line_table.push_back(read32(pf_line_table + 4 * i));
+    for (uint32_t i = 0; i < 32 + 2 * 99840; i++) v.plane_A_nonzero += read8(plane_A_buf0 + i) != 0;
+    v.fct_A_entry_5 = fct_table[uint32_t(fct_A)].entries[5];
+    seen.visits.push_back(v);
+}
+
+}  // namespace
+
+// ---- the routines of later subsystems -------------------------------------------
+
+#define PLAIN_DOUBLE(name)                      \
+    ROUTINE_DECL(test_##name, name##_at);       \
+    ROUTINE(test_##name)                        \
+        COUNT(1);                               \
+        seen.calls.push_back(#name);            \
+        RTS();                                  \
+    END_ROUTINE(test_##name)
+
+PLAIN_DOUBLE(sattenuation)
+PLAIN_DOUBLE(play_bumper)
+PLAIN_DOUBLE(init_audio)
+PLAIN_DOUBLE(play_title)
+PLAIN_DOUBLE(load_menu_icons)
+PLAIN_DOUBLE(setup_projectile_types)
+PLAIN_DOUBLE(verify_save_space)
+PLAIN_DOUBLE(set_life_hearts)
+PLAIN_DOUBLE(init_map)
+PLAIN_DOUBLE(play_overworld_music)
+PLAIN_DOUBLE(stop_overworld_music)
+PLAIN_DOUBLE(noshow_label)
+PLAIN_DOUBLE(prepare_mod_dir)
+PLAIN_DOUBLE(load_tool_imagery)
+PLAIN_DOUBLE(clear_area_experiences)
+PLAIN_DOUBLE(move_map)
+PLAIN_DOUBLE(clean_disc)
+
+// do_mmenu_code(): no game is started; D0 = 0 as gc_show leaves it.
+ROUTINE_DECL(test_do_mmenu_code, do_mmenu_code_at);
+ROUTINE(test_do_mmenu_code)
+    COUNT(1);
+    seen.calls.push_back("do_mmenu_code");
+    D0 = 0;
+    RTS();
+END_ROUTINE(test_do_mmenu_code)
+
+// scroll_world(): the next entry chosen; with none left the player quits.
+ROUTINE_DECL(test_scroll_world, scroll_world_at);
+ROUTINE(test_scroll_world)
+    COUNT(1);
+    seen.calls.push_back("scroll_world");
+    if (entries_chosen.empty()) {
+        push32(0);
+        CALL(lib_exit);
+    }
+    D0 = entries_chosen.front();
+    entries_chosen.erase(entries_chosen.begin());
+    RTS();
+END_ROUTINE(test_scroll_world)
+
+ROUTINE_DECL(test_quit_game, quit_game_at);
+ROUTINE(test_quit_game)
+    COUNT(1);
+    seen.calls.push_back("quit_game");
+    push32(arg(1));
+    CALL(lib_exit);
+    RTS();
+END_ROUTINE(test_quit_game)
+
+// install_palette(fct, colours, block): 128 colours as colour-load
+// instructions into longs 1-64 and 66-129 of the block, then into FCT
+// entries 13-76 and 78-141.
+ROUTINE_DECL(test_install_palette, install_palette_at);
+ROUTINE(test_install_palette)
+    COUNT(1);
+    seen.calls.push_back("install_palette");
+    link_a6(0);
+    for (uint32_t i = 0; i < 64; i++) {
+        uint32_t rgb = frame_arg(2), block = frame_arg(3);
+        auto colour = [&](uint32_t n) {
+            return uint32_t(read8(rgb + 3 * n)) << 16 | uint32_t(read8(rgb + 3 * n + 1)) << 8 | read8(rgb + 3 * n + 2);
+        };
+        write32(block + 4 + 4 * i, (0x80u + i) << 24 | colour(i));
+        write32(block + 264 + 4 * i, (0x80u + i) << 24 | colour(64 + i));
+    }
+    push_args({video_path, frame_arg(1), 13, 64, frame_arg(3) + 4});
+    CALL(dc_write_fct);
+    A7 += 20;
+    push_args({video_path, frame_arg(1), 78, 64, frame_arg(3) + 264});
+    CALL(dc_write_fct);
+    unlink_a6();
+    RTS();
+END_ROUTINE(test_install_palette)
+
+// drop_sprite(music, with_enemies, x, y, restarted, raft_arg): the visit as
+// far as the entry shows it. D7 counts the fields of each page.
+ROUTINE_DECL(test_drop_sprite, drop_sprite_at);
+ROUTINE(test_drop_sprite)
+    COUNT(1);
+    seen.calls.push_back("drop_sprite");
+    observe_entry();
+    save_registers(reg_d7);
+    // The hero's cell, as the frame loop classifies it.
+    push_args({uint32_t(visit().args[2]), uint32_t(visit().args[3]), uint32_t(hero_block_info.address())});
+    CALL(get_sprite_block);
+    A7 += 12;
+    for (uint32_t i = 0; i < 32; i++) visit().hero_block.push_back(read8(hero_block_info.address() + i));
+    push_args({visit().args[2], visit().args[3]});
+    CALL(old_get_sprite_block);
+    A7 += 8;
+    visit().hero_cell = D0;
+    push_args({visit().args[2] + 1, visit().args[3]});
+    CALL(old_get_sprite_block);
+    A7 += 8;
+    visit().cell_right = D0;
+    // The display back, page 0 shown, then page 1, each for 15 fields, dumped.
+    push32(0);
+    CALL(back_on_playfield);
+    A7 += 4;
+    push_args({video_path, lct_A_head, 2, lct_A0, 0});
+    CALL(dc_llnk);
+    A7 += 20;
+    page_A = 0;
+    host_options.dump_every = 1;
+    host_options.dump_from = int32_t(presented_count + 1);
+    visit().first_dump = presented_count + 1;
+    D7 = 2 * page_fields;
+  LOOP(fields);
+    CALL(wait_for_line_event);
+    D7 -= 1;
+    if (D7 != page_fields) goto next_field;
+    CALL(flip_A);
+  next_field:
+    if (D7 != 0) AGAIN(fields);
+    host_options.dump_every = 0;
+    visit().page_shown = page_A;
+    restore_registers(reg_d7);
+    D0 = seen.visits.size() == 1 ? 1 : uint32_t(-1);
+    RTS();
+END_ROUTINE(test_drop_sprite)
+
+namespace {
+
+// ---- the frames as this test expects them --------------------------------------
+
+uint32_t shown_channel(uint32_t c) { return uint32_t(std::clamp((int32_t(c) - 16) * 255 / 219, 0, 255)); }
+uint32_t shown(uint32_t colour) {
+    return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
+           shown_channel(colour & 0xFF);
+}
+
+// The field: the head tables' two rows (contrast 0) are black; row r shows
+// line r - 2 of the window at full contrast: plane B's image from the scroll
+// on in the level's colours, seen through plane A's empty page.
+std::vector<uint32_t> expected_frame(const Level& l, uint32_t scroll_x, uint32_t scroll_y) {
+    std::vector<uint32_t> frame(size_t(frame_width) * frame_height, 0);
+    for (uint32_t row = 2; row < uint32_t(frame_height); row++)
+        for (uint32_t x = 0; x < uint32_t(frame_width); x++)
+            frame[size_t(row) * frame_width + x] =
+                shown(level_colour(l, image_index(l, scroll_y + row - 2, scroll_x + x / 2)));
+    return frame;
+}
+
+std::vector<uint32_t> read_dump(const fs::path& path) {
+    std::string bytes = file_text(path);
+    std::vector<uint32_t> pixels;
+    if (bytes.size() != 54 + size_t(frame_width) * frame_height * 4 || bytes[0] != 'B' || bytes[1] != 'M')
+        return pixels;
+    for (size_t i = 54; i + 3 < bytes.size(); i += 4)
+        pixels.push_back(uint32_t(uint8_t(bytes[i])) | uint32_t(uint8_t(bytes[i + 1])) << 8 |
+                         uint32_t(uint8_t(bytes[i + 2])) << 16 | uint32_t(uint8_t(bytes[i + 3])) << 24);
+    return pixels;
+}
+
+class PlayfieldEntryEndToEnd : public ::testing::Test {
+  protected:
+    // The program runs once, in the first test's set-up, for all of them.
+    static void run_program() {
+        ran = true;
+        dir = fresh_folder("playfield_entry");
+        fs::path program = dir / "program";
+        fs::create_directories(program);
+        write_file(dir / "keys.bin", key_list_bytes());
+        write_file(dir / "sets.bin", image_set_bytes());
+        write_file(dir / "plane_a_palette.bin", plane_A_palette_bytes());
+        for (const auto& [level, tag] : {std::pair{wide, "wide"}, std::pair{tall, "tall"}}) {
+            std::string t = tag;
+            write_file(dir / ("map_" + t + ".bin"), map_bytes(level));
+            write_file(dir / ("palette_" + t + ".bin"), palette_sector(level));
+            write_file(dir / ("image_" + t + "_1.bin"), image_part(level, 0, phase_one_image_sectors));
+            write_file(dir / ("image_" + t + "_2.bin"),
+                       image_part(level, phase_one_image_sectors, image_sectors - phase_one_image_sectors - 1));
+            write_file(dir / ("image_" + t + "_3.bin"), image_part(level, image_sectors - 1, 1));
+        }
+        std::string bin = native(dir / "playfield.bin");
+        std::string error;
+        ok = discbuild_write(disc_description(), native(dir), bin, native(dir / "playfield.cue"), &error);
+        ASSERT_TRUE(ok) << error;
+        seen = Observed{};
+        entries_chosen = {wide_entry};
+        presented_count = 0;
+        tall_level_logged = false;
+        // The audio routines of the start-up and the overworld are this
+        // program's own: the disc carries no music.
+        for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
+            withdraw_routine(f);
+        ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", bin});
+        status = run.status;
+        log = run.log;
+        saves_folder = program / "saves";
+
+        platform = headless_platform();
+        host_services = default_host_services();
+        host_options = HostOptions{};
+        log_level = 1;
+        guest_memory_allocated = false;
+        disc_open(nullptr);
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    void SetUp() override {
+        if (!ran) run_program();
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(status, 0) << log;
+        ASSERT_EQ(seen.visits.size(), 2u) << log;
+    }
+    static std::vector<uint32_t> dump(uint64_t n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06llu.bmp", (unsigned long long)n);
+        return read_dump(saves_folder / name);
+    }
+    static void expect_frame(uint64_t n, const std::vector<uint32_t>& expected, const std::string& what) {
+        std::vector<uint32_t> frame = dump(n);
+        ASSERT_EQ(frame.size(), expected.size()) << what << ": dump " << n;
+        for (size_t i = 0; i < frame.size(); i++)
+            if (frame[i] != expected[i]) {
+                ADD_FAILURE() << what << " (dump " << n << "): pixel (" << i % frame_width << ", " << i / frame_width
+                              << ") is " << std::hex << frame[i] << ", expected " << expected[i];
+                return;
+            }
+    }
+    static void expect_visit_frames(const Visit& v, const Level& l, uint32_t scroll_x, uint32_t scroll_y) {
+        std::vector<uint32_t> expected = expected_frame(l, scroll_x, scroll_y);
+        for (uint64_t k = 0; k < 2 * page_fields; k++) {
+            expect_frame(v.first_dump + k, expected,
+                         "playfield " + std::to_string(l.pf) + ", page " + std::to_string(k / page_fields) +
+                             ", field " + std::to_string(k + 1));
+        }
+        EXPECT_TRUE(dump(v.first_dump + 2 * page_fields).empty()) << "no dump after the visit";
+        EXPECT_EQ(v.page_shown, 1u) << "page 1 was shown in the second half";
+    }
+    static inline fs::path dir, saves_folder;
+    static inline bool ran = false, ok = false;
+    static inline int status = -1;
+    static inline std::string log;
+};
+
+// The geometry of a level of w by h screens (init_playfield_size's table):
+// pf_scroll_y_max, pf_scroll_x_max, pf_env_index, pf_map_height,
+// pf_height_cells, pf_height, pf_map_width, pf_width_cells, pf_stride.
+std::vector<int32_t> geometry_of(int32_t w, int32_t h) {
+    int32_t stride = w * 384, height = h * 240;
+    bool across = stride > 384, down = !across && height > 240;
+    int32_t env = across ? w - 1 : down ? h - 1 : 0;
+    return {down ? env * 240 : 0, across ? env * 384 : 0, env, down ? height / 4 : 60, height / 4, height,
+            across ? stride / 4 : 96, stride / 4, stride};
+}
+
+TEST_F(PlayfieldEntryEndToEnd, TheWideLevelStartsAtTheEntrysViewWithItsGeometryAndLineTable) {
+    const Visit& v = seen.visits[0];
+    const VornPlace entry = vorn_default_entries()[wide_entry];
+    EXPECT_EQ(v.pf_number, wide_pf);
+    EXPECT_EQ(v.args, (std::vector<uint32_t>{wide_pf, 1, uint32_t(entry.hero_x), uint32_t(entry.hero_y + 1), 0, 0}))
+        << "music, enemies, the hero's start, not restarted, from the map";
+    EXPECT_EQ(v.geometry, geometry_of(3, 1));
+    EXPECT_EQ(v.env_mode, 1u);
+    EXPECT_EQ(v.scroll_x, 4 * entry.view_x);
+    EXPECT_EQ(v.scroll_x, 160);
+    EXPECT_EQ(v.x, 40);
+    EXPECT_EQ(v.scroll_y, 0);
+    EXPECT_EQ(v.y, 0);
+    EXPECT_EQ(v.lct_page, 0u);
+    EXPECT_EQ(v.text_buffer, v.plane_B_buf0);
+    ASSERT_EQ(v.line_table.size(), 240u);
+    for (uint32_t i = 0; i < 240; i++)
+        ASSERT_EQ(v.line_table[i], (display_start_instruction | (v.plane_B_buf0 & 0xFFFFFF)) + 160 + 1152 * i) << i;
+    EXPECT_EQ(v.plane_A_nonzero, 0u) << "both pages of plane A and their head are clear";
+    EXPECT_EQ(v.fct_A_entry_5, 0xC2000000u) << "plane A in front";
+}
+
+TEST_F(PlayfieldEntryEndToEnd, ExitOneOfTheWideLevelLeadsIntoTheTallLevelAtItsStartView) {
+    const Visit& v = seen.visits[1];
+    const VornPlace exit = vorn_default_exits()[size_t(vorn_default_exit_bases()[wide_pf] + 1)];
+    ASSERT_EQ(exit.pf, int16_t(tall_pf));
+    EXPECT_EQ(v.pf_number, tall_pf);
+    EXPECT_EQ(v.args, (std::vector<uint32_t>{tall_pf, 1, uint32_t(exit.hero_x), uint32_t(exit.hero_y + 1), 0, wide_pf}))
+        << "the level left is handed on";
+    EXPECT_EQ(v.geometry, geometry_of(1, 3));
+    EXPECT_EQ(v.env_mode, 0u);
+    EXPECT_EQ(v.scroll_x, 0);
+    EXPECT_EQ(v.scroll_y, 4 * exit.view_y);
+    EXPECT_EQ(v.y, exit.view_y);
+    ASSERT_EQ(v.line_table.size(), 720u) << "every line of the tall level";
+    for (uint32_t i = 0; i < 720; i++)
+        ASSERT_EQ(v.line_table[i], (display_start_instruction | (v.plane_B_buf0 & 0xFFFFFF)) + 384 * i) << i;
+    EXPECT_EQ(v.plane_A_nonzero, 0u);
+}
+
+TEST_F(PlayfieldEntryEndToEnd, TheHerosStartCellIsReadFromTheLoadedMapAtTheLevelsRowLength) {
+    for (const auto& [v, l] : {std::pair{seen.visits[0], wide}, std::pair{seen.visits[1], tall}}) {
+        SCOPED_TRACE(l.pf);
+        EXPECT_EQ(v.hero_cell, l.hero_cell);
+        EXPECT_EQ(v.cell_right, 0u);
+        std::vector<uint8_t> record(32, 0);
+        if (l.hero_cell == 74) {
+            record[block_info::cell_74] = record[block_info::step] = record[block_info::ground] = 1;
+        } else {
+            record[block_info::ladder + 3] = 1;
+        }
+        record[31] = v.hero_block[31];
+        EXPECT_EQ(v.hero_block, record);
+    }
+}
+
+TEST_F(PlayfieldEntryEndToEnd, PlaneBShowsTheWideLevelsWindowAtScrollX160ThroughPlaneAsClearedPages) {
+    expect_visit_frames(seen.visits[0], wide, 160, 0);
+    EXPECT_NE(expected_frame(wide, 160, 0), expected_frame(wide, 156, 0)) << "one scroll step shows";
+}
+
+TEST_F(PlayfieldEntryEndToEnd, AfterTheExitTheTallLevelsStartViewIsShownInItsOwnColours) {
+    expect_visit_frames(seen.visits[1], tall, 0, 280);
+    EXPECT_NE(expected_frame(tall, 0, 280), expected_frame(tall, 0, 276)) << "one scroll step shows";
+}
+
+TEST_F(PlayfieldEntryEndToEnd, MainGoesOnFromTheVisitsResultsAndNoLevelHeightIsLogged) {
+    const std::vector<std::string> after_title = {
+        "load_menu_icons", "setup_projectile_types", "verify_save_space", "set_life_hearts",
+        // The overworld, the choice of entry 4.
+        "install_palette", "init_map", "play_overworld_music", "sattenuation", "do_mmenu_code", "scroll_world",
+        "stop_overworld_music", "noshow_label",
+        // Playfield 5 from the map (two records), its exit 1 into playfield 4 (one record).
+        "install_palette", "load_tool_imagery", "clear_area_experiences", "drop_sprite",
+        "install_palette", "clear_area_experiences", "drop_sprite",
+        // -1: back on the overworld, where the player quits.
+        "install_palette", "init_map", "play_overworld_music", "sattenuation", "move_map", "scroll_world"};
+    auto first = std::find(seen.calls.begin(), seen.calls.end(), "load_menu_icons");
+    std::vector<std::string> calls(first, seen.calls.end());
+    EXPECT_EQ(calls, after_title);
+    EXPECT_EQ(log.find("screens high"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SS_Play while busy"), std::string::npos) << log;
+}
+
+}  // namespace
