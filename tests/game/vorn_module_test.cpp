@@ -147,6 +147,17 @@ uint32_t main_check(uint32_t) {
         check(classes_ok, "char_class");
     }
     check(guest_read32(A5 - 2724) == 0, "lib_errno");
+    // The help's and the death screen's module data.
+    std::vector<uint8_t> script = vorn_default_help_script();
+    check(guest_bytes(help_script.address(), script.size()) == std::string(script.begin(), script.end()), "help_script");
+    check(guest_read8(help_script.address() + uint32_t(script.size())) == 0, "help_script's rest");
+    check(guest_read8(help_script_idle.address()) == 0xFF && guest_read8(help_script_idle.address() + 1) == 0xFF,
+          "help_script_idle");
+    std::vector<uint8_t> demo = vorn_default_demo_record();
+    check(guest_bytes(demo_record.address(), 54) == std::string(demo.begin(), demo.end()), "demo_record");
+    check(guest_string(death_text.address(), 10) == vorn_default_death_text(), "death_text");
+    for (uint32_t c = 0; c < 6; c++)
+        check(int16_t(guest_read16(0x10BA12 + 2 * c)) == vorn_default_help_command_table()[c], "help_command_table");
     check(guest_read16(jt_fork.address()) == 0x4EF9 && guest_read32(jt_fork.address() + 2) == 0x11f5d0, "jt_fork");
     check(guest_read32(jt_stream_write_b.address() + 2) == 0x11f340, "jt_stream_write_b");
     check(uint32_t(stack_limit) == A5 + 32 + 8 * 224, "stack_limit");

@@ -26,6 +26,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "stack_overflow_text", 0x1043CA, 0, "lib_stack_check through lib_write_err"},
     {vorn_image_address, "csd_path_text", 0x11FF00, 0, "csd_devname, csd_devparam (through csd_path_name)"},
     {vorn_image_address, "signal_dispatch_table", 0x101D00, 12, "signal_handler: six offsets from 0x101cfe"},
+    {vorn_image_address, "help_command_table", 0x10BA12, 12, "retrieve_help_state: six offsets from 0x10ba10"},
     {vorn_image_address, "music_signal_table", 0x103FC8, 4, "ac_signal_process: the 305 and 306 offsets from 0x103fc6"},
     // The data area's initialised start.
     {vorn_data_field, "above", 0, 4, "lib_setup_a5: reserved bytes plus the jump table"},
@@ -87,6 +88,16 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "display_pattern_b", -6460, 4, "pre_bumper_video_init (set by the stream)"},
     {vorn_global, "setstat39_device_name", -6456, 4, "pre_bumper_video_init (set by the stream)"},
     {vorn_global, "fct_tail_words", -6428, 32, "post_bumper_video_init (set by the stream)"},
+    {vorn_global, "death_text", -14186, 10, "draw_initial_death_screen (set by the stream)"},
+    {vorn_global, "demo_record", -14036, 54, "retrieve_mkt_demo through demo_input_ptr (set by the stream)"},
+    {vorn_global, "help_script_idle", -13944, 2,
+     "retrieve_help_state through help_script_ptr after a press (set by the stream)"},
+    {vorn_global, "help_script", -13938, 250, "retrieve_help_state through help_script_ptr (set by the stream)"},
+    {vorn_global, "clut_A_low", -11758, 256, "play_animation: the animation colours (initial_load)"},
+    {vorn_global, "clut_A_high", -11498, 256, "play_animation: the animation colours (initial_load)"},
+    {vorn_global, "palette_block", -9228, 4, "play_animation: the game's colours after an animation"},
+    {vorn_global, "slot_images", -9964, 4, "init_death, update_death_pose: the hero's image addresses (init_vorn)"},
+    {vorn_global, "hero_actions", -7276, 90, "init_death, update_death_pose: the actions' macros (init_vorn)"},
     {vorn_global, "bit_masks", -9292, 32, "start_music, restart_music, play_overworld_music, start_voice_over (set by the stream)"},
     {vorn_global, "music_file_name", -4776, 12, "init_audio (set by the stream)"},
     {vorn_global, "sound_to_effect", -4764, 16, "play_sound (set by the stream)"},
@@ -194,6 +205,31 @@ std::array<int16_t, 6> vorn_default_signal_table() {
     return {14, 148, 136, 136, 58, 44};
 }
 
+std::array<int16_t, 6> vorn_default_help_command_table() {
+    // Next voice, last voice, resume voices, sword, turn the hero, rubies sign.
+    return {14, 50, 84, 98, 112, 144};
+}
+
+std::vector<uint8_t> vorn_default_help_script() {
+    // The start mark, then the playfield's steps: right three times, up with
+    // button 1 twice, left with button 2 once, the hero turned, down once, a
+    // byte without a command, and the end.
+    return {0x00, 3, 0x02, 2, 0x28, 0, 0x46, 0x84, 1, 0x04, 0xC8, 0xFF};
+}
+
+std::array<uint8_t, 2> vorn_default_help_script_idle() {
+    // The end code, for the playfield's script and the overworld's.
+    return {0xFF, 0xFF};
+}
+
+std::vector<uint8_t> vorn_default_demo_record() {
+    // Directions 0 to 8 in turn, button 1 on every seventh byte.
+    std::vector<uint8_t> record;
+    for (uint32_t i = 0; i < 54; i++) record.push_back(uint8_t(i % 9 | (i % 7 == 6 ? 0x20 : 0)));
+    return record;
+}
+
+std::string vorn_default_death_text() { return "CONTINUE?"; }
 std::array<int16_t, 2> vorn_default_music_signal_table() {
     // 305 the end of a piece, 306 a music sector arrived.
     return {6, 20};
@@ -296,6 +332,18 @@ std::vector<uint8_t> vorn_default_initial_data() {
     }
     vorn_stream_literal(stream, offset_of("sprite_cycle_first"), ranges);
     vorn_stream_literal(stream, offset_of("random_seed"), be32(vorn_default_random_seed));
+    // The help script, its idle script after a press, the demo record and the
+    // death screen's text, each filling its area.
+    auto filled = [](std::vector<uint8_t> bytes, size_t size) {
+        bytes.resize(size, 0);
+        return bytes;
+    };
+    vorn_stream_literal(stream, offset_of("help_script"), filled(vorn_default_help_script(), 250));
+    std::array<uint8_t, 2> idle = vorn_default_help_script_idle();
+    vorn_stream_literal(stream, offset_of("help_script_idle"), {idle[0], idle[1]});
+    vorn_stream_literal(stream, offset_of("demo_record"), filled(vorn_default_demo_record(), 54));
+    std::string text = vorn_default_death_text();
+    vorn_stream_literal(stream, offset_of("death_text"), filled(std::vector<uint8_t>(text.begin(), text.end()), 10));
     // The game's tables and the real-time files' names.
     std::vector<uint8_t> dark(16, 0);
     std::vector<uint8_t> dark_rooms = vorn_default_dark_rooms();
@@ -372,7 +420,7 @@ std::vector<uint8_t> vorn_default_initial_data() {
     vorn_stream_literal(stream, offset_of("jump_rise_steps"), rise);
 
     std::vector<uint8_t> header;
-    vorn_stream_header(header, below, 0, 28);
+    vorn_stream_header(header, below, 0, 32);
     header.insert(header.end(), stream.begin(), stream.end());
     return header;
 }
@@ -439,6 +487,9 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     for (size_t i = 0; i < plan.initial_data.size(); i++) put8(m, stream_at + i, plan.initial_data[i]);
     uint32_t table_at = vorn_signal_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.signal_table.size(); i++) put16(m, table_at + 2 * i, uint16_t(plan.signal_table[i]));
+    uint32_t help_at = vorn_help_command_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.help_command_table.size(); i++)
+        put16(m, help_at + 2 * i, uint16_t(plan.help_command_table[i]));
     uint32_t music_table_at = vorn_music_signal_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.music_signal_table.size(); i++)
         put16(m, music_table_at + 2 * i, uint16_t(plan.music_signal_table[i]));

@@ -33,6 +33,7 @@ inline constexpr uint32_t vorn_initial_data_address = 0x11CAF4;
 inline constexpr uint32_t vorn_overflow_text_address = 0x1043CA;
 inline constexpr uint32_t vorn_csd_path_address = 0x11FF00;
 inline constexpr uint32_t vorn_signal_table_address = 0x101D00;
+inline constexpr uint32_t vorn_help_command_table_address = 0x10BA12;
 inline constexpr uint32_t vorn_music_signal_table_address = 0x103FC8;
 
 // One jump-table entry: the JMP instruction at A5 + offset (34 + 8k) to target.
@@ -60,6 +61,14 @@ std::vector<uint16_t> vorn_default_cursor_pattern();
 // counts; four words each) and the random generator's state before seeding.
 std::vector<uint16_t> vorn_default_sprite_cycle_words();
 inline constexpr uint32_t vorn_default_random_seed = 0x00001234u;
+// The help's module data: the six command offsets (from 0x10ba10), the help
+// script (a start mark, then the playfield's steps), the two-byte script a
+// press switches to; the demo record (54 input bytes); the death text.
+std::array<int16_t, 6> vorn_default_help_command_table();
+std::vector<uint8_t> vorn_default_help_script();
+std::array<uint8_t, 2> vorn_default_help_script_idle();
+std::vector<uint8_t> vorn_default_demo_record();
+std::string vorn_default_death_text();
 // The hero's 14 action macros as they lie from A5-6554 to A5-6464 (ids 16,
 // 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 4 and 5, 2, 0), each ended by 999 and
 // filling its room, and walk_step_parity's value at start.
@@ -114,6 +123,7 @@ struct VornPlan {
     std::string overflow_text = "**** STACK OVERFLOW ****\r";
     std::string csd_path = "/nvr/csd";   // the text csd_path_name points at
     std::array<int16_t, 6> signal_table = vorn_default_signal_table();   // at 0x101D00
+    std::array<int16_t, 6> help_command_table = vorn_default_help_command_table();   // at 0x10BA12
     std::array<int16_t, 2> music_signal_table = vorn_default_music_signal_table();   // at 0x103FC8
 };
 
