@@ -162,6 +162,9 @@ uint32_t main_check(uint32_t) {
     check(guest_read32(jt_stream_write_b.address() + 2) == 0x11f340, "jt_stream_write_b");
     check(uint32_t(stack_limit) == A5 + 32 + 8 * 224, "stack_limit");
     check(uint32_t(module_base) == main_module_address, "module_base");
+    // The last record of the stream: the header counts every record.
+    for (uint32_t k = 0; k < 4; k++)
+        check(int32_t(jump_rise_steps[k]) == vorn_default_jump_rise_steps[k], "jump_rise_steps");
     D0 = 0x1234;
     return pop32();
 }

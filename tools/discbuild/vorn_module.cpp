@@ -293,14 +293,23 @@ std::vector<uint8_t> vorn_default_initial_data() {
     for (int c = 'a'; c <= 'z'; c++) classes[size_t(c)] |= 0x04;
 
     std::vector<uint8_t> stream;
-    vorn_stream_literal(stream, offset_of("exec_path_variable"), {'P', 'A', 'T', 'H', 0});
-    vorn_stream_literal(stream, offset_of("char_class"), classes);
+    uint16_t records = 0;   // the header's count
+    auto literal = [&](uint32_t offset, const std::vector<uint8_t>& bytes) {
+        vorn_stream_literal(stream, offset, bytes);
+        records++;
+    };
+    auto relocated = [&](uint32_t offset, int32_t a5_offset) {
+        vorn_stream_relocated(stream, offset, a5_offset);
+        records++;
+    };
+    literal(offset_of("exec_path_variable"), {'P', 'A', 'T', 'H', 0});
+    literal(offset_of("char_class"), classes);
     const int32_t heap_areas_last = -616 + 8 * 31;   // the top one of the 32 area entries
     const int32_t heap_arena = a5_offset_of("heap_base") + 8;
-    vorn_stream_relocated(stream, offset_of("heap_release_cursor"), heap_areas_last);
-    vorn_stream_literal(stream, offset_of("heap_release_min"), be32(512));
-    vorn_stream_relocated(stream, offset_of("heap_base"), heap_arena);
-    vorn_stream_literal(stream, offset_of("csd_path_name"), be32(uint32_t(vorn_manifest_row("csd_path_text")->where)));
+    relocated(offset_of("heap_release_cursor"), heap_areas_last);
+    literal(offset_of("heap_release_min"), be32(512));
+    relocated(offset_of("heap_base"), heap_arena);
+    literal(offset_of("csd_path_name"), be32(uint32_t(vorn_manifest_row("csd_path_text")->where)));
     // The display's module data (synthetic values).
     auto words = [&](const std::vector<uint32_t>& list) {
         std::vector<uint8_t> bytes;
@@ -310,19 +319,19 @@ std::vector<uint8_t> vorn_default_initial_data() {
         }
         return bytes;
     };
-    vorn_stream_literal(stream, offset_of("pre_fct_B_words"), words(vorn_default_fct_words(1)));
-    vorn_stream_literal(stream, offset_of("pre_fct_A_words"), words(vorn_default_fct_words(0)));
+    literal(offset_of("pre_fct_B_words"), words(vorn_default_fct_words(1)));
+    literal(offset_of("pre_fct_A_words"), words(vorn_default_fct_words(0)));
     std::vector<uint8_t> cursor;
     for (uint16_t w : vorn_default_cursor_pattern()) {
         cursor.push_back(uint8_t(w >> 8));
         cursor.push_back(uint8_t(w));
     }
-    vorn_stream_literal(stream, offset_of("cursor_pattern"), cursor);
-    vorn_stream_literal(stream, offset_of("post_fct_B_words"), words(vorn_default_fct_words(1)));
-    vorn_stream_literal(stream, offset_of("post_fct_A_words"), words(vorn_default_fct_words(0)));
+    literal(offset_of("cursor_pattern"), cursor);
+    literal(offset_of("post_fct_B_words"), words(vorn_default_fct_words(1)));
+    literal(offset_of("post_fct_A_words"), words(vorn_default_fct_words(0)));
     // The tall display's text, the normal one's and the device of I$SetStt 0x39.
-    vorn_stream_literal(stream, offset_of("display_pattern_a"), {'6', '2', '5', 0, '5', '2', '5', 0, '/', 'c', 'd', 0});
-    vorn_stream_literal(stream, offset_of("fct_tail_words"), words(std::vector<uint32_t>(8, 0x10000000u)));
+    literal(offset_of("display_pattern_a"), {'6', '2', '5', 0, '5', '2', '5', 0, '/', 'c', 'd', 0});
+    literal(offset_of("fct_tail_words"), words(std::vector<uint32_t>(8, 0x10000000u)));
     // The sprite colour ranges (first entries, periods, countdowns and counts,
     // four words each) and the generator's state before it is seeded.
     std::vector<uint8_t> ranges;
@@ -330,25 +339,25 @@ std::vector<uint8_t> vorn_default_initial_data() {
         ranges.push_back(uint8_t(w >> 8));
         ranges.push_back(uint8_t(w));
     }
-    vorn_stream_literal(stream, offset_of("sprite_cycle_first"), ranges);
-    vorn_stream_literal(stream, offset_of("random_seed"), be32(vorn_default_random_seed));
+    literal(offset_of("sprite_cycle_first"), ranges);
+    literal(offset_of("random_seed"), be32(vorn_default_random_seed));
     // The help script, its idle script after a press, the demo record and the
     // death screen's text, each filling its area.
     auto filled = [](std::vector<uint8_t> bytes, size_t size) {
         bytes.resize(size, 0);
         return bytes;
     };
-    vorn_stream_literal(stream, offset_of("help_script"), filled(vorn_default_help_script(), 250));
+    literal(offset_of("help_script"), filled(vorn_default_help_script(), 250));
     std::array<uint8_t, 2> idle = vorn_default_help_script_idle();
-    vorn_stream_literal(stream, offset_of("help_script_idle"), {idle[0], idle[1]});
-    vorn_stream_literal(stream, offset_of("demo_record"), filled(vorn_default_demo_record(), 54));
+    literal(offset_of("help_script_idle"), {idle[0], idle[1]});
+    literal(offset_of("demo_record"), filled(vorn_default_demo_record(), 54));
     std::string text = vorn_default_death_text();
-    vorn_stream_literal(stream, offset_of("death_text"), filled(std::vector<uint8_t>(text.begin(), text.end()), 10));
+    literal(offset_of("death_text"), filled(std::vector<uint8_t>(text.begin(), text.end()), 10));
     // The game's tables and the real-time files' names.
     std::vector<uint8_t> dark(16, 0);
     std::vector<uint8_t> dark_rooms = vorn_default_dark_rooms();
     std::copy(dark_rooms.begin(), dark_rooms.end(), dark.begin());
-    vorn_stream_literal(stream, offset_of("dark_room_table"), dark);
+    literal(offset_of("dark_room_table"), dark);
     std::vector<uint8_t> places;   // the entry table's 15 records, then the exit records
     auto put_records = [&](const std::vector<VornPlace>& list, size_t count) {
         for (size_t i = 0; i < count; i++) {
@@ -361,10 +370,10 @@ std::vector<uint8_t> vorn_default_initial_data() {
     };
     put_records(vorn_default_entries(), 15);
     put_records(vorn_default_exits(), vorn_default_exits().size());
-    vorn_stream_literal(stream, offset_of("pf_entry_table"), places);
+    literal(offset_of("pf_entry_table"), places);
     std::vector<uint8_t> bases;
     for (int8_t b : vorn_default_exit_bases()) bases.push_back(uint8_t(b));
-    vorn_stream_literal(stream, offset_of("pf_exit_base"), bases);
+    literal(offset_of("pf_exit_base"), bases);
     // The levels' heights, then their widths, in screens (the two tables lie
     // one after the other).
     std::vector<uint8_t> sizes(144, 1);
@@ -372,7 +381,7 @@ std::vector<uint8_t> vorn_default_initial_data() {
         sizes[size_t(l.pf)] = uint8_t(l.height);
         sizes[72 + size_t(l.pf)] = uint8_t(l.width);
     }
-    vorn_stream_literal(stream, offset_of("pf_height_table"), sizes);
+    literal(offset_of("pf_height_table"), sizes);
     auto names = [](std::initializer_list<std::pair<const char*, size_t>> fields) {
         std::vector<uint8_t> bytes;
         for (auto [text, size] : fields) {
@@ -382,9 +391,9 @@ std::vector<uint8_t> vorn_default_initial_data() {
         }
         return bytes;
     };
-    vorn_stream_literal(stream, offset_of("data_file_name"),
+    literal(offset_of("data_file_name"),
                         names({{vorn_data_file_name, 10}, {vorn_picture_file_name, 10}}));
-    vorn_stream_literal(stream, offset_of("reopen_name_0"),
+    literal(offset_of("reopen_name_0"),
                         names({{vorn_reopen_names[0], 10}, {vorn_reopen_names[1], 12}, {vorn_reopen_names[2], 12}}));
     // The audio's module data: channel k's mask 1 << k, the music file's
     // name, the effects of the sound numbers, the effects' lengths and the
@@ -394,15 +403,15 @@ std::vector<uint8_t> vorn_default_initial_data() {
         masks.push_back(uint8_t((1u << k) >> 8));
         masks.push_back(uint8_t(1u << k));
     }
-    vorn_stream_literal(stream, offset_of("bit_masks"), masks);
-    vorn_stream_literal(stream, offset_of("music_file_name"), names({{vorn_default_music_file_name().c_str(), 12}}));
+    literal(offset_of("bit_masks"), masks);
+    literal(offset_of("music_file_name"), names({{vorn_default_music_file_name().c_str(), 12}}));
     std::array<uint8_t, 16> effects = vorn_default_sound_to_effect();
-    vorn_stream_literal(stream, offset_of("sound_to_effect"), std::vector<uint8_t>(effects.begin(), effects.end()));
+    literal(offset_of("sound_to_effect"), std::vector<uint8_t>(effects.begin(), effects.end()));
     std::array<uint8_t, 6> lengths = vorn_default_effect_lengths();
-    vorn_stream_literal(stream, offset_of("effect_lengths"), std::vector<uint8_t>(lengths.begin(), lengths.end()));
+    literal(offset_of("effect_lengths"), std::vector<uint8_t>(lengths.begin(), lengths.end()));
     std::vector<uint32_t> offsets;
     for (uint32_t i = 0; i < 7; i++) offsets.push_back(2304 * i);
-    vorn_stream_literal(stream, offset_of("effect_block_offsets"), words(offsets));
+    literal(offset_of("effect_block_offsets"), words(offsets));
 
     // The hero's action macros, A5-6554 up to A5-6464, each in its room, and
     // the walking parity.
@@ -412,15 +421,15 @@ std::vector<uint8_t> vorn_default_initial_data() {
             macros.push_back(uint8_t(w >> 8));
             macros.push_back(uint8_t(w));
         }
-    vorn_stream_literal(stream, offset_of("hero_macro_16"), macros);
-    vorn_stream_literal(stream, offset_of("walk_step_parity"), be32(vorn_default_walk_step_parity));
+    literal(offset_of("hero_macro_16"), macros);
+    literal(offset_of("walk_step_parity"), be32(vorn_default_walk_step_parity));
     std::vector<uint8_t> rise;
     for (int32_t units : vorn_default_jump_rise_steps)
         for (uint8_t b : be32(uint32_t(units))) rise.push_back(b);
-    vorn_stream_literal(stream, offset_of("jump_rise_steps"), rise);
+    literal(offset_of("jump_rise_steps"), rise);
 
     std::vector<uint8_t> header;
-    vorn_stream_header(header, below, 0, 32);
+    vorn_stream_header(header, below, 0, records);
     header.insert(header.end(), stream.begin(), stream.end());
     return header;
 }
