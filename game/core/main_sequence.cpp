@@ -30,7 +30,7 @@ ROUTINE(game_main)
     link_a6(0);
     save_registers(main_saved);
     D7 = 0;
-    push32(jt_signal_handler.address());
+    push_args({jt_signal_handler.address()});
     CALL(lib_intercept);
     COUNT(4);
     A7 += 4;
@@ -44,11 +44,11 @@ ROUTINE(game_main)
     COUNT(4);
     A7 += 8;
     audio_path = D0;
-    push32(A2);
+    push_args({A2});
     CALL(lib_free);
     COUNT(3);
     A7 += 4;
-    push32(0);
+    push_args({0});
     CALL(sattenuation);
     COUNT(1);
     A7 += 4;
@@ -74,7 +74,7 @@ ROUTINE(game_main)
     COUNT(4);
     A7 += 20;
     menu_icons_loaded = 0;
-    push32(menu_icons);
+    push_args({menu_icons});
     CALL(load_menu_icons);
     COUNT(1);
     A7 += 4;
@@ -91,7 +91,7 @@ ROUTINE(game_main)
 
     // The overworld pass.
     COUNT(1);
-    push32(0);
+    push_args({0});
     CALL(load_world);
     COUNT(3);
     A7 += 4;
@@ -104,7 +104,7 @@ ROUTINE(game_main)
     if (help_mode != 0) goto music_done;
     CALL(play_overworld_music);
     COUNT(1);
-    push32(0);
+    push_args({0});
     CALL(sattenuation);
     COUNT(1);
     A7 += 4;
@@ -128,7 +128,7 @@ ROUTINE(game_main)
     pf_number = D0;
     CALL(stop_overworld_music);
     COUNT(2);
-    push32(video_path);
+    push_args({video_path});
     CALL(gc_hide);
     COUNT(17);
     A7 += 4;

@@ -57,7 +57,7 @@ ROUTINE(play_error)
     COUNT(3);
     if (read_error_count >= 2) goto give_up;
     COUNT(2);
-    push32(rtr_data_path);
+    push_args({rtr_data_path});
     CALL(lib_close);
     COUNT(8);
     A7 += 4;
@@ -101,7 +101,7 @@ ROUTINE(play_error)
     RTS();
   no_game:
     COUNT(2);
-    push32(0);
+    push_args({0});
     CALL(quit_game);
     COUNT(2);
     A7 += 4;
@@ -519,7 +519,7 @@ ROUTINE(load_playfield)
     D7 += 1;
     if (int32_t(D7) < int32_t(image_set_images)) AGAIN(second_set);
     COUNT(2);
-    push32(pf_load_buf_c);
+    push_args({pf_load_buf_c});
     CALL(load_tool_imagery);
     COUNT(1);
     A7 += 4;

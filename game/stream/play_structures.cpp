@@ -142,15 +142,15 @@ END_ROUTINE(init_error_buffer)
 // whichever file it reads.
 ROUTINE(abort_rtrs)
     COUNT(2);
-    push32(music_path);
+    push_args({music_path});
     CALL(ss_abort);
     COUNT(3);
     A7 += 4;
-    push32(rtr_data_path);
+    push_args({rtr_data_path});
     CALL(ss_abort);
     COUNT(3);
     A7 += 4;
-    push32(rtr_picture_path);
+    push_args({rtr_picture_path});
     CALL(ss_abort);
     COUNT(2);
     A7 += 4;

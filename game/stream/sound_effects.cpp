@@ -38,7 +38,7 @@ ROUTINE(play_sound)
     goto done;
   known_effect:
     COUNT(2);
-    push32(1);
+    push_args({1});
     CALL(lib_sigmask);
     COUNT(5);
     A7 += 4;
@@ -62,7 +62,7 @@ ROUTINE(play_sound)
     COUNT(2);
     if (!(audio_flags_low & music_streaming)) goto release;
     COUNT(2);
-    push32(D7);
+    push_args({D7});
     CALL(stopsound);
     COUNT(4);
     A7 += 4;
@@ -73,7 +73,7 @@ ROUTINE(play_sound)
     write8(A2 + effect_flags, read8(A2 + effect_flags) | effect_waiting);
   release:
     COUNT(2);
-    push32(0xFFFFFFFFu);
+    push_args({0xFFFFFFFFu});
     CALL(lib_sigmask);
     COUNT(1);
     A7 += 4;
@@ -91,7 +91,7 @@ ROUTINE(stopsound)
     COUNT(4);
     link_a6(0);
     push32(D7);
-    push32(1);
+    push_args({1});
     CALL(lib_sigmask);
     COUNT(4);
     A7 += 4;
@@ -113,7 +113,7 @@ ROUTINE(stopsound)
   empty_queue:
   LOOP(remove);
     COUNT(2);
-    push32(effect_queue.address());
+    push_args({effect_queue.address()});
     CALL(remove_first);
     COUNT(2);
     A7 += 4;
@@ -124,7 +124,7 @@ ROUTINE(stopsound)
     AGAIN(remove);
   emptied:
     COUNT(2);
-    push32(0xFFFFFFFFu);
+    push_args({0xFFFFFFFFu});
     CALL(lib_sigmask);
     COUNT(4);
     A7 += 4;

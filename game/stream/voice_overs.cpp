@@ -51,7 +51,7 @@ ROUTINE(stop_overworld_music)
     if (int32_t(D7) >= int32_t(silent_level)) goto muted;
     CALL(wait_for_line_event);
     COUNT(2);
-    push32(D7);
+    push_args({D7});
     CALL(sattenuation);
     COUNT(2);
     A7 += 4;
@@ -59,11 +59,11 @@ ROUTINE(stop_overworld_music)
     AGAIN(fade);
   muted:
     COUNT(2);
-    push32(silent_level);
+    push_args({silent_level});
     CALL(sattenuation);
     COUNT(3);
     A7 += 4;
-    push32(music_path);
+    push_args({music_path});
     CALL(ss_abort);
     COUNT(3);
     A7 += 4;
@@ -80,7 +80,7 @@ ROUTINE(start_voice_over)
     CALL(abort_rtrs);
     CALL(restore_smaps);
     COUNT(2);
-    push32(0);
+    push_args({0});
     CALL(attenuation);
     COUNT(4);
     A7 += 4;
