@@ -1,7 +1,9 @@
 // Field rendering cost: two full planes built through the display-control
 // calls, rendered and mixed field after field. Prints fields per second for
-// run-length CLUT7 over CLUT7, and for DYUV under run-length CLUT7 with the
-// coding switched on every line.
+// every coding form the decoder knows, each in both display forms (the planes
+// mixed, and plane A in front of plane B without mixing), and for the two
+// displays of the game: run-length CLUT7 over CLUT7, and DYUV under
+// run-length CLUT7 with the coding switched on every line.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,8 +22,8 @@ static uint32_t dc(uint32_t function, int32_t d3, int32_t d4 = 0, int32_t d5 = 0
     return cpu.d[0];
 }
 
-inline constexpr uint32_t picture_a = 0x200000;   // run-length CLUT7, 240 lines
-inline constexpr uint32_t picture_b = 0x300000;   // CLUT7 or DYUV, 384 bytes a line
+inline constexpr uint32_t picture_a = 0x200000;
+inline constexpr uint32_t picture_b = 0x300000;
 
 static uint32_t seed = 12345;
 static uint32_t next_random() {
@@ -29,13 +31,14 @@ static uint32_t next_random() {
     return seed >> 16;
 }
 
-// Runs of 1 to 24 pixels and single pixels, as sprites and backgrounds give.
-static void write_run_length_picture() {
-    uint32_t at = picture_a;
+// 240 lines of runs of 1 to 24 pixels and single pixels, as sprites and
+// backgrounds give; colour 0 (the key) in about one code of eight.
+static void write_run_length_picture(uint32_t at) {
     for (int line = 0; line < 240; line++) {
         int x = 0;
         while (x < 384) {
             uint32_t colour = next_random() & 0x7F;
+            if ((colour & 7) == 0) colour = 0;
             if (next_random() & 1) {
                 guest_write8(at++, uint8_t(colour));
                 x++;
@@ -50,10 +53,75 @@ static void write_run_length_picture() {
     }
 }
 
-static void build_display(bool dyuv) {
+// 240 lines of `width` bytes of noise.
+static void write_plain_picture(uint32_t at, uint32_t width) {
+    for (uint32_t i = 0; i < 240 * width; i++) guest_write8(at + i, uint8_t(next_random()));
+}
+
+// How one plane shows: its coding (ICM nibble), display parameters, and the
+// bytes of one of its lines (0 for run-length).
+struct PlaneForm {
+    uint32_t coding;
+    uint32_t parameters;
+    uint32_t line_bytes;
+};
+inline constexpr PlaneForm run_length_7 = {3, 2, 0};
+
+struct Display {
+    const char* name;
+    PlaneForm a, b;
+    uint32_t icm_extra;   // ICM bit 22: CLUT7 codings take the upper bank
+};
+
+static void build_display(const Display& d, bool mixing) {
     video_init();
-    write_run_length_picture();
-    for (uint32_t i = 0; i < 240 * 384; i++) guest_write8(picture_b + i, uint8_t(next_random()));
+    for (const auto& [form, at] : {std::pair{d.a, picture_a}, std::pair{d.b, picture_b}}) {
+        if (form.line_bytes == 0) write_run_length_picture(at);
+        else write_plain_picture(at, form.line_bytes);
+    }
+    uint32_t fct_a = dc(0, 0, 150, 0);
+    uint32_t fct_b = dc(0, 1, 150, 0);
+    uint32_t lct_a = dc(6, 0, 480, 0);
+    uint32_t lct_b = dc(6, 1, 480, 0);
+    int index = 0;
+    auto fct = [&](uint32_t id, uint32_t instruction) { dc(4, int32_t(id), index++, int32_t(instruction)); };
+    fct(fct_a, 0xC0000000 | d.icm_extra | d.b.coding << 8 | d.a.coding);
+    // Plane A keyed on black, plane B opaque; mixed, or plane A in front.
+    fct(fct_a, 0xC1000000 | (mixing ? 0 : 0x800000) | 0x0801);
+    fct(fct_a, 0xC2000000);
+    fct(fct_a, 0xC4000000);
+    fct(fct_a, 0x78000000 | d.a.parameters);
+    fct(fct_a, 0x40000000 | picture_a);
+    fct(fct_a, 0xDB00003F);
+    fct(fct_a, 0xCB108080);   // DYUV start values of plane B
+    for (uint32_t bank = 0; bank < 2; bank++) {
+        fct(fct_a, 0xC3000000 | bank);
+        for (uint32_t c = 0; c < 64; c++)
+            fct(fct_a, (0x80 + c) << 24 | (bank + c ? (next_random() << 8 | next_random()) & 0xFFFFFF : 0));
+    }
+    index = 0;
+    fct(fct_b, 0x78000000 | d.b.parameters);
+    fct(fct_b, 0x40000000 | picture_b);
+    fct(fct_b, 0xDC000030);
+    for (uint32_t bank = 2; bank < 4; bank++) {
+        fct(fct_b, 0xC3000000 | bank);
+        for (uint32_t c = 0; c < 64; c++) fct(fct_b, (0x80 + c) << 24 | ((next_random() << 8 | next_random()) & 0xFFFFFF));
+    }
+    dc(12, int32_t(fct_a), int32_t(lct_a), 0);
+    dc(12, int32_t(fct_b), int32_t(lct_b), 0);
+    // Plane B's weight changes from line to line, as in a fade.
+    for (int line = 0; line < 480; line += 2) dc(10, int32_t(lct_b), line, 0, 0xDC000000 | uint32_t(32 + line % 32));
+    dc(10, int32_t(lct_a), 406, 1, 0x60000000);
+    dc(14, int32_t(fct_a), int32_t(fct_b));
+}
+
+// The game's two displays, as before: run-length CLUT7 over CLUT7, or over
+// DYUV with plane B's coding switched every other line; plane B's lines
+// restart from their own address, as a scrolled picture's do.
+static void build_game_display(bool dyuv) {
+    video_init();
+    write_run_length_picture(picture_a);
+    write_plain_picture(picture_b, 384);
 
     uint32_t fct_a = dc(0, 0, 150, 0);
     uint32_t fct_b = dc(0, 1, 150, 0);
@@ -63,13 +131,13 @@ static void build_display(bool dyuv) {
     auto fct = [&](uint32_t id, uint32_t instruction) { dc(4, int32_t(id), index++, int32_t(instruction)); };
     uint32_t icm = dyuv ? 0x0503 : 0x0303;
     fct(fct_a, 0xC0000000 | icm);
-    fct(fct_a, 0xC1000000 | 0x0801);    // plane A keyed on colour 0, plane B opaque
-    fct(fct_a, 0xC2000000);             // plane A in front
-    fct(fct_a, 0xC4000000);             // key colour black
-    fct(fct_a, 0x78000002);             // plane A run-length
+    fct(fct_a, 0xC1000000 | 0x0801);
+    fct(fct_a, 0xC2000000);
+    fct(fct_a, 0xC4000000);
+    fct(fct_a, 0x78000002);
     fct(fct_a, 0x40000000 | picture_a);
     fct(fct_a, 0xDB00003F);
-    fct(fct_a, 0xCB108080);             // DYUV start values of plane B
+    fct(fct_a, 0xCB108080);
     for (uint32_t bank = 0; bank < 2; bank++) {
         fct(fct_a, 0xC3000000 | bank);
         for (uint32_t c = 0; c < 64; c++) fct(fct_a, (0x80 + c) << 24 | ((next_random() << 8 | next_random()) & 0xFFFFFF));
@@ -84,18 +152,15 @@ static void build_display(bool dyuv) {
     dc(12, int32_t(fct_a), int32_t(lct_a), 0);
     dc(12, int32_t(fct_b), int32_t(lct_b), 0);
     for (int line = 0; line < 480; line += 2) {
-        // The coding switch: every other line plane B shows CLUT7 instead of DYUV.
         if (dyuv) dc(10, int32_t(lct_a), line, 0, 0xC0000000 | (line & 2 ? 0x0303 : 0x0503));
         dc(10, int32_t(lct_b), line, 0, 0xDC000000 | uint32_t(32 + line % 32));
-        // Plane B's lines restart from their own address, as a scrolled picture's do.
         dc(10, int32_t(lct_b), line, 1, 0x40000000 | (picture_b + uint32_t(line / 2) * 384));
     }
     dc(10, int32_t(lct_a), 406, 1, 0x60000000);
     dc(14, int32_t(fct_a), int32_t(fct_b));
 }
 
-static double fields_per_second(bool dyuv, int fields) {
-    build_display(dyuv);
+static double fields_per_second(int fields) {
     for (int i = 0; i < fields / 10 + 1; i++) render_field();   // warm up
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < fields; i++) render_field();
@@ -105,10 +170,34 @@ static double fields_per_second(bool dyuv, int fields) {
 
 int main(int argc, char** argv) {
     bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    int fields = quick ? 20 : 5000;
+    int fields = quick ? 10 : 3000;
     guest_memory_init();
-    std::printf("%-52s %10.0f fields/s\n", "run-length CLUT7 over CLUT7", fields_per_second(false, fields));
-    std::printf("%-52s %10.0f fields/s\n", "DYUV under run-length CLUT7, coding switch per line",
-                fields_per_second(true, fields));
+
+    // Each coding form on plane B (CLUT8 only exists on plane A; RGB 5:5:5
+    // takes its high bytes from plane A's CLUT8 line), under plane A.
+    const Display displays[] = {
+        {"CLUT8 over run-length CLUT7", {1, 0, 384}, run_length_7, 0},
+        {"RGB 5:5:5 (plane A's CLUT8 and plane B)", {1, 0, 384}, {1, 0, 384}, 0},
+        {"run-length CLUT7 over CLUT7", run_length_7, {3, 0, 384}, 0},
+        {"run-length CLUT7 over CLUT7, upper bank", {4, 2, 0}, {4, 0, 384}, 0x400000},
+        {"run-length CLUT7 over DYUV", run_length_7, {5, 0, 384}, 0},
+        {"run-length CLUT3 over CLUT4", {11, 2, 0}, {11, 0, 192}, 0},
+        {"CLUT4 double resolution over CLUT4 double", {11, 0x100, 384}, {11, 0x100, 384}, 0},
+        {"run-length CLUT7 over run-length CLUT7", run_length_7, run_length_7, 0},
+    };
+    for (const Display& d : displays) {
+        for (bool mixing : {true, false}) {
+            build_display(d, mixing);
+            char what[96];
+            std::snprintf(what, sizeof what, "%s, %s", d.name, mixing ? "mixed" : "A in front");
+            std::printf("%-64s %8.0f fields/s\n", what, fields_per_second(fields));
+        }
+    }
+    build_game_display(false);
+    std::printf("%-64s %8.0f fields/s\n", "game display: run-length CLUT7 over CLUT7, lines restarted",
+                fields_per_second(fields));
+    build_game_display(true);
+    std::printf("%-64s %8.0f fields/s\n", "game display: DYUV under run-length CLUT7, coding switch per line",
+                fields_per_second(fields));
     return 0;
 }

@@ -14,6 +14,7 @@ int32_t runahead_start_pending;
 int32_t runahead_completed;
 int32_t runahead_cooldown;
 StateStream runahead_snapshot = state_writer();
+int64_t runahead_fields_run;
 
 // The non-local return into run_ahead: thrown by an abort, and by the end of
 // the last field when that field was rendered anywhere but at a yield of the
@@ -42,6 +43,7 @@ void runahead_cooldown_tick() {
 }
 
 void runahead_field_done() {
+    runahead_fields_run += 1;
     runahead_budget -= 1;
     if (runahead_budget > 0) return;
     runahead_completed = 1;
