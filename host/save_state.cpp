@@ -75,13 +75,13 @@ static void serialize_guest_memory(StateStream& s, uint32_t least_bytes) {
     s.read_position += n;
 }
 
-void serialize_machine_covering(StateStream& s, uint32_t least_bytes) {
+static void serialize_parts(StateStream& s, uint32_t least_bytes, bool with_memory) {
     uint8_t record[cpu_record_size];
     if (s.mode == state_write) cpu_to_record(record);
     serialize_bytes(s, record, sizeof record);
     if (s.mode == state_read && !s.failed) cpu_from_record(record);
     serialize_u32(s, expected_a5);
-    serialize_guest_memory(s, least_bytes);
+    if (with_memory) serialize_guest_memory(s, least_bytes);
     // Each part checks what it reads and applies nothing of a failed stream;
     // the caller puts back the parts that were applied before a failure.
     if (!s.failed) os9_serialize(s);
@@ -92,7 +92,9 @@ void serialize_machine_covering(StateStream& s, uint32_t least_bytes) {
     if (!s.failed) smooth_serialize(s);
 }
 
-void serialize_machine(StateStream& stream) { serialize_machine_covering(stream, 0); }
+void serialize_machine_covering(StateStream& stream, uint32_t least_bytes) { serialize_parts(stream, least_bytes, true); }
+void serialize_machine(StateStream& stream) { serialize_parts(stream, 0, true); }
+void serialize_machine_except_memory(StateStream& stream) { serialize_parts(stream, 0, false); }
 
 static void put_u32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));

@@ -58,6 +58,26 @@ inline void guest_mark_written(uint32_t masked_address, uint32_t width) {
     guest_dirty_pages[(masked_address + width - 1) >> guest_page_shift] = 1;
 }
 void guest_clear_dirty_pages();
+// How many times the marks have been cleared: a user of the marks that finds
+// the count changed since its own last clear knows that writes went unseen.
+extern uint32_t guest_dirty_clears;
+
+// A copy of the whole guest memory (guest_ram_size bytes, the spare bytes
+// included) kept in step with it through the page marks, for going back to an
+// earlier memory without copying what did not change. The copy's bytes
+// belong to its owner; zero-filled bytes are a valid start.
+struct GuestMemoryCopy {
+    uint8_t* bytes;
+    uint32_t clears_seen;   // guest_dirty_clears after the copy's last take or put-back
+    bool in_step;           // the marks since then cover every difference
+};
+// Makes the copy equal to guest memory as it is now: only the marked pages
+// when the copy is in step, else every page that differs. Clears the marks.
+void guest_copy_take(GuestMemoryCopy& copy);
+// Makes guest memory equal to the copy's last take again: only the pages
+// marked since then when the copy is in step, else all of it. Writes no
+// marks of its own, and clears them.
+void guest_copy_put_back(GuestMemoryCopy& copy);
 
 // Clears guest memory and marks it allocated. Called once by the start-up
 // before any module is loaded; until then nothing may read or dump it.
