@@ -3,9 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/machine/alu.h"
 #include "runtime/machine/machine_state.h"
+
+// N, Z, V and C (each 0 or 1) in one store: the four bytes are adjacent.
+inline void set_nzvc(uint32_t n, uint32_t z, uint32_t v, uint32_t c) {
+    const uint8_t bytes[4] = {uint8_t(n), uint8_t(z), uint8_t(v), uint8_t(c)};
+    std::memcpy(&cpu.flag_n, bytes, 4);
+}
 
 // (destination + source + extend) of the size; sets N Z V C, and X when set_x.
 inline uint32_t add_flags(uint32_t destination, uint32_t source, int size, uint32_t extend, bool set_x) {
@@ -13,10 +20,7 @@ inline uint32_t add_flags(uint32_t destination, uint32_t source, int size, uint3
     const uint32_t d = destination & mask, s = source & mask;
     const uint32_t r = (d + s + extend) & mask;
     const uint8_t carry = ((((d | s) & ~r) | (d & s)) & sign) != 0;
-    cpu.flag_n = (r & sign) != 0;
-    cpu.flag_z = r == 0;
-    cpu.flag_v = ((r ^ d) & (r ^ s) & sign) != 0;
-    cpu.flag_c = carry;
+    set_nzvc((r & sign) != 0, r == 0, ((r ^ d) & (r ^ s) & sign) != 0, carry);
     if (set_x) cpu.flag_x = carry;
     return r;
 }
@@ -27,20 +31,14 @@ inline uint32_t subtract_flags(uint32_t destination, uint32_t source, int size, 
     const uint32_t d = destination & mask, s = source & mask;
     const uint32_t r = (d - s - borrow) & mask;
     const uint8_t carry = ((((r | s) & ~d) | (r & s)) & sign) != 0;
-    cpu.flag_n = (r & sign) != 0;
-    cpu.flag_z = r == 0;
-    cpu.flag_v = ((r ^ d) & (d ^ s) & sign) != 0;
-    cpu.flag_c = carry;
+    set_nzvc((r & sign) != 0, r == 0, ((r ^ d) & (d ^ s) & sign) != 0, carry);
     if (set_x) cpu.flag_x = carry;
     return r;
 }
 
 // MOVE, TST, AND, OR, EOR, NOT, CLR, MOVEQ: N and Z from the result, V = C = 0, X kept.
 inline void set_logic_flags(uint32_t result, int size) {
-    cpu.flag_n = (result & sign_bits[size]) != 0;
-    cpu.flag_z = (result & size_masks[size]) == 0;
-    cpu.flag_v = 0;
-    cpu.flag_c = 0;
+    set_nzvc((result & sign_bits[size]) != 0, (result & size_masks[size]) == 0, 0, 0);
 }
 
 // MULU.W and MULS.W: 16 x 16 -> 32 bits; N and Z from the product, V = C = 0.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // One register file for the whole player; translated code, the interpreter,
 // the kernel and the drivers all work on it in place.
@@ -86,14 +87,20 @@ extern bool guest_memory_allocated;
 
 inline uint8_t guest_read8(uint32_t address) { return guest_ram[address & guest_address_mask]; }
 
+// Multi-byte values are moved whole and put in host order by a byte swap,
+// which is what assembling and splitting them byte by byte gives on the
+// little-endian hosts this is built for.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 inline uint16_t guest_read16(uint32_t address) {
-    const uint8_t* p = guest_ram + (address & guest_address_mask);
-    return uint16_t(p[0] << 8 | p[1]);
+    uint16_t value;
+    std::memcpy(&value, guest_ram + (address & guest_address_mask), 2);
+    return __builtin_bswap16(value);
 }
 
 inline uint32_t guest_read32(uint32_t address) {
-    const uint8_t* p = guest_ram + (address & guest_address_mask);
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    uint32_t value;
+    std::memcpy(&value, guest_ram + (address & guest_address_mask), 4);
+    return __builtin_bswap32(value);
 }
 
 inline void guest_write8(uint32_t address, uint8_t value) {
@@ -105,19 +112,15 @@ inline void guest_write8(uint32_t address, uint8_t value) {
 inline void guest_write16(uint32_t address, uint16_t value) {
     uint32_t masked = address & guest_address_mask;
     guest_mark_written(masked, 2);
-    uint8_t* p = guest_ram + masked;
-    p[0] = uint8_t(value >> 8);
-    p[1] = uint8_t(value);
+    const uint16_t swapped = __builtin_bswap16(value);
+    std::memcpy(guest_ram + masked, &swapped, 2);
 }
 
 inline void guest_write32(uint32_t address, uint32_t value) {
     uint32_t masked = address & guest_address_mask;
     guest_mark_written(masked, 4);
-    uint8_t* p = guest_ram + masked;
-    p[0] = uint8_t(value >> 24);
-    p[1] = uint8_t(value >> 16);
-    p[2] = uint8_t(value >> 8);
-    p[3] = uint8_t(value);
+    const uint32_t swapped = __builtin_bswap32(value);
+    std::memcpy(guest_ram + masked, &swapped, 4);
 }
 
 // Bulk transfers between host buffers and guest memory. Every byte follows the
