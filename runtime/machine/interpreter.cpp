@@ -1652,6 +1652,8 @@ void interp_step() {
     else interp_pc = next;
 }
 
+void interp_step_decoded() { general_step(); }
+
 bool interp_decode_ea(int mode, int register_number, int size, EffectiveAddress& out) {
     if (size < 0 || size > 2) return false;
     return decode(mode & 7, register_number & 7, size, out);

@@ -39,6 +39,10 @@ uint32_t interp_run(uint32_t start);
 
 // Executes the one instruction at interp_pc.
 void interp_step();
+// The same through the general decoder alone, without the table of handlers
+// that interp_step and interp_run use: the reference the handlers are
+// checked against.
+void interp_step_decoded();
 
 // Decodes the operand of a mode and register field, reading its extension
 // words at interp_pc (and applying (An)+ and -(An)). False for mode 7 with
