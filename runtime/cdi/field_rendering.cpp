@@ -99,8 +99,8 @@ void render_field() {
         run_lct_row(0);
         run_lct_row(1);
         if (enabled && shown) {
-            decode_plane_line(0);
-            decode_plane_line(1);
+            decode_shown_plane_line(0);
+            decode_shown_plane_line(1);
             mix_line(line);
         } else if (enabled) {
             skip_plane_line(0);

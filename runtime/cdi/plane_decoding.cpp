@@ -194,6 +194,9 @@ static inline void line_bytes(uint8_t* to, uint32_t address, size_t count, int p
     else note_wrap(address, count, plane);
 }
 
+static bool regions_idle();
+static bool plane_hidden(int plane, bool idle);
+
 // One line of a plane. Without Pixels (a field that is not shown) only what
 // decoding does to the decoder and the log is done: the display address moves
 // and guest data that wraps or runs are cut are logged as decoding logs them.
@@ -203,8 +206,8 @@ static void plane_line(int plane) {
     PlaneRegisters& p = decoder.plane[plane];
     if (plane == 0) plane_a_line_start = p.display_address;
     int32_t coding = int32_t(plane == 0 ? decoder.icm & 0xF : decoder.icm >> 8 & 0xF);
+    line.coding = coding;
     if constexpr (Pixels) {
-        line.coding = coding;
         if (line_has_transparency[plane]) {
             std::memset(line.transparency, 0, sizeof line.transparency);
             line_has_transparency[plane] = false;
@@ -287,6 +290,11 @@ static void plane_line(int plane) {
 }
 
 void decode_plane_line(int plane) { plane_line<true>(plane); }
+
+void decode_shown_plane_line(int plane) {
+    if (plane_hidden(plane, regions_idle())) plane_line<false>(plane);
+    else plane_line<true>(plane);
+}
 void skip_plane_line(int plane) { plane_line<false>(plane); }
 
 // weighted[w][c] = (c - 16) * w / 63 + 16, truncating toward 0: always 0..255.
@@ -355,6 +363,27 @@ static TransparencyRule rule_for(bool plane_off, uint32_t mode, const int flag[2
     default:   // 7, 8, 15
         return never;
     }
+}
+
+// Whether no region register applies on the line: the head register of each
+// list ends the list or lies past the last pixel.
+static bool regions_idle() {
+    const int heads = decoder.icm >> 19 & 1 ? 2 : 1;
+    for (int l = 0; l < heads; l++) {
+        uint32_t reg = decoder.region[4 * l];
+        if ((reg >> 20 & 0xF) != 0 && (reg & 0x3FF) < uint32_t(frame_width)) return false;
+    }
+    return true;
+}
+
+// Whether a plane is transparent at every pixel of the line by its mode,
+// whatever its pixels: mode 0 always; with no region register applying, the
+// modes that want a region flag clear.
+static bool plane_hidden(int plane, bool idle) {
+    uint32_t mode = plane == 0 ? decoder.tcr & 0xF : decoder.tcr >> 8 & 0xF;
+    if (mode == 0) return true;
+    const int no_flags[2] = {0, 0};
+    return idle && rule_for(false, mode, no_flags).always != 0;
 }
 
 static inline uint32_t is_transparent(const TransparencyRule& rule, uint32_t pixel, uint8_t byte, uint32_t key,
@@ -480,10 +509,48 @@ static RuleMasks rule_masks(const TransparencyRule& rule) {
             all_or_none(rule.byte_invert)};
 }
 
+// Eight pixels of a plane's line as 32-bit lanes, and their transparency
+// bytes as 16-bit lanes: the even ones of sixteen output pixels when the
+// line comes in pairs, else eight in a row.
+template <bool Paired>
+static inline void load_pixels(const uint32_t* p, __m128i& p0, __m128i& p1) {
+    if constexpr (Paired) {
+        p0 = even_pixels(p);
+        p1 = even_pixels(p + 8);
+    } else {
+        p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+    }
+}
+
+template <bool Paired>
+static inline __m128i load_bytes(const uint8_t* b) {
+    if constexpr (Paired)
+        return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), _mm_set1_epi16(0xFF));
+    else
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)), _mm_setzero_si128());
+}
+
+// Eight colours from 16-bit channel lanes: each into two adjacent pixels, or
+// into eight in a row.
+template <bool Paired>
+static inline void store_pixels(uint32_t* out, __m128i red, __m128i green, __m128i blue) {
+    if constexpr (Paired) {
+        store_pairs(out, red, green, blue);
+    } else {
+        __m128i blue_green = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
+        __m128i* to = reinterpret_cast<__m128i*>(out);
+        _mm_storeu_si128(to, _mm_unpacklo_epi16(blue_green, red));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(blue_green, red));
+    }
+}
+
+template <bool Paired>
 static inline PlaneBlock plane_block(const uint32_t* pixels, const uint8_t* bytes, const TransparencyRule& rule,
                                      const RuleMasks& masks, __m128i key, __m128i care, __m128i weight,
                                      bool weighted_as_is) {
-    __m128i p0 = even_pixels(pixels), p1 = even_pixels(pixels + 8);
+    __m128i p0, p1;
+    load_pixels<Paired>(pixels, p0, p1);
     PlaneBlock block;
     block.clear = masks.always;
     if (rule.key) {
@@ -492,28 +559,26 @@ static inline PlaneBlock plane_block(const uint32_t* pixels, const uint8_t* byte
         block.clear = _mm_or_si128(block.clear, _mm_xor_si128(_mm_packs_epi32(hit0, hit1), masks.key_invert));
     }
     if (rule.byte) {
-        __m128i even_bytes =
-            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), _mm_set1_epi16(0xFF));
-        __m128i byte_clear = _mm_cmpeq_epi16(even_bytes, _mm_setzero_si128());   // the inverse of a set byte
+        __m128i byte_clear = _mm_cmpeq_epi16(load_bytes<Paired>(bytes), _mm_setzero_si128());   // the inverse of a set byte
         block.clear = _mm_or_si128(block.clear, _mm_xor_si128(byte_clear, _mm_xor_si128(masks.byte_invert, _mm_set1_epi16(-1))));
     }
     // Green and blue from the low halves (sign-extended so that the pack is
-    // exact), red from the high halves.
+    // exact), red from the high halves (colours have no bits above red).
     __m128i low = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(p0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(p1, 16), 16));
     __m128i byte_mask = _mm_set1_epi16(0xFF);
     block.channel[0] = _mm_packs_epi32(_mm_srli_epi32(p0, 16), _mm_srli_epi32(p1, 16));
     block.channel[1] = _mm_and_si128(_mm_srli_epi16(low, 8), byte_mask);
     block.channel[2] = _mm_and_si128(low, byte_mask);
-    block.channel[0] = _mm_and_si128(block.channel[0], byte_mask);
     if (!weighted_as_is)
         for (__m128i& c : block.channel) c = weigh(c, weight);
     return block;
 }
-#endif
 
-static void mix_paired_line(const MixInputs& in, uint32_t* out, const TransparencyRule& rule_a,
-                            const TransparencyRule& rule_b, int32_t weight_a, int32_t weight_b, bool mixing) {
-#if defined(__SSE2__)
+// A line under one set of weights and rules, eight source pixels at a time.
+// A plane that is transparent all along the line (Shown false) is not read.
+template <bool Paired, bool ShownA, bool ShownB>
+static void mix_simd_line(const MixInputs& in, uint32_t* out, const TransparencyRule& rule_a,
+                          const TransparencyRule& rule_b, int32_t weight_a, int32_t weight_b, bool mixing) {
     __m128i key_a = _mm_set1_epi32(int32_t(in.key[0])), care_a = _mm_set1_epi32(int32_t(in.care[0]));
     __m128i key_b = _mm_set1_epi32(int32_t(in.key[1])), care_b = _mm_set1_epi32(int32_t(in.care[1]));
     __m128i w_a = _mm_set1_epi16(int16_t(weight_a)), w_b = _mm_set1_epi16(int16_t(weight_b));
@@ -523,9 +588,14 @@ static void mix_paired_line(const MixInputs& in, uint32_t* out, const Transparen
     __m128i black_to_full = _mm_set1_epi16(255 - 16);   // the largest d
     RuleMasks masks_a = rule_masks(rule_a), masks_b = rule_masks(rule_b);
     bool full_a = weight_a == 63, full_b = weight_b == 63;   // weight 63 leaves every channel as it is
-    for (int x = 0; x < frame_width; x += 16) {
-        PlaneBlock a = plane_block(in.pixels[0] + x, in.bytes[0] + x, rule_a, masks_a, key_a, care_a, w_a, full_a);
-        PlaneBlock b = plane_block(in.pixels[1] + x, in.bytes[1] + x, rule_b, masks_b, key_b, care_b, w_b, full_b);
+    const PlaneBlock absent = {{zero, zero, zero}, _mm_set1_epi16(-1)};
+    constexpr int step = Paired ? 16 : 8;
+    for (int x = 0; x < frame_width; x += step) {
+        PlaneBlock a = absent, b = absent;
+        if constexpr (ShownA)
+            a = plane_block<Paired>(in.pixels[0] + x, in.bytes[0] + x, rule_a, masks_a, key_a, care_a, w_a, full_a);
+        if constexpr (ShownB)
+            b = plane_block<Paired>(in.pixels[1] + x, in.bytes[1] + x, rule_b, masks_b, key_b, care_b, w_b, full_b);
         __m128i both = _mm_and_si128(a.clear, b.clear);
         // Mixing: a transparent plane adds 16, so d = a + b - 32 from the
         // opaque channels plus 16 for each transparent plane.
@@ -545,13 +615,31 @@ static void mix_paired_line(const MixInputs& in, uint32_t* out, const Transparen
             }
             result[c] = select(both, backdrop[c], expand_from_black(d));
         }
-        store_pairs(out + x, result[0], result[1], result[2]);
+        store_pixels<Paired>(out + x, result[0], result[1], result[2]);
     }
+}
+#endif
+
+// A line with no region register applying: one set of weights and rules.
+static void mix_whole_line(const MixInputs& in, uint32_t* out, bool paired, const TransparencyRule& rule_a,
+                           const TransparencyRule& rule_b, int32_t weight_a, int32_t weight_b, bool mixing) {
+#if defined(__SSE2__)
+    using Mixer = void (*)(const MixInputs&, uint32_t*, const TransparencyRule&, const TransparencyRule&, int32_t,
+                           int32_t, bool);
+    static constexpr Mixer mixers[2][2][2] = {
+        {{mix_simd_line<false, false, false>, mix_simd_line<false, false, true>},
+         {mix_simd_line<false, true, false>, mix_simd_line<false, true, true>}},
+        {{mix_simd_line<true, false, false>, mix_simd_line<true, false, true>},
+         {mix_simd_line<true, true, false>, mix_simd_line<true, true, true>}}};
+    mixers[paired][!rule_a.always][!rule_b.always](in, out, rule_a, rule_b, weight_a, weight_b, mixing);
 #else
-    if (mixing)
-        mix_span<true, 2>(in, out, 0, frame_width, rule_a, rule_b, weight_a, weight_b);
-    else
-        mix_span<false, 2>(in, out, 0, frame_width, rule_a, rule_b, weight_a, weight_b);
+    if (paired) {
+        if (mixing) mix_span<true, 2>(in, out, 0, frame_width, rule_a, rule_b, weight_a, weight_b);
+        else mix_span<false, 2>(in, out, 0, frame_width, rule_a, rule_b, weight_a, weight_b);
+    } else {
+        if (mixing) mix_span<true, 1>(in, out, 0, frame_width, rule_a, rule_b, weight_a, weight_b);
+        else mix_span<false, 1>(in, out, 0, frame_width, rule_a, rule_b, weight_a, weight_b);
+    }
 #endif
 }
 
@@ -575,8 +663,6 @@ void mix_line(int row) {
         in.care[plane] = ~p.mask_colour & 0xFCFCFC;
     }
     bool off_a = decoded_line[0].coding == 0, off_b = decoded_line[1].coding == 0;
-    // A plane that is off is transparent whatever its stale pixels hold.
-    bool paired = (off_a || decoded_line[0].paired) && (off_b || decoded_line[1].paired);
     uint32_t mode_a = decoder.tcr & 0xF, mode_b = decoder.tcr >> 8 & 0xF;
     bool mixing = (decoder.tcr >> 23 & 1) == 0;
     in.b_in_front = (decoder.plane_order & 7) == 1;
@@ -599,17 +685,15 @@ void mix_line(int row) {
         list_count = 1;
     }
 
-    // The register at the head of each list: when none applies at all on
-    // this line the whole line is one stretch.
-    bool regions_idle = true;
-    for (int l = 0; l < list_count; l++) {
-        uint32_t reg = decoder.region[lists[l].next];
-        if ((reg >> 20 & 0xF) != 0 && (reg & 0x3FF) < uint32_t(frame_width)) regions_idle = false;
-    }
-    if (regions_idle && paired) {
+    // A plane transparent all along the line (off, or by its mode) counts as
+    // paired, whatever its pixels (which may not have been decoded) hold.
+    bool idle = regions_idle();
+    bool paired = (off_a || plane_hidden(0, idle) || decoded_line[0].paired) &&
+                  (off_b || plane_hidden(1, idle) || decoded_line[1].paired);
+    if (idle) {
         TransparencyRule rule_a = rule_for(off_a, mode_a, flag);
         TransparencyRule rule_b = rule_for(off_b, mode_b, flag);
-        mix_paired_line(in, out, rule_a, rule_b, weight_a, weight_b, mixing);
+        mix_whole_line(in, out, paired, rule_a, rule_b, weight_a, weight_b, mixing);
         return;
     }
 

@@ -132,6 +132,10 @@ void reset_table_clip_log();
 void reset_decoding_log();
 
 void decode_plane_line(int plane);
+// For mixing: decode_plane_line, or, when no pixel of the plane can show on
+// this line (its transparency mode hides it whatever the pixels), only what
+// skip_plane_line does, as the mixing does not read that plane.
+void decode_shown_plane_line(int plane);
 // What decode_plane_line does to the decoder and the log, without the pixels:
 // for the lines of a field that is not shown.
 void skip_plane_line(int plane);
