@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "runtime/cdi/line_mixer.h"
 #include "runtime/cdi/video.h"
 #include "runtime/machine/log.h"
 #include "runtime/machine/machine_state.h"
@@ -58,23 +59,36 @@ uint32_t yuv_to_rgb(int32_t y, int32_t u, int32_t v) {
 // yuv_to_rgb by tables: R = Y + red[V], B = Y + blue[U], and G from the
 // numerator 587 Y - 299 red[V] - 114 blue[U]. Where that numerator is
 // negative G clamps to 0 whichever way the division rounds, so
-// G = Y + green[U][V] with green = floor((-299 red[V] - 114 blue[U]) / 587),
-// clamped. Equal to yuv_to_rgb for every Y, U and V.
+// G = Y + floor((-299 red[V] - 114 blue[U]) / 587), clamped. That floor is
+// taken from the two terms' own quotients and remainders by 587:
+// floor((x + y) / 587) = floor(x / 587) + floor(y / 587) + (rx + ry >= 587),
+// so that no table depends on U and V together. Equal to yuv_to_rgb for
+// every Y, U and V.
 struct YuvTables {
     int16_t red[256], blue[256];
-    int16_t green[256][256];   // [U][V]
+    int16_t green_of_v[256], green_of_u[256];   // the floors of -299 red[V] / 587 and -114 blue[U] / 587
+    int16_t rest_of_v[256], rest_of_u[256];     // their remainders, 0 to 586
 };
 static const YuvTables* const yuv_tables = [] {
     static YuvTables t;
+    auto floor_division = [](int32_t x, int16_t& quotient, int16_t& rest) {
+        int32_t q = x / 587;
+        if (x % 587 < 0) q -= 1;
+        quotient = int16_t(q);
+        rest = int16_t(x - 587 * q);
+    };
     for (int i = 0; i < 256; i++) {
         t.red[i] = int16_t((i - 128) * 1371 / 1000);
         t.blue[i] = int16_t((i - 128) * 1733 / 1000);
+        floor_division(-299 * t.red[i], t.green_of_v[i], t.rest_of_v[i]);
+        floor_division(-114 * t.blue[i], t.green_of_u[i], t.rest_of_u[i]);
     }
-    for (int u = 0; u < 256; u++)
-        for (int v = 0; v < 256; v++)
-            t.green[u][v] = int16_t((-299 * t.red[v] - 114 * t.blue[u] + 587 * 256) / 587 - 256);
     return &t;
 }();
+
+static inline int32_t green_offset(const YuvTables& t, int32_t u, int32_t v) {
+    return t.green_of_v[v] + t.green_of_u[u] + (t.rest_of_v[v] + t.rest_of_u[u] >= 587);
+}
 
 [[maybe_unused]] static inline int32_t clamp_byte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
@@ -108,10 +122,10 @@ static void decode_dyuv(uint32_t* out, const uint8_t* bytes, uint32_t start) {
         int32_t y2 = (y1 + dyuv_delta[b1 & 15]) & 0xFF;
         int32_t u_mid = (u + u_new) / 2, v_mid = (v + v_new) / 2;
         red[2 * i] = int16_t(y1 + t.red[v_mid]);
-        green[2 * i] = int16_t(y1 + t.green[u_mid][v_mid]);
+        green[2 * i] = int16_t(y1 + green_offset(t, u_mid, v_mid));
         blue[2 * i] = int16_t(y1 + t.blue[u_mid]);
         red[2 * i + 1] = int16_t(y2 + t.red[v_new]);
-        green[2 * i + 1] = int16_t(y2 + t.green[u_new][v_new]);
+        green[2 * i + 1] = int16_t(y2 + green_offset(t, u_new, v_new));
         blue[2 * i + 1] = int16_t(y2 + t.blue[u_new]);
         u = u_new;
         v = v_new;
@@ -142,22 +156,23 @@ static inline void put_pair(uint32_t* out, int source_x, uint32_t colour) {
 
 // Returns the code bytes consumed. Every code gives at least one pixel, so
 // the limit of 2,000 codes is never what ends a line of 384 pixels; runs are
-// written with a fixed-size store that may reach past pixel 767 (into the
-// line's spare room) or into pixels that the following codes write again, so
-// that short runs need no loop. A counted run that reaches past the end of
+// written by fixed-size stores of sixteen source pixels that may reach past
+// pixel 767 (into the line's spare room) or into pixels that the following
+// codes write again, so that short runs need no loop. A counted run that reaches past the end of
 // the line is cut there; the first such run is logged.
 // Without Pixels only the codes are walked (for a field that is not shown).
-template <bool Pixels>
-static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t coding, uint32_t offset) {
+// `code` reads the byte at an offset from the line's start.
+template <bool Pixels, typename Code>
+static inline uint32_t run_length_codes(DecodedLine& line, Code code, int32_t coding, uint32_t offset, bool& cut_run) {
     const uint32_t* clut = decoder.clut;
     uint32_t* out = line.pixels;
-    uint32_t at = address;
+    uint32_t at = 0;
     int x = 0;
     int codes = 0;
     uint32_t cut = 0;
     while (x < source_width && codes < 2000) {
-        uint32_t b = guest_read8(at);
-        uint32_t n = guest_read8(at + 1);
+        uint32_t b = code(at);
+        uint32_t n = code(at + 1);
         uint32_t is_run = b >> 7;
         at += 1 + is_run;
         codes++;
@@ -167,7 +182,9 @@ static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t c
         if (n == 0) run = rest;
         if (!is_run) run = 1;
         if constexpr (Pixels) {
-            uint32_t quad[4];   // two source pixels
+            // Two source pixels, stored sixteen at a time: a run of up to
+            // sixteen pixels needs no loop.
+            alignas(16) uint32_t quad[4];
             if (coding == 11) {
                 quad[0] = quad[2] = clut[((b >> 4) & 7) + offset];
                 quad[1] = quad[3] = clut[(b & 7) + offset];
@@ -175,16 +192,35 @@ static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t c
                 quad[0] = quad[1] = quad[2] = quad[3] = clut[(b & 0x7F) + offset];
             }
             uint32_t* p = out + 2 * x;
-            for (int i = 0; i < 8; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
-            for (int i = 8; i < run; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
+            for (int i = 0; i < 16; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
+            for (int i = 16; i < run; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
         }
         x += run;
+    }
+    cut_run = cut != 0;
+    return at;
+}
+
+template <bool Pixels>
+static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t coding, uint32_t offset) {
+    // A line reads at most two bytes for each of its 2,000 codes: when all of
+    // those lie inside guest memory the codes are read in place, else each
+    // byte by the addressing rule (running on at address 0).
+    const uint32_t start = address & guest_address_mask;
+    bool cut = false;
+    uint32_t consumed;
+    if (start + 2 * 2000 <= guest_memory_size) {
+        const uint8_t* bytes = guest_ram + start;
+        consumed = run_length_codes<Pixels>(line, [bytes](uint32_t i) { return uint32_t(bytes[i]); }, coding, offset, cut);
+    } else {
+        consumed = run_length_codes<Pixels>(line, [address](uint32_t i) { return uint32_t(guest_read8(address + i)); },
+                                            coding, offset, cut);
     }
     if constexpr (Pixels) line.paired = coding != 11;
     if (cut && log_first_time(run_length_logged)) {
         log_message(1, "run-length line at %06x: a run cut at the end of the line", address & guest_address_mask);
     }
-    return at - address;
+    return consumed;
 }
 
 // A line's bytes, or for a line that is not shown only the wrap check.
@@ -461,186 +497,24 @@ static void mix_span(const MixInputs& in, uint32_t* out, int from, int to, const
     }
 }
 
-// The common line: no region register applies and both planes' pixels come
-// in pairs. With SSE2 eight pairs are computed at once in 16-bit lanes by the
-// same integer formulas as the tables above:
-//   weighted: (c - 16) * w / 63 + 16 truncating toward 0 is
-//             floor((t + 1008 [+ 62 when t < 0]) / 63) for t = (c - 16) * w;
-//   expanded: for d = max(v, 16) - 16, d * 255 / 219 = d + d * 36 / 219;
-// each division by a multiply-high that is exact over its whole range.
-#if defined(__SSE2__)
-static inline __m128i even_pixels(const uint32_t* p) {
-    __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)));
-    return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-}
-
-static inline __m128i weigh(__m128i channel, __m128i weight) {
-    __m128i t = _mm_mullo_epi16(_mm_sub_epi16(channel, _mm_set1_epi16(16)), weight);
-    __m128i negative = _mm_cmplt_epi16(t, _mm_setzero_si128());
-    __m128i biased = _mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1008)), _mm_and_si128(negative, _mm_set1_epi16(62)));
-    return _mm_srli_epi16(_mm_mulhi_epu16(biased, _mm_set1_epi16(int16_t(16645))), 4);
-}
-
-// The expansion of a video-range value v, given d = clamp(v - 16, 0, 239).
-static inline __m128i expand_from_black(__m128i d) {
-    __m128i k = _mm_mullo_epi16(d, _mm_set1_epi16(36));
-    __m128i e = _mm_add_epi16(d, _mm_srli_epi16(_mm_mulhi_epu16(k, _mm_set1_epi16(int16_t(38305))), 7));
-    return _mm_min_epi16(e, _mm_set1_epi16(255));
-}
-
-static inline __m128i select(__m128i mask, __m128i if_set, __m128i if_clear) {
-    return _mm_or_si128(_mm_and_si128(mask, if_set), _mm_andnot_si128(mask, if_clear));
-}
-
-static inline __m128i all_or_none(uint32_t flag) { return _mm_set1_epi16(int16_t(flag ? -1 : 0)); }
-
-struct PlaneBlock {
-    __m128i channel[3];   // weighted red, green, blue
-    __m128i clear;        // all ones where transparent
-};
-
-struct RuleMasks {
-    __m128i always, key, key_invert, byte, byte_invert;
-};
-
-static RuleMasks rule_masks(const TransparencyRule& rule) {
-    return {all_or_none(rule.always), all_or_none(rule.key), all_or_none(rule.key_invert), all_or_none(rule.byte),
-            all_or_none(rule.byte_invert)};
-}
-
-// Eight pixels of a plane's line as 32-bit lanes, and their transparency
-// bytes as 16-bit lanes: the even ones of sixteen output pixels when the
-// line comes in pairs, else eight in a row.
-template <bool Paired>
-static inline void load_pixels(const uint32_t* p, __m128i& p0, __m128i& p1) {
-    if constexpr (Paired) {
-        p0 = even_pixels(p);
-        p1 = even_pixels(p + 8);
-    } else {
-        p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
-    }
-}
-
-template <bool Paired>
-static inline __m128i load_bytes(const uint8_t* b) {
-    if constexpr (Paired)
-        return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), _mm_set1_epi16(0xFF));
-    else
-        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)), _mm_setzero_si128());
-}
-
-// Eight colours from 16-bit channel lanes: each into two adjacent pixels, or
-// into eight in a row.
-template <bool Paired>
-static inline void store_pixels(uint32_t* out, __m128i red, __m128i green, __m128i blue) {
-    if constexpr (Paired) {
-        store_pairs(out, red, green, blue);
-    } else {
-        __m128i blue_green = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
-        __m128i* to = reinterpret_cast<__m128i*>(out);
-        _mm_storeu_si128(to, _mm_unpacklo_epi16(blue_green, red));
-        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(blue_green, red));
-    }
-}
-
-template <bool Paired>
-static inline PlaneBlock plane_block(const uint32_t* pixels, const uint8_t* bytes, const TransparencyRule& rule,
-                                     const RuleMasks& masks, __m128i key, __m128i care, __m128i weight,
-                                     bool weighted_as_is) {
-    __m128i p0, p1;
-    load_pixels<Paired>(pixels, p0, p1);
-    PlaneBlock block;
-    block.clear = masks.always;
-    if (rule.key) {
-        __m128i hit0 = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(p0, key), care), _mm_setzero_si128());
-        __m128i hit1 = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(p1, key), care), _mm_setzero_si128());
-        block.clear = _mm_or_si128(block.clear, _mm_xor_si128(_mm_packs_epi32(hit0, hit1), masks.key_invert));
-    }
-    if (rule.byte) {
-        __m128i byte_clear = _mm_cmpeq_epi16(load_bytes<Paired>(bytes), _mm_setzero_si128());   // the inverse of a set byte
-        block.clear = _mm_or_si128(block.clear, _mm_xor_si128(byte_clear, _mm_xor_si128(masks.byte_invert, _mm_set1_epi16(-1))));
-    }
-    // Green and blue from the low halves (sign-extended so that the pack is
-    // exact), red from the high halves (colours have no bits above red).
-    __m128i low = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(p0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(p1, 16), 16));
-    __m128i byte_mask = _mm_set1_epi16(0xFF);
-    block.channel[0] = _mm_packs_epi32(_mm_srli_epi32(p0, 16), _mm_srli_epi32(p1, 16));
-    block.channel[1] = _mm_and_si128(_mm_srli_epi16(low, 8), byte_mask);
-    block.channel[2] = _mm_and_si128(low, byte_mask);
-    if (!weighted_as_is)
-        for (__m128i& c : block.channel) c = weigh(c, weight);
-    return block;
-}
-
-// A line under one set of weights and rules, eight source pixels at a time.
-// A plane that is transparent all along the line (Shown false) is not read.
-template <bool Paired, bool ShownA, bool ShownB>
-static void mix_simd_line(const MixInputs& in, uint32_t* out, const TransparencyRule& rule_a,
-                          const TransparencyRule& rule_b, int32_t weight_a, int32_t weight_b, bool mixing) {
-    __m128i key_a = _mm_set1_epi32(int32_t(in.key[0])), care_a = _mm_set1_epi32(int32_t(in.care[0]));
-    __m128i key_b = _mm_set1_epi32(int32_t(in.key[1])), care_b = _mm_set1_epi32(int32_t(in.care[1]));
-    __m128i w_a = _mm_set1_epi16(int16_t(weight_a)), w_b = _mm_set1_epi16(int16_t(weight_b));
-    __m128i backdrop[3];
-    for (int c = 0; c < 3; c++) backdrop[c] = _mm_set1_epi16(int16_t(in.backdrop >> (16 - 8 * c) & 0xFF));
-    __m128i sixteen = _mm_set1_epi16(16), thirty_two = _mm_set1_epi16(32), zero = _mm_setzero_si128();
-    __m128i black_to_full = _mm_set1_epi16(255 - 16);   // the largest d
-    RuleMasks masks_a = rule_masks(rule_a), masks_b = rule_masks(rule_b);
-    bool full_a = weight_a == 63, full_b = weight_b == 63;   // weight 63 leaves every channel as it is
-    const PlaneBlock absent = {{zero, zero, zero}, _mm_set1_epi16(-1)};
-    constexpr int step = Paired ? 16 : 8;
-    for (int x = 0; x < frame_width; x += step) {
-        PlaneBlock a = absent, b = absent;
-        if constexpr (ShownA)
-            a = plane_block<Paired>(in.pixels[0] + x, in.bytes[0] + x, rule_a, masks_a, key_a, care_a, w_a, full_a);
-        if constexpr (ShownB)
-            b = plane_block<Paired>(in.pixels[1] + x, in.bytes[1] + x, rule_b, masks_b, key_b, care_b, w_b, full_b);
-        __m128i both = _mm_and_si128(a.clear, b.clear);
-        // Mixing: a transparent plane adds 16, so d = a + b - 32 from the
-        // opaque channels plus 16 for each transparent plane.
-        __m128i bias = _mm_sub_epi16(_mm_add_epi16(_mm_and_si128(a.clear, sixteen), _mm_and_si128(b.clear, sixteen)),
-                                     thirty_two);
-        __m128i front_clear = in.b_in_front ? b.clear : a.clear;
-        __m128i result[3];
-        for (int c = 0; c < 3; c++) {
-            __m128i d;
-            if (mixing) {
-                __m128i sum = _mm_add_epi16(_mm_andnot_si128(a.clear, a.channel[c]), _mm_andnot_si128(b.clear, b.channel[c]));
-                d = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(sum, bias), zero), black_to_full);
-            } else {
-                __m128i front = in.b_in_front ? b.channel[c] : a.channel[c];
-                __m128i back = in.b_in_front ? a.channel[c] : b.channel[c];
-                d = _mm_max_epi16(_mm_sub_epi16(select(front_clear, back, front), sixteen), zero);
-            }
-            result[c] = select(both, backdrop[c], expand_from_black(d));
-        }
-        store_pixels<Paired>(out + x, result[0], result[1], result[2]);
-    }
-}
-#endif
-
-// A line with no region register applying: one set of weights and rules.
+// A line with no region register applying: one set of weights and rules,
+// mixed with vector instructions (line_mixer.h), AVX2 where the host has it.
 static void mix_whole_line(const MixInputs& in, uint32_t* out, bool paired, const TransparencyRule& rule_a,
                            const TransparencyRule& rule_b, int32_t weight_a, int32_t weight_b, bool mixing) {
-#if defined(__SSE2__)
-    using Mixer = void (*)(const MixInputs&, uint32_t*, const TransparencyRule&, const TransparencyRule&, int32_t,
-                           int32_t, bool);
-    static constexpr Mixer mixers[2][2][2] = {
-        {{mix_simd_line<false, false, false>, mix_simd_line<false, false, true>},
-         {mix_simd_line<false, true, false>, mix_simd_line<false, true, true>}},
-        {{mix_simd_line<true, false, false>, mix_simd_line<true, false, true>},
-         {mix_simd_line<true, true, false>, mix_simd_line<true, true, true>}}};
-    mixers[paired][!rule_a.always][!rule_b.always](in, out, rule_a, rule_b, weight_a, weight_b, mixing);
-#else
-    if (paired) {
-        if (mixing) mix_span<true, 2>(in, out, 0, frame_width, rule_a, rule_b, weight_a, weight_b);
-        else mix_span<false, 2>(in, out, 0, frame_width, rule_a, rule_b, weight_a, weight_b);
-    } else {
-        if (mixing) mix_span<true, 1>(in, out, 0, frame_width, rule_a, rule_b, weight_a, weight_b);
-        else mix_span<false, 1>(in, out, 0, frame_width, rule_a, rule_b, weight_a, weight_b);
+    MixJob job;
+    const TransparencyRule* rules[2] = {&rule_a, &rule_b};
+    const int32_t weights[2] = {weight_a, weight_b};
+    for (int p = 0; p < 2; p++) {
+        const TransparencyRule& r = *rules[p];
+        job.plane[p] = {in.pixels[p], in.bytes[p], in.key[p], in.care[p], weights[p], r.always == 0,
+                        r.key != 0, r.key_invert != 0, r.byte != 0, r.byte_invert != 0};
     }
-#endif
+    job.backdrop = in.backdrop;
+    job.mixing = mixing;
+    job.b_in_front = in.b_in_front;
+    job.paired = paired;
+    static void (*const mixer)(const MixJob&, uint32_t*) = host_has_avx2() ? mix_line_avx2 : mix_line_sse2;
+    mixer(job, out);
 }
 
 struct RegionList {

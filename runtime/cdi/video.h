@@ -80,7 +80,7 @@ extern DecoderRegisters decoder;
 
 struct DecodedLine {
     int32_t coding;   // 0: plane off
-    uint32_t pixels[frame_width + 16];   // colours 0..767; the rest is room for the run-length decoder's stores
+    uint32_t pixels[frame_width + 32];   // colours 0..767; the rest is room for the run-length decoder's stores
     uint8_t transparency[frame_width];
     int32_t paired;   // 1 when each odd pixel and byte equals its even neighbour
 };

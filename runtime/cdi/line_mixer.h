@@ -1,0 +1,36 @@
+// Mixing a whole display line under one set of weights and transparency
+// rules (no region register applying), with vector instructions: SSE2 on
+// every x86-64 host, AVX2 where the host has it. Both give the same bits, by
+// the same integer formulas as the mixing rules of plane_decoding.cpp:
+//   weighted: (c - 16) * w / 63 + 16 truncating toward 0 is
+//             floor((t + 1008 [+ 62 when t < 0]) / 63) for t = (c - 16) * w;
+//   expanded: for d = max(v, 16) - 16, d * 255 / 219 = d + d * 36 / 219;
+// each division by a multiply-high that is exact over its whole range.
+#pragma once
+
+#include <cstdint>
+
+// What transparency depends on for one plane along the line: the colour key
+// (a match, or with key_invert a mismatch, makes it transparent) and the
+// transparency byte (a set byte, or with byte_invert a clear one).
+struct MixPlane {
+    const uint32_t* pixels;   // 768 colours 0x00RRGGBB
+    const uint8_t* bytes;     // 768 transparency bytes
+    uint32_t key, care;       // a pixel matches when (pixel ^ key) & care is 0
+    int32_t weight;           // 0 to 63
+    bool shown;               // false: transparent at every pixel (nothing else is read)
+    bool key_rule, key_invert;
+    bool byte_rule, byte_invert;
+};
+
+struct MixJob {
+    MixPlane plane[2];
+    uint32_t backdrop;   // 0x00RRGGBB, already expanded
+    bool mixing;         // false: the front plane over the back one
+    bool b_in_front;
+    bool paired;         // every odd pixel (and byte) of both shown planes equals its even neighbour
+};
+
+void mix_line_sse2(const MixJob& job, uint32_t* out);
+void mix_line_avx2(const MixJob& job, uint32_t* out);   // only where the host has AVX2
+bool host_has_avx2();
