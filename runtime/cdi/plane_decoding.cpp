@@ -4,11 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
-#include "runtime/cdi/line_mixer.h"
+#include "runtime/cdi/video_vectors.h"
 #include "runtime/cdi/video.h"
 #include "runtime/machine/log.h"
 #include "runtime/machine/machine_state.h"
@@ -56,63 +53,14 @@ uint32_t yuv_to_rgb(int32_t y, int32_t u, int32_t v) {
     return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
-// yuv_to_rgb by tables: R = Y + red[V], B = Y + blue[U], and G from the
-// numerator 587 Y - 299 red[V] - 114 blue[U]. Where that numerator is
-// negative G clamps to 0 whichever way the division rounds, so
-// G = Y + floor((-299 red[V] - 114 blue[U]) / 587), clamped. That floor is
-// taken from the two terms' own quotients and remainders by 587:
-// floor((x + y) / 587) = floor(x / 587) + floor(y / 587) + (rx + ry >= 587),
-// so that no table depends on U and V together. Equal to yuv_to_rgb for
-// every Y, U and V.
-struct YuvTables {
-    int16_t red[256], blue[256];
-    int16_t green_of_v[256], green_of_u[256];   // the floors of -299 red[V] / 587 and -114 blue[U] / 587
-    int16_t rest_of_v[256], rest_of_u[256];     // their remainders, 0 to 586
-};
-static const YuvTables* const yuv_tables = [] {
-    static YuvTables t;
-    auto floor_division = [](int32_t x, int16_t& quotient, int16_t& rest) {
-        int32_t q = x / 587;
-        if (x % 587 < 0) q -= 1;
-        quotient = int16_t(q);
-        rest = int16_t(x - 587 * q);
-    };
-    for (int i = 0; i < 256; i++) {
-        t.red[i] = int16_t((i - 128) * 1371 / 1000);
-        t.blue[i] = int16_t((i - 128) * 1733 / 1000);
-        floor_division(-299 * t.red[i], t.green_of_v[i], t.rest_of_v[i]);
-        floor_division(-114 * t.blue[i], t.green_of_u[i], t.rest_of_u[i]);
-    }
-    return &t;
-}();
-
-static inline int32_t green_offset(const YuvTables& t, int32_t u, int32_t v) {
-    return t.green_of_v[v] + t.green_of_u[u] + (t.rest_of_v[v] + t.rest_of_u[u] >= 587);
-}
-
-[[maybe_unused]] static inline int32_t clamp_byte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
-
-#if defined(__SSE2__)
-// Eight colours from 16-bit channel lanes, each written to two adjacent pixels.
-static inline void store_pairs(uint32_t* out, __m128i red, __m128i green, __m128i blue) {
-    __m128i blue_green = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
-    __m128i first = _mm_unpacklo_epi16(blue_green, red);    // colours 0-3
-    __m128i second = _mm_unpackhi_epi16(blue_green, red);   // colours 4-7
-    __m128i* to = reinterpret_cast<__m128i*>(out);
-    _mm_storeu_si128(to, _mm_unpacklo_epi32(first, first));
-    _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(first, first));
-    _mm_storeu_si128(to + 2, _mm_unpacklo_epi32(second, second));
-    _mm_storeu_si128(to + 3, _mm_unpackhi_epi32(second, second));
-}
-#endif
-
+// A DYUV line: the deltas run from pixel to pixel, giving each source
+// pixel's Y, U and V; the colours follow in a second pass with vector
+// instructions (video_vectors.h).
 static void decode_dyuv(uint32_t* out, const uint8_t* bytes, uint32_t start) {
-    // The deltas run from pixel to pixel; the colours follow in a second pass.
-    alignas(16) int16_t red[source_width], green[source_width], blue[source_width];
+    alignas(32) int32_t ys[source_width], us[source_width], vs[source_width];
     int32_t y = int32_t(start >> 16 & 0xFF);
     int32_t u = int32_t(start >> 8 & 0xFF);
     int32_t v = int32_t(start & 0xFF);
-    const YuvTables& t = *yuv_tables;
     for (int i = 0; i < source_width / 2; i++) {
         uint8_t b0 = bytes[2 * i];
         uint8_t b1 = bytes[2 * i + 1];
@@ -120,33 +68,19 @@ static void decode_dyuv(uint32_t* out, const uint8_t* bytes, uint32_t start) {
         int32_t v_new = (v + dyuv_delta[b1 >> 4]) & 0xFF;
         int32_t y1 = (y + dyuv_delta[b0 & 15]) & 0xFF;
         int32_t y2 = (y1 + dyuv_delta[b1 & 15]) & 0xFF;
-        int32_t u_mid = (u + u_new) / 2, v_mid = (v + v_new) / 2;
-        red[2 * i] = int16_t(y1 + t.red[v_mid]);
-        green[2 * i] = int16_t(y1 + green_offset(t, u_mid, v_mid));
-        blue[2 * i] = int16_t(y1 + t.blue[u_mid]);
-        red[2 * i + 1] = int16_t(y2 + t.red[v_new]);
-        green[2 * i + 1] = int16_t(y2 + green_offset(t, u_new, v_new));
-        blue[2 * i + 1] = int16_t(y2 + t.blue[u_new]);
+        ys[2 * i] = y1;
+        us[2 * i] = (u + u_new) / 2;
+        vs[2 * i] = (v + v_new) / 2;
+        ys[2 * i + 1] = y2;
+        us[2 * i + 1] = u_new;
+        vs[2 * i + 1] = v_new;
         u = u_new;
         v = v_new;
         y = y2;
     }
-#if defined(__SSE2__)
-    __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(255);
-    for (int i = 0; i < source_width; i += 8) {
-        __m128i r = _mm_load_si128(reinterpret_cast<const __m128i*>(red + i));
-        __m128i g = _mm_load_si128(reinterpret_cast<const __m128i*>(green + i));
-        __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(blue + i));
-        store_pairs(out + 2 * i, _mm_min_epi16(_mm_max_epi16(r, zero), top), _mm_min_epi16(_mm_max_epi16(g, zero), top),
-                    _mm_min_epi16(_mm_max_epi16(b, zero), top));
-    }
-#else
-    for (int i = 0; i < source_width; i++) {
-        uint32_t colour =
-            uint32_t(clamp_byte(red[i])) << 16 | uint32_t(clamp_byte(green[i])) << 8 | uint32_t(clamp_byte(blue[i]));
-        out[2 * i] = out[2 * i + 1] = colour;
-    }
-#endif
+    static void (*const colours)(const int32_t*, const int32_t*, const int32_t*, uint32_t*) =
+        host_has_avx2() ? dyuv_colours_avx2 : dyuv_colours_sse2;
+    colours(ys, us, vs, out);
 }
 
 static inline void put_pair(uint32_t* out, int source_x, uint32_t colour) {
@@ -498,7 +432,7 @@ static void mix_span(const MixInputs& in, uint32_t* out, int from, int to, const
 }
 
 // A line with no region register applying: one set of weights and rules,
-// mixed with vector instructions (line_mixer.h), AVX2 where the host has it.
+// mixed with vector instructions (video_vectors.h), AVX2 where the host has it.
 static void mix_whole_line(const MixInputs& in, uint32_t* out, bool paired, const TransparencyRule& rule_a,
                            const TransparencyRule& rule_b, int32_t weight_a, int32_t weight_b, bool mixing) {
     MixJob job;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/cdi/line_mixer.h"
+#include "runtime/cdi/video_vectors.h"
 #include "tests/cdi/video_test_support.h"
 #include "tests/support/fatal_capture.h"
 
@@ -161,6 +161,32 @@ TEST_F(PlaneDecoding, DyuvColoursForEveryChromaPair) {
                 decode_plane_line(0);
                 ASSERT_EQ(decoded_line[0].pixels[0], reference_yuv(y, u, v)) << y << " " << u << " " << v;
                 ASSERT_EQ(decoded_line[0].pixels[767], reference_yuv(y, u, v)) << y << " " << u << " " << v;
+            }
+}
+
+// Both vector kernels of the DYUV colours against yuv_to_rgb, for every U
+// and V at Y from 0 to 255.
+TEST_F(PlaneDecoding, DyuvColourKernelsFollowYuvToRgb) {
+    using Kernel = void (*)(const int32_t*, const int32_t*, const int32_t*, uint32_t*);
+    std::vector<Kernel> kernels = {dyuv_colours_sse2};
+    if (host_has_avx2()) kernels.push_back(dyuv_colours_avx2);
+    std::vector<int32_t> ys(384), us(384), vs(384);
+    std::vector<uint32_t> out(768);
+    for (Kernel kernel : kernels)
+        for (int y = 0; y < 256; y += 15)
+            for (int start = 0; start < 65536; start += 384) {
+                for (int i = 0; i < 384; i++) {
+                    const int uv = (start + i) & 0xFFFF;
+                    ys[size_t(i)] = y;
+                    us[size_t(i)] = uv >> 8;
+                    vs[size_t(i)] = uv & 0xFF;
+                }
+                kernel(ys.data(), us.data(), vs.data(), out.data());
+                for (int i = 0; i < 384; i++) {
+                    const uint32_t want = yuv_to_rgb(y, us[size_t(i)], vs[size_t(i)]);
+                    ASSERT_EQ(out[size_t(2 * i)], want) << y << " " << us[size_t(i)] << " " << vs[size_t(i)];
+                    ASSERT_EQ(out[size_t(2 * i + 1)], want) << y << " " << us[size_t(i)] << " " << vs[size_t(i)];
+                }
             }
 }
 

@@ -3,7 +3,7 @@
 // other files share code with (the kernel has internal linkage).
 #include <immintrin.h>
 
-#include "runtime/cdi/line_mixer.h"
+#include "runtime/cdi/video_vectors.h"
 
 namespace {
 
@@ -32,6 +32,29 @@ struct Ops {
     template <int N> static V slli32(V a) { return _mm256_slli_epi32(a, N); }
     template <int N> static V srli32(V a) { return _mm256_srli_epi32(a, N); }
     template <int N> static V srai32(V a) { return _mm256_srai_epi32(a, N); }
+    // Single precision and 32-bit lanes, for the DYUV colours.
+    using F = __m256;
+    static constexpr int lanes32 = 8;
+    static F setf(float v) { return _mm256_set1_ps(v); }
+    static F mulf(F a, F b) { return _mm256_mul_ps(a, b); }
+    static F divf(F a, F b) { return _mm256_div_ps(a, b); }
+    static F addf(F a, F b) { return _mm256_add_ps(a, b); }
+    static F to_float(V a) { return _mm256_cvtepi32_ps(a); }
+    static V truncate(F a) { return _mm256_cvttps_epi32(a); }
+    static V less_than(F a, F b) { return _mm256_castps_si256(_mm256_cmp_ps(a, b, _CMP_LT_OQ)); }   // all ones where a < b
+    static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
+    static V load32(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static V clamp_byte32(V a) { return _mm256_min_epi32(_mm256_max_epi32(a, _mm256_setzero_si256()), _mm256_set1_epi32(255)); }
+    // Eight colours in order, each into two adjacent pixels.
+    static void store_doubled32(uint32_t* out, V colours) {
+        V a = _mm256_unpacklo_epi32(colours, colours);   // 0 0 1 1 | 4 4 5 5
+        V b = _mm256_unpackhi_epi32(colours, colours);   // 2 2 3 3 | 6 6 7 7
+        __m256i* to = reinterpret_cast<__m256i*>(out);
+        _mm256_storeu_si256(to, _mm256_permute2x128_si256(a, b, 0x20));
+        _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(a, b, 0x31));
+    }
+
     // Two vectors of 32-bit lanes into one of 16-bit lanes. AVX2 packs
     // within 128-bit halves, so a block's 16-bit lanes are not in pixel order:
     // the loads and the stores below agree on the order the packs make, and
@@ -90,6 +113,10 @@ struct Ops {
 
 }  // namespace
 
-#include "runtime/cdi/line_mixer_kernel.h"
+#include "runtime/cdi/video_vectors_kernel.h"
 
 void mix_line_avx2(const MixJob& job, uint32_t* out) { mix_line_with<Ops>(job, out); }
+
+void dyuv_colours_avx2(const int32_t* y, const int32_t* u, const int32_t* v, uint32_t* out) {
+    dyuv_colours_with<Ops>(y, u, v, out);
+}

@@ -1,7 +1,9 @@
+// The video decoder's vector work, with SSE2 on every x86-64 host and AVX2
+// where the host has it; both give the same bits.
+//
 // Mixing a whole display line under one set of weights and transparency
-// rules (no region register applying), with vector instructions: SSE2 on
-// every x86-64 host, AVX2 where the host has it. Both give the same bits, by
-// the same integer formulas as the mixing rules of plane_decoding.cpp:
+// rules (no region register applying), by the same integer formulas as the
+// mixing rules of plane_decoding.cpp:
 //   weighted: (c - 16) * w / 63 + 16 truncating toward 0 is
 //             floor((t + 1008 [+ 62 when t < 0]) / 63) for t = (c - 16) * w;
 //   expanded: for d = max(v, 16) - 16, d * 255 / 219 = d + d * 36 / 219;
@@ -33,4 +35,16 @@ struct MixJob {
 
 void mix_line_sse2(const MixJob& job, uint32_t* out);
 void mix_line_avx2(const MixJob& job, uint32_t* out);   // only where the host has AVX2
+
+// The colours of a DYUV line from each of its 384 source pixels' Y, U and V
+// (0 to 255), each colour into two adjacent pixels of `out`: yuv_to_rgb's
+// integer formulas, worked in single precision where every value is an
+// integer below 2^24 and every quotient lies far enough from an integer (or
+// on one) that its correctly rounded value truncates or floors the same:
+//   R = Y + trunc((V - 128) * 1371 / 1000), B = Y + trunc((U - 128) * 1733 / 1000),
+//   G = Y + floor((-299 (R - Y) - 114 (B - Y)) / 587)
+// (a negative numerator of yuv_to_rgb's G clamps to 0 either way), each clamped.
+void dyuv_colours_sse2(const int32_t* y, const int32_t* u, const int32_t* v, uint32_t* out);
+void dyuv_colours_avx2(const int32_t* y, const int32_t* u, const int32_t* v, uint32_t* out);
+
 bool host_has_avx2();

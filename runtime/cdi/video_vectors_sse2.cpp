@@ -1,7 +1,7 @@
 // The line mixer with SSE2, which every x86-64 host has: eight 16-bit lanes.
 #include <emmintrin.h>
 
-#include "runtime/cdi/line_mixer.h"
+#include "runtime/cdi/video_vectors.h"
 
 namespace {
 
@@ -30,6 +30,32 @@ struct Ops {
     template <int N> static V slli32(V a) { return _mm_slli_epi32(a, N); }
     template <int N> static V srli32(V a) { return _mm_srli_epi32(a, N); }
     template <int N> static V srai32(V a) { return _mm_srai_epi32(a, N); }
+    // Single precision and 32-bit lanes, for the DYUV colours.
+    using F = __m128;
+    static constexpr int lanes32 = 4;
+    static F setf(float v) { return _mm_set1_ps(v); }
+    static F mulf(F a, F b) { return _mm_mul_ps(a, b); }
+    static F divf(F a, F b) { return _mm_div_ps(a, b); }
+    static F addf(F a, F b) { return _mm_add_ps(a, b); }
+    static F to_float(V a) { return _mm_cvtepi32_ps(a); }
+    static V truncate(F a) { return _mm_cvttps_epi32(a); }
+    static V less_than(F a, F b) { return _mm_castps_si128(_mm_cmplt_ps(a, b)); }   // all ones where a < b
+    static V add32(V a, V b) { return _mm_add_epi32(a, b); }
+    static V sub32(V a, V b) { return _mm_sub_epi32(a, b); }
+    static V load32(const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    // Each 32-bit lane clamped to 0..255 (through 16-bit lanes, which clamp
+    // every value the colours can take).
+    static V clamp_byte32(V a) {
+        V narrow = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, a), _mm_setzero_si128()), _mm_set1_epi16(255));
+        return _mm_unpacklo_epi16(narrow, _mm_setzero_si128());
+    }
+    // Four colours, each into two adjacent pixels.
+    static void store_doubled32(uint32_t* out, V colours) {
+        __m128i* to = reinterpret_cast<__m128i*>(out);
+        _mm_storeu_si128(to, _mm_unpacklo_epi32(colours, colours));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(colours, colours));
+    }
+
     // Two vectors of 32-bit lanes into one of 16-bit lanes, in order.
     static V pack32(V a, V b) { return _mm_packs_epi32(a, b); }
 
@@ -79,9 +105,13 @@ struct Ops {
 
 }  // namespace
 
-#include "runtime/cdi/line_mixer_kernel.h"
+#include "runtime/cdi/video_vectors_kernel.h"
 
 void mix_line_sse2(const MixJob& job, uint32_t* out) { mix_line_with<Ops>(job, out); }
+
+void dyuv_colours_sse2(const int32_t* y, const int32_t* u, const int32_t* v, uint32_t* out) {
+    dyuv_colours_with<Ops>(y, u, v, out);
+}
 
 bool host_has_avx2() {
     static const bool has = [] {

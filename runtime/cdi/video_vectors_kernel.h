@@ -1,12 +1,13 @@
-// The line mixer's body, written once for a vector width: included by
-// line_mixer_sse2.cpp and line_mixer_avx2.cpp, each after its own operations
-// `Ops` (16-bit lanes; see there). Everything here has internal linkage, so
-// the two files' copies, compiled for different instruction sets, never meet.
+// The bodies of the video decoder's vector work, written once for a vector
+// width: included by video_vectors_sse2.cpp and video_vectors_avx2.cpp, each
+// after its own operations `Ops` (see there). Everything here has internal
+// linkage, so the two files' copies, compiled for different instruction sets,
+// never meet.
 #pragma once
 
 #include <cstdint>
 
-#include "runtime/cdi/line_mixer.h"
+#include "runtime/cdi/video_vectors.h"
 
 #define MIXER_INLINE [[gnu::always_inline]] inline
 
@@ -148,6 +149,30 @@ void mix_line_with(const MixJob& job, uint32_t* out) {
     const int front = job.b_in_front ? 1 : 0;
     if (job.paired) mix_paired<O, true>(job, front, 1 - front, out);
     else mix_paired<O, false>(job, front, 1 - front, out);
+}
+
+// ---- DYUV colours -----------------------------------------------------------
+
+template <class O>
+void dyuv_colours_with(const int32_t* y, const int32_t* u, const int32_t* v, uint32_t* out) {
+    using V = typename O::V;
+    using F = typename O::F;
+    const V centre = O::set32(128);
+    const F f1371 = O::setf(1371.0f), f1733 = O::setf(1733.0f), f1000 = O::setf(1000.0f);
+    const F f299 = O::setf(-299.0f), f114 = O::setf(-114.0f), f587 = O::setf(587.0f);
+    for (int i = 0; i < 384; i += O::lanes32) {
+        const V yy = O::load32(y + i), uu = O::load32(u + i), vv = O::load32(v + i);
+        const V r = O::truncate(O::divf(O::mulf(O::to_float(O::sub32(vv, centre)), f1371), f1000));
+        const V b = O::truncate(O::divf(O::mulf(O::to_float(O::sub32(uu, centre)), f1733), f1000));
+        const F q = O::divf(O::addf(O::mulf(O::to_float(r), f299), O::mulf(O::to_float(b), f114)), f587);
+        V g = O::truncate(q);
+        g = O::add32(g, O::less_than(q, O::to_float(g)));   // floor: one less where truncation rounded up
+        const V red = O::clamp_byte32(O::add32(yy, r));
+        const V green = O::clamp_byte32(O::add32(yy, g));
+        const V blue = O::clamp_byte32(O::add32(yy, b));
+        const V colours = O::or_(O::or_(O::template slli32<16>(red), O::template slli32<8>(green)), blue);
+        O::store_doubled32(out + 2 * i, colours);
+    }
 }
 
 }  // namespace
