@@ -88,48 +88,69 @@ MIXER_INLINE Block<O> plane_block(const MixPlane& plane, const PlaneVectors<O>& 
     return block;
 }
 
+// One channel of the output: the planes' weighted channels f and b, their
+// clear masks, and the backdrop's channel where both are clear.
+template <class O, bool Mixing, bool MaybeBoth>
+MIXER_INLINE typename O::V mix_channel(typename O::V f, typename O::V b, typename O::V f_clear, typename O::V b_clear,
+                                       typename O::V both, typename O::V bias, typename O::V backdrop) {
+    using V = typename O::V;
+    V d;
+    if constexpr (Mixing) {
+        // A transparent plane adds 16, so d = f + b - 32 from the opaque
+        // channels plus 16 for each transparent plane (in bias).
+        V sum = O::add16(O::andnot(f_clear, f), O::andnot(b_clear, b));
+        d = O::min16(O::max16(O::add16(sum, bias), O::zero()), O::set16(255 - 16));
+    } else {
+        d = O::max16(O::sub16(select<O>(f_clear, b, f), O::set16(16)), O::zero());
+    }
+    if constexpr (MaybeBoth) return select<O>(both, backdrop, expand_from_black<O>(d));
+    else return expand_from_black<O>(d);
+}
+
 // The line with plane A and plane B each shown or not, mixed (Mixing) or the
-// front plane over the back one. `front` and `back` are plane numbers.
-template <class O, bool Paired, bool ShownFront, bool ShownBack, bool Mixing>
+// front plane over the back one, and both planes transparent at one pixel
+// possible or not (MaybeBoth). `front` and `back` are plane numbers.
+template <class O, bool Paired, bool ShownFront, bool ShownBack, bool Mixing, bool MaybeBoth>
 void mix_kernel(const MixJob& job, int front, int back, uint32_t* out) {
     using V = typename O::V;
     constexpr int step = Paired ? 2 * O::lanes : O::lanes;
     const MixPlane& f = job.plane[front];
     const MixPlane& b = job.plane[back];
     const PlaneVectors<O> fv = plane_vectors<O>(f), bv = plane_vectors<O>(b);
-    const V backdrop_red = O::set16(int16_t(job.backdrop >> 16 & 0xFF));
-    const V backdrop_green = O::set16(int16_t(job.backdrop >> 8 & 0xFF));
-    const V backdrop_blue = O::set16(int16_t(job.backdrop & 0xFF));
-    const V sixteen = O::set16(16), zero = O::zero(), black_to_full = O::set16(255 - 16);
     for (int x = 0; x < line_pixels; x += step) {
-        Block<O> fb{zero, zero, zero, O::set16(-1)}, bb{zero, zero, zero, O::set16(-1)};
+        const V zero = O::zero(), all = O::set16(-1);
+        Block<O> fb{zero, zero, zero, all}, bb{zero, zero, zero, all};
         if constexpr (ShownFront) fb = plane_block<O, Paired>(f, fv, x);
         if constexpr (ShownBack) bb = plane_block<O, Paired>(b, bv, x);
-        const V both = O::and_(fb.clear, bb.clear);
-        V d[3];
-        const V fc[3] = {fb.red, fb.green, fb.blue}, bc[3] = {bb.red, bb.green, bb.blue};
+        V both = zero, bias = zero;
+        if constexpr (MaybeBoth) both = O::and_(fb.clear, bb.clear);
         if constexpr (Mixing) {
-            // A transparent plane adds 16, so d = f + b - 32 from the opaque
-            // channels plus 16 for each transparent plane.
-            const V bias = O::sub16(O::add16(O::and_(fb.clear, sixteen), O::and_(bb.clear, sixteen)), O::set16(32));
-            for (int c = 0; c < 3; c++) {
-                V sum = O::add16(O::andnot(fb.clear, fc[c]), O::andnot(bb.clear, bc[c]));
-                d[c] = O::min16(O::max16(O::add16(sum, bias), zero), black_to_full);
-            }
-        } else {
-            for (int c = 0; c < 3; c++) d[c] = O::max16(O::sub16(select<O>(fb.clear, bc[c], fc[c]), sixteen), zero);
+            const V sixteen = O::set16(16);
+            bias = O::sub16(O::add16(O::and_(fb.clear, sixteen), O::and_(bb.clear, sixteen)), O::set16(32));
         }
-        const V red = select<O>(both, backdrop_red, expand_from_black<O>(d[0]));
-        const V green = select<O>(both, backdrop_green, expand_from_black<O>(d[1]));
-        const V blue = select<O>(both, backdrop_blue, expand_from_black<O>(d[2]));
+        const V red = mix_channel<O, Mixing, MaybeBoth>(fb.red, bb.red, fb.clear, bb.clear, both, bias,
+                                                        O::set16(int16_t(job.backdrop >> 16 & 0xFF)));
+        const V green = mix_channel<O, Mixing, MaybeBoth>(fb.green, bb.green, fb.clear, bb.clear, both, bias,
+                                                          O::set16(int16_t(job.backdrop >> 8 & 0xFF)));
+        const V blue = mix_channel<O, Mixing, MaybeBoth>(fb.blue, bb.blue, fb.clear, bb.clear, both, bias,
+                                                         O::set16(int16_t(job.backdrop & 0xFF)));
         O::template store_pixels<Paired>(out + x, red, green, blue);
     }
 }
 
+// Whether a shown plane can be transparent at some pixel.
+inline bool can_clear(const MixPlane& p) { return !p.shown || p.key_rule || p.byte_rule; }
+
 template <class O, bool Paired, bool ShownFront, bool ShownBack>
 void mix_shown(const MixJob& job, int front, int back, uint32_t* out) {
-    if (job.mixing) mix_kernel<O, Paired, ShownFront, ShownBack, true>(job, front, back, out);
-    else mix_kernel<O, Paired, ShownFront, ShownBack, false>(job, front, back, out);
+    const bool maybe_both = can_clear(job.plane[front]) && can_clear(job.plane[back]);
+    if (job.mixing) {
+        if (maybe_both) mix_kernel<O, Paired, ShownFront, ShownBack, true, true>(job, front, back, out);
+        else mix_kernel<O, Paired, ShownFront, ShownBack, true, false>(job, front, back, out);
+    } else {
+        if (maybe_both) mix_kernel<O, Paired, ShownFront, ShownBack, false, true>(job, front, back, out);
+        else mix_kernel<O, Paired, ShownFront, ShownBack, false, false>(job, front, back, out);
+    }
 }
 
 template <class O, bool Paired>
