@@ -83,6 +83,33 @@ static void decode_dyuv(uint32_t* out, const uint8_t* bytes, uint32_t start) {
     colours(ys, us, vs, out);
 }
 
+// The CLUT4 colours of each byte value (its high nibble first), for the
+// sixteen CLUT entries a plane's CLUT4 lines use; rebuilt when those entries
+// differ from the ones it was built from.
+struct NibbleColours {
+    uint32_t entries[16];
+    bool built;
+    uint32_t pair[256][2];   // double resolution: one pixel per nibble
+    uint32_t quad[256][4];   // normal resolution: each nibble twice
+};
+
+static const NibbleColours& nibble_colours(int plane, uint32_t offset) {
+    static NibbleColours tables[2];
+    NibbleColours& t = tables[plane];
+    const uint32_t* entries = decoder.clut + offset;
+    if (t.built && std::memcmp(t.entries, entries, sizeof t.entries) == 0) return t;
+    std::memcpy(t.entries, entries, sizeof t.entries);
+    for (int b = 0; b < 256; b++) {
+        const uint32_t high = entries[b >> 4], low = entries[b & 15];
+        t.pair[b][0] = high;
+        t.pair[b][1] = low;
+        t.quad[b][0] = t.quad[b][1] = high;
+        t.quad[b][2] = t.quad[b][3] = low;
+    }
+    t.built = true;
+    return t;
+}
+
 static inline void put_pair(uint32_t* out, int source_x, uint32_t colour) {
     out[2 * source_x] = colour;
     out[2 * source_x + 1] = colour;
@@ -209,12 +236,7 @@ static void plane_line(int plane) {
             line_bytes<Pixels>(high, plane_a_line_start, source_width, 0);
             if constexpr (Pixels) {
                 line_has_transparency[plane] = true;
-                for (int x = 0; x < source_width; x++) {
-                    uint32_t v = uint32_t(high[x]) << 8 | bytes[x];
-                    uint32_t colour = (v >> 10 & 31) << 19 | (v >> 5 & 31) << 11 | (v & 31) << 3;
-                    put_pair(out, x, colour);
-                    line.transparency[2 * x] = line.transparency[2 * x + 1] = uint8_t(v >> 15);
-                }
+                rgb555_colours_sse2(high, bytes, out, line.transparency);
             }
         }
         p.display_address += source_width;
@@ -236,19 +258,15 @@ static void plane_line(int plane) {
             line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
             if constexpr (Pixels) {
                 line.paired = 0;
-                for (int i = 0; i < source_width; i++) {
-                    out[2 * i] = clut[(bytes[i] >> 4) + offset];
-                    out[2 * i + 1] = clut[(bytes[i] & 15) + offset];
-                }
+                const NibbleColours& by_byte = nibble_colours(plane, offset);
+                for (int i = 0; i < source_width; i++) std::memcpy(out + 2 * i, by_byte.pair[bytes[i]], 8);
             }
             p.display_address += source_width;
         } else {
             line_bytes<Pixels>(bytes, p.display_address, source_width / 2, plane);
             if constexpr (Pixels) {
-                for (int i = 0; i < source_width / 2; i++) {
-                    put_pair(out, 2 * i, clut[(bytes[i] >> 4) + offset]);
-                    put_pair(out, 2 * i + 1, clut[(bytes[i] & 15) + offset]);
-                }
+                const NibbleColours& by_byte = nibble_colours(plane, offset);
+                for (int i = 0; i < source_width / 2; i++) std::memcpy(out + 4 * i, by_byte.quad[bytes[i]], 16);
             }
             p.display_address += source_width / 2;
         }

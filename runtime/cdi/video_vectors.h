@@ -47,4 +47,9 @@ void mix_line_avx2(const MixJob& job, uint32_t* out);   // only where the host h
 void dyuv_colours_sse2(const int32_t* y, const int32_t* u, const int32_t* v, uint32_t* out);
 void dyuv_colours_avx2(const int32_t* y, const int32_t* u, const int32_t* v, uint32_t* out);
 
+// The colours of an RGB 5:5:5 line from its 384 high and low bytes (bits
+// 10-14 red, 5-9 green, 0-4 blue, each in the top of its channel), each into
+// two adjacent pixels of `out`, and bit 15 into both pixels' transparency bytes.
+void rgb555_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_t* out, uint8_t* transparency);
+
 bool host_has_avx2();

@@ -90,6 +90,18 @@ TEST_F(PlaneDecoding, Clut4AtBothResolutions) {
         uint32_t nibble = x % 2 ? byte & 15 : byte >> 4;
         ASSERT_EQ(decoded_line[1].pixels[x], decoder.clut[nibble + 128]) << x;
     }
+    // A CLUT entry changed between lines shows on the next line, at both resolutions.
+    for (uint32_t entry : {0u, 7u, 15u}) {
+        decoder.clut[entry] = decoder.clut[128 + entry] = 0x123456 + entry;
+        decode(0, at, 192);
+        decode(1, at, 384);
+        for (int x = 0; x < 768; x++) {
+            uint8_t byte = guest_read8(at + uint32_t(x / 2));
+            ASSERT_EQ(decoded_line[1].pixels[x], decoder.clut[(x % 2 ? byte & 15 : byte >> 4) + 128]) << entry << " " << x;
+            uint8_t source = guest_read8(at + uint32_t(x / 4));
+            ASSERT_EQ(decoded_line[0].pixels[x], decoder.clut[x % 4 < 2 ? source >> 4 : source & 15]) << entry << " " << x;
+        }
+    }
 }
 
 // DYUV as defined: deltas from the table, U and V averaged for the first pixel of a pair.
