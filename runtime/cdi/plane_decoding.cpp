@@ -153,6 +153,7 @@ static inline uint32_t run_length_codes(DecodedLine& line, Code code, int32_t co
                 quad[0] = quad[1] = quad[2] = quad[3] = clut[(b & 0x7F) + offset];
             }
             uint32_t* p = out + 2 * x;
+#pragma GCC unroll 8
             for (int i = 0; i < 16; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
             for (int i = 16; i < run; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
         }
