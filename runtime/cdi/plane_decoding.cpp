@@ -54,33 +54,33 @@ uint32_t yuv_to_rgb(int32_t y, int32_t u, int32_t v) {
 }
 
 // A DYUV line: the deltas run from pixel to pixel, giving each source
-// pixel's Y, U and V; the colours follow in a second pass with vector
-// instructions (video_vectors.h).
-static void decode_dyuv(uint32_t* out, const uint8_t* bytes, uint32_t start) {
-    alignas(32) int32_t ys[source_width], us[source_width], vs[source_width];
-    int32_t y = int32_t(start >> 16 & 0xFF);
-    int32_t u = int32_t(start >> 8 & 0xFF);
-    int32_t v = int32_t(start & 0xFF);
+// pixel's Y, U and V (one by one here, or with AVX2 sixteen at a time); the
+// colours follow in a second pass with vector instructions (video_vectors.h).
+static void dyuv_values(const uint8_t* bytes, uint32_t start, uint32_t* yuv) {
+    uint32_t y = start >> 16 & 0xFF;
+    uint32_t u = start >> 8 & 0xFF;
+    uint32_t v = start & 0xFF;
     for (int i = 0; i < source_width / 2; i++) {
         uint8_t b0 = bytes[2 * i];
         uint8_t b1 = bytes[2 * i + 1];
-        int32_t u_new = (u + dyuv_delta[b0 >> 4]) & 0xFF;
-        int32_t v_new = (v + dyuv_delta[b1 >> 4]) & 0xFF;
-        int32_t y1 = (y + dyuv_delta[b0 & 15]) & 0xFF;
-        int32_t y2 = (y1 + dyuv_delta[b1 & 15]) & 0xFF;
-        ys[2 * i] = y1;
-        us[2 * i] = (u + u_new) / 2;
-        vs[2 * i] = (v + v_new) / 2;
-        ys[2 * i + 1] = y2;
-        us[2 * i + 1] = u_new;
-        vs[2 * i + 1] = v_new;
+        uint32_t u_new = (u + dyuv_delta[b0 >> 4]) & 0xFF;
+        uint32_t v_new = (v + dyuv_delta[b1 >> 4]) & 0xFF;
+        uint32_t y1 = (y + dyuv_delta[b0 & 15]) & 0xFF;
+        uint32_t y2 = (y1 + dyuv_delta[b1 & 15]) & 0xFF;
+        yuv[2 * i] = y1 | (u + u_new) / 2 << 8 | (v + v_new) / 2 << 16;
+        yuv[2 * i + 1] = y2 | u_new << 8 | v_new << 16;
         u = u_new;
         v = v_new;
         y = y2;
     }
-    static void (*const colours)(const int32_t*, const int32_t*, const int32_t*, uint32_t*) =
-        host_has_avx2() ? dyuv_colours_avx2 : dyuv_colours_sse2;
-    colours(ys, us, vs, out);
+}
+
+static void decode_dyuv(uint32_t* out, const uint8_t* bytes, uint32_t start) {
+    alignas(32) uint32_t yuv[source_width];   // Y | U << 8 | V << 16
+    static void (*const values)(const uint8_t*, uint32_t, uint32_t*) = host_has_avx2() ? dyuv_values_avx2 : dyuv_values;
+    values(bytes, start, yuv);
+    static void (*const colours)(const uint32_t*, uint32_t*) = host_has_avx2() ? dyuv_colours_avx2 : dyuv_colours_sse2;
+    colours(yuv, out);
 }
 
 // The CLUT4 colours of each byte value (its high nibble first), for the

@@ -44,7 +44,6 @@ struct Ops {
     static V less_than(F a, F b) { return _mm256_castps_si256(_mm256_cmp_ps(a, b, _CMP_LT_OQ)); }   // all ones where a < b
     static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
     static V sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
-    static V load32(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     static V clamp_byte32(V a) { return _mm256_min_epi32(_mm256_max_epi32(a, _mm256_setzero_si256()), _mm256_set1_epi32(255)); }
     // Eight colours in order, each into two adjacent pixels.
     static void store_doubled32(uint32_t* out, V colours) {
@@ -117,6 +116,61 @@ struct Ops {
 
 void mix_line_avx2(const MixJob& job, uint32_t* out) { mix_line_with<Ops>(job, out); }
 
-void dyuv_colours_avx2(const int32_t* y, const int32_t* u, const int32_t* v, uint32_t* out) {
-    dyuv_colours_with<Ops>(y, u, v, out);
+void dyuv_colours_avx2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops>(yuv, out);
+}
+
+namespace {
+
+// The sums of each byte with all before it in the vector, modulo 256.
+inline __m128i prefix_sums(__m128i x) {
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 1));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+    return _mm_add_epi8(x, _mm_slli_si128(x, 8));
+}
+
+inline __m128i last_byte_everywhere(__m128i x) { return _mm_shuffle_epi8(x, _mm_set1_epi8(15)); }
+
+// (a + b) / 2 rounded down, byte by byte.
+inline __m128i mean_down(__m128i a, __m128i b) {
+    return _mm_add_epi8(_mm_and_si128(a, b), _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(a, b), 1), _mm_set1_epi8(0x7F)));
+}
+
+}  // namespace
+
+void dyuv_values_avx2(const uint8_t* bytes, uint32_t start, uint32_t* yuv) {
+    const __m128i deltas = _mm_setr_epi8(0, 1, 4, 9, 16, 27, 44, 79, -128, -79, -44, -27, -16, -9, -4, -1);
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i even = _mm_set1_epi16(0x00FF), odd = _mm_set1_epi16(int16_t(0xFF00));
+    // The values before the vector, in every byte.
+    __m128i y = _mm_set1_epi8(char(start >> 16)), u = _mm_set1_epi8(char(start >> 8)), v = _mm_set1_epi8(char(start));
+    for (int i = 0; i < 384; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i low = _mm_shuffle_epi8(deltas, _mm_and_si128(b, nibble));
+        const __m128i high = _mm_shuffle_epi8(deltas, _mm_and_si128(_mm_srli_epi16(b, 4), nibble));
+        // Y after each pixel; U after each pair, at both its bytes; V after
+        // each pair at its second byte and before it at its first.
+        const __m128i ys = _mm_add_epi8(y, prefix_sums(low));
+        const __m128i us = _mm_add_epi8(u, prefix_sums(_mm_and_si128(high, even)));
+        const __m128i vs = _mm_add_epi8(v, prefix_sums(_mm_and_si128(high, odd)));
+        // A pair's first pixel: the mean of U before the pair (the byte
+        // before) and after it; of V before it (its own byte) and after it
+        // (the byte after).
+        const __m128i u_before = _mm_alignr_epi8(us, u, 15);
+        const __m128i v_after = _mm_srli_si128(vs, 1);
+        const __m128i u_shown = _mm_or_si128(_mm_and_si128(mean_down(u_before, us), even), _mm_and_si128(us, odd));
+        const __m128i v_shown = _mm_or_si128(_mm_and_si128(mean_down(vs, v_after), even), _mm_and_si128(vs, odd));
+        // Y | U << 8 | V << 16 for the sixteen pixels.
+        const __m128i yu_low = _mm_unpacklo_epi8(ys, u_shown), yu_high = _mm_unpackhi_epi8(ys, u_shown);
+        const __m128i v_low = _mm_unpacklo_epi8(v_shown, _mm_setzero_si128());
+        const __m128i v_high = _mm_unpackhi_epi8(v_shown, _mm_setzero_si128());
+        __m128i* to = reinterpret_cast<__m128i*>(yuv + i);
+        _mm_storeu_si128(to, _mm_unpacklo_epi16(yu_low, v_low));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(yu_low, v_low));
+        _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(yu_high, v_high));
+        _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(yu_high, v_high));
+        y = last_byte_everywhere(ys);
+        u = last_byte_everywhere(us);
+        v = last_byte_everywhere(vs);
+    }
 }

@@ -175,17 +175,21 @@ void mix_line_with(const MixJob& job, uint32_t* out) {
 // ---- DYUV colours -----------------------------------------------------------
 
 template <class O>
-void dyuv_colours_with(const int32_t* y, const int32_t* u, const int32_t* v, uint32_t* out) {
+void dyuv_colours_with(const uint32_t* yuv, uint32_t* out) {
     using V = typename O::V;
     using F = typename O::F;
     const V centre = O::set32(128);
-    const F f1371 = O::setf(1371.0f), f1733 = O::setf(1733.0f), f1000 = O::setf(1000.0f);
-    const F f299 = O::setf(-299.0f), f114 = O::setf(-114.0f), f587 = O::setf(587.0f);
+    const F red_factor = O::setf(1.371f), blue_factor = O::setf(1.733f);
+    const F f299 = O::setf(-299.0f), f114 = O::setf(-114.0f), reciprocal = O::setf(1.0f / 587.0f);
+    const F nudge = O::setf(0.0005f);
     for (int i = 0; i < 384; i += O::lanes32) {
-        const V yy = O::load32(y + i), uu = O::load32(u + i), vv = O::load32(v + i);
-        const V r = O::truncate(O::divf(O::mulf(O::to_float(O::sub32(vv, centre)), f1371), f1000));
-        const V b = O::truncate(O::divf(O::mulf(O::to_float(O::sub32(uu, centre)), f1733), f1000));
-        const F q = O::divf(O::addf(O::mulf(O::to_float(r), f299), O::mulf(O::to_float(b), f114)), f587);
+        const V packed = O::load(yuv + i), bytes = O::set32(0xFF);
+        const V yy = O::and_(packed, bytes), uu = O::and_(O::template srli32<8>(packed), bytes);
+        const V vv = O::template srli32<16>(packed);
+        const V r = O::truncate(O::mulf(O::to_float(O::sub32(vv, centre)), red_factor));
+        const V b = O::truncate(O::mulf(O::to_float(O::sub32(uu, centre)), blue_factor));
+        const F m = O::addf(O::mulf(O::to_float(r), f299), O::mulf(O::to_float(b), f114));
+        const F q = O::addf(O::mulf(m, reciprocal), nudge);
         V g = O::truncate(q);
         g = O::add32(g, O::less_than(q, O::to_float(g)));   // floor: one less where truncation rounded up
         const V red = O::clamp_byte32(O::add32(yy, r));

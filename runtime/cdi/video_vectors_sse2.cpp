@@ -42,7 +42,6 @@ struct Ops {
     static V less_than(F a, F b) { return _mm_castps_si128(_mm_cmplt_ps(a, b)); }   // all ones where a < b
     static V add32(V a, V b) { return _mm_add_epi32(a, b); }
     static V sub32(V a, V b) { return _mm_sub_epi32(a, b); }
-    static V load32(const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     // Each 32-bit lane clamped to 0..255 (through 16-bit lanes, which clamp
     // every value the colours can take).
     static V clamp_byte32(V a) {
@@ -109,8 +108,7 @@ struct Ops {
 
 void mix_line_sse2(const MixJob& job, uint32_t* out) { mix_line_with<Ops>(job, out); }
 
-void dyuv_colours_sse2(const int32_t* y, const int32_t* u, const int32_t* v, uint32_t* out) {
-    dyuv_colours_with<Ops>(y, u, v, out);
+void dyuv_colours_sse2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops>(yuv, out);
 }
 
 void rgb555_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_t* out, uint8_t* transparency) {
