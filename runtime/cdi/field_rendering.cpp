@@ -62,6 +62,7 @@ static void run_lct_row(int plane) {
         const uint32_t* row = l.entries.data() + size_t(walk.row) * 8;
         for (int column = 0; column < 8; column++) {
             uint32_t entry = row[column];
+            if (entry >> 28 == 1) continue;   // opcodes 0x10 to 0x1F (no operation) do nothing
             if (entry >> 28 == 2) {
                 lct = int32_t(entry >> 12 & 0xFFF);
                 next_row = int32_t(entry & 0xFFF);
