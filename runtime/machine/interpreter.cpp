@@ -799,7 +799,6 @@ constexpr Step taken_branch = Step(1) << 32;   // a taken PC-relative transfer, 
 constexpr Step call_made = Step(2) << 32;      // JSR or BSR pushed call_return; the target follows
 constexpr Step control_moved = Step(4) << 32;  // RTS or JMP: any other transfer
 constexpr Step for_general = Step(8) << 32;    // the opcode is the general decoder's
-constexpr Step spin = Step(16) << 32;          // with taken_branch: a DBcc to itself
 
 using Handler = Step (*)(uint32_t pc, uint32_t op);
 
@@ -1066,7 +1065,6 @@ Step decrement_branch_handler(uint32_t pc, uint32_t op) {   // DBcc
         KEEP_BRANCH();
         return pc;
     }
-    if (displacement == uint32_t(-2)) return spin | taken_branch | uint32_t(base - 2);
     return taken_branch | uint32_t(base + displacement);
 }
 
@@ -1517,17 +1515,23 @@ ALWAYS_INLINE void ensure_handler_table() {
     if (!handler_table_built) [[unlikely]] build_handler_table();
 }
 
-// A DBcc that branches to itself (a delay loop): its condition cannot change
-// while it spins, so the passes that would branch again before the deadline
-// or the watchdog (and so could not yield) are made at once, each counted and
-// each taking one from the counter, exactly as one by one. Returns the count.
-[[gnu::noinline]] int64_t spin_on(uint32_t op, int64_t count, int64_t deadline, int64_t watchdog) {
-    uint32_t& r = cpu.d[op & 7];
-    int64_t passes = int64_t(r & 0xFFFF);   // passes left that branch back
+// A branch to itself (a delay loop on DBcc, or a wait on BRA, Bcc or JMP
+// d(PC)): nothing it reads can change while it spins, so the passes that
+// would branch again before the deadline or the watchdog (and so could not
+// yield) are made at once, each counted, and for DBcc each taking one from
+// the counter, exactly as one by one. Returns the count.
+[[gnu::noinline]] int64_t spin_on(uint32_t at, int64_t count, int64_t deadline, int64_t watchdog) {
+    const uint32_t op = guest_read16(at);
+    int64_t passes = std::numeric_limits<int64_t>::max();
+    const bool decrements = (op & 0xF0F8) == 0x50C8;   // DBcc
+    if (decrements) passes = int64_t(cpu.d[op & 7] & 0xFFFF);   // passes left that branch back
     if (deadline - 1 - count < passes) passes = deadline - 1 - count;
     if (watchdog - 1 - count < passes) passes = watchdog - 1 - count;
     if (passes <= 0) return count;
-    r = (r & 0xFFFF0000) | ((r - uint32_t(passes)) & 0xFFFF);
+    if (decrements) {
+        uint32_t& r = cpu.d[op & 7];
+        r = (r & 0xFFFF0000) | ((r - uint32_t(passes)) & 0xFFFF);
+    }
     return count + passes;
 }
 
@@ -1577,11 +1581,13 @@ uint32_t interp_run(uint32_t start) {
         if (uint32_t(result >> 32) & ~uint32_t(control_moved >> 32)) {
             if (result & taken_branch) {
                 // Only a taken PC-relative transfer back (or to itself) yields.
-                if (pc <= at && count >= deadline) {
-                    cpu.yield_requested = 1;
-                    break;
+                if (pc <= at) {
+                    if (count >= deadline) {
+                        cpu.yield_requested = 1;
+                        break;
+                    }
+                    if (pc == at) count = spin_on(at, count, deadline, watchdog);
                 }
-                if (result & spin) count = spin_on(op, count, deadline, watchdog);
             } else if (!(result & call_made) || pc - range_start < range_size) {
                 // A native call or the general decoder: either may run other
                 // code, read the clock or move it.

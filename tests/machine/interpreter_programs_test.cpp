@@ -210,10 +210,11 @@ TEST_F(InterpreterPrograms, RunawayCodeYieldsAFieldsWorthPastTheDeadline) {
     }
 }
 
-// A DBRA spin takes its passes as one by one would, whatever the deadline:
-// the yield comes at the first pass that branches back at or past the
-// deadline, with the counter and the count the passes before it leave.
-TEST_F(InterpreterPrograms, DbraSpinYieldsAtTheDeadlineAsStepByStep) {
+// A DBRA spin and a wait on a BRA to itself take their passes as one by one
+// would, whatever the deadline: the yield comes at the first pass that
+// branches back at or past the deadline, with the counter and the count the
+// passes before it leave.
+TEST_F(InterpreterPrograms, SpinsYieldAtTheDeadlineAsStepByStep) {
     // The interpreter's rule taken one instruction at a time: the count and
     // the pc at which interpretation from `start` stops.
     struct Stop {
@@ -243,15 +244,17 @@ TEST_F(InterpreterPrograms, DbraSpinYieldsAtTheDeadlineAsStepByStep) {
         D0 = 0xABCD0000 | 999;
         cpu.event_deadline = deadline;
     };
-    for (int64_t deadline : {-5, 0, 1, 2, 3, 700, 1000, 1001, 1002, 1003, 5000}) {
-        set_up(deadline);
-        const Stop want = by_steps(program_at, deadline);
-        set_up(deadline);
-        const uint32_t pc = interp_run(program_at);
-        EXPECT_EQ(cpu.instruction_count, want.count) << deadline;
-        EXPECT_EQ(pc, want.pc) << deadline;
-        EXPECT_EQ(D0, want.d0) << deadline;
-        EXPECT_EQ(cpu.yield_requested, want.yielded) << deadline;
+    for (uint32_t entry : {program_at, program_at + 10}) {   // the DBRA spin, the BRA wait
+        for (int64_t deadline : {-5, 0, 1, 2, 3, 700, 1000, 1001, 1002, 1003, 5000}) {
+            set_up(deadline);
+            const Stop want = by_steps(entry, deadline);
+            set_up(deadline);
+            const uint32_t pc = interp_run(entry);
+            EXPECT_EQ(cpu.instruction_count, want.count) << entry << " " << deadline;
+            EXPECT_EQ(pc, want.pc) << entry << " " << deadline;
+            EXPECT_EQ(D0, want.d0) << entry << " " << deadline;
+            EXPECT_EQ(cpu.yield_requested, want.yielded) << entry << " " << deadline;
+        }
     }
     // Without a deadline in the way the spin runs out: 1 + 1000 passes + 2.
     harness_reset();
