@@ -1522,7 +1522,7 @@ ALWAYS_INLINE void ensure_handler_table() {
 // the counter, exactly as one by one. Returns the count.
 [[gnu::noinline]] int64_t spin_on(uint32_t at, int64_t count, int64_t deadline, int64_t watchdog) {
     const uint32_t op = guest_read16(at);
-    int64_t passes = std::numeric_limits<int64_t>::max();
+    int64_t passes = int64_t(1) << 24;   // a bound on a wait with no deadline in sight
     const bool decrements = (op & 0xF0F8) == 0x50C8;   // DBcc
     if (decrements) passes = int64_t(cpu.d[op & 7] & 0xFFFF);   // passes left that branch back
     if (deadline - 1 - count < passes) passes = deadline - 1 - count;
