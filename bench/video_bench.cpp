@@ -1,9 +1,11 @@
 // Field rendering cost: two full planes built through the display-control
 // calls, rendered and mixed field after field. Prints fields per second for
-// every coding form the decoder knows, each in both display forms (the planes
-// mixed, and plane A in front of plane B without mixing), and for the two
-// displays of the game: run-length CLUT7 over CLUT7, and DYUV under
-// run-length CLUT7 with the coding switched on every line.
+// every coding form the decoder knows, each in both display forms of the game
+// (the normal one, whose field control tables lead to a 4-line head and then
+// to the page, and the tall one with a 40-line top before the head), and for
+// the game's two displays as one field's worth of tables gives them:
+// run-length CLUT7 over CLUT7, and DYUV under run-length CLUT7 with the
+// coding switched on every line.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -73,46 +75,65 @@ struct Display {
     uint32_t icm_extra;   // ICM bit 22: CLUT7 codings take the upper bank
 };
 
-static void build_display(const Display& d, bool mixing) {
+// The planes' tables in the game's chain: FCT, in the tall form a 40-line
+// top LCT, a 4-line head LCT whose line 2 leads to the 480-line page LCT, and
+// the page's line 478 back to the top. Top and head show the page's start
+// with ICF 0; the page sets the display start and the ICF, and plane B's
+// weight changes from line to line, as in a fade.
+struct Chain {
+    uint32_t fct, top, head, page;
+};
+
+static Chain build_chain(int plane, bool tall, uint32_t picture, uint32_t icf_opcode) {
+    Chain c{};
+    c.fct = dc(0, plane, 150, 0);
+    if (tall) c.top = dc(6, plane, 40, 0);
+    c.head = dc(6, plane, 4, 1);
+    c.page = dc(6, plane, 480, 0);
+    dc(13, int32_t(c.head), 2, int32_t(c.page), 0);
+    dc(12, int32_t(c.fct), int32_t(tall ? c.top : c.head), 0);
+    if (tall) {
+        dc(13, int32_t(c.top), 38, int32_t(c.head), 0);
+        dc(13, int32_t(c.page), 478, int32_t(c.top), 0);
+        dc(10, int32_t(c.top), 0, 0, 0x40000000 | picture);
+        dc(10, int32_t(c.top), 0, 1, icf_opcode << 24);
+    }
+    dc(10, int32_t(c.head), 0, 0, 0x40000000 | picture);
+    dc(10, int32_t(c.head), 0, 1, icf_opcode << 24);
+    dc(10, int32_t(c.page), 0, 0, 0x40000000 | picture);
+    dc(10, int32_t(c.page), 0, 1, icf_opcode << 24 | 63);
+    return c;
+}
+
+static void build_display(const Display& d, bool tall) {
     video_init();
     for (const auto& [form, at] : {std::pair{d.a, picture_a}, std::pair{d.b, picture_b}}) {
         if (form.line_bytes == 0) write_run_length_picture(at);
         else write_plain_picture(at, form.line_bytes);
     }
-    uint32_t fct_a = dc(0, 0, 150, 0);
-    uint32_t fct_b = dc(0, 1, 150, 0);
-    uint32_t lct_a = dc(6, 0, 480, 0);
-    uint32_t lct_b = dc(6, 1, 480, 0);
+    const Chain a = build_chain(0, tall, picture_a, 0xDB), b = build_chain(1, tall, picture_b, 0xDC);
     int index = 0;
     auto fct = [&](uint32_t id, uint32_t instruction) { dc(4, int32_t(id), index++, int32_t(instruction)); };
-    fct(fct_a, 0xC0000000 | d.icm_extra | d.b.coding << 8 | d.a.coding);
-    // Plane A keyed on black, plane B opaque; mixed, or plane A in front.
-    fct(fct_a, 0xC1000000 | (mixing ? 0 : 0x800000) | 0x0801);
-    fct(fct_a, 0xC2000000);
-    fct(fct_a, 0xC4000000);
-    fct(fct_a, 0x78000000 | d.a.parameters);
-    fct(fct_a, 0x40000000 | picture_a);
-    fct(fct_a, 0xDB00003F);
-    fct(fct_a, 0xCB108080);   // DYUV start values of plane B
+    fct(a.fct, 0xC0000000 | d.icm_extra | d.b.coding << 8 | d.a.coding);
+    fct(a.fct, 0xC1000801);   // mixed: plane A keyed on black, plane B opaque
+    fct(a.fct, 0xC2000000);
+    fct(a.fct, 0xC4000000);
+    fct(a.fct, 0x78000000 | d.a.parameters);
+    fct(a.fct, 0xCB108080);   // DYUV start values of plane B
     for (uint32_t bank = 0; bank < 2; bank++) {
-        fct(fct_a, 0xC3000000 | bank);
+        fct(a.fct, 0xC3000000 | bank);
         for (uint32_t c = 0; c < 64; c++)
-            fct(fct_a, (0x80 + c) << 24 | (bank + c ? (next_random() << 8 | next_random()) & 0xFFFFFF : 0));
+            fct(a.fct, (0x80 + c) << 24 | (bank + c ? (next_random() << 8 | next_random()) & 0xFFFFFF : 0));
     }
     index = 0;
-    fct(fct_b, 0x78000000 | d.b.parameters);
-    fct(fct_b, 0x40000000 | picture_b);
-    fct(fct_b, 0xDC000030);
+    fct(b.fct, 0x78000000 | d.b.parameters);
     for (uint32_t bank = 2; bank < 4; bank++) {
-        fct(fct_b, 0xC3000000 | bank);
-        for (uint32_t c = 0; c < 64; c++) fct(fct_b, (0x80 + c) << 24 | ((next_random() << 8 | next_random()) & 0xFFFFFF));
+        fct(b.fct, 0xC3000000 | bank);
+        for (uint32_t c = 0; c < 64; c++) fct(b.fct, (0x80 + c) << 24 | ((next_random() << 8 | next_random()) & 0xFFFFFF));
     }
-    dc(12, int32_t(fct_a), int32_t(lct_a), 0);
-    dc(12, int32_t(fct_b), int32_t(lct_b), 0);
-    // Plane B's weight changes from line to line, as in a fade.
-    for (int line = 0; line < 480; line += 2) dc(10, int32_t(lct_b), line, 0, 0xDC000000 | uint32_t(32 + line % 32));
-    dc(10, int32_t(lct_a), 406, 1, 0x60000000);
-    dc(14, int32_t(fct_a), int32_t(fct_b));
+    for (int line = 2; line < 478; line += 2) dc(10, int32_t(b.page), line, 2, 0xDC000000 | uint32_t(32 + line % 32));
+    dc(10, int32_t(a.page), 406, 2, 0x60000000);   // the field signal's instruction
+    dc(14, int32_t(a.fct), int32_t(b.fct));
 }
 
 // The game's two displays, as before: run-length CLUT7 over CLUT7, or over
@@ -186,10 +207,10 @@ int main(int argc, char** argv) {
         {"run-length CLUT7 over run-length CLUT7", run_length_7, run_length_7, 0},
     };
     for (const Display& d : displays) {
-        for (bool mixing : {true, false}) {
-            build_display(d, mixing);
+        for (bool tall : {false, true}) {
+            build_display(d, tall);
             char what[96];
-            std::snprintf(what, sizeof what, "%s, %s", d.name, mixing ? "mixed" : "A in front");
+            std::snprintf(what, sizeof what, "%s, %s form", d.name, tall ? "tall" : "normal");
             std::printf("%-64s %8.0f fields/s\n", what, fields_per_second(fields));
         }
     }
