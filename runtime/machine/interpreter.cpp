@@ -784,9 +784,11 @@ void general_step() {
 
 // ---- the handler table ---------------------------------------------------------
 //
-// One handler per opcode, chosen at start from the opcode's bits alone and
-// specialised by operation, operand size and addressing mode; the register
-// numbers are taken from the opcode as it runs. A handler is given the
+// One handler per opcode, chosen from the opcode's bits alone (once, before
+// the first instruction is interpreted) and specialised by operation, operand
+// size and addressing mode; the register numbers are taken from the opcode as
+// it runs. The translated range is still tested before every instruction (a
+// subtraction and a compare on locals). A handler is given the
 // address after the opcode word, reads its extension words from there and
 // returns the address of the next instruction. It touches neither interp_pc
 // nor the instruction count: what the run loop must do after it (the yield
