@@ -824,7 +824,6 @@ constexpr int mode_class(uint32_t mode, uint32_t reg) { return mode < 7 ? int(mo
 constexpr bool alterable_memory(int m) { return m >= m_ind && m <= m_abs_l; }
 constexpr bool data_alterable(int m) { return m == m_dn || alterable_memory(m); }
 constexpr bool control_mode(int m) { return m == m_ind || (m >= m_disp && m <= m_pc_index); }
-constexpr bool any_mode(int m) { return m >= 0; }
 
 ALWAYS_INLINE uint32_t fetch16_at(uint32_t& pc) {
     const uint32_t word = guest_read16(pc);
