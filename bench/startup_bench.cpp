@@ -31,7 +31,9 @@
 
 static std::chrono::steady_clock::time_point started;
 static std::string program_path;
+#ifndef _WIN32
 static int result_fd = -1;
+#endif
 
 struct Reached {
     double milliseconds;
