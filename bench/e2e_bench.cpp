@@ -1,10 +1,12 @@
 // The whole program, headless and interpreted, on the end-to-end exerciser
 // disc (tests/e2e), which the builder makes here first. The exerciser ends
 // itself with F$Exit after 60 fields; each run is the complete program, start
-// to exit. Prints emulated fields per second of wall time and the peak memory
-// of a run. On Linux every run is a child process (fork) and the figures
-// cover several runs; on Windows one run is measured in this process as it
-// exits.
+// to exit. Prints, for run-ahead depths 0 to 3, emulated fields per second of
+// wall time, the peak memory of a run and how many fields really ran ahead
+// (a field that ends inside F$Sleep starts no run-ahead, so a depth's figure
+// says nothing of run-ahead when none ran). On Linux every run is a child
+// process (fork) and the figures cover several runs; on Windows one run at
+// depth 0 is measured in this process as it exits.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "guest_programs/e2e_child.h"
 #include "guest_programs/exerciser.h"
 #include "host/host_main.h"
+#include "host/run_ahead.h"
 #include "runtime/cdi/video.h"
 #include "tools/discbuild/discbuild.h"
 
@@ -61,11 +64,13 @@ static bool make_disc(const std::filesystem::path& dir) {
 }
 
 // The program's command line: the exerciser needs the pointer script.
-static int run_program() {
-    static char words[][64] = {"qarvex", "--headless", "--interp", "--frames", "200", "--script", "10:R:5,10:D:3"};
-    static char* argv[9];
+static int run_program(int depth) {
+    static char words[][64] = {"qarvex", "--headless", "--interp", "--frames", "200", "--script", "10:R:5,10:D:3",
+                               "--runahead", "0"};
+    static char* argv[11];
     static std::string cue;
     cue = disc_cue;
+    std::snprintf(words[8], sizeof words[8], "%d", depth);
     int argc = 0;
     for (auto& word : words) argv[argc++] = word;
     argv[argc++] = cue.data();
@@ -73,11 +78,13 @@ static int run_program() {
     return host_main(argc, argv);
 }
 
-static void report(uint64_t fields, int64_t microseconds, uint64_t peak_kib, int runs) {
-    uint64_t per_second = microseconds > 0 ? fields * 1000000 / uint64_t(microseconds) : 0;
-    std::printf("%d run(s), %llu fields in %lld us: %llu fields per second, peak memory %llu KiB\n", runs,
-                (unsigned long long)fields, (long long)microseconds, (unsigned long long)per_second,
-                (unsigned long long)peak_kib);
+// `fields` counts the real fields; `ahead` the fields run ahead besides them.
+static void report(int depth, uint64_t fields, uint64_t ahead, int64_t microseconds, uint64_t peak_kib, int runs) {
+    uint64_t per_second = microseconds > 0 ? (fields + ahead) * 1000000 / uint64_t(microseconds) : 0;
+    std::printf("run-ahead depth %d: %d run(s), %llu real fields and %llu fields run ahead in %lld us: %llu emulated "
+                "fields per second, peak memory %llu KiB\n",
+                depth, runs, (unsigned long long)fields, (unsigned long long)ahead, (long long)microseconds,
+                (unsigned long long)per_second, (unsigned long long)peak_kib);
     std::fflush(stdout);
 }
 
@@ -91,35 +98,34 @@ static void report_at_exit() {
     uint64_t peak = GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)
                         ? uint64_t(counters.PeakWorkingSetSize) / 1024
                         : 0;
-    report(field_counter, us, peak, 1);
+    report(0, field_counter, uint64_t(runahead_fields_run), us, peak, 1);
 }
 
 int main(int, char**) {
     if (!make_disc(std::filesystem::current_path() / "e2e_bench_disc")) return 1;
     std::atexit(report_at_exit);
     started = std::chrono::steady_clock::now();
-    return run_program();
+    return run_program(0);
 }
 #else
-int main(int argc, char** argv) {
-    bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    const int runs = quick ? 1 : 20;
-    if (!make_disc(std::filesystem::current_path() / "e2e_bench_disc")) return 1;
-    uint64_t fields = 0, peak = 0;
+// Runs the program `runs` times at one depth, each in a child process.
+static bool measure(int depth, int runs) {
+    uint64_t fields = 0, ahead = 0, peak = 0;
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < runs; i++) {
         int pipe_fds[2];
-        if (pipe(pipe_fds) != 0) return 1;
+        if (pipe(pipe_fds) != 0) return false;
         pid_t child = fork();
-        if (child < 0) return 1;
+        if (child < 0) return false;
         if (child == 0) {
-            // The child tells the parent how many fields it rendered as it exits.
+            // The child tells the parent how many fields it rendered as it exits
+            // (the real fields, which a run-ahead restore keeps, and those run ahead).
             static int fd;
             fd = pipe_fds[1];
             close(pipe_fds[0]);
             std::atexit([] {
-                uint32_t count = field_counter;
-                ssize_t written = write(fd, &count, sizeof count);
+                uint64_t counts[2] = {field_counter, uint64_t(runahead_fields_run)};
+                ssize_t written = write(fd, counts, sizeof counts);
                 (void)written;
             });
             int null_fd = open("/dev/null", O_WRONLY);   // the program's log is not shown
@@ -127,25 +133,35 @@ int main(int argc, char** argv) {
                 dup2(null_fd, 1);
                 dup2(null_fd, 2);
             }
-            run_program();
+            run_program(depth);
             std::_Exit(3);
         }
         close(pipe_fds[1]);
-        uint32_t count = 0;
-        ssize_t got = read(pipe_fds[0], &count, sizeof count);
+        uint64_t counts[2] = {};
+        ssize_t got = read(pipe_fds[0], counts, sizeof counts);
         close(pipe_fds[0]);
         int status = 0;
         rusage usage{};
         if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-            got != ssize_t(sizeof count)) {
-            std::fprintf(stderr, "run %d failed (status %d)\n", i + 1, status);
-            return 1;
+            got != ssize_t(sizeof counts)) {
+            std::fprintf(stderr, "run %d at depth %d failed (status %d)\n", i + 1, depth, status);
+            return false;
         }
-        fields += count;
+        fields += counts[0];
+        ahead += counts[1];
         if (uint64_t(usage.ru_maxrss) > peak) peak = uint64_t(usage.ru_maxrss);
     }
     int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-    report(fields, us, peak, runs);
+    report(depth, fields, ahead, us, peak, runs);
+    return true;
+}
+
+int main(int argc, char** argv) {
+    bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const int runs = quick ? 1 : 10;
+    if (!make_disc(std::filesystem::current_path() / "e2e_bench_disc")) return 1;
+    for (int depth = 0; depth <= 3; depth++)
+        if (!measure(depth, runs)) return 1;
     return 0;
 }
 #endif

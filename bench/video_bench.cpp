@@ -1,6 +1,10 @@
 // Field rendering cost: two full planes built through the display-control
 // calls, rendered and mixed field after field. Prints fields per second for
-// run-length CLUT7 over CLUT7, and for DYUV under run-length CLUT7 with the
+// every coding form the decoder knows, each in both display forms of the game
+// (the normal one, whose field control tables lead to a 4-line head and then
+// to the page, and the tall one with a 40-line top before the head), and for
+// the game's two displays as one field's worth of tables gives them:
+// run-length CLUT7 over CLUT7, and DYUV under run-length CLUT7 with the
 // coding switched on every line.
 #include <chrono>
 #include <cstdio>
@@ -20,8 +24,8 @@ static uint32_t dc(uint32_t function, int32_t d3, int32_t d4 = 0, int32_t d5 = 0
     return cpu.d[0];
 }
 
-inline constexpr uint32_t picture_a = 0x200000;   // run-length CLUT7, 240 lines
-inline constexpr uint32_t picture_b = 0x300000;   // CLUT7 or DYUV, 384 bytes a line
+inline constexpr uint32_t picture_a = 0x200000;
+inline constexpr uint32_t picture_b = 0x300000;
 
 static uint32_t seed = 12345;
 static uint32_t next_random() {
@@ -29,13 +33,14 @@ static uint32_t next_random() {
     return seed >> 16;
 }
 
-// Runs of 1 to 24 pixels and single pixels, as sprites and backgrounds give.
-static void write_run_length_picture() {
-    uint32_t at = picture_a;
+// 240 lines of runs of 1 to 24 pixels and single pixels, as sprites and
+// backgrounds give; colour 0 (the key) in about one code of eight.
+static void write_run_length_picture(uint32_t at) {
     for (int line = 0; line < 240; line++) {
         int x = 0;
         while (x < 384) {
             uint32_t colour = next_random() & 0x7F;
+            if ((colour & 7) == 0) colour = 0;
             if (next_random() & 1) {
                 guest_write8(at++, uint8_t(colour));
                 x++;
@@ -50,10 +55,94 @@ static void write_run_length_picture() {
     }
 }
 
-static void build_display(bool dyuv) {
+// 240 lines of `width` bytes of noise.
+static void write_plain_picture(uint32_t at, uint32_t width) {
+    for (uint32_t i = 0; i < 240 * width; i++) guest_write8(at + i, uint8_t(next_random()));
+}
+
+// How one plane shows: its coding (ICM nibble), display parameters, and the
+// bytes of one of its lines (0 for run-length).
+struct PlaneForm {
+    uint32_t coding;
+    uint32_t parameters;
+    uint32_t line_bytes;
+};
+inline constexpr PlaneForm run_length_7 = {3, 2, 0};
+
+struct Display {
+    const char* name;
+    PlaneForm a, b;
+    uint32_t icm_extra;   // ICM bit 22: CLUT7 codings take the upper bank
+};
+
+// The planes' tables in the game's chain: FCT, in the tall form a 40-line
+// top LCT, a 4-line head LCT whose line 2 leads to the 480-line page LCT, and
+// the page's line 478 back to the top. Top and head show the page's start
+// with ICF 0; the page sets the display start and the ICF, and plane B's
+// weight changes from line to line, as in a fade.
+struct Chain {
+    uint32_t fct, top, head, page;
+};
+
+static Chain build_chain(int plane, bool tall, uint32_t picture, uint32_t icf_opcode) {
+    Chain c{};
+    c.fct = dc(0, plane, 150, 0);
+    if (tall) c.top = dc(6, plane, 40, 0);
+    c.head = dc(6, plane, 4, 1);
+    c.page = dc(6, plane, 480, 0);
+    dc(13, int32_t(c.head), 2, int32_t(c.page), 0);
+    dc(12, int32_t(c.fct), int32_t(tall ? c.top : c.head), 0);
+    if (tall) {
+        dc(13, int32_t(c.top), 38, int32_t(c.head), 0);
+        dc(13, int32_t(c.page), 478, int32_t(c.top), 0);
+        dc(10, int32_t(c.top), 0, 0, 0x40000000 | picture);
+        dc(10, int32_t(c.top), 0, 1, icf_opcode << 24);
+    }
+    dc(10, int32_t(c.head), 0, 0, 0x40000000 | picture);
+    dc(10, int32_t(c.head), 0, 1, icf_opcode << 24);
+    dc(10, int32_t(c.page), 0, 0, 0x40000000 | picture);
+    dc(10, int32_t(c.page), 0, 1, icf_opcode << 24 | 63);
+    return c;
+}
+
+static void build_display(const Display& d, bool tall) {
     video_init();
-    write_run_length_picture();
-    for (uint32_t i = 0; i < 240 * 384; i++) guest_write8(picture_b + i, uint8_t(next_random()));
+    for (const auto& [form, at] : {std::pair{d.a, picture_a}, std::pair{d.b, picture_b}}) {
+        if (form.line_bytes == 0) write_run_length_picture(at);
+        else write_plain_picture(at, form.line_bytes);
+    }
+    const Chain a = build_chain(0, tall, picture_a, 0xDB), b = build_chain(1, tall, picture_b, 0xDC);
+    int index = 0;
+    auto fct = [&](uint32_t id, uint32_t instruction) { dc(4, int32_t(id), index++, int32_t(instruction)); };
+    fct(a.fct, 0xC0000000 | d.icm_extra | d.b.coding << 8 | d.a.coding);
+    fct(a.fct, 0xC1000801);   // mixed: plane A keyed on black, plane B opaque
+    fct(a.fct, 0xC2000000);
+    fct(a.fct, 0xC4000000);
+    fct(a.fct, 0x78000000 | d.a.parameters);
+    fct(a.fct, 0xCB108080);   // DYUV start values of plane B
+    for (uint32_t bank = 0; bank < 2; bank++) {
+        fct(a.fct, 0xC3000000 | bank);
+        for (uint32_t c = 0; c < 64; c++)
+            fct(a.fct, (0x80 + c) << 24 | (bank + c ? (next_random() << 8 | next_random()) & 0xFFFFFF : 0));
+    }
+    index = 0;
+    fct(b.fct, 0x78000000 | d.b.parameters);
+    for (uint32_t bank = 2; bank < 4; bank++) {
+        fct(b.fct, 0xC3000000 | bank);
+        for (uint32_t c = 0; c < 64; c++) fct(b.fct, (0x80 + c) << 24 | ((next_random() << 8 | next_random()) & 0xFFFFFF));
+    }
+    for (int line = 2; line < 478; line += 2) dc(10, int32_t(b.page), line, 2, 0xDC000000 | uint32_t(32 + line % 32));
+    dc(10, int32_t(a.page), 406, 2, 0x60000000);   // the field signal's instruction
+    dc(14, int32_t(a.fct), int32_t(b.fct));
+}
+
+// The game's two displays, as before: run-length CLUT7 over CLUT7, or over
+// DYUV with plane B's coding switched every other line; plane B's lines
+// restart from their own address, as a scrolled picture's do.
+static void build_game_display(bool dyuv) {
+    video_init();
+    write_run_length_picture(picture_a);
+    write_plain_picture(picture_b, 384);
 
     uint32_t fct_a = dc(0, 0, 150, 0);
     uint32_t fct_b = dc(0, 1, 150, 0);
@@ -63,13 +152,13 @@ static void build_display(bool dyuv) {
     auto fct = [&](uint32_t id, uint32_t instruction) { dc(4, int32_t(id), index++, int32_t(instruction)); };
     uint32_t icm = dyuv ? 0x0503 : 0x0303;
     fct(fct_a, 0xC0000000 | icm);
-    fct(fct_a, 0xC1000000 | 0x0801);    // plane A keyed on colour 0, plane B opaque
-    fct(fct_a, 0xC2000000);             // plane A in front
-    fct(fct_a, 0xC4000000);             // key colour black
-    fct(fct_a, 0x78000002);             // plane A run-length
+    fct(fct_a, 0xC1000000 | 0x0801);
+    fct(fct_a, 0xC2000000);
+    fct(fct_a, 0xC4000000);
+    fct(fct_a, 0x78000002);
     fct(fct_a, 0x40000000 | picture_a);
     fct(fct_a, 0xDB00003F);
-    fct(fct_a, 0xCB108080);             // DYUV start values of plane B
+    fct(fct_a, 0xCB108080);
     for (uint32_t bank = 0; bank < 2; bank++) {
         fct(fct_a, 0xC3000000 | bank);
         for (uint32_t c = 0; c < 64; c++) fct(fct_a, (0x80 + c) << 24 | ((next_random() << 8 | next_random()) & 0xFFFFFF));
@@ -84,18 +173,15 @@ static void build_display(bool dyuv) {
     dc(12, int32_t(fct_a), int32_t(lct_a), 0);
     dc(12, int32_t(fct_b), int32_t(lct_b), 0);
     for (int line = 0; line < 480; line += 2) {
-        // The coding switch: every other line plane B shows CLUT7 instead of DYUV.
         if (dyuv) dc(10, int32_t(lct_a), line, 0, 0xC0000000 | (line & 2 ? 0x0303 : 0x0503));
         dc(10, int32_t(lct_b), line, 0, 0xDC000000 | uint32_t(32 + line % 32));
-        // Plane B's lines restart from their own address, as a scrolled picture's do.
         dc(10, int32_t(lct_b), line, 1, 0x40000000 | (picture_b + uint32_t(line / 2) * 384));
     }
     dc(10, int32_t(lct_a), 406, 1, 0x60000000);
     dc(14, int32_t(fct_a), int32_t(fct_b));
 }
 
-static double fields_per_second(bool dyuv, int fields) {
-    build_display(dyuv);
+static double fields_per_second(int fields) {
     for (int i = 0; i < fields / 10 + 1; i++) render_field();   // warm up
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < fields; i++) render_field();
@@ -105,10 +191,34 @@ static double fields_per_second(bool dyuv, int fields) {
 
 int main(int argc, char** argv) {
     bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    int fields = quick ? 20 : 5000;
+    int fields = quick ? 10 : 3000;
     guest_memory_init();
-    std::printf("%-52s %10.0f fields/s\n", "run-length CLUT7 over CLUT7", fields_per_second(false, fields));
-    std::printf("%-52s %10.0f fields/s\n", "DYUV under run-length CLUT7, coding switch per line",
-                fields_per_second(true, fields));
+
+    // Each coding form on plane B (CLUT8 only exists on plane A; RGB 5:5:5
+    // takes its high bytes from plane A's CLUT8 line), under plane A.
+    const Display displays[] = {
+        {"CLUT8 over run-length CLUT7", {1, 0, 384}, run_length_7, 0},
+        {"RGB 5:5:5 (plane A's CLUT8 and plane B)", {1, 0, 384}, {1, 0, 384}, 0},
+        {"run-length CLUT7 over CLUT7", run_length_7, {3, 0, 384}, 0},
+        {"run-length CLUT7 over CLUT7, upper bank", {4, 2, 0}, {4, 0, 384}, 0x400000},
+        {"run-length CLUT7 over DYUV", run_length_7, {5, 0, 384}, 0},
+        {"run-length CLUT3 over CLUT4", {11, 2, 0}, {11, 0, 192}, 0},
+        {"CLUT4 double resolution over CLUT4 double", {11, 0x100, 384}, {11, 0x100, 384}, 0},
+        {"run-length CLUT7 over run-length CLUT7", run_length_7, run_length_7, 0},
+    };
+    for (const Display& d : displays) {
+        for (bool tall : {false, true}) {
+            build_display(d, tall);
+            char what[96];
+            std::snprintf(what, sizeof what, "%s, %s form", d.name, tall ? "tall" : "normal");
+            std::printf("%-64s %8.0f fields/s\n", what, fields_per_second(fields));
+        }
+    }
+    build_game_display(false);
+    std::printf("%-64s %8.0f fields/s\n", "game display: run-length CLUT7 over CLUT7, lines restarted",
+                fields_per_second(fields));
+    build_game_display(true);
+    std::printf("%-64s %8.0f fields/s\n", "game display: DYUV under run-length CLUT7, coding switch per line",
+                fields_per_second(fields));
     return 0;
 }

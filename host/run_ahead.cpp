@@ -7,6 +7,7 @@
 #include "runtime/machine/dispatch.h"
 #include "runtime/machine/interpreter.h"
 #include "runtime/machine/log.h"
+#include "runtime/machine/machine_state.h"
 #include "runtime/os9/kernel.h"
 
 int32_t runahead_budget;
@@ -14,6 +15,13 @@ int32_t runahead_start_pending;
 int32_t runahead_completed;
 int32_t runahead_cooldown;
 StateStream runahead_snapshot = state_writer();
+int64_t runahead_fields_run;
+
+// Guest memory as it was at the snapshot, kept in step from run to run: each
+// snapshot copies only the pages written since the last restore, and each
+// restore puts back only the pages the hidden fields wrote.
+static uint8_t snapshot_memory_bytes[guest_ram_size];
+static GuestMemoryCopy snapshot_memory = {snapshot_memory_bytes, 0, false};
 
 // The non-local return into run_ahead: thrown by an abort, and by the end of
 // the last field when that field was rendered anywhere but at a yield of the
@@ -42,6 +50,7 @@ void runahead_cooldown_tick() {
 }
 
 void runahead_field_done() {
+    runahead_fields_run += 1;
     runahead_budget -= 1;
     if (runahead_budget > 0) return;
     runahead_completed = 1;
@@ -70,7 +79,8 @@ void run_ahead() {
     runahead_snapshot.mode = state_write;
     runahead_snapshot.read_position = 0;
     runahead_snapshot.failed = false;
-    serialize_machine(runahead_snapshot);
+    serialize_machine_except_memory(runahead_snapshot);
+    guest_copy_take(snapshot_memory);
 
     int32_t saved_run_depth = run_depth, saved_sleep_depth = sleep_depth, saved_interp_depth = interp_depth;
     runahead_budget = runahead_frames;
@@ -95,9 +105,10 @@ void run_ahead() {
     interp_depth = saved_interp_depth;
     runahead_active = 0;
 
+    guest_copy_put_back(snapshot_memory);
     runahead_snapshot.mode = state_read;
     runahead_snapshot.read_position = 0;
-    serialize_machine(runahead_snapshot);
+    serialize_machine_except_memory(runahead_snapshot);
     if (runahead_snapshot.failed) fatal_error("run-ahead: the snapshot could not be restored");
     if (!runahead_completed) host_services.present_field();
 }

@@ -13,6 +13,9 @@ extern int32_t runahead_start_pending;   // the field that ended asked for a run
 extern int32_t runahead_completed;       // 1 when the last run reached its last field
 extern int32_t runahead_cooldown;        // fields before run-ahead may start again
 extern StateStream runahead_snapshot;    // kept from run to run
+// Fields emulated ahead (hidden and last) since the program started; host
+// bookkeeping for the benchmarks, not part of the machine or its states.
+extern int64_t runahead_fields_run;
 
 int32_t runahead_field_mode();
 void runahead_cooldown_tick();

@@ -103,7 +103,7 @@ static bool times_fit_the_clock() {
     return true;
 }
 
-void serialize_machine_covering(StateStream& s, uint32_t least_bytes) {
+static void serialize_parts(StateStream& s, uint32_t least_bytes, bool with_memory) {
     uint8_t record[cpu_record_size];
     if (s.mode == state_write) cpu_to_record(record);
     serialize_bytes(s, record, sizeof record);
@@ -113,7 +113,7 @@ void serialize_machine_covering(StateStream& s, uint32_t least_bytes) {
         if (cpu.instruction_count < 0 || cpu.instruction_count > clock_limit) s.failed = true;
     }
     serialize_u32(s, expected_a5);
-    serialize_guest_memory(s, least_bytes);
+    if (with_memory) serialize_guest_memory(s, least_bytes);
     // Each part checks what it reads and applies nothing of a failed stream;
     // the caller puts back the parts that were applied before a failure.
     if (!s.failed) os9_serialize(s);
@@ -125,7 +125,9 @@ void serialize_machine_covering(StateStream& s, uint32_t least_bytes) {
     if (s.mode == state_read && !s.failed && !times_fit_the_clock()) s.failed = true;
 }
 
-void serialize_machine(StateStream& stream) { serialize_machine_covering(stream, 0); }
+void serialize_machine_covering(StateStream& stream, uint32_t least_bytes) { serialize_parts(stream, least_bytes, true); }
+void serialize_machine(StateStream& stream) { serialize_parts(stream, 0, true); }
+void serialize_machine_except_memory(StateStream& stream) { serialize_parts(stream, 0, false); }
 
 static void put_u32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));

@@ -30,6 +30,9 @@ uint32_t fnv1a32(const uint8_t* data, size_t length);
 void serialize_machine(StateStream& stream);
 // The same, storing guest memory up to at least `least_bytes` when writing.
 void serialize_machine_covering(StateStream& stream, uint32_t least_bytes);
+// Everything but guest memory, for a snapshot that keeps memory apart (in a
+// GuestMemoryCopy); not a state file's payload.
+void serialize_machine_except_memory(StateStream& stream);
 
 // Requests carried out at the next safe point: a save (load 0) or a load of
 // the current slot; "--load-state" picks slot n (1 to 10, others ignored).

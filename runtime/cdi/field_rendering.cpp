@@ -62,6 +62,7 @@ static void run_lct_row(int plane) {
         const uint32_t* row = l.entries.data() + size_t(walk.row) * 8;
         for (int column = 0; column < 8; column++) {
             uint32_t entry = row[column];
+            if (entry >> 28 == 1) continue;   // opcodes 0x10 to 0x1F (no operation) do nothing
             if (entry >> 28 == 2) {
                 lct = int32_t(entry >> 12 & 0xFFF);
                 next_row = int32_t(entry & 0xFFF);
@@ -99,8 +100,8 @@ void render_field() {
         run_lct_row(0);
         run_lct_row(1);
         if (enabled && shown) {
-            decode_plane_line(0);
-            decode_plane_line(1);
+            decode_shown_plane_line(0);
+            decode_shown_plane_line(1);
             mix_line(line);
         } else if (enabled) {
             skip_plane_line(0);

@@ -4,10 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "runtime/cdi/video_vectors.h"
 #include "runtime/cdi/video.h"
 #include "runtime/machine/log.h"
 #include "runtime/machine/machine_state.h"
@@ -55,84 +53,61 @@ uint32_t yuv_to_rgb(int32_t y, int32_t u, int32_t v) {
     return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
-// yuv_to_rgb by tables: R = Y + red[V], B = Y + blue[U], and G from the
-// numerator 587 Y - 299 red[V] - 114 blue[U]. Where that numerator is
-// negative G clamps to 0 whichever way the division rounds, so
-// G = Y + green[U][V] with green = floor((-299 red[V] - 114 blue[U]) / 587),
-// clamped. Equal to yuv_to_rgb for every Y, U and V.
-struct YuvTables {
-    int16_t red[256], blue[256];
-    int16_t green[256][256];   // [U][V]
-};
-static const YuvTables* const yuv_tables = [] {
-    static YuvTables t;
-    for (int i = 0; i < 256; i++) {
-        t.red[i] = int16_t((i - 128) * 1371 / 1000);
-        t.blue[i] = int16_t((i - 128) * 1733 / 1000);
-    }
-    for (int u = 0; u < 256; u++)
-        for (int v = 0; v < 256; v++)
-            t.green[u][v] = int16_t((-299 * t.red[v] - 114 * t.blue[u] + 587 * 256) / 587 - 256);
-    return &t;
-}();
-
-[[maybe_unused]] static inline int32_t clamp_byte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
-
-#if defined(__SSE2__)
-// Eight colours from 16-bit channel lanes, each written to two adjacent pixels.
-static inline void store_pairs(uint32_t* out, __m128i red, __m128i green, __m128i blue) {
-    __m128i blue_green = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
-    __m128i first = _mm_unpacklo_epi16(blue_green, red);    // colours 0-3
-    __m128i second = _mm_unpackhi_epi16(blue_green, red);   // colours 4-7
-    __m128i* to = reinterpret_cast<__m128i*>(out);
-    _mm_storeu_si128(to, _mm_unpacklo_epi32(first, first));
-    _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(first, first));
-    _mm_storeu_si128(to + 2, _mm_unpacklo_epi32(second, second));
-    _mm_storeu_si128(to + 3, _mm_unpackhi_epi32(second, second));
-}
-#endif
-
-static void decode_dyuv(uint32_t* out, const uint8_t* bytes, uint32_t start) {
-    // The deltas run from pixel to pixel; the colours follow in a second pass.
-    alignas(16) int16_t red[source_width], green[source_width], blue[source_width];
-    int32_t y = int32_t(start >> 16 & 0xFF);
-    int32_t u = int32_t(start >> 8 & 0xFF);
-    int32_t v = int32_t(start & 0xFF);
-    const YuvTables& t = *yuv_tables;
+// A DYUV line: the deltas run from pixel to pixel, giving each source
+// pixel's Y, U and V (one by one here, or with AVX2 sixteen at a time); the
+// colours follow in a second pass with vector instructions (video_vectors.h).
+static void dyuv_values(const uint8_t* bytes, uint32_t start, uint32_t* yuv) {
+    uint32_t y = start >> 16 & 0xFF;
+    uint32_t u = start >> 8 & 0xFF;
+    uint32_t v = start & 0xFF;
     for (int i = 0; i < source_width / 2; i++) {
         uint8_t b0 = bytes[2 * i];
         uint8_t b1 = bytes[2 * i + 1];
-        int32_t u_new = (u + dyuv_delta[b0 >> 4]) & 0xFF;
-        int32_t v_new = (v + dyuv_delta[b1 >> 4]) & 0xFF;
-        int32_t y1 = (y + dyuv_delta[b0 & 15]) & 0xFF;
-        int32_t y2 = (y1 + dyuv_delta[b1 & 15]) & 0xFF;
-        int32_t u_mid = (u + u_new) / 2, v_mid = (v + v_new) / 2;
-        red[2 * i] = int16_t(y1 + t.red[v_mid]);
-        green[2 * i] = int16_t(y1 + t.green[u_mid][v_mid]);
-        blue[2 * i] = int16_t(y1 + t.blue[u_mid]);
-        red[2 * i + 1] = int16_t(y2 + t.red[v_new]);
-        green[2 * i + 1] = int16_t(y2 + t.green[u_new][v_new]);
-        blue[2 * i + 1] = int16_t(y2 + t.blue[u_new]);
+        uint32_t u_new = (u + dyuv_delta[b0 >> 4]) & 0xFF;
+        uint32_t v_new = (v + dyuv_delta[b1 >> 4]) & 0xFF;
+        uint32_t y1 = (y + dyuv_delta[b0 & 15]) & 0xFF;
+        uint32_t y2 = (y1 + dyuv_delta[b1 & 15]) & 0xFF;
+        yuv[2 * i] = y1 | (u + u_new) / 2 << 8 | (v + v_new) / 2 << 16;
+        yuv[2 * i + 1] = y2 | u_new << 8 | v_new << 16;
         u = u_new;
         v = v_new;
         y = y2;
     }
-#if defined(__SSE2__)
-    __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(255);
-    for (int i = 0; i < source_width; i += 8) {
-        __m128i r = _mm_load_si128(reinterpret_cast<const __m128i*>(red + i));
-        __m128i g = _mm_load_si128(reinterpret_cast<const __m128i*>(green + i));
-        __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(blue + i));
-        store_pairs(out + 2 * i, _mm_min_epi16(_mm_max_epi16(r, zero), top), _mm_min_epi16(_mm_max_epi16(g, zero), top),
-                    _mm_min_epi16(_mm_max_epi16(b, zero), top));
+}
+
+static void decode_dyuv(uint32_t* out, const uint8_t* bytes, uint32_t start) {
+    alignas(32) uint32_t yuv[source_width];   // Y | U << 8 | V << 16
+    static void (*const values)(const uint8_t*, uint32_t, uint32_t*) = host_has_avx2() ? dyuv_values_avx2 : dyuv_values;
+    values(bytes, start, yuv);
+    static void (*const colours)(const uint32_t*, uint32_t*) = host_has_avx2() ? dyuv_colours_avx2 : dyuv_colours_sse2;
+    colours(yuv, out);
+}
+
+// The CLUT4 colours of each byte value (its high nibble first), for the
+// sixteen CLUT entries a plane's CLUT4 lines use; rebuilt when those entries
+// differ from the ones it was built from.
+struct NibbleColours {
+    uint32_t entries[16];
+    bool built;
+    uint32_t pair[256][2];   // double resolution: one pixel per nibble
+    uint32_t quad[256][4];   // normal resolution: each nibble twice
+};
+
+static const NibbleColours& nibble_colours(int plane, uint32_t offset) {
+    static NibbleColours tables[2];
+    NibbleColours& t = tables[plane];
+    const uint32_t* entries = decoder.clut + offset;
+    if (t.built && std::memcmp(t.entries, entries, sizeof t.entries) == 0) return t;
+    std::memcpy(t.entries, entries, sizeof t.entries);
+    for (int b = 0; b < 256; b++) {
+        const uint32_t high = entries[b >> 4], low = entries[b & 15];
+        t.pair[b][0] = high;
+        t.pair[b][1] = low;
+        t.quad[b][0] = t.quad[b][1] = high;
+        t.quad[b][2] = t.quad[b][3] = low;
     }
-#else
-    for (int i = 0; i < source_width; i++) {
-        uint32_t colour =
-            uint32_t(clamp_byte(red[i])) << 16 | uint32_t(clamp_byte(green[i])) << 8 | uint32_t(clamp_byte(blue[i]));
-        out[2 * i] = out[2 * i + 1] = colour;
-    }
-#endif
+    t.built = true;
+    return t;
 }
 
 static inline void put_pair(uint32_t* out, int source_x, uint32_t colour) {
@@ -142,22 +117,23 @@ static inline void put_pair(uint32_t* out, int source_x, uint32_t colour) {
 
 // Returns the code bytes consumed. Every code gives at least one pixel, so
 // the limit of 2,000 codes is never what ends a line of 384 pixels; runs are
-// written with a fixed-size store that may reach past pixel 767 (into the
-// line's spare room) or into pixels that the following codes write again, so
-// that short runs need no loop. A counted run that reaches past the end of
+// written by fixed-size stores of sixteen source pixels that may reach past
+// pixel 767 (into the line's spare room) or into pixels that the following
+// codes write again, so that short runs need no loop. A counted run that reaches past the end of
 // the line is cut there; the first such run is logged.
 // Without Pixels only the codes are walked (for a field that is not shown).
-template <bool Pixels>
-static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t coding, uint32_t offset) {
+// `code` reads the byte at an offset from the line's start.
+template <bool Pixels, typename Code>
+static inline uint32_t run_length_codes(DecodedLine& line, Code code, int32_t coding, uint32_t offset, bool& cut_run) {
     const uint32_t* clut = decoder.clut;
     uint32_t* out = line.pixels;
-    uint32_t at = address;
+    uint32_t at = 0;
     int x = 0;
     int codes = 0;
     uint32_t cut = 0;
     while (x < source_width && codes < 2000) {
-        uint32_t b = guest_read8(at);
-        uint32_t n = guest_read8(at + 1);
+        uint32_t b = code(at);
+        uint32_t n = code(at + 1);
         uint32_t is_run = b >> 7;
         at += 1 + is_run;
         codes++;
@@ -167,7 +143,9 @@ static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t c
         if (n == 0) run = rest;
         if (!is_run) run = 1;
         if constexpr (Pixels) {
-            uint32_t quad[4];   // two source pixels
+            // Two source pixels, stored sixteen at a time: a run of up to
+            // sixteen pixels needs no loop.
+            alignas(16) uint32_t quad[4];
             if (coding == 11) {
                 quad[0] = quad[2] = clut[((b >> 4) & 7) + offset];
                 quad[1] = quad[3] = clut[(b & 7) + offset];
@@ -175,16 +153,36 @@ static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t c
                 quad[0] = quad[1] = quad[2] = quad[3] = clut[(b & 0x7F) + offset];
             }
             uint32_t* p = out + 2 * x;
-            for (int i = 0; i < 8; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
-            for (int i = 8; i < run; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
+#pragma GCC unroll 8
+            for (int i = 0; i < 16; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
+            for (int i = 16; i < run; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
         }
         x += run;
+    }
+    cut_run = cut != 0;
+    return at;
+}
+
+template <bool Pixels>
+static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t coding, uint32_t offset) {
+    // A line reads at most two bytes for each of its 2,000 codes: when all of
+    // those lie inside guest memory the codes are read in place, else each
+    // byte by the addressing rule (running on at address 0).
+    const uint32_t start = address & guest_address_mask;
+    bool cut = false;
+    uint32_t consumed;
+    if (start + 2 * 2000 <= guest_memory_size) {
+        const uint8_t* bytes = guest_ram + start;
+        consumed = run_length_codes<Pixels>(line, [bytes](uint32_t i) { return uint32_t(bytes[i]); }, coding, offset, cut);
+    } else {
+        consumed = run_length_codes<Pixels>(line, [address](uint32_t i) { return uint32_t(guest_read8(address + i)); },
+                                            coding, offset, cut);
     }
     if constexpr (Pixels) line.paired = coding != 11;
     if (cut && log_first_time(run_length_logged)) {
         log_message(1, "run-length line at %06x: a run cut at the end of the line", address & guest_address_mask);
     }
-    return at - address;
+    return consumed;
 }
 
 // A line's bytes, or for a line that is not shown only the wrap check.
@@ -193,6 +191,9 @@ static inline void line_bytes(uint8_t* to, uint32_t address, size_t count, int p
     if constexpr (Pixels) read_line_bytes(to, address, count, plane);
     else note_wrap(address, count, plane);
 }
+
+static bool regions_idle();
+static bool plane_hidden(int plane, bool idle);
 
 // One line of a plane. Without Pixels (a field that is not shown) only what
 // decoding does to the decoder and the log is done: the display address moves
@@ -203,8 +204,8 @@ static void plane_line(int plane) {
     PlaneRegisters& p = decoder.plane[plane];
     if (plane == 0) plane_a_line_start = p.display_address;
     int32_t coding = int32_t(plane == 0 ? decoder.icm & 0xF : decoder.icm >> 8 & 0xF);
+    line.coding = coding;
     if constexpr (Pixels) {
-        line.coding = coding;
         if (line_has_transparency[plane]) {
             std::memset(line.transparency, 0, sizeof line.transparency);
             line_has_transparency[plane] = false;
@@ -236,12 +237,7 @@ static void plane_line(int plane) {
             line_bytes<Pixels>(high, plane_a_line_start, source_width, 0);
             if constexpr (Pixels) {
                 line_has_transparency[plane] = true;
-                for (int x = 0; x < source_width; x++) {
-                    uint32_t v = uint32_t(high[x]) << 8 | bytes[x];
-                    uint32_t colour = (v >> 10 & 31) << 19 | (v >> 5 & 31) << 11 | (v & 31) << 3;
-                    put_pair(out, x, colour);
-                    line.transparency[2 * x] = line.transparency[2 * x + 1] = uint8_t(v >> 15);
-                }
+                rgb555_colours_sse2(high, bytes, out, line.transparency);
             }
         }
         p.display_address += source_width;
@@ -263,19 +259,15 @@ static void plane_line(int plane) {
             line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
             if constexpr (Pixels) {
                 line.paired = 0;
-                for (int i = 0; i < source_width; i++) {
-                    out[2 * i] = clut[(bytes[i] >> 4) + offset];
-                    out[2 * i + 1] = clut[(bytes[i] & 15) + offset];
-                }
+                const NibbleColours& by_byte = nibble_colours(plane, offset);
+                for (int i = 0; i < source_width; i++) std::memcpy(out + 2 * i, by_byte.pair[bytes[i]], 8);
             }
             p.display_address += source_width;
         } else {
             line_bytes<Pixels>(bytes, p.display_address, source_width / 2, plane);
             if constexpr (Pixels) {
-                for (int i = 0; i < source_width / 2; i++) {
-                    put_pair(out, 2 * i, clut[(bytes[i] >> 4) + offset]);
-                    put_pair(out, 2 * i + 1, clut[(bytes[i] & 15) + offset]);
-                }
+                const NibbleColours& by_byte = nibble_colours(plane, offset);
+                for (int i = 0; i < source_width / 2; i++) std::memcpy(out + 4 * i, by_byte.quad[bytes[i]], 16);
             }
             p.display_address += source_width / 2;
         }
@@ -287,6 +279,11 @@ static void plane_line(int plane) {
 }
 
 void decode_plane_line(int plane) { plane_line<true>(plane); }
+
+void decode_shown_plane_line(int plane) {
+    if (plane_hidden(plane, regions_idle())) plane_line<false>(plane);
+    else plane_line<true>(plane);
+}
 void skip_plane_line(int plane) { plane_line<false>(plane); }
 
 // weighted[w][c] = (c - 16) * w / 63 + 16, truncating toward 0: always 0..255.
@@ -355,6 +352,27 @@ static TransparencyRule rule_for(bool plane_off, uint32_t mode, const int flag[2
     default:   // 7, 8, 15
         return never;
     }
+}
+
+// Whether no region register applies on the line: the head register of each
+// list ends the list or lies past the last pixel.
+static bool regions_idle() {
+    const int heads = decoder.icm >> 19 & 1 ? 2 : 1;
+    for (int l = 0; l < heads; l++) {
+        uint32_t reg = decoder.region[4 * l];
+        if ((reg >> 20 & 0xF) != 0 && (reg & 0x3FF) < uint32_t(frame_width)) return false;
+    }
+    return true;
+}
+
+// Whether a plane is transparent at every pixel of the line by its mode,
+// whatever its pixels: mode 0 always; with no region register applying, the
+// modes that want a region flag clear.
+static bool plane_hidden(int plane, bool idle) {
+    uint32_t mode = plane == 0 ? decoder.tcr & 0xF : decoder.tcr >> 8 & 0xF;
+    if (mode == 0) return true;
+    const int no_flags[2] = {0, 0};
+    return idle && rule_for(false, mode, no_flags).always != 0;
 }
 
 static inline uint32_t is_transparent(const TransparencyRule& rule, uint32_t pixel, uint8_t byte, uint32_t key,
@@ -432,127 +450,24 @@ static void mix_span(const MixInputs& in, uint32_t* out, int from, int to, const
     }
 }
 
-// The common line: no region register applies and both planes' pixels come
-// in pairs. With SSE2 eight pairs are computed at once in 16-bit lanes by the
-// same integer formulas as the tables above:
-//   weighted: (c - 16) * w / 63 + 16 truncating toward 0 is
-//             floor((t + 1008 [+ 62 when t < 0]) / 63) for t = (c - 16) * w;
-//   expanded: for d = max(v, 16) - 16, d * 255 / 219 = d + d * 36 / 219;
-// each division by a multiply-high that is exact over its whole range.
-#if defined(__SSE2__)
-static inline __m128i even_pixels(const uint32_t* p) {
-    __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)));
-    return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-}
-
-static inline __m128i weigh(__m128i channel, __m128i weight) {
-    __m128i t = _mm_mullo_epi16(_mm_sub_epi16(channel, _mm_set1_epi16(16)), weight);
-    __m128i negative = _mm_cmplt_epi16(t, _mm_setzero_si128());
-    __m128i biased = _mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1008)), _mm_and_si128(negative, _mm_set1_epi16(62)));
-    return _mm_srli_epi16(_mm_mulhi_epu16(biased, _mm_set1_epi16(int16_t(16645))), 4);
-}
-
-// The expansion of a video-range value v, given d = clamp(v - 16, 0, 239).
-static inline __m128i expand_from_black(__m128i d) {
-    __m128i k = _mm_mullo_epi16(d, _mm_set1_epi16(36));
-    __m128i e = _mm_add_epi16(d, _mm_srli_epi16(_mm_mulhi_epu16(k, _mm_set1_epi16(int16_t(38305))), 7));
-    return _mm_min_epi16(e, _mm_set1_epi16(255));
-}
-
-static inline __m128i select(__m128i mask, __m128i if_set, __m128i if_clear) {
-    return _mm_or_si128(_mm_and_si128(mask, if_set), _mm_andnot_si128(mask, if_clear));
-}
-
-static inline __m128i all_or_none(uint32_t flag) { return _mm_set1_epi16(int16_t(flag ? -1 : 0)); }
-
-struct PlaneBlock {
-    __m128i channel[3];   // weighted red, green, blue
-    __m128i clear;        // all ones where transparent
-};
-
-struct RuleMasks {
-    __m128i always, key, key_invert, byte, byte_invert;
-};
-
-static RuleMasks rule_masks(const TransparencyRule& rule) {
-    return {all_or_none(rule.always), all_or_none(rule.key), all_or_none(rule.key_invert), all_or_none(rule.byte),
-            all_or_none(rule.byte_invert)};
-}
-
-static inline PlaneBlock plane_block(const uint32_t* pixels, const uint8_t* bytes, const TransparencyRule& rule,
-                                     const RuleMasks& masks, __m128i key, __m128i care, __m128i weight,
-                                     bool weighted_as_is) {
-    __m128i p0 = even_pixels(pixels), p1 = even_pixels(pixels + 8);
-    PlaneBlock block;
-    block.clear = masks.always;
-    if (rule.key) {
-        __m128i hit0 = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(p0, key), care), _mm_setzero_si128());
-        __m128i hit1 = _mm_cmpeq_epi32(_mm_and_si128(_mm_xor_si128(p1, key), care), _mm_setzero_si128());
-        block.clear = _mm_or_si128(block.clear, _mm_xor_si128(_mm_packs_epi32(hit0, hit1), masks.key_invert));
+// A line with no region register applying: one set of weights and rules,
+// mixed with vector instructions (video_vectors.h), AVX2 where the host has it.
+static void mix_whole_line(const MixInputs& in, uint32_t* out, bool paired, const TransparencyRule& rule_a,
+                           const TransparencyRule& rule_b, int32_t weight_a, int32_t weight_b, bool mixing) {
+    MixJob job;
+    const TransparencyRule* rules[2] = {&rule_a, &rule_b};
+    const int32_t weights[2] = {weight_a, weight_b};
+    for (int p = 0; p < 2; p++) {
+        const TransparencyRule& r = *rules[p];
+        job.plane[p] = {in.pixels[p], in.bytes[p], in.key[p], in.care[p], weights[p], r.always == 0,
+                        r.key != 0, r.key_invert != 0, r.byte != 0, r.byte_invert != 0};
     }
-    if (rule.byte) {
-        __m128i even_bytes =
-            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), _mm_set1_epi16(0xFF));
-        __m128i byte_clear = _mm_cmpeq_epi16(even_bytes, _mm_setzero_si128());   // the inverse of a set byte
-        block.clear = _mm_or_si128(block.clear, _mm_xor_si128(byte_clear, _mm_xor_si128(masks.byte_invert, _mm_set1_epi16(-1))));
-    }
-    // Green and blue from the low halves (sign-extended so that the pack is
-    // exact), red from the high halves.
-    __m128i low = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(p0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(p1, 16), 16));
-    __m128i byte_mask = _mm_set1_epi16(0xFF);
-    block.channel[0] = _mm_packs_epi32(_mm_srli_epi32(p0, 16), _mm_srli_epi32(p1, 16));
-    block.channel[1] = _mm_and_si128(_mm_srli_epi16(low, 8), byte_mask);
-    block.channel[2] = _mm_and_si128(low, byte_mask);
-    block.channel[0] = _mm_and_si128(block.channel[0], byte_mask);
-    if (!weighted_as_is)
-        for (__m128i& c : block.channel) c = weigh(c, weight);
-    return block;
-}
-#endif
-
-static void mix_paired_line(const MixInputs& in, uint32_t* out, const TransparencyRule& rule_a,
-                            const TransparencyRule& rule_b, int32_t weight_a, int32_t weight_b, bool mixing) {
-#if defined(__SSE2__)
-    __m128i key_a = _mm_set1_epi32(int32_t(in.key[0])), care_a = _mm_set1_epi32(int32_t(in.care[0]));
-    __m128i key_b = _mm_set1_epi32(int32_t(in.key[1])), care_b = _mm_set1_epi32(int32_t(in.care[1]));
-    __m128i w_a = _mm_set1_epi16(int16_t(weight_a)), w_b = _mm_set1_epi16(int16_t(weight_b));
-    __m128i backdrop[3];
-    for (int c = 0; c < 3; c++) backdrop[c] = _mm_set1_epi16(int16_t(in.backdrop >> (16 - 8 * c) & 0xFF));
-    __m128i sixteen = _mm_set1_epi16(16), thirty_two = _mm_set1_epi16(32), zero = _mm_setzero_si128();
-    __m128i black_to_full = _mm_set1_epi16(255 - 16);   // the largest d
-    RuleMasks masks_a = rule_masks(rule_a), masks_b = rule_masks(rule_b);
-    bool full_a = weight_a == 63, full_b = weight_b == 63;   // weight 63 leaves every channel as it is
-    for (int x = 0; x < frame_width; x += 16) {
-        PlaneBlock a = plane_block(in.pixels[0] + x, in.bytes[0] + x, rule_a, masks_a, key_a, care_a, w_a, full_a);
-        PlaneBlock b = plane_block(in.pixels[1] + x, in.bytes[1] + x, rule_b, masks_b, key_b, care_b, w_b, full_b);
-        __m128i both = _mm_and_si128(a.clear, b.clear);
-        // Mixing: a transparent plane adds 16, so d = a + b - 32 from the
-        // opaque channels plus 16 for each transparent plane.
-        __m128i bias = _mm_sub_epi16(_mm_add_epi16(_mm_and_si128(a.clear, sixteen), _mm_and_si128(b.clear, sixteen)),
-                                     thirty_two);
-        __m128i front_clear = in.b_in_front ? b.clear : a.clear;
-        __m128i result[3];
-        for (int c = 0; c < 3; c++) {
-            __m128i d;
-            if (mixing) {
-                __m128i sum = _mm_add_epi16(_mm_andnot_si128(a.clear, a.channel[c]), _mm_andnot_si128(b.clear, b.channel[c]));
-                d = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(sum, bias), zero), black_to_full);
-            } else {
-                __m128i front = in.b_in_front ? b.channel[c] : a.channel[c];
-                __m128i back = in.b_in_front ? a.channel[c] : b.channel[c];
-                d = _mm_max_epi16(_mm_sub_epi16(select(front_clear, back, front), sixteen), zero);
-            }
-            result[c] = select(both, backdrop[c], expand_from_black(d));
-        }
-        store_pairs(out + x, result[0], result[1], result[2]);
-    }
-#else
-    if (mixing)
-        mix_span<true, 2>(in, out, 0, frame_width, rule_a, rule_b, weight_a, weight_b);
-    else
-        mix_span<false, 2>(in, out, 0, frame_width, rule_a, rule_b, weight_a, weight_b);
-#endif
+    job.backdrop = in.backdrop;
+    job.mixing = mixing;
+    job.b_in_front = in.b_in_front;
+    job.paired = paired;
+    static void (*const mixer)(const MixJob&, uint32_t*) = host_has_avx2() ? mix_line_avx2 : mix_line_sse2;
+    mixer(job, out);
 }
 
 struct RegionList {
@@ -575,8 +490,6 @@ void mix_line(int row) {
         in.care[plane] = ~p.mask_colour & 0xFCFCFC;
     }
     bool off_a = decoded_line[0].coding == 0, off_b = decoded_line[1].coding == 0;
-    // A plane that is off is transparent whatever its stale pixels hold.
-    bool paired = (off_a || decoded_line[0].paired) && (off_b || decoded_line[1].paired);
     uint32_t mode_a = decoder.tcr & 0xF, mode_b = decoder.tcr >> 8 & 0xF;
     bool mixing = (decoder.tcr >> 23 & 1) == 0;
     in.b_in_front = (decoder.plane_order & 7) == 1;
@@ -599,17 +512,15 @@ void mix_line(int row) {
         list_count = 1;
     }
 
-    // The register at the head of each list: when none applies at all on
-    // this line the whole line is one stretch.
-    bool regions_idle = true;
-    for (int l = 0; l < list_count; l++) {
-        uint32_t reg = decoder.region[lists[l].next];
-        if ((reg >> 20 & 0xF) != 0 && (reg & 0x3FF) < uint32_t(frame_width)) regions_idle = false;
-    }
-    if (regions_idle && paired) {
+    // A plane transparent all along the line (off, or by its mode) counts as
+    // paired, whatever its pixels (which may not have been decoded) hold.
+    bool idle = regions_idle();
+    bool paired = (off_a || plane_hidden(0, idle) || decoded_line[0].paired) &&
+                  (off_b || plane_hidden(1, idle) || decoded_line[1].paired);
+    if (idle) {
         TransparencyRule rule_a = rule_for(off_a, mode_a, flag);
         TransparencyRule rule_b = rule_for(off_b, mode_b, flag);
-        mix_paired_line(in, out, rule_a, rule_b, weight_a, weight_b, mixing);
+        mix_whole_line(in, out, paired, rule_a, rule_b, weight_a, weight_b, mixing);
         return;
     }
 

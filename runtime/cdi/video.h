@@ -80,7 +80,7 @@ extern DecoderRegisters decoder;
 
 struct DecodedLine {
     int32_t coding;   // 0: plane off
-    uint32_t pixels[frame_width + 16];   // colours 0..767; the rest is room for the run-length decoder's stores
+    uint32_t pixels[frame_width + 32];   // colours 0..767; the rest is room for the run-length decoder's stores
     uint8_t transparency[frame_width];
     int32_t paired;   // 1 when each odd pixel and byte equals its even neighbour
 };
@@ -132,6 +132,10 @@ void reset_table_clip_log();
 void reset_decoding_log();
 
 void decode_plane_line(int plane);
+// For mixing: decode_plane_line, or, when no pixel of the plane can show on
+// this line (its transparency mode hides it whatever the pixels), only what
+// skip_plane_line does, as the mixing does not read that plane.
+void decode_shown_plane_line(int plane);
 // What decode_plane_line does to the decoder and the log, without the pixels:
 // for the lines of a field that is not shown.
 void skip_plane_line(int plane);

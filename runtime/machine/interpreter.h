@@ -33,12 +33,20 @@ struct EffectiveAddress {
 inline constexpr uint32_t operand_sizes[3] = {1, 2, 4};
 
 // Interprets from `start` until execution must leave the interpreter; returns
-// the guest address at which the run loop continues. Re-entrant: the three
-// state values above are put back as they were found.
+// the guest address at which the run loop continues. It yields at a taken
+// PC-relative branch back once the deadline has passed, and, should the code
+// run a field's worth of instructions past the deadline (or past its own
+// start, if later) without one, at the next instruction boundary all the
+// same. Re-entrant: the three state values above are put back as they were
+// found.
 uint32_t interp_run(uint32_t start);
 
 // Executes the one instruction at interp_pc.
 void interp_step();
+// The same through the general decoder alone, without the table of handlers
+// that interp_step and interp_run use: the reference the handlers are
+// checked against.
+void interp_step_decoded();
 
 // Decodes the operand of a mode and register field, reading its extension
 // words at interp_pc (and applying (An)+ and -(An)). False for mode 7 with

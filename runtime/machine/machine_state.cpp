@@ -22,13 +22,69 @@ void set_status_register(uint16_t sr) {
     set_ccr_byte(uint8_t(sr));
 }
 
+// Guest memory is static storage, zero when the program starts, and every
+// write marks its page. While no mark has been cleared since the start, a
+// memory with no page marked is still all zero and needs no clearing (which
+// would make the system back all 16 MiB with memory at once).
+static bool marks_cover_every_write = true;
+
+static bool any_page_marked() {
+    for (uint8_t flag : guest_dirty_pages)
+        if (flag) return true;
+    return false;
+}
+
 void guest_memory_init() {
-    std::memset(guest_ram, 0, sizeof guest_ram);
+    if (!marks_cover_every_write || any_page_marked()) std::memset(guest_ram, 0, sizeof guest_ram);
     std::memset(guest_dirty_pages, 1, sizeof guest_dirty_pages);
     guest_memory_allocated = true;
 }
 
-void guest_clear_dirty_pages() { std::memset(guest_dirty_pages, 0, sizeof guest_dirty_pages); }
+uint32_t guest_dirty_clears;
+
+void guest_clear_dirty_pages() {
+    marks_cover_every_write = false;
+    guest_dirty_clears += 1;
+    std::memset(guest_dirty_pages, 0, sizeof guest_dirty_pages);
+}
+
+// Page p of guest_ram and of a copy: the spare entry past the last page
+// stands for the spare bytes.
+static size_t page_bytes(uint32_t p) { return p < guest_page_count ? guest_page_size : guest_ram_size - guest_memory_size; }
+
+static bool in_step(const GuestMemoryCopy& copy) { return copy.in_step && copy.clears_seen == guest_dirty_clears; }
+
+static void clear_marks_for(GuestMemoryCopy& copy) {
+    guest_clear_dirty_pages();
+    copy.clears_seen = guest_dirty_clears;
+    copy.in_step = true;
+}
+
+void guest_copy_take(GuestMemoryCopy& copy) {
+    const bool marked_only = in_step(copy);
+    for (uint32_t p = 0; p <= guest_page_count; p++) {
+        if (marked_only && !guest_dirty_pages[p]) continue;
+        const size_t offset = size_t(p) << guest_page_shift, n = page_bytes(p);
+        // Unchanged pages are left alone, so that pages never written stay
+        // unbacked in both.
+        if (!marked_only && std::memcmp(copy.bytes + offset, guest_ram + offset, n) == 0) continue;
+        std::memcpy(copy.bytes + offset, guest_ram + offset, n);
+    }
+    clear_marks_for(copy);
+}
+
+void guest_copy_put_back(GuestMemoryCopy& copy) {
+    if (!in_step(copy)) {
+        std::memcpy(guest_ram, copy.bytes, guest_ram_size);
+    } else {
+        for (uint32_t p = 0; p <= guest_page_count; p++) {
+            if (!guest_dirty_pages[p]) continue;
+            const size_t offset = size_t(p) << guest_page_shift;
+            std::memcpy(guest_ram + offset, copy.bytes + offset, page_bytes(p));
+        }
+    }
+    clear_marks_for(copy);
+}
 
 static void mark_pages(uint32_t offset, size_t n) {
     if (n == 0) return;

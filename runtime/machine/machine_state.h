@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // One register file for the whole player; translated code, the interpreter,
 // the kernel and the drivers all work on it in place.
@@ -58,6 +59,26 @@ inline void guest_mark_written(uint32_t masked_address, uint32_t width) {
     guest_dirty_pages[(masked_address + width - 1) >> guest_page_shift] = 1;
 }
 void guest_clear_dirty_pages();
+// How many times the marks have been cleared: a user of the marks that finds
+// the count changed since its own last clear knows that writes went unseen.
+extern uint32_t guest_dirty_clears;
+
+// A copy of the whole guest memory (guest_ram_size bytes, the spare bytes
+// included) kept in step with it through the page marks, for going back to an
+// earlier memory without copying what did not change. The copy's bytes
+// belong to its owner; zero-filled bytes are a valid start.
+struct GuestMemoryCopy {
+    uint8_t* bytes;
+    uint32_t clears_seen;   // guest_dirty_clears after the copy's last take or put-back
+    bool in_step;           // the marks since then cover every difference
+};
+// Makes the copy equal to guest memory as it is now: only the marked pages
+// when the copy is in step, else every page that differs. Clears the marks.
+void guest_copy_take(GuestMemoryCopy& copy);
+// Makes guest memory equal to the copy's last take again: only the pages
+// marked since then when the copy is in step, else all of it. Writes no
+// marks of its own, and clears them.
+void guest_copy_put_back(GuestMemoryCopy& copy);
 
 // Clears guest memory and marks it allocated. Called once by the start-up
 // before any module is loaded; until then nothing may read or dump it.
@@ -66,14 +87,20 @@ extern bool guest_memory_allocated;
 
 inline uint8_t guest_read8(uint32_t address) { return guest_ram[address & guest_address_mask]; }
 
+// Multi-byte values are moved whole and put in host order by a byte swap,
+// which is what assembling and splitting them byte by byte gives on the
+// little-endian hosts this is built for.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 inline uint16_t guest_read16(uint32_t address) {
-    const uint8_t* p = guest_ram + (address & guest_address_mask);
-    return uint16_t(p[0] << 8 | p[1]);
+    uint16_t value;
+    std::memcpy(&value, guest_ram + (address & guest_address_mask), 2);
+    return __builtin_bswap16(value);
 }
 
 inline uint32_t guest_read32(uint32_t address) {
-    const uint8_t* p = guest_ram + (address & guest_address_mask);
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    uint32_t value;
+    std::memcpy(&value, guest_ram + (address & guest_address_mask), 4);
+    return __builtin_bswap32(value);
 }
 
 inline void guest_write8(uint32_t address, uint8_t value) {
@@ -85,19 +112,15 @@ inline void guest_write8(uint32_t address, uint8_t value) {
 inline void guest_write16(uint32_t address, uint16_t value) {
     uint32_t masked = address & guest_address_mask;
     guest_mark_written(masked, 2);
-    uint8_t* p = guest_ram + masked;
-    p[0] = uint8_t(value >> 8);
-    p[1] = uint8_t(value);
+    const uint16_t swapped = __builtin_bswap16(value);
+    std::memcpy(guest_ram + masked, &swapped, 2);
 }
 
 inline void guest_write32(uint32_t address, uint32_t value) {
     uint32_t masked = address & guest_address_mask;
     guest_mark_written(masked, 4);
-    uint8_t* p = guest_ram + masked;
-    p[0] = uint8_t(value >> 24);
-    p[1] = uint8_t(value >> 16);
-    p[2] = uint8_t(value >> 8);
-    p[3] = uint8_t(value);
+    const uint32_t swapped = __builtin_bswap32(value);
+    std::memcpy(guest_ram + masked, &swapped, 4);
 }
 
 // Bulk transfers between host buffers and guest memory. Every byte follows the

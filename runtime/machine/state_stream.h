@@ -21,13 +21,36 @@ StateStream state_writer();
 StateStream state_reader(const uint8_t* data, size_t length);
 
 // The one primitive: write mode appends the bytes, read mode fills them.
-void serialize_bytes(StateStream& stream, void* data, size_t count);
+// Runs of more than eight bytes go out of line; single values stay inline in
+// the serializers, which make many of them.
+void serialize_long_run(StateStream& stream, void* data, size_t count);
 
-// Fixed-width values, little-endian in the stream whatever the host.
-void serialize_u8(StateStream& stream, uint8_t& value);
-void serialize_u32(StateStream& stream, uint32_t& value);
-void serialize_i32(StateStream& stream, int32_t& value);
-void serialize_i64(StateStream& stream, int64_t& value);
+inline void serialize_bytes(StateStream& stream, void* data, size_t count) {
+    if (count > 8) {
+        serialize_long_run(stream, data, count);
+        return;
+    }
+    uint8_t* bytes = static_cast<uint8_t*>(data);
+    if (stream.mode == state_write) {
+        for (size_t i = 0; i < count; i++) stream.buffer.push_back(bytes[i]);
+        return;
+    }
+    if (stream.failed || stream.read_position + count > stream.buffer.size()) {
+        stream.failed = true;
+        for (size_t i = 0; i < count; i++) bytes[i] = 0;
+        return;
+    }
+    for (size_t i = 0; i < count; i++) bytes[i] = stream.buffer[stream.read_position + i];
+    stream.read_position += count;
+}
+
+// Fixed-width values, little-endian in the stream whatever the host (which
+// is little-endian, so a value's own bytes are its bytes in the stream).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+inline void serialize_u8(StateStream& stream, uint8_t& value) { serialize_bytes(stream, &value, 1); }
+inline void serialize_u32(StateStream& stream, uint32_t& value) { serialize_bytes(stream, &value, 4); }
+inline void serialize_i32(StateStream& stream, int32_t& value) { serialize_bytes(stream, &value, 4); }
+inline void serialize_i64(StateStream& stream, int64_t& value) { serialize_bytes(stream, &value, 8); }
 
 // Runs of values: the same bytes as one call per value, in fewer calls.
 void serialize_u32_array(StateStream& stream, uint32_t* values, size_t count);

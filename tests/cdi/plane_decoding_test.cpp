@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/cdi/video_vectors.h"
 #include "tests/cdi/video_test_support.h"
 #include "tests/support/fatal_capture.h"
 
@@ -89,6 +90,18 @@ TEST_F(PlaneDecoding, Clut4AtBothResolutions) {
         uint32_t nibble = x % 2 ? byte & 15 : byte >> 4;
         ASSERT_EQ(decoded_line[1].pixels[x], decoder.clut[nibble + 128]) << x;
     }
+    // A CLUT entry changed between lines shows on the next line, at both resolutions.
+    for (uint32_t entry : {0u, 7u, 15u}) {
+        decoder.clut[entry] = decoder.clut[128 + entry] = 0x123456 + entry;
+        decode(0, at, 192);
+        decode(1, at, 384);
+        for (int x = 0; x < 768; x++) {
+            uint8_t byte = guest_read8(at + uint32_t(x / 2));
+            ASSERT_EQ(decoded_line[1].pixels[x], decoder.clut[(x % 2 ? byte & 15 : byte >> 4) + 128]) << entry << " " << x;
+            uint8_t source = guest_read8(at + uint32_t(x / 4));
+            ASSERT_EQ(decoded_line[0].pixels[x], decoder.clut[x % 4 < 2 ? source >> 4 : source & 15]) << entry << " " << x;
+        }
+    }
 }
 
 // DYUV as defined: deltas from the table, U and V averaged for the first pixel of a pair.
@@ -144,6 +157,75 @@ TEST_F(PlaneDecoding, YuvToRgbInIntegers) {
     for (int y = 0; y < 256; y += 5)
         for (int u = 0; u < 256; u += 3)
             for (int v = 0; v < 256; v += 7) ASSERT_EQ(yuv_to_rgb(y, u, v), reference_yuv(y, u, v));
+}
+
+// The decoder's DYUV colours for every U and V: with every delta 0 each
+// pixel of a line is the colour of the start values.
+TEST_F(PlaneDecoding, DyuvColoursForEveryChromaPair) {
+    const uint32_t at = 0x260000;
+    guest_fill(at, 0, 384);
+    decoder.icm = 0x05;
+    for (int y : {0, 16, 100, 235, 255})
+        for (int u = 0; u < 256; u++)
+            for (int v = 0; v < 256; v++) {
+                decoder.plane[0].dyuv_start = uint32_t(y << 16 | u << 8 | v);
+                decoder.plane[0].display_address = at;
+                decode_plane_line(0);
+                ASSERT_EQ(decoded_line[0].pixels[0], reference_yuv(y, u, v)) << y << " " << u << " " << v;
+                ASSERT_EQ(decoded_line[0].pixels[767], reference_yuv(y, u, v)) << y << " " << u << " " << v;
+            }
+}
+
+// Both vector kernels of the DYUV colours against yuv_to_rgb, for every U
+// and V at Y from 0 to 255.
+TEST_F(PlaneDecoding, DyuvColourKernelsFollowYuvToRgb) {
+    using Kernel = void (*)(const uint32_t*, uint32_t*);
+    std::vector<Kernel> kernels = {dyuv_colours_sse2};
+    if (host_has_avx2()) kernels.push_back(dyuv_colours_avx2);
+    std::vector<int32_t> ys(384), us(384), vs(384);
+    std::vector<uint32_t> yuv(384), out(768);
+    for (Kernel kernel : kernels)
+        for (int y = 0; y < 256; y += 15)
+            for (int start = 0; start < 65536; start += 384) {
+                for (int i = 0; i < 384; i++) {
+                    const int uv = (start + i) & 0xFFFF;
+                    ys[size_t(i)] = y;
+                    us[size_t(i)] = uv >> 8;
+                    vs[size_t(i)] = uv & 0xFF;
+                    yuv[size_t(i)] = uint32_t(y | us[size_t(i)] << 8 | vs[size_t(i)] << 16);
+                }
+                kernel(yuv.data(), out.data());
+                for (int i = 0; i < 384; i++) {
+                    const uint32_t want = yuv_to_rgb(y, us[size_t(i)], vs[size_t(i)]);
+                    ASSERT_EQ(out[size_t(2 * i)], want) << y << " " << us[size_t(i)] << " " << vs[size_t(i)];
+                    ASSERT_EQ(out[size_t(2 * i + 1)], want) << y << " " << us[size_t(i)] << " " << vs[size_t(i)];
+                }
+            }
+}
+
+// The AVX2 walk of a DYUV line's deltas against the definition, on random
+// lines from random start values.
+TEST_F(PlaneDecoding, DyuvValuesSixteenAtATimeFollowTheWalk) {
+    if (!host_has_avx2()) GTEST_SKIP() << "no AVX2 on this host";
+    static constexpr int delta[16] = {0, 1, 4, 9, 16, 27, 44, 79, 128, 177, 212, 229, 240, 247, 252, 255};
+    std::vector<uint8_t> bytes(384);
+    std::vector<uint32_t> got(384);
+    for (int round = 0; round < 2000; round++) {
+        for (uint8_t& b : bytes) b = uint8_t(random_u32() >> 8);
+        const uint32_t start = random_u32() & 0xFFFFFF;
+        dyuv_values_avx2(bytes.data(), start, got.data());
+        int y = int(start >> 16), u = int(start >> 8 & 0xFF), v = int(start & 0xFF);
+        for (int i = 0; i < 192; i++) {
+            const int b0 = bytes[size_t(2 * i)], b1 = bytes[size_t(2 * i + 1)];
+            const int u_new = (u + delta[b0 >> 4]) % 256, v_new = (v + delta[b1 >> 4]) % 256;
+            const int y1 = (y + delta[b0 & 15]) % 256, y2 = (y1 + delta[b1 & 15]) % 256;
+            ASSERT_EQ(got[size_t(2 * i)], uint32_t(y1 | (u + u_new) / 2 << 8 | (v + v_new) / 2 << 16)) << round << " " << i;
+            ASSERT_EQ(got[size_t(2 * i + 1)], uint32_t(y2 | u_new << 8 | v_new << 16)) << round << " " << i;
+            y = y2;
+            u = u_new;
+            v = v_new;
+        }
+    }
 }
 
 TEST_F(PlaneDecoding, Rgb555TakesPlaneABytesAtPlaneAsLineStart) {
@@ -428,6 +510,105 @@ TEST_F(LineMixing, TheSixteenTransparencyModes) {
                 }
             }
         }
+    }
+}
+
+// Whole lines of random content against the definitions, pixel by pixel,
+// for every pair of transparency modes, both display forms, both plane
+// orders, lines in pairs and not, with keys matching here and there and
+// transparency bytes set here and there.
+TEST_F(LineMixing, RandomLinesUnderEveryRule) {
+    const uint32_t palette[] = {0x404040, 0x434143, 0x20C060, 0x80A020, 0xEBEBEB, 0x101010, 0x7F00FF, 0x00FF7F};
+    for (int round = 0; round < 64; round++) {
+        const uint32_t mode_a = round % 16, mode_b = (round * 7 + 3) % 16;
+        for (bool mixing : {true, false}) {
+            for (bool paired : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << "modes " << mode_a << " " << mode_b << " mixing " << mixing
+                                                  << " paired " << paired);
+                video_test_reset();
+                std::vector<uint32_t> pixels[2] = {std::vector<uint32_t>(768), std::vector<uint32_t>(768)};
+                std::vector<uint8_t> bytes[2] = {std::vector<uint8_t>(768), std::vector<uint8_t>(768)};
+                for (int p = 0; p < 2; p++)
+                    for (int x = 0; x < 768; x++) {
+                        if (paired && x % 2) {
+                            pixels[p][size_t(x)] = pixels[p][size_t(x - 1)];
+                            bytes[p][size_t(x)] = bytes[p][size_t(x - 1)];
+                            continue;
+                        }
+                        uint32_t r = random_u32();
+                        pixels[p][size_t(x)] = r & 1 ? palette[r >> 8 & 7] : (r >> 8) & 0xFFFFFF;
+                        bytes[p][size_t(x)] = uint8_t(r >> 4 & 1);
+                    }
+                set_line(0, 3, pixels[0], bytes[0]);
+                set_line(1, round % 5 == 4 ? 0 : 1, pixels[1], bytes[1]);   // now and then plane B off
+                const int weight[2] = {round % 3 ? 63 : int(random_u32() % 64), int(random_u32() % 64)};
+                decoder.plane[0].icf = weight[0];
+                decoder.plane[1].icf = weight[1];
+                decoder.plane[0].transparent_colour = 0x404040;
+                decoder.plane[1].transparent_colour = palette[round % 8];
+                decoder.plane[0].mask_colour = round % 2 ? 0x030303 : 0;
+                decoder.plane[1].mask_colour = 0x008000;
+                decoder.backdrop = uint32_t(round % 16);
+                decoder.plane_order = uint32_t(round / 16 % 2);
+                decoder.tcr = (mixing ? 0 : 0x800000) | mode_b << 8 | mode_a;
+                for (uint32_t& r : decoder.region) r = 0;
+                mix_line(5);
+                const int level = decoder.backdrop & 8 ? 235 : 126;
+                const int backdrop[3] = {decoder.backdrop & 4 ? level : 16, decoder.backdrop & 2 ? level : 16,
+                                         decoder.backdrop & 1 ? level : 16};
+                for (int x = 0; x < 768; x++) {
+                    bool clear[2];
+                    for (int p = 0; p < 2; p++) {
+                        const uint32_t care = ~decoder.plane[p].mask_colour & 0xFCFCFC;
+                        const bool key = ((pixels[p][size_t(x)] ^ decoder.plane[p].transparent_colour) & care) == 0;
+                        clear[p] = decoded_line[p].coding == 0 ||
+                                   expected_transparent(p ? mode_b : mode_a, key, bytes[p][size_t(x)] != 0, false, false);
+                    }
+                    const int front = decoder.plane_order == 1 ? 1 : 0;
+                    int out[3];
+                    for (int c = 0; c < 3; c++) {
+                        const int a = weigh(channel(pixels[0][size_t(x)], c), weight[0]);
+                        const int b = weigh(channel(pixels[1][size_t(x)], c), weight[1]);
+                        int v;
+                        if (clear[0] && clear[1]) v = backdrop[c];
+                        else if (mixing) v = (clear[0] ? 16 : a) + (clear[1] ? 16 : b) - 16;
+                        else v = !clear[front] ? (front ? b : a) : (front ? a : b);
+                        out[c] = expand(v);
+                    }
+                    ASSERT_EQ(frame_buffer[5 * 768 + x], rgb(out[0], out[1], out[2])) << "x " << x;
+                }
+            }
+        }
+    }
+}
+
+// The two vector mixers give the same bits (where the host has AVX2).
+TEST_F(LineMixing, TheVectorMixersAgree) {
+    if (!host_has_avx2()) GTEST_SKIP() << "no AVX2 on this host";
+    std::vector<uint32_t> pixels[2] = {std::vector<uint32_t>(768), std::vector<uint32_t>(768)};
+    std::vector<uint8_t> bytes[2] = {std::vector<uint8_t>(768), std::vector<uint8_t>(768)};
+    std::vector<uint32_t> with_sse2(768), with_avx2(768);
+    for (int round = 0; round < 2000; round++) {
+        MixJob job;
+        const bool paired = round & 1;
+        for (int p = 0; p < 2; p++) {
+            for (int x = 0; x < 768; x++) {
+                uint32_t r = random_u32();
+                pixels[p][size_t(x)] = paired && x % 2 ? pixels[p][size_t(x - 1)] : r & 0xFFFFFF;
+                bytes[p][size_t(x)] = paired && x % 2 ? bytes[p][size_t(x - 1)] : uint8_t(r >> 24 & 1);
+            }
+            const uint32_t r = random_u32();
+            job.plane[p] = {pixels[p].data(), bytes[p].data(), pixels[p][size_t(r % 768)], r & 0x10 ? 0xFCFCFCu : 0xF0F0F0u,
+                            int32_t(r >> 8 & 63), (r & 7) != 0, (r & 0x100) != 0, (r & 0x200) != 0, (r & 0x400) != 0,
+                            (r & 0x800) != 0};
+        }
+        job.backdrop = random_u32() & 0xFFFFFF;
+        job.mixing = round & 2;
+        job.b_in_front = round & 4;
+        job.paired = paired;
+        mix_line_sse2(job, with_sse2.data());
+        mix_line_avx2(job, with_avx2.data());
+        ASSERT_EQ(with_sse2, with_avx2) << "round " << round;
     }
 }
 

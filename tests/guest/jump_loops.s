@@ -1,5 +1,6 @@
 | The same D0-pass loop (adding 1 to D1) closed two ways: by JMP (A0), which
-| never yields, and by JMP head(PC), a PC-relative transfer that does.
+| yields only as runaway code does, and by JMP head(PC), a PC-relative
+| transfer that yields at the deadline.
 | Offsets: 0 the JMP (A0) loop, 4 the JMP head(PC) loop (its head at 8).
 	.text
 entries:

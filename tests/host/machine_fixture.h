@@ -115,10 +115,12 @@ class MachineTest : public KernelTest {
     }
 
     // Starts the picture program with its registers.
-    static void start_picture_program() {
+    static void start_picture_program() { start_picture_program_with_counter(0x3F0000); }
+    // The same with the long it counts its steps in at `counter`.
+    static void start_picture_program_with_counter(uint32_t counter) {
         write_picture_program(program_address);
         cpu.pc = program_address;
-        cpu.a[0] = 0x3F0000;
+        cpu.a[0] = counter;
         cpu.a[1] = picture_address;
         cpu.d[2] = picture_address + picture_bytes;
         cpu.d[3] = picture_address;

@@ -9,6 +9,7 @@
 struct FieldRecord {
     std::vector<uint32_t> pictures;   // hash of each presented frame buffer
     std::vector<uint32_t> states;     // hash of the machine at the end of each real field
+    std::vector<uint32_t> high_counts;   // the long at high_counter_address then
     int32_t real_fields_left = 0;
     int32_t* stop = nullptr;
     int32_t replaced_files = 0;
@@ -17,9 +18,13 @@ static FieldRecord record;
 
 static void record_picture() { record.pictures.push_back(fnv_of(frame_buffer, sizeof frame_buffer)); }
 
+// Above the memory a state stores (the program's memory ends at 0x440000).
+inline constexpr uint32_t high_counter_address = 0xE80000;
+
 static void record_real_field() {
     runahead_cooldown_tick();
     record.states.push_back(machine_hash());
+    record.high_counts.push_back(guest_read32(high_counter_address));
     if (--record.real_fields_left <= 0) *record.stop = 1;
 }
 
@@ -77,6 +82,23 @@ TEST_F(RunAhead, ShowsTheFieldNAheadAndKeepsTheRealStateExact) {
         EXPECT_EQ(polls - polls_before, fields) << depth;   // one poll per real field
         EXPECT_EQ(runahead_active, 0);
         EXPECT_EQ(run_depth, 0);
+    }
+}
+
+// The picture program with its step counter above what a state stores: the
+// hidden fields' writes there are undone all the same.
+TEST_F(RunAhead, UndoesTheHiddenFieldsWritesWhereverTheyLie) {
+    const int32_t fields = 10;
+    auto start_high_counter_program = [] {
+        guest_write32(high_counter_address, 0);   // outside the memory the kernel clears
+        start_picture_program_with_counter(high_counter_address);
+    };
+    FieldRecord plain = run_program(start_high_counter_program, 0, fields);
+    ASSERT_GT(plain.high_counts.back(), plain.high_counts.front());
+    for (int32_t depth : {1, 3}) {
+        FieldRecord ahead = run_program(start_high_counter_program, depth, fields);
+        EXPECT_EQ(ahead.high_counts, plain.high_counts) << depth;
+        EXPECT_EQ(ahead.states, plain.states) << depth;
     }
 }
 

@@ -5,17 +5,21 @@
 
 #include <cstring>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
 #include "guest_programs/dbra_loop.h"
+#include "guest_programs/dbra_spin.h"
 #include "guest_programs/interp_mode.h"
 #include "guest_programs/jump_loops.h"
 #include "guest_programs/native_calls.h"
+#include "guest_programs/runaway.h"
 #include "guest_programs/system_call.h"
 #include "runtime/host_services.h"
 #include "runtime/machine/interpreter.h"
 #include "runtime/machine/translated.h"
+#include "runtime/os9/kernel.h"
 #include "runtime/os9/syscall.h"
 #include "tests/support/fatal_capture.h"
 #include "tests/support/translated_harness.h"
@@ -151,7 +155,8 @@ TEST_F(InterpreterPrograms, OnlyPcRelativeJumpsBackYield) {
         EXPECT_EQ(cpu.pc, harness_sentinel()) << c.loop;
     }
 
-    // Interpreted directly with the deadline passed, the JMP (A0) loop runs to its end.
+    // Interpreted directly with the deadline passed, the JMP (A0) loop runs to
+    // its end: five passes are far from a field's worth of instructions.
     harness_reset();
     A7 = 0x8000;
     load(guest_jump_loops, guest_jump_loops_size, program_at);
@@ -161,6 +166,106 @@ TEST_F(InterpreterPrograms, OnlyPcRelativeJumpsBackYield) {
     EXPECT_EQ(interp_run(program_at), harness_sentinel());
     EXPECT_EQ(cpu.yield_requested, 0);
     EXPECT_EQ(D1, 5u);
+}
+
+// Runaway code yields once it has run a field's worth of instructions past the
+// deadline (or past its own start, when it started later) without a yield,
+// at that instruction boundary; resumed, it runs on.
+TEST_F(InterpreterPrograms, RunawayCodeYieldsAFieldsWorthPastTheDeadline) {
+    constexpr uint32_t zeroed = 0x600000;
+    struct Case {
+        const char* what;
+        uint32_t entry;
+        int64_t deadline;   // relative to the count at the start
+    } cases[] = {{"JMP (A0) to itself, deadline ahead", program_at, 1000},
+                 {"JMP (A0) to itself, deadline long past", program_at, -1000000},
+                 {"run through zeroed memory, deadline ahead", program_at + 4, 1000},
+                 {"run through zeroed memory, deadline long past", program_at + 4, -1000000}};
+    for (const Case& c : cases) {
+        harness_reset();
+        A7 = 0x8000;
+        load(guest_runaway, guest_runaway_size, program_at);
+        A1 = zeroed;
+        cpu.instruction_count = 5000000;
+        cpu.event_deadline = cpu.instruction_count + c.deadline;
+        const int64_t from = std::max(cpu.event_deadline, cpu.instruction_count);
+        const uint32_t next = interp_run(c.entry);
+        EXPECT_EQ(cpu.yield_requested, 1) << c.what;
+        EXPECT_EQ(cpu.instruction_count, from + field_period) << c.what;
+        if (c.entry == program_at) {
+            EXPECT_EQ(next, program_at + 12) << c.what;   // the JMP (A0)
+        } else {
+            // BRA.W and JMP (A1), then one ORI.B #0,D0 of 4 bytes per instruction.
+            const int64_t in_zeroes = cpu.instruction_count - 5000000 - 2;
+            EXPECT_EQ(next, zeroed + 4 * uint32_t(in_zeroes)) << c.what;
+        }
+
+        // Resumed where it yielded, it yields again a field's worth later.
+        cpu.yield_requested = 0;
+        cpu.event_deadline = cpu.instruction_count + 10;
+        const int64_t again_from = cpu.event_deadline;
+        interp_run(next);
+        EXPECT_EQ(cpu.yield_requested, 1) << c.what;
+        EXPECT_EQ(cpu.instruction_count, again_from + field_period) << c.what;
+    }
+}
+
+// A DBRA spin and a wait on a BRA to itself take their passes as one by one
+// would, whatever the deadline: the yield comes at the first pass that
+// branches back at or past the deadline, with the counter and the count the
+// passes before it leave.
+TEST_F(InterpreterPrograms, SpinsYieldAtTheDeadlineAsStepByStep) {
+    // The interpreter's rule taken one instruction at a time: the count and
+    // the pc at which interpretation from `start` stops.
+    struct Stop {
+        int64_t count;
+        uint32_t pc;
+        uint32_t d0;
+        int32_t yielded;
+    };
+    auto by_steps = [](uint32_t start, int64_t deadline) {
+        interp_pc = start;
+        interp_leave = 0;
+        int64_t count = cpu.instruction_count;
+        for (;;) {
+            count += 1;
+            interp_branch_taken = 0;
+            const uint32_t at = interp_pc;
+            interp_step();
+            if (interp_branch_taken && interp_pc <= at && count >= deadline) return Stop{count, interp_pc, D0, 1};
+            if (interp_leave) return Stop{count, interp_pc, D0, 0};
+        }
+    };
+    auto set_up = [](int64_t deadline) {
+        harness_reset();
+        A7 = 0x8000;
+        load(guest_dbra_spin, guest_dbra_spin_size, program_at);
+        push32(harness_sentinel());
+        D0 = 0xABCD0000 | 999;
+        cpu.event_deadline = deadline;
+    };
+    for (uint32_t entry : {program_at, program_at + 10}) {   // the DBRA spin, the BRA wait
+        for (int64_t deadline : {-5, 0, 1, 2, 3, 700, 1000, 1001, 1002, 1003, 5000}) {
+            set_up(deadline);
+            const Stop want = by_steps(entry, deadline);
+            set_up(deadline);
+            const uint32_t pc = interp_run(entry);
+            EXPECT_EQ(cpu.instruction_count, want.count) << entry << " " << deadline;
+            EXPECT_EQ(pc, want.pc) << entry << " " << deadline;
+            EXPECT_EQ(D0, want.d0) << entry << " " << deadline;
+            EXPECT_EQ(cpu.yield_requested, want.yielded) << entry << " " << deadline;
+        }
+    }
+    // Without a deadline in the way the spin runs out: 1 + 1000 passes + 2.
+    harness_reset();
+    A7 = 0x8000;
+    load(guest_dbra_spin, guest_dbra_spin_size, program_at);
+    D0 = 999;
+    TwiceResult r = run_twice(program_at);
+    EXPECT_EQ(r.yields, 999);   // every pass that branches back, with the deadline passed
+    EXPECT_EQ(D0, 0xFFFFu);
+    EXPECT_EQ(D1, 1u);
+    EXPECT_EQ(cpu.instruction_count, 1 + 1000 + 2);
 }
 
 // ---- leaving for native code and coming back -------------------------------------

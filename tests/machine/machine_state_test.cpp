@@ -180,3 +180,60 @@ TEST_F(GuestMemory, InitMarksEveryPageAndReadsMarkNone) {
     guest_copy_out(out, 0x5000, sizeof out);
     for (uint32_t p = 0; p <= guest_page_count; p++) EXPECT_EQ(guest_dirty_pages[p], 0) << p;
 }
+
+// Whatever was written, and however the marks were cleared since, a new
+// initialisation leaves every byte zero, the spare bytes included.
+TEST_F(GuestMemory, InitClearsEveryWrittenByte) {
+    struct Case {
+        const char* what;
+        bool clear_marks;
+    } cases[] = {{"marks kept", false}, {"marks cleared", true}};
+    for (const Case& c : cases) {
+        guest_write32(0x000000, 0x11223344);
+        guest_write8(0x7FFFFF, 0x55);
+        guest_write32(0xFFFFFE, 0x66778899);
+        if (c.clear_marks) guest_clear_dirty_pages();
+        guest_memory_init();
+        EXPECT_TRUE(std::all_of(guest_ram, guest_ram + guest_ram_size, [](uint8_t b) { return b == 0; })) << c.what;
+    }
+}
+
+// A copy taken and put back restores memory exactly, whether the marks showed
+// every write in between or were cleared by someone else.
+TEST_F(GuestMemory, CopyPutBackRestoresWhatWasTaken) {
+    static uint8_t bytes[guest_ram_size];
+    struct Case {
+        const char* what;
+        bool clear_before_take;   // writes before the take whose marks someone else cleared
+        bool clear_before_put_back;
+    } cases[] = {{"marks kept", false, false},
+                 {"marks cleared before the take", true, false},
+                 {"marks cleared before the put-back", false, true}};
+    for (const Case& c : cases) {
+        std::memset(bytes, 0, sizeof bytes);
+        GuestMemoryCopy copy = {bytes, 0, false};
+        guest_memory_init();
+        guest_write32(0x1000, 0x01020304);
+        guest_copy_take(copy);                // the first take: every page that differs
+        guest_write32(0x2000, 0x05060708);    // between runs
+        guest_write16(0xFFFFFF, 0x0910);      // the last byte and the first spare byte
+        if (c.clear_before_take) guest_clear_dirty_pages();
+        guest_copy_take(copy);
+        for (uint32_t p = 0; p <= guest_page_count; p++) ASSERT_EQ(guest_dirty_pages[p], 0) << c.what << " page " << p;
+        std::vector<uint8_t> taken(guest_ram, guest_ram + guest_ram_size);
+
+        guest_write32(0x1000, 0xAAAAAAAA);   // what the put-back undoes
+        guest_write32(0x2FFE, 0xBBBBBBBB);
+        guest_fill(0x700000, 0xCC, 0x3000);
+        guest_write8(0x1000000 + 5, 0xDD);    // a spare byte
+        if (c.clear_before_put_back) guest_clear_dirty_pages();
+        guest_copy_put_back(copy);
+        EXPECT_TRUE(std::equal(taken.begin(), taken.end(), guest_ram)) << c.what;
+        for (uint32_t p = 0; p <= guest_page_count; p++) ASSERT_EQ(guest_dirty_pages[p], 0) << c.what << " page " << p;
+
+        // In step again: a page written now is put back from the copy too.
+        guest_write8(0x2001, 0xEE);
+        guest_copy_put_back(copy);
+        EXPECT_EQ(guest_read32(0x2000), 0x05060708u) << c.what;
+    }
+}

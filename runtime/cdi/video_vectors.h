@@ -1,0 +1,69 @@
+// The video decoder's vector work, with SSE2 on every x86-64 host and AVX2
+// where the host has it; both give the same bits.
+//
+// Mixing a whole display line under one set of weights and transparency
+// rules (no region register applying), by the same integer formulas as the
+// mixing rules of plane_decoding.cpp:
+//   weighted: (c - 16) * w / 63 + 16 truncating toward 0 is
+//             floor((t + 1008 [+ 62 when t < 0]) / 63) for t = (c - 16) * w;
+//   expanded: for d = max(v, 16) - 16, d * 255 / 219 = d + d * 36 / 219;
+// each division by a multiply-high that is exact over its whole range.
+#pragma once
+
+#include <cstdint>
+
+// What transparency depends on for one plane along the line: the colour key
+// (a match, or with key_invert a mismatch, makes it transparent) and the
+// transparency byte (a set byte, or with byte_invert a clear one).
+struct MixPlane {
+    const uint32_t* pixels;   // 768 colours 0x00RRGGBB
+    const uint8_t* bytes;     // 768 transparency bytes
+    uint32_t key, care;       // a pixel matches when (pixel ^ key) & care is 0
+    int32_t weight;           // 0 to 63
+    bool shown;               // false: transparent at every pixel (nothing else is read)
+    bool key_rule, key_invert;
+    bool byte_rule, byte_invert;
+};
+
+struct MixJob {
+    MixPlane plane[2];
+    uint32_t backdrop;   // 0x00RRGGBB, already expanded
+    bool mixing;         // false: the front plane over the back one
+    bool b_in_front;
+    bool paired;         // every odd pixel (and byte) of both shown planes equals its even neighbour
+};
+
+void mix_line_sse2(const MixJob& job, uint32_t* out);
+void mix_line_avx2(const MixJob& job, uint32_t* out);   // only where the host has AVX2
+
+// The colours of a DYUV line from each of its 384 source pixels' Y, U and V
+// (0 to 255, packed Y | U << 8 | V << 16), each colour into two adjacent
+// pixels of `out`: yuv_to_rgb's
+// integer formulas
+//   R = Y + trunc((V - 128) * 1371 / 1000), B = Y + trunc((U - 128) * 1733 / 1000),
+//   G = Y + floor((-299 (R - Y) - 114 (B - Y)) / 587)
+// (a negative numerator of yuv_to_rgb's G clamps to 0 either way), each
+// clamped, worked in single precision: the products (V - 128) * 1.371 and
+// (U - 128) * 1.733 lie at least 1/1000 from an integer (or are 0), and
+// the quotient by 587 is an integer or lies at least 1/587 below the next
+// one, while the rounding errors stay below 1/40000; the quotient, taken as
+// a product by the rounded reciprocal, is nudged up by 1/2000 so that an
+// integer quotient cannot fall just below itself. Every U and V is checked
+// against yuv_to_rgb by the tests.
+void dyuv_colours_sse2(const uint32_t* yuv, uint32_t* out);
+void dyuv_colours_avx2(const uint32_t* yuv, uint32_t* out);
+
+// Each source pixel's Y | U << 8 | V << 16 of a DYUV line of 384 bytes from
+// the start values (the plane's dyuv_start register): the delta table's
+// prefix sums taken sixteen bytes at a time, as the decoder's one-by-one walk
+// gives them (bytes b0 b1 of a pair: U by b0's high nibble, V by b1's, Y by
+// the low nibbles in turn; the pair's first pixel takes the mean of the old
+// and new U and V, rounded down).
+void dyuv_values_avx2(const uint8_t* bytes, uint32_t start, uint32_t* yuv);
+
+// The colours of an RGB 5:5:5 line from its 384 high and low bytes (bits
+// 10-14 red, 5-9 green, 0-4 blue, each in the top of its channel), each into
+// two adjacent pixels of `out`, and bit 15 into both pixels' transparency bytes.
+void rgb555_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_t* out, uint8_t* transparency);
+
+bool host_has_avx2();

@@ -1,0 +1,176 @@
+// The line mixer with AVX2: sixteen 16-bit lanes. This file alone is compiled
+// for AVX2 and is called only on hosts that have it; it includes nothing that
+// other files share code with (the kernel has internal linkage).
+#include <immintrin.h>
+
+#include "runtime/cdi/video_vectors.h"
+
+namespace {
+
+// Every operation is inlined into the kernel.
+struct Ops {
+    using V = __m256i;
+    static constexpr int lanes = 16;   // source pixels per block
+
+    static V zero() { return _mm256_setzero_si256(); }
+    static V set16(int16_t v) { return _mm256_set1_epi16(v); }
+    static V set32(int32_t v) { return _mm256_set1_epi32(v); }
+    static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+    static V mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    static V mulhi_u16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+    static V min16(V a, V b) { return _mm256_min_epi16(a, b); }
+    static V max16(V a, V b) { return _mm256_max_epi16(a, b); }
+    static V cmpgt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
+    static V cmpeq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+    static V cmpeq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+    static V and_(V a, V b) { return _mm256_and_si256(a, b); }
+    static V or_(V a, V b) { return _mm256_or_si256(a, b); }
+    static V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
+    static V andnot(V a, V b) { return _mm256_andnot_si256(a, b); }
+    template <int N> static V srli16(V a) { return _mm256_srli_epi16(a, N); }
+    template <int N> static V slli32(V a) { return _mm256_slli_epi32(a, N); }
+    template <int N> static V srli32(V a) { return _mm256_srli_epi32(a, N); }
+    template <int N> static V srai32(V a) { return _mm256_srai_epi32(a, N); }
+    // Single precision and 32-bit lanes, for the DYUV colours.
+    using F = __m256;
+    static constexpr int lanes32 = 8;
+    static F setf(float v) { return _mm256_set1_ps(v); }
+    static F mulf(F a, F b) { return _mm256_mul_ps(a, b); }
+    static F divf(F a, F b) { return _mm256_div_ps(a, b); }
+    static F addf(F a, F b) { return _mm256_add_ps(a, b); }
+    static F to_float(V a) { return _mm256_cvtepi32_ps(a); }
+    static V truncate(F a) { return _mm256_cvttps_epi32(a); }
+    static V less_than(F a, F b) { return _mm256_castps_si256(_mm256_cmp_ps(a, b, _CMP_LT_OQ)); }   // all ones where a < b
+    static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
+    static V sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
+    static V clamp_byte32(V a) { return _mm256_min_epi32(_mm256_max_epi32(a, _mm256_setzero_si256()), _mm256_set1_epi32(255)); }
+    // Eight colours in order, each into two adjacent pixels.
+    static void store_doubled32(uint32_t* out, V colours) {
+        V a = _mm256_unpacklo_epi32(colours, colours);   // 0 0 1 1 | 4 4 5 5
+        V b = _mm256_unpackhi_epi32(colours, colours);   // 2 2 3 3 | 6 6 7 7
+        __m256i* to = reinterpret_cast<__m256i*>(out);
+        _mm256_storeu_si256(to, _mm256_permute2x128_si256(a, b, 0x20));
+        _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(a, b, 0x31));
+    }
+
+    // Two vectors of 32-bit lanes into one of 16-bit lanes. AVX2 packs
+    // within 128-bit halves, so a block's 16-bit lanes are not in pixel order:
+    // the loads and the stores below agree on the order the packs make, and
+    // everything between works lane by lane.
+    static V pack32(V a, V b) { return _mm256_packs_epi32(a, b); }
+
+    static V load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    // The even pixels of p[0..15]: source pixels 0 1 4 5 | 2 3 6 7.
+    static V even_pixels(const uint32_t* p) {
+        __m256 a = _mm256_castsi256_ps(load(p)), b = _mm256_castsi256_ps(load(p + 8));
+        return _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+    // A block's sixteen pixels as two vectors of 32-bit lanes, which pack into
+    // 16-bit lanes of the pixels 0 1 4 5 8 9 12 13 | 2 3 6 7 10 11 14 15 when
+    // paired, else 0-3 8-11 | 4-7 12-15.
+    template <bool Paired>
+    static void load_pixels(const uint32_t* p, V& p0, V& p1) {
+        if constexpr (Paired) {
+            p0 = even_pixels(p);
+            p1 = even_pixels(p + 16);
+        } else {
+            p0 = load(p);
+            p1 = load(p + 8);
+        }
+    }
+    // A block's sixteen transparency bytes as 16-bit lanes, in the packs' order.
+    template <bool Paired>
+    static V load_bytes(const uint8_t* b) {
+        if constexpr (Paired) {
+            V in_order = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)), _mm256_set1_epi16(0xFF));
+            return _mm256_permutevar8x32_epi32(in_order, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+        } else {
+            V in_order = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+            return _mm256_permute4x64_epi64(in_order, _MM_SHUFFLE(3, 1, 2, 0));
+        }
+    }
+    // Sixteen colours from channel lanes in the packs' order: each into two
+    // adjacent pixels, or sixteen in a row.
+    template <bool Paired>
+    static void store_pixels(uint32_t* out, V red, V green, V blue) {
+        V blue_green = _mm256_or_si256(blue, _mm256_slli_epi16(green, 8));
+        V low = _mm256_unpacklo_epi16(blue_green, red);    // paired 0 1 4 5 | 2 3 6 7, else 0-7
+        V high = _mm256_unpackhi_epi16(blue_green, red);   // paired 8 9 12 13 | 10 11 14 15, else 8-15
+        __m256i* to = reinterpret_cast<__m256i*>(out);
+        if constexpr (Paired) {
+            _mm256_storeu_si256(to, _mm256_unpacklo_epi32(low, low));        // 0 0 1 1 | 2 2 3 3
+            _mm256_storeu_si256(to + 1, _mm256_unpackhi_epi32(low, low));    // 4 4 5 5 | 6 6 7 7
+            _mm256_storeu_si256(to + 2, _mm256_unpacklo_epi32(high, high));
+            _mm256_storeu_si256(to + 3, _mm256_unpackhi_epi32(high, high));
+        } else {
+            _mm256_storeu_si256(to, low);
+            _mm256_storeu_si256(to + 1, high);
+        }
+    }
+};
+
+}  // namespace
+
+#include "runtime/cdi/video_vectors_kernel.h"
+
+void mix_line_avx2(const MixJob& job, uint32_t* out) { mix_line_with<Ops>(job, out); }
+
+void dyuv_colours_avx2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops>(yuv, out);
+}
+
+namespace {
+
+// The sums of each byte with all before it in the vector, modulo 256.
+inline __m128i prefix_sums(__m128i x) {
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 1));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+    return _mm_add_epi8(x, _mm_slli_si128(x, 8));
+}
+
+inline __m128i last_byte_everywhere(__m128i x) { return _mm_shuffle_epi8(x, _mm_set1_epi8(15)); }
+
+// (a + b) / 2 rounded down, byte by byte.
+inline __m128i mean_down(__m128i a, __m128i b) {
+    return _mm_add_epi8(_mm_and_si128(a, b), _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(a, b), 1), _mm_set1_epi8(0x7F)));
+}
+
+}  // namespace
+
+void dyuv_values_avx2(const uint8_t* bytes, uint32_t start, uint32_t* yuv) {
+    const __m128i deltas = _mm_setr_epi8(0, 1, 4, 9, 16, 27, 44, 79, -128, -79, -44, -27, -16, -9, -4, -1);
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i even = _mm_set1_epi16(0x00FF), odd = _mm_set1_epi16(int16_t(0xFF00));
+    // The values before the vector, in every byte.
+    __m128i y = _mm_set1_epi8(char(start >> 16)), u = _mm_set1_epi8(char(start >> 8)), v = _mm_set1_epi8(char(start));
+    for (int i = 0; i < 384; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i low = _mm_shuffle_epi8(deltas, _mm_and_si128(b, nibble));
+        const __m128i high = _mm_shuffle_epi8(deltas, _mm_and_si128(_mm_srli_epi16(b, 4), nibble));
+        // Y after each pixel; U after each pair, at both its bytes; V after
+        // each pair at its second byte and before it at its first.
+        const __m128i ys = _mm_add_epi8(y, prefix_sums(low));
+        const __m128i us = _mm_add_epi8(u, prefix_sums(_mm_and_si128(high, even)));
+        const __m128i vs = _mm_add_epi8(v, prefix_sums(_mm_and_si128(high, odd)));
+        // A pair's first pixel: the mean of U before the pair (the byte
+        // before) and after it; of V before it (its own byte) and after it
+        // (the byte after).
+        const __m128i u_before = _mm_alignr_epi8(us, u, 15);
+        const __m128i v_after = _mm_srli_si128(vs, 1);
+        const __m128i u_shown = _mm_or_si128(_mm_and_si128(mean_down(u_before, us), even), _mm_and_si128(us, odd));
+        const __m128i v_shown = _mm_or_si128(_mm_and_si128(mean_down(vs, v_after), even), _mm_and_si128(vs, odd));
+        // Y | U << 8 | V << 16 for the sixteen pixels.
+        const __m128i yu_low = _mm_unpacklo_epi8(ys, u_shown), yu_high = _mm_unpackhi_epi8(ys, u_shown);
+        const __m128i v_low = _mm_unpacklo_epi8(v_shown, _mm_setzero_si128());
+        const __m128i v_high = _mm_unpackhi_epi8(v_shown, _mm_setzero_si128());
+        __m128i* to = reinterpret_cast<__m128i*>(yuv + i);
+        _mm_storeu_si128(to, _mm_unpacklo_epi16(yu_low, v_low));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(yu_low, v_low));
+        _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(yu_high, v_high));
+        _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(yu_high, v_high));
+        y = last_byte_everywhere(ys);
+        u = last_byte_everywhere(us);
+        v = last_byte_everywhere(vs);
+    }
+}

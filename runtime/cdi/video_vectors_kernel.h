@@ -1,0 +1,205 @@
+// The bodies of the video decoder's vector work, written once for a vector
+// width: included by video_vectors_sse2.cpp and video_vectors_avx2.cpp, each
+// after its own operations `Ops` (see there). Everything here has internal
+// linkage, so the two files' copies, compiled for different instruction sets,
+// never meet.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/cdi/video_vectors.h"
+
+#define MIXER_INLINE [[gnu::always_inline]] inline
+
+namespace {
+
+constexpr int line_pixels = 768;
+
+template <class O>
+struct PlaneVectors {
+    typename O::V key, care, weight;
+    typename O::V key_invert, byte_invert;
+    bool weighted_as_is;   // weight 63 leaves every channel as it is
+};
+
+template <class O>
+MIXER_INLINE PlaneVectors<O> plane_vectors(const MixPlane& p) {
+    return {O::set32(int32_t(p.key)), O::set32(int32_t(p.care)), O::set16(int16_t(p.weight)),
+            O::set16(int16_t(p.key_invert ? -1 : 0)), O::set16(int16_t(p.byte_invert ? -1 : 0)), p.weight == 63};
+}
+
+template <class O>
+MIXER_INLINE typename O::V weigh(typename O::V channel, typename O::V weight) {
+    using V = typename O::V;
+    V t = O::mullo16(O::sub16(channel, O::set16(16)), weight);
+    V negative = O::cmpgt16(O::zero(), t);
+    V biased = O::add16(O::add16(t, O::set16(1008)), O::and_(negative, O::set16(62)));
+    return O::template srli16<4>(O::mulhi_u16(biased, O::set16(int16_t(16645))));
+}
+
+// The expansion of a video-range value v, given d = clamp(v - 16, 0, 239).
+template <class O>
+MIXER_INLINE typename O::V expand_from_black(typename O::V d) {
+    using V = typename O::V;
+    V k = O::mullo16(d, O::set16(36));
+    V e = O::add16(d, O::template srli16<7>(O::mulhi_u16(k, O::set16(int16_t(38305)))));
+    return O::min16(e, O::set16(255));
+}
+
+template <class O>
+MIXER_INLINE typename O::V select(typename O::V mask, typename O::V if_set, typename O::V if_clear) {
+    return O::or_(O::and_(mask, if_set), O::andnot(mask, if_clear));
+}
+
+// One block of a shown plane: its weighted channels and where it is clear.
+template <class O>
+struct Block {
+    typename O::V red, green, blue, clear;
+};
+
+template <class O, bool Paired>
+MIXER_INLINE Block<O> plane_block(const MixPlane& plane, const PlaneVectors<O>& v, int x) {
+    using V = typename O::V;
+    V p0, p1;
+    O::template load_pixels<Paired>(plane.pixels + x, p0, p1);
+    Block<O> block;
+    block.clear = O::zero();
+    if (plane.key_rule) {
+        V hit0 = O::cmpeq32(O::and_(O::xor_(p0, v.key), v.care), O::zero());
+        V hit1 = O::cmpeq32(O::and_(O::xor_(p1, v.key), v.care), O::zero());
+        block.clear = O::xor_(O::pack32(hit0, hit1), v.key_invert);
+    }
+    if (plane.byte_rule) {
+        V byte_set = O::xor_(O::cmpeq16(O::template load_bytes<Paired>(plane.bytes + x), O::zero()), O::set16(-1));
+        block.clear = O::or_(block.clear, O::xor_(byte_set, v.byte_invert));
+    }
+    // Green and blue from the low halves (sign-extended so that the pack is
+    // exact), red from the high halves (colours have no bits above red).
+    V low = O::pack32(O::template srai32<16>(O::template slli32<16>(p0)),
+                      O::template srai32<16>(O::template slli32<16>(p1)));
+    block.red = O::pack32(O::template srli32<16>(p0), O::template srli32<16>(p1));
+    block.green = O::template srli16<8>(low);
+    block.blue = O::and_(low, O::set16(0xFF));
+    if (!v.weighted_as_is) {
+        block.red = weigh<O>(block.red, v.weight);
+        block.green = weigh<O>(block.green, v.weight);
+        block.blue = weigh<O>(block.blue, v.weight);
+    }
+    return block;
+}
+
+// One channel of the output: the planes' weighted channels f and b, their
+// clear masks, and the backdrop's channel where both are clear.
+template <class O, bool Mixing, bool MaybeBoth>
+MIXER_INLINE typename O::V mix_channel(typename O::V f, typename O::V b, typename O::V f_clear, typename O::V b_clear,
+                                       typename O::V both, typename O::V bias, typename O::V backdrop) {
+    using V = typename O::V;
+    V d;
+    if constexpr (Mixing) {
+        // A transparent plane adds 16, so d = f + b - 32 from the opaque
+        // channels plus 16 for each transparent plane (in bias).
+        V sum = O::add16(O::andnot(f_clear, f), O::andnot(b_clear, b));
+        d = O::min16(O::max16(O::add16(sum, bias), O::zero()), O::set16(255 - 16));
+    } else {
+        d = O::max16(O::sub16(select<O>(f_clear, b, f), O::set16(16)), O::zero());
+    }
+    if constexpr (MaybeBoth) return select<O>(both, backdrop, expand_from_black<O>(d));
+    else return expand_from_black<O>(d);
+}
+
+// The line with plane A and plane B each shown or not, mixed (Mixing) or the
+// front plane over the back one, and both planes transparent at one pixel
+// possible or not (MaybeBoth). `front` and `back` are plane numbers.
+template <class O, bool Paired, bool ShownFront, bool ShownBack, bool Mixing, bool MaybeBoth>
+void mix_kernel(const MixJob& job, int front, int back, uint32_t* out) {
+    using V = typename O::V;
+    constexpr int step = Paired ? 2 * O::lanes : O::lanes;
+    const MixPlane& f = job.plane[front];
+    const MixPlane& b = job.plane[back];
+    const PlaneVectors<O> fv = plane_vectors<O>(f), bv = plane_vectors<O>(b);
+    for (int x = 0; x < line_pixels; x += step) {
+        const V zero = O::zero(), all = O::set16(-1);
+        Block<O> fb{zero, zero, zero, all}, bb{zero, zero, zero, all};
+        if constexpr (ShownFront) fb = plane_block<O, Paired>(f, fv, x);
+        if constexpr (ShownBack) bb = plane_block<O, Paired>(b, bv, x);
+        V both = zero, bias = zero;
+        if constexpr (MaybeBoth) both = O::and_(fb.clear, bb.clear);
+        if constexpr (Mixing) {
+            const V sixteen = O::set16(16);
+            bias = O::sub16(O::add16(O::and_(fb.clear, sixteen), O::and_(bb.clear, sixteen)), O::set16(32));
+        }
+        const V red = mix_channel<O, Mixing, MaybeBoth>(fb.red, bb.red, fb.clear, bb.clear, both, bias,
+                                                        O::set16(int16_t(job.backdrop >> 16 & 0xFF)));
+        const V green = mix_channel<O, Mixing, MaybeBoth>(fb.green, bb.green, fb.clear, bb.clear, both, bias,
+                                                          O::set16(int16_t(job.backdrop >> 8 & 0xFF)));
+        const V blue = mix_channel<O, Mixing, MaybeBoth>(fb.blue, bb.blue, fb.clear, bb.clear, both, bias,
+                                                         O::set16(int16_t(job.backdrop & 0xFF)));
+        O::template store_pixels<Paired>(out + x, red, green, blue);
+    }
+}
+
+// Whether a shown plane can be transparent at some pixel.
+inline bool can_clear(const MixPlane& p) { return !p.shown || p.key_rule || p.byte_rule; }
+
+template <class O, bool Paired, bool ShownFront, bool ShownBack>
+void mix_shown(const MixJob& job, int front, int back, uint32_t* out) {
+    const bool maybe_both = can_clear(job.plane[front]) && can_clear(job.plane[back]);
+    if (job.mixing) {
+        if (maybe_both) mix_kernel<O, Paired, ShownFront, ShownBack, true, true>(job, front, back, out);
+        else mix_kernel<O, Paired, ShownFront, ShownBack, true, false>(job, front, back, out);
+    } else {
+        if (maybe_both) mix_kernel<O, Paired, ShownFront, ShownBack, false, true>(job, front, back, out);
+        else mix_kernel<O, Paired, ShownFront, ShownBack, false, false>(job, front, back, out);
+    }
+}
+
+template <class O, bool Paired>
+void mix_paired(const MixJob& job, int front, int back, uint32_t* out) {
+    const bool f = job.plane[front].shown, b = job.plane[back].shown;
+    if (f && b) mix_shown<O, Paired, true, true>(job, front, back, out);
+    else if (f) mix_shown<O, Paired, true, false>(job, front, back, out);
+    else if (b) mix_shown<O, Paired, false, true>(job, front, back, out);
+    else
+        for (int x = 0; x < line_pixels; x++) out[x] = job.backdrop;
+}
+
+// The whole line. Mixing adds the planes, so which is in front does not
+// matter to it.
+template <class O>
+void mix_line_with(const MixJob& job, uint32_t* out) {
+    const int front = job.b_in_front ? 1 : 0;
+    if (job.paired) mix_paired<O, true>(job, front, 1 - front, out);
+    else mix_paired<O, false>(job, front, 1 - front, out);
+}
+
+// ---- DYUV colours -----------------------------------------------------------
+
+template <class O>
+void dyuv_colours_with(const uint32_t* yuv, uint32_t* out) {
+    using V = typename O::V;
+    using F = typename O::F;
+    const V centre = O::set32(128);
+    const F red_factor = O::setf(1.371f), blue_factor = O::setf(1.733f);
+    const F f299 = O::setf(-299.0f), f114 = O::setf(-114.0f), reciprocal = O::setf(1.0f / 587.0f);
+    const F nudge = O::setf(0.0005f);
+    for (int i = 0; i < 384; i += O::lanes32) {
+        const V packed = O::load(yuv + i), bytes = O::set32(0xFF);
+        const V yy = O::and_(packed, bytes), uu = O::and_(O::template srli32<8>(packed), bytes);
+        const V vv = O::template srli32<16>(packed);
+        const V r = O::truncate(O::mulf(O::to_float(O::sub32(vv, centre)), red_factor));
+        const V b = O::truncate(O::mulf(O::to_float(O::sub32(uu, centre)), blue_factor));
+        const F m = O::addf(O::mulf(O::to_float(r), f299), O::mulf(O::to_float(b), f114));
+        const F q = O::addf(O::mulf(m, reciprocal), nudge);
+        V g = O::truncate(q);
+        g = O::add32(g, O::less_than(q, O::to_float(g)));   // floor: one less where truncation rounded up
+        const V red = O::clamp_byte32(O::add32(yy, r));
+        const V green = O::clamp_byte32(O::add32(yy, g));
+        const V blue = O::clamp_byte32(O::add32(yy, b));
+        const V colours = O::or_(O::or_(O::template slli32<16>(red), O::template slli32<8>(green)), blue);
+        O::store_doubled32(out + 2 * i, colours);
+    }
+}
+
+}  // namespace
+
+#undef MIXER_INLINE

@@ -1,0 +1,140 @@
+// The line mixer with SSE2, which every x86-64 host has: eight 16-bit lanes.
+#include <emmintrin.h>
+
+#include "runtime/cdi/video_vectors.h"
+
+namespace {
+
+// Every operation is inlined into the kernel.
+struct Ops {
+    using V = __m128i;
+    static constexpr int lanes = 8;   // source pixels per block
+
+    static V zero() { return _mm_setzero_si128(); }
+    static V set16(int16_t v) { return _mm_set1_epi16(v); }
+    static V set32(int32_t v) { return _mm_set1_epi32(v); }
+    static V add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+    static V mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V mulhi_u16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+    static V min16(V a, V b) { return _mm_min_epi16(a, b); }
+    static V max16(V a, V b) { return _mm_max_epi16(a, b); }
+    static V cmpgt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
+    static V cmpeq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+    static V cmpeq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+    static V and_(V a, V b) { return _mm_and_si128(a, b); }
+    static V or_(V a, V b) { return _mm_or_si128(a, b); }
+    static V xor_(V a, V b) { return _mm_xor_si128(a, b); }
+    static V andnot(V a, V b) { return _mm_andnot_si128(a, b); }
+    template <int N> static V srli16(V a) { return _mm_srli_epi16(a, N); }
+    template <int N> static V slli32(V a) { return _mm_slli_epi32(a, N); }
+    template <int N> static V srli32(V a) { return _mm_srli_epi32(a, N); }
+    template <int N> static V srai32(V a) { return _mm_srai_epi32(a, N); }
+    // Single precision and 32-bit lanes, for the DYUV colours.
+    using F = __m128;
+    static constexpr int lanes32 = 4;
+    static F setf(float v) { return _mm_set1_ps(v); }
+    static F mulf(F a, F b) { return _mm_mul_ps(a, b); }
+    static F divf(F a, F b) { return _mm_div_ps(a, b); }
+    static F addf(F a, F b) { return _mm_add_ps(a, b); }
+    static F to_float(V a) { return _mm_cvtepi32_ps(a); }
+    static V truncate(F a) { return _mm_cvttps_epi32(a); }
+    static V less_than(F a, F b) { return _mm_castps_si128(_mm_cmplt_ps(a, b)); }   // all ones where a < b
+    static V add32(V a, V b) { return _mm_add_epi32(a, b); }
+    static V sub32(V a, V b) { return _mm_sub_epi32(a, b); }
+    // Each 32-bit lane clamped to 0..255 (through 16-bit lanes, which clamp
+    // every value the colours can take).
+    static V clamp_byte32(V a) {
+        V narrow = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, a), _mm_setzero_si128()), _mm_set1_epi16(255));
+        return _mm_unpacklo_epi16(narrow, _mm_setzero_si128());
+    }
+    // Four colours, each into two adjacent pixels.
+    static void store_doubled32(uint32_t* out, V colours) {
+        __m128i* to = reinterpret_cast<__m128i*>(out);
+        _mm_storeu_si128(to, _mm_unpacklo_epi32(colours, colours));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(colours, colours));
+    }
+
+    // Two vectors of 32-bit lanes into one of 16-bit lanes, in order.
+    static V pack32(V a, V b) { return _mm_packs_epi32(a, b); }
+
+    static V load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    // The even pixels of p[0..7].
+    static V even_pixels(const uint32_t* p) {
+        __m128 a = _mm_castsi128_ps(load(p)), b = _mm_castsi128_ps(load(p + 4));
+        return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+    // A block's eight pixels as two vectors of 32-bit lanes.
+    template <bool Paired>
+    static void load_pixels(const uint32_t* p, V& p0, V& p1) {
+        if constexpr (Paired) {
+            p0 = even_pixels(p);
+            p1 = even_pixels(p + 8);
+        } else {
+            p0 = load(p);
+            p1 = load(p + 4);
+        }
+    }
+    // A block's eight transparency bytes as 16-bit lanes.
+    template <bool Paired>
+    static V load_bytes(const uint8_t* b) {
+        if constexpr (Paired)
+            return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), _mm_set1_epi16(0xFF));
+        else
+            return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)), _mm_setzero_si128());
+    }
+    // Eight colours from channel lanes: each into two adjacent pixels, or eight in a row.
+    template <bool Paired>
+    static void store_pixels(uint32_t* out, V red, V green, V blue) {
+        V blue_green = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
+        V first = _mm_unpacklo_epi16(blue_green, red);    // colours 0-3
+        V second = _mm_unpackhi_epi16(blue_green, red);   // colours 4-7
+        __m128i* to = reinterpret_cast<__m128i*>(out);
+        if constexpr (Paired) {
+            _mm_storeu_si128(to, _mm_unpacklo_epi32(first, first));
+            _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(first, first));
+            _mm_storeu_si128(to + 2, _mm_unpacklo_epi32(second, second));
+            _mm_storeu_si128(to + 3, _mm_unpackhi_epi32(second, second));
+        } else {
+            _mm_storeu_si128(to, first);
+            _mm_storeu_si128(to + 1, second);
+        }
+    }
+};
+
+}  // namespace
+
+#include "runtime/cdi/video_vectors_kernel.h"
+
+void mix_line_sse2(const MixJob& job, uint32_t* out) { mix_line_with<Ops>(job, out); }
+
+void dyuv_colours_sse2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops>(yuv, out);
+}
+
+void rgb555_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_t* out, uint8_t* transparency) {
+    const __m128i zero = _mm_setzero_si128(), five_bits = _mm_set1_epi32(31);
+    for (int i = 0; i < 384; i += 8) {
+        const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(low + i)),
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(high + i)));
+        for (int half = 0; half < 2; half++) {
+            const __m128i v = half ? _mm_unpackhi_epi16(words, zero) : _mm_unpacklo_epi16(words, zero);
+            const __m128i red = _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, 10), five_bits), 19);
+            const __m128i green = _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, 5), five_bits), 11);
+            const __m128i blue = _mm_slli_epi32(_mm_and_si128(v, five_bits), 3);
+            const __m128i colours = _mm_or_si128(_mm_or_si128(red, green), blue);
+            __m128i* to = reinterpret_cast<__m128i*>(out + 2 * i + 8 * half);
+            _mm_storeu_si128(to, _mm_unpacklo_epi32(colours, colours));
+            _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(colours, colours));
+        }
+        const __m128i bits = _mm_packus_epi16(_mm_srli_epi16(words, 15), zero);   // eight bytes of 0 or 1
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(transparency + 2 * i), _mm_unpacklo_epi8(bits, bits));
+    }
+}
+
+bool host_has_avx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
