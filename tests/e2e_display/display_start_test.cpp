@@ -42,6 +42,7 @@
 #include "runtime/os9/kernel.h"
 #include "tests/game/reference_drawing.h"
 #include "tests/host/host_test_support.h"
+#include "tests/support/frame_dump.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
 
@@ -375,22 +376,6 @@ namespace {
 
 // The pixels of a frame dump: a 54-byte header, then 768 x 240 top-down
 // pixels of four bytes, 0x00RRGGBB little-endian.
-std::vector<uint32_t> read_dump(const fs::path& path) {
-    std::string bytes = file_text(path);
-    std::vector<uint32_t> pixels;
-    if (bytes.size() != 54 + size_t(frame_width) * frame_height * 4 || bytes[0] != 'B' || bytes[1] != 'M') return pixels;
-    for (size_t i = 54; i + 3 < bytes.size(); i += 4)
-        pixels.push_back(uint32_t(uint8_t(bytes[i])) | uint32_t(uint8_t(bytes[i + 1])) << 8 |
-                         uint32_t(uint8_t(bytes[i + 2])) << 16 | uint32_t(uint8_t(bytes[i + 3])) << 24);
-    return pixels;
-}
-
-fs::path dump_path(const fs::path& saves, uint64_t n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06llu.bmp", (unsigned long long)n);
-    return saves / name;
-}
-
 void run_program(const char* tag) {
     fs::path dir = fresh_folder(tag);
     fs::path program = dir / "program";

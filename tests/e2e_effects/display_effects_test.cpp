@@ -42,6 +42,7 @@
 #include "runtime/machine/translated.h"
 #include "runtime/os9/kernel.h"
 #include "tests/host/host_test_support.h"
+#include "tests/support/frame_dump.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
 
@@ -409,34 +410,10 @@ std::vector<uint32_t> expected_frame(const View& v) {
 
 // ---- running the program -------------------------------------------------------------------
 
-std::vector<uint32_t> read_dump(const fs::path& path) {
-    std::string bytes = file_text(path);
-    std::vector<uint32_t> pixels;
-    if (bytes.size() != 54 + size_t(frame_width) * frame_height * 4 || bytes[0] != 'B' || bytes[1] != 'M')
-        return pixels;
-    for (size_t i = 54; i + 3 < bytes.size(); i += 4)
-        pixels.push_back(uint32_t(uint8_t(bytes[i])) | uint32_t(uint8_t(bytes[i + 1])) << 8 |
-                         uint32_t(uint8_t(bytes[i + 2])) << 16 | uint32_t(uint8_t(bytes[i + 3])) << 24);
-    return pixels;
-}
-
 fs::path saves_folder;
 
-std::vector<uint32_t> dump(uint64_t n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06llu.bmp", (unsigned long long)n);
-    return read_dump(saves_folder / name);
-}
-
 void expect_frame(uint64_t n, const std::vector<uint32_t>& expected, const std::string& what) {
-    std::vector<uint32_t> frame = dump(n);
-    ASSERT_EQ(frame.size(), expected.size()) << what << ": dump " << n;
-    for (size_t i = 0; i < frame.size(); i++)
-        if (frame[i] != expected[i]) {
-            ADD_FAILURE() << what << " (dump " << n << "): pixel (" << i % frame_width << ", " << i / frame_width
-                          << ") is " << std::hex << frame[i] << ", expected " << expected[i];
-            return;
-        }
+    expect_dump(saves_folder, n, expected, what);
 }
 
 std::vector<Mark> marks_of(const std::string& what) {

@@ -41,6 +41,7 @@
 #include "runtime/machine/log.h"
 #include "runtime/machine/translated.h"
 #include "tests/host/host_test_support.h"
+#include "tests/support/frame_dump.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
 
@@ -446,17 +447,6 @@ std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image) {
     return frame;
 }
 
-std::vector<uint32_t> read_dump(const fs::path& path) {
-    std::string bytes = file_text(path);
-    std::vector<uint32_t> pixels;
-    if (bytes.size() != 54 + size_t(frame_width) * frame_height * 4 || bytes[0] != 'B' || bytes[1] != 'M')
-        return pixels;
-    for (size_t i = 54; i + 3 < bytes.size(); i += 4)
-        pixels.push_back(uint32_t(uint8_t(bytes[i])) | uint32_t(uint8_t(bytes[i + 1])) << 8 |
-                         uint32_t(uint8_t(bytes[i + 2])) << 16 | uint32_t(uint8_t(bytes[i + 3])) << 24);
-    return pixels;
-}
-
 // The walk as this test works it out: the map position after each frame and
 // the walking macro's image, from the module's macros and parity.
 struct Step {
@@ -544,9 +534,7 @@ class HeroWalkEndToEnd : public ::testing::Test {
         ASSERT_EQ(seen.drawn.size(), size_t(steps + 1)) << log;
     }
     static std::vector<uint32_t> dump(uint64_t n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%06llu.bmp", (unsigned long long)n);
-        return read_dump(saves_folder / name);
+        return read_dump(dump_path(saves_folder, n));
     }
     static inline fs::path dir, saves_folder;
     static inline bool ran = false, ok = false;

@@ -36,6 +36,7 @@
 #include "runtime/machine/log.h"
 #include "runtime/machine/translated.h"
 #include "tests/host/host_test_support.h"
+#include "tests/support/frame_dump.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
 
@@ -372,17 +373,6 @@ std::vector<uint32_t> expected_frame(const Level& l, uint32_t scroll_x, uint32_t
     return frame;
 }
 
-std::vector<uint32_t> read_dump(const fs::path& path) {
-    std::string bytes = file_text(path);
-    std::vector<uint32_t> pixels;
-    if (bytes.size() != 54 + size_t(frame_width) * frame_height * 4 || bytes[0] != 'B' || bytes[1] != 'M')
-        return pixels;
-    for (size_t i = 54; i + 3 < bytes.size(); i += 4)
-        pixels.push_back(uint32_t(uint8_t(bytes[i])) | uint32_t(uint8_t(bytes[i + 1])) << 8 |
-                         uint32_t(uint8_t(bytes[i + 2])) << 16 | uint32_t(uint8_t(bytes[i + 3])) << 24);
-    return pixels;
-}
-
 class PlayfieldEntryEndToEnd : public ::testing::Test {
   protected:
     // The program runs once, in the first test's set-up, for all of them.
@@ -438,19 +428,10 @@ class PlayfieldEntryEndToEnd : public ::testing::Test {
         ASSERT_EQ(seen.visits.size(), 2u) << log;
     }
     static std::vector<uint32_t> dump(uint64_t n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%06llu.bmp", (unsigned long long)n);
-        return read_dump(saves_folder / name);
+        return read_dump(dump_path(saves_folder, n));
     }
     static void expect_frame(uint64_t n, const std::vector<uint32_t>& expected, const std::string& what) {
-        std::vector<uint32_t> frame = dump(n);
-        ASSERT_EQ(frame.size(), expected.size()) << what << ": dump " << n;
-        for (size_t i = 0; i < frame.size(); i++)
-            if (frame[i] != expected[i]) {
-                ADD_FAILURE() << what << " (dump " << n << "): pixel (" << i % frame_width << ", " << i / frame_width
-                              << ") is " << std::hex << frame[i] << ", expected " << expected[i];
-                return;
-            }
+        expect_dump(saves_folder, n, expected, what);
     }
     static void expect_visit_frames(const Visit& v, const Level& l, uint32_t scroll_x, uint32_t scroll_y) {
         std::vector<uint32_t> expected = expected_frame(l, scroll_x, scroll_y);

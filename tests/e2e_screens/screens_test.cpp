@@ -45,6 +45,7 @@
 #include "runtime/os9/kernel.h"
 #include "tests/game/reference_drawing.h"
 #include "tests/host/host_test_support.h"
+#include "tests/support/frame_dump.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
 
@@ -567,17 +568,6 @@ std::vector<int> identify(const std::vector<std::vector<uint32_t>>& frames,
 
 // ---- running the program -------------------------------------------------------------------
 
-std::vector<uint32_t> read_dump(const fs::path& path) {
-    std::string bytes = file_text(path);
-    std::vector<uint32_t> pixels;
-    if (bytes.size() != 54 + size_t(frame_width) * frame_height * 4 || bytes[0] != 'B' || bytes[1] != 'M')
-        return pixels;
-    for (size_t i = 54; i + 3 < bytes.size(); i += 4)
-        pixels.push_back(uint32_t(uint8_t(bytes[i])) | uint32_t(uint8_t(bytes[i + 1])) << 8 |
-                         uint32_t(uint8_t(bytes[i + 2])) << 16 | uint32_t(uint8_t(bytes[i + 3])) << 24);
-    return pixels;
-}
-
 class Screens : public ::testing::Test {
   protected:
     // The program runs once, in the first test's set-up, for all of them.
@@ -750,8 +740,7 @@ TEST_F(Screens, TheDumpsAreTheFramesTaken) {
         for (const Capture& c : seen.captures)
             if (c.field <= n) last = &c;
         if (!last) continue;
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%06llu.bmp", (unsigned long long)n);
+        std::string name = dump_path(saves_folder, n).filename().string();
         std::vector<uint32_t> dump = read_dump(saves_folder / name);
         ASSERT_EQ(dump.size(), last->pixels.size()) << name;
         EXPECT_TRUE(dump == last->pixels) << name;
