@@ -45,6 +45,7 @@
 #include "runtime/os9/kernel.h"
 #include "tests/cdi/adpcm_reference.h"
 #include "tests/host/host_test_support.h"
+#include "tests/support/routine_doubles.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
 
@@ -282,11 +283,7 @@ uint32_t names_at() { return area_data_buf; }
 
 // ---- routines of other subsystems, as far as the display set-up needs them ----
 
-ROUTINE_DECL(test_prepare_mod_dir, prepare_mod_dir_at);
-ROUTINE(test_prepare_mod_dir)
-    COUNT(1);
-    RTS();
-END_ROUTINE(test_prepare_mod_dir)
+EMPTY_DOUBLE(prepare_mod_dir)
 
 // ---- main -------------------------------------------------------------------------
 

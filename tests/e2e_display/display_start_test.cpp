@@ -43,6 +43,7 @@
 #include "tests/game/reference_drawing.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
+#include "tests/support/routine_doubles.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
 
@@ -268,11 +269,7 @@ void choose_display_form() {
 
 // ---- routines of other subsystems, as far as the display set-up needs them ----
 
-ROUTINE_DECL(test_prepare_mod_dir, prepare_mod_dir_at);
-ROUTINE(test_prepare_mod_dir)
-    COUNT(1);
-    RTS();
-END_ROUTINE(test_prepare_mod_dir)
+EMPTY_DOUBLE(prepare_mod_dir)
 
 // ---- main ---------------------------------------------------------------------------
 

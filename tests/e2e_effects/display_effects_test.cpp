@@ -43,6 +43,7 @@
 #include "runtime/os9/kernel.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
+#include "tests/support/routine_doubles.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
 
@@ -189,11 +190,7 @@ void set_cycle_ranges() {
 
 // ---- routines of other subsystems, as far as the display set-up needs them ----
 
-ROUTINE_DECL(test_prepare_mod_dir, prepare_mod_dir_at);
-ROUTINE(test_prepare_mod_dir)
-    COUNT(1);
-    RTS();
-END_ROUTINE(test_prepare_mod_dir)
+EMPTY_DOUBLE(prepare_mod_dir)
 
 // ---- main ---------------------------------------------------------------------------
 

@@ -42,6 +42,7 @@
 #include "runtime/machine/translated.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
+#include "tests/support/routine_doubles.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
 
@@ -246,13 +247,7 @@ void clear_hidden_page() {
 
 // ---- the routines of later subsystems -------------------------------------------
 
-#define PLAIN_DOUBLE(name)                      \
-    ROUTINE_DECL(test_##name, name##_at);       \
-    ROUTINE(test_##name)                        \
-        COUNT(1);                               \
-        seen.calls.push_back(#name);            \
-        RTS();                                  \
-    END_ROUTINE(test_##name)
+#define PLAIN_DOUBLE(name) NOTING_DOUBLE(seen.calls, name)
 
 PLAIN_DOUBLE(sattenuation)
 PLAIN_DOUBLE(play_bumper)

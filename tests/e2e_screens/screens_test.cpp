@@ -46,6 +46,7 @@
 #include "tests/game/reference_drawing.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
+#include "tests/support/routine_doubles.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
 
@@ -278,11 +279,7 @@ void set_up_hero() {
 // game's: the audio has its own end-to-end run, and here their calls are
 // what counts.)
 
-ROUTINE_DECL(test_prepare_mod_dir, prepare_mod_dir_at);
-ROUTINE(test_prepare_mod_dir)
-    COUNT(1);
-    RTS();
-END_ROUTINE(test_prepare_mod_dir)
+EMPTY_DOUBLE(prepare_mod_dir)
 
 ROUTINE_DECL(test_clean_disc, clean_disc_at);
 ROUTINE(test_clean_disc)
