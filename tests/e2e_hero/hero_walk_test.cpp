@@ -42,7 +42,7 @@
 #include "runtime/machine/translated.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
-#include "tests/support/routine_doubles.h"
+#include "tests/support/overworld_doubles.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
 
@@ -225,8 +225,6 @@ struct Observed {
 };
 Observed seen;
 
-std::vector<uint32_t> entries_chosen;
-
 // Plane A's page not shown: page 1 at plane_A_buf1, or page 0, whose pixels
 // follow a 32-byte head at plane_A_buf0.
 uint32_t hidden_page() { return page_A == 0 ? uint32_t(plane_A_buf1) : uint32_t(plane_A_buf0) + 32; }
@@ -247,82 +245,7 @@ void clear_hidden_page() {
 
 // ---- the routines of later subsystems -------------------------------------------
 
-#define PLAIN_DOUBLE(name) NOTING_DOUBLE(seen.calls, name)
-
-PLAIN_DOUBLE(sattenuation)
-PLAIN_DOUBLE(play_bumper)
-PLAIN_DOUBLE(init_audio)
-PLAIN_DOUBLE(play_title)
-PLAIN_DOUBLE(load_menu_icons)
-PLAIN_DOUBLE(setup_projectile_types)
-PLAIN_DOUBLE(verify_save_space)
-PLAIN_DOUBLE(set_life_hearts)
-PLAIN_DOUBLE(init_map)
-PLAIN_DOUBLE(play_overworld_music)
-PLAIN_DOUBLE(stop_overworld_music)
-PLAIN_DOUBLE(noshow_label)
-PLAIN_DOUBLE(prepare_mod_dir)
-PLAIN_DOUBLE(load_tool_imagery)
-PLAIN_DOUBLE(clear_area_experiences)
-PLAIN_DOUBLE(move_map)
-PLAIN_DOUBLE(clean_disc)
-
-// do_mmenu_code(): no game is started; D0 = 0 as gc_show leaves it.
-ROUTINE_DECL(test_do_mmenu_code, do_mmenu_code_at);
-ROUTINE(test_do_mmenu_code)
-    COUNT(1);
-    seen.calls.push_back("do_mmenu_code");
-    D0 = 0;
-    RTS();
-END_ROUTINE(test_do_mmenu_code)
-
-// scroll_world(): the next entry chosen; with none left the player quits.
-ROUTINE_DECL(test_scroll_world, scroll_world_at);
-ROUTINE(test_scroll_world)
-    COUNT(1);
-    seen.calls.push_back("scroll_world");
-    if (entries_chosen.empty()) {
-        push32(0);
-        CALL(lib_exit);
-    }
-    D0 = entries_chosen.front();
-    entries_chosen.erase(entries_chosen.begin());
-    RTS();
-END_ROUTINE(test_scroll_world)
-
-ROUTINE_DECL(test_quit_game, quit_game_at);
-ROUTINE(test_quit_game)
-    COUNT(1);
-    seen.calls.push_back("quit_game");
-    push32(arg(1));
-    CALL(lib_exit);
-    RTS();
-END_ROUTINE(test_quit_game)
-
-// install_palette(fct, colours, block): 128 colours as colour-load
-// instructions into longs 1-64 and 66-129 of the block, then into FCT
-// entries 13-76 and 78-141.
-ROUTINE_DECL(test_install_palette, install_palette_at);
-ROUTINE(test_install_palette)
-    COUNT(1);
-    seen.calls.push_back("install_palette");
-    link_a6(0);
-    for (uint32_t i = 0; i < 64; i++) {
-        uint32_t rgb = frame_arg(2), block = frame_arg(3);
-        auto colour = [&](uint32_t n) {
-            return uint32_t(read8(rgb + 3 * n)) << 16 | uint32_t(read8(rgb + 3 * n + 1)) << 8 | read8(rgb + 3 * n + 2);
-        };
-        write32(block + 4 + 4 * i, (0x80u + i) << 24 | colour(i));
-        write32(block + 264 + 4 * i, (0x80u + i) << 24 | colour(64 + i));
-    }
-    push_args({video_path, frame_arg(1), 13, 64, frame_arg(3) + 4});
-    CALL(dc_write_fct);
-    A7 += 20;
-    push_args({video_path, frame_arg(1), 78, 64, frame_arg(3) + 264});
-    CALL(dc_write_fct);
-    unlink_a6();
-    RTS();
-END_ROUTINE(test_install_palette)
+std::vector<std::string>& noted_calls() { return seen.calls; }
 
 // drop_sprite(music, with_enemies, x, y, restarted, raft_arg): the hero set
 // up at the entry cell and shown, then `steps` frames of walking right, one
