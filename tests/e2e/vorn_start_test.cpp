@@ -618,11 +618,7 @@ TEST(VornEndToEnd, HeadlessNativeRunFromLibStartThroughTheLibraryToMainsExitWith
     EXPECT_NE(log.find("F$Exit(0)"), std::string::npos) << log;
     EXPECT_EQ(interp_only, 0);
 
-    platform = headless_platform();
-    host_services = default_host_services();
-    host_options = HostOptions{};
-    guest_memory_allocated = false;
-    disc_open(nullptr);   // closes the image so that it can be removed
+    put_back_after_run();
     std::error_code ignored;
     fs::remove_all(dir, ignored);
 }

@@ -510,11 +510,7 @@ void run_and_check() {
     EXPECT_EQ(interp_only, 0);
     std::vector<Frame> wav = read_wav(wav_path);
 
-    platform = headless_platform();
-    host_services = default_host_services();
-    host_options = HostOptions{};
-    guest_memory_allocated = false;
-    disc_open(nullptr);
+    put_back_after_run();
     // The dump ends with the last field's sound.
     ASSERT_GE(int64_t(wav.size()) + 735, seen.t_end) << "the dump holds the whole run";
 

@@ -395,11 +395,7 @@ void run_program(const char* tag) {
     seen.dumped_page1 = read_dump(dump_path(program / "saves", seen.dump_page1));
     seen.dumped_page0_again = read_dump(dump_path(program / "saves", seen.dump_page0_again));
 
-    platform = headless_platform();
-    host_services = default_host_services();
-    host_options = HostOptions{};
-    guest_memory_allocated = false;
-    disc_open(nullptr);
+    put_back_after_run();
     std::error_code ignored;
     fs::remove_all(dir, ignored);
 }

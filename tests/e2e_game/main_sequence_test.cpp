@@ -348,12 +348,8 @@ ProgramRun run_disc(const char* tag, bool broken, fs::path* dir_out) {
 }
 
 void clean_up(const fs::path& dir) {
-    platform = headless_platform();
-    host_services = default_host_services();
-    host_options = HostOptions{};
+    put_back_after_run();
     log_level = 1;
-    guest_memory_allocated = false;
-    disc_open(nullptr);
     std::error_code ignored;
     fs::remove_all(dir, ignored);
 }

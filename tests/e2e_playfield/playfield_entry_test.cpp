@@ -329,12 +329,8 @@ class PlayfieldEntryEndToEnd : public ::testing::Test {
         log = run.log;
         saves_folder = program / "saves";
 
-        platform = headless_platform();
-        host_services = default_host_services();
-        host_options = HostOptions{};
+        put_back_after_run();
         log_level = 1;
-        guest_memory_allocated = false;
-        disc_open(nullptr);
     }
     static void TearDownTestSuite() {
         std::error_code ignored;

@@ -603,11 +603,7 @@ class Screens : public ::testing::Test {
         log = run.log;
         saves_folder = program / "saves";
 
-        platform = headless_platform();
-        host_services = default_host_services();
-        host_options = HostOptions{};
-        guest_memory_allocated = false;
-        disc_open(nullptr);
+        put_back_after_run();
     }
     static void TearDownTestSuite() {
         seen.captures.clear();

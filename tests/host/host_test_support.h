@@ -15,6 +15,9 @@
 #include "host/log.h"
 #include "host/options.h"
 #include "host/platform/platform.h"
+#include "runtime/cdi/disc.h"
+#include "runtime/host_services.h"
+#include "runtime/machine/machine_state.h"
 #include "tests/support/test_folder.h"
 
 namespace host_test {
@@ -109,6 +112,17 @@ inline ProgramRun run_installed_program(const fs::path& program, std::vector<std
     log_file = nullptr;
     run.log = without_cr(file_text(program / "saves" / "recomp.log"));
     return run;
+}
+
+// After a run: the headless platform, default services and options back, the
+// guest memory to be set up afresh and the disc image closed (so that it can
+// be removed).
+inline void put_back_after_run() {
+    platform = headless_platform();
+    host_services = default_host_services();
+    host_options = HostOptions{};
+    guest_memory_allocated = false;
+    disc_open(nullptr);
 }
 
 }  // namespace host_test
