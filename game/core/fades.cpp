@@ -89,96 +89,44 @@ ROUTINE(fade_out_plane_AB)
     RTS();
 END_ROUTINE(fade_out_plane_AB)
 
+// The one-plane fades: both LCTs of a plane step through the 64 brightness
+// levels, up from 0 (`last_step` = 4 counts) or down from 63 (3 counts).
+#define ONE_PLANE_FADE(lct0, lct1, plane, first, step, more, last_step) \
+    COUNT(3);                                                            \
+    link_a6(0);                                                          \
+    save_registers(reg_d7);                                              \
+    D7 = (first);                                                        \
+  LOOP(levels);                                                          \
+    COUNT(4);                                                            \
+    push_args({lct0, plane, D7});                                        \
+    CALL(set_icf);                                                       \
+    COUNT(5);                                                            \
+    A7 += 12;                                                            \
+    push_args({lct1, plane, D7});                                        \
+    CALL(set_icf);                                                       \
+    COUNT(last_step);                                                    \
+    A7 += 12;                                                            \
+    D7 += uint32_t(step);                                                \
+    if (more) AGAIN(levels);                                             \
+    COUNT(3);                                                            \
+    restore_registers(reg_d7);                                           \
+    unlink_a6();                                                         \
+    RTS()
+
 ROUTINE(fade_up_plane_B)
-    COUNT(3);
-    link_a6(0);
-    save_registers(reg_d7);
-    D7 = 0;
-  LOOP(levels);
-    COUNT(4);
-    push_args({lct_B0, plane_B, D7});
-    CALL(set_icf);
-    COUNT(5);
-    A7 += 12;
-    push_args({lct_B1, plane_B, D7});
-    CALL(set_icf);
-    COUNT(4);
-    A7 += 12;
-    D7 += 1;
-    if (int32_t(D7) < 64) AGAIN(levels);
-    COUNT(3);
-    restore_registers(reg_d7);
-    unlink_a6();
-    RTS();
+    ONE_PLANE_FADE(lct_B0, lct_B1, plane_B, 0, 1, int32_t(D7) < 64, 4);
 END_ROUTINE(fade_up_plane_B)
 
 ROUTINE(fade_up_plane_A)
-    COUNT(3);
-    link_a6(0);
-    save_registers(reg_d7);
-    D7 = 0;
-  LOOP(levels);
-    COUNT(4);
-    push_args({lct_A0, plane_A, D7});
-    CALL(set_icf);
-    COUNT(5);
-    A7 += 12;
-    push_args({lct_A1, plane_A, D7});
-    CALL(set_icf);
-    COUNT(4);
-    A7 += 12;
-    D7 += 1;
-    if (int32_t(D7) < 64) AGAIN(levels);
-    COUNT(3);
-    restore_registers(reg_d7);
-    unlink_a6();
-    RTS();
+    ONE_PLANE_FADE(lct_A0, lct_A1, plane_A, 0, 1, int32_t(D7) < 64, 4);
 END_ROUTINE(fade_up_plane_A)
 
 ROUTINE(fade_out_plane_A)
-    COUNT(3);
-    link_a6(0);
-    save_registers(reg_d7);
-    D7 = 63;
-  LOOP(levels);
-    COUNT(4);
-    push_args({lct_A0, plane_A, D7});
-    CALL(set_icf);
-    COUNT(5);
-    A7 += 12;
-    push_args({lct_A1, plane_A, D7});
-    CALL(set_icf);
-    COUNT(3);
-    A7 += 12;
-    D7 -= 1;
-    if (int32_t(D7) >= 0) AGAIN(levels);
-    COUNT(3);
-    restore_registers(reg_d7);
-    unlink_a6();
-    RTS();
+    ONE_PLANE_FADE(lct_A0, lct_A1, plane_A, 63, -1, int32_t(D7) >= 0, 3);
 END_ROUTINE(fade_out_plane_A)
 
 ROUTINE(fade_out_plane_B)
-    COUNT(3);
-    link_a6(0);
-    save_registers(reg_d7);
-    D7 = 63;
-  LOOP(levels);
-    COUNT(4);
-    push_args({lct_B0, plane_B, D7});
-    CALL(set_icf);
-    COUNT(5);
-    A7 += 12;
-    push_args({lct_B1, plane_B, D7});
-    CALL(set_icf);
-    COUNT(3);
-    A7 += 12;
-    D7 -= 1;
-    if (int32_t(D7) >= 0) AGAIN(levels);
-    COUNT(3);
-    restore_registers(reg_d7);
-    unlink_a6();
-    RTS();
+    ONE_PLANE_FADE(lct_B0, lct_B1, plane_B, 63, -1, int32_t(D7) >= 0, 3);
 END_ROUTINE(fade_out_plane_B)
 
 // screen_dimmer(activity, limit, mode, sound, through sattenuation).
