@@ -3,17 +3,12 @@
 #include "game/stream/audio_setup.h"
 
 #include "game/core/signal_handler.h"
+#include "game/stream/play_structures.h"
 #include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "runtime/machine/log.h"
 
 namespace {
-
-// The play status: finished (bit 8), with an error (bit 15), at an end of
-// record (bit 0). A play that finished with neither of the others raises no
-// flag in the signal handler.
-constexpr uint16_t play_status_watched = 0x8101;
-constexpr uint16_t play_finished_alone = 0x0100;
 
 bool play_not_started_logged;
 bool play_ended_unflagged_logged;
@@ -210,7 +205,7 @@ ROUTINE(load_effects)
     COUNT(2);
     if (play_done != 0) goto played;
     COUNT(4);
-    if ((read16(play_pcb) & play_status_watched) != play_finished_alone) AGAIN(wait);
+    if (!play_finished_unflagged(read16(play_pcb + pcb_stat))) AGAIN(wait);
     COUNT(2);
     if (log_first_time(play_ended_unflagged_logged))
         log_message(1, "effects play finished without an end of record: counted as failed");

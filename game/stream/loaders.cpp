@@ -37,7 +37,7 @@ bool play_not_started() {
 bool play_over_unflagged(bool records_left) {
     uint32_t stat = read16(play_pcb + pcb_stat);
     if (!(stat & play_finished_bit)) return false;
-    if (!records_left && (stat & (play_end_of_record | play_error_bit))) return false;
+    if (!records_left && !play_finished_unflagged(stat)) return false;
     if (log_first_time(unflagged_end_logged))
         log_message(1, "play ended without its records (status %04x): the load counts it as a failed play", stat);
     return true;

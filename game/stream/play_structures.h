@@ -32,6 +32,13 @@ inline constexpr uint32_t play_end_of_file = 0x0080;
 inline constexpr uint32_t play_finished_bit = 0x0100;
 inline constexpr uint32_t play_error_bit = 0x8000;
 
+// A play whose status says it finished with neither an end of record nor an
+// error: the signal handler raises no flag for it, so a wait on the flags
+// would never end.
+inline bool play_finished_unflagged(uint32_t status) {
+    return (status & (play_finished_bit | play_end_of_record | play_error_bit)) == play_finished_bit;
+}
+
 // The signal of every play through play_pcb, and of a loader's full list.
 inline constexpr uint32_t play_signal = 501;
 inline constexpr uint32_t list_full_signal = 503;
