@@ -48,6 +48,24 @@ void answer(uint32_t input) {
 
 }  // namespace
 
+// The end of check_stick and debounce_stick: a pointer off centre is put back
+// at the centre, the position is kept as the next call's reference.
+#define RECENTRE_AND_RETURN()                                                                  \
+    if (!pointer_off_centre()) goto reference;                                                 \
+    COUNT(5);                                                                                  \
+    pointer_x = pointer_centre_x;                                                              \
+    pointer_y = pointer_centre_y;                                                              \
+    push_args({video_path, uint32_t(2 * pointer_centre_x), uint32_t(2 * pointer_centre_y)});   \
+    CALL(pt_set_position);                                                                     \
+    COUNT(1);                                                                                  \
+    A7 += 12;                                                                                  \
+  reference:                                                                                   \
+    COUNT(4);                                                                                  \
+    pointer_prev_x = pointer_x;                                                                \
+    pointer_prev_y = pointer_y;                                                                \
+    unlink_a6();                                                                               \
+    RTS()
+
 // check_stick(direction): in playback the script or the record answers; else
 // the pointer's motion since the last read gives the direction.
 ROUTINE(check_stick)
@@ -85,20 +103,7 @@ ROUTINE(check_stick)
     A0 = frame_arg(1);
     write32(A0, 0);
     write32(A0, stick_code(int32_t(D0), int32_t(D1)));
-    if (!pointer_off_centre()) goto reference;
-    COUNT(5);
-    pointer_x = pointer_centre_x;
-    pointer_y = pointer_centre_y;
-    push_args({video_path, uint32_t(2 * pointer_centre_x), uint32_t(2 * pointer_centre_y)});
-    CALL(pt_set_position);
-    COUNT(1);
-    A7 += 12;
-  reference:
-    COUNT(4);
-    pointer_prev_x = pointer_x;
-    pointer_prev_y = pointer_y;
-    unlink_a6();
-    RTS();
+    RECENTRE_AND_RETURN();
 END_ROUTINE(check_stick)
 
 // fix_jump_stick(record): four calls at rest re-arm a straight jump; a push
@@ -400,20 +405,7 @@ ROUTINE(debounce_stick)
     pointer_x = pointer_x >> 1;
     pointer_y = pointer_y >> 1;
     stick_direction = 0;
-    if (!pointer_off_centre()) goto reference;
-    COUNT(5);
-    pointer_x = pointer_centre_x;
-    pointer_y = pointer_centre_y;
-    push_args({video_path, uint32_t(2 * pointer_centre_x), uint32_t(2 * pointer_centre_y)});
-    CALL(pt_set_position);
-    COUNT(1);
-    A7 += 12;
-  reference:
-    COUNT(4);
-    pointer_prev_x = pointer_x;
-    pointer_prev_y = pointer_y;
-    unlink_a6();
-    RTS();
+    RECENTRE_AND_RETURN();
 END_ROUTINE(debounce_stick)
 
 // wait_for_button_press_music(): a new press, one pass per field, with the
