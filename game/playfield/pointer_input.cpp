@@ -170,7 +170,7 @@ ROUTINE(retrieve_help_state)
     if (play_done == 0) goto done;
     COUNT(3);
     help_speaking = 0;
-    push32(0);
+    push_args({0});
     CALL(attenuation);
     COUNT(3);
     A7 += 4;
@@ -194,7 +194,7 @@ ROUTINE(retrieve_help_state)
     help_repeat = 0;
     write32(frame_arg(2), 0);
     write32(frame_arg(1), 0);
-    push32(current_music);
+    push_args({current_music});
     CALL(start_music);
     COUNT(1);
     A7 += 4;
@@ -226,7 +226,7 @@ ROUTINE(retrieve_help_state)
     if (play_done == 0) goto start_speaking;
     COUNT(3);
     voice_queue_active = 1;
-    push32(0);
+    push_args({0});
     CALL(attenuation);
     COUNT(2);
     A7 += 4;
@@ -240,7 +240,7 @@ ROUTINE(retrieve_help_state)
     COUNT(2);
     if (play_done == 0) goto last_speaking;
     COUNT(2);
-    push32(0);
+    push_args({0});
     CALL(attenuation);
     COUNT(2);
     A7 += 4;
@@ -417,7 +417,7 @@ ROUTINE(wait_for_button_press_music)
     link_a6(-20);
     if (help_mode == 0) goto own_wait;
     COUNT(2);
-    push32(help_press_fields);
+    push_args({help_press_fields});
     CALL(delayed_wait);
     COUNT(3);
     A7 += 4;

@@ -48,7 +48,7 @@ ROUTINE(play_animation)
     link_a6(-24);
     write32(local(local_skipped), 0);
     write32(local(local_first_frame), 0);
-    push32(video_path);
+    push_args({video_path});
     CALL(gc_hide);
     COUNT(3);
     A7 += 4;
@@ -79,7 +79,7 @@ ROUTINE(play_animation)
     COUNT(5);
     A0 = read32(play_pcb + pcb_data_cil);
     write32(A0 + 4 * animation_data_channel, play_pcl0);
-    push32(0);
+    push_args({0});
     CALL(init_error_buffer);
     COUNT(12);
     A7 += 4;
@@ -87,7 +87,7 @@ ROUTINE(play_animation)
     CALL(set_pcl);
     COUNT(3);
     A7 += 40;
-    push32(1);
+    push_args({1});
     CALL(init_error_buffer);
     COUNT(12);
     A7 += 4;
@@ -95,7 +95,7 @@ ROUTINE(play_animation)
     CALL(set_pcl);
     COUNT(3);
     A7 += 40;
-    push32(2);
+    push_args({2});
     CALL(init_error_buffer);
     COUNT(12);
     A7 += 4;
@@ -122,11 +122,11 @@ ROUTINE(play_animation)
     A7 += 12;
     CALL(debounce_trig);
     COUNT(3);
-    push32(plane_A_buf0 + plane_A_head_size);
+    push_args({plane_A_buf0 + plane_A_head_size});
     CALL(clear_buffer_416x240);
     COUNT(3);
     A7 += 4;
-    push32(plane_A_buf1);
+    push_args({plane_A_buf1});
     CALL(clear_buffer_416x240);
     COUNT(7);
     A7 += 4;
@@ -140,7 +140,7 @@ ROUTINE(play_animation)
     A7 += 20;
     CALL(set_fctA_rl7);
     COUNT(2);
-    push32(full_level);
+    push_args({full_level});
     CALL(attenuation);
     COUNT(4);
     A7 += 4;
@@ -217,11 +217,11 @@ ROUTINE(play_animation)
     // with the game's colours; the clean-disc screen after a failure.
   ending:
     COUNT(2);
-    push32(silent_level);
+    push_args({silent_level});
     CALL(attenuation);
     COUNT(3);
     A7 += 4;
-    push32(rtr_picture_path);
+    push_args({rtr_picture_path});
     CALL(ss_abort);
     COUNT(1);
     A7 += 4;
@@ -241,11 +241,11 @@ ROUTINE(play_animation)
     COUNT(1);
     CALL(wait_for_line_event);
     COUNT(3);
-    push32(plane_A_buf0 + plane_A_head_size);
+    push_args({plane_A_buf0 + plane_A_head_size});
     CALL(clear_buffer_416x240);
     COUNT(3);
     A7 += 4;
-    push32(plane_A_buf1);
+    push_args({plane_A_buf1});
     CALL(clear_buffer_416x240);
     COUNT(2);
     A7 += 4;
@@ -271,7 +271,7 @@ ROUTINE(play_animation)
     COUNT(1);
     CALL(plane_B_over_A);
     COUNT(2);
-    push32(plane_A_buf1);
+    push_args({plane_A_buf1});
     CALL(clear_buffer_416x240);
     COUNT(1);
     A7 += 4;
@@ -282,7 +282,7 @@ ROUTINE(play_animation)
     CALL(plane_A_over_B);
   level:
     COUNT(2);
-    push32(full_level);
+    push_args({full_level});
     CALL(attenuation);
     COUNT(4);
     A7 += 4;
