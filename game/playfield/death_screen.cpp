@@ -24,23 +24,28 @@ uint32_t hero_image(uint32_t word) { return read32(slot_images + 4 * word); }
 
 }  // namespace
 
+// death_back_page (drawn now) and death_front_page (shown) from page_A, each
+// page × 99,840 + 32; `after` counts the block that follows the second product.
+#define DEATH_PAGES(after)                \
+    D0 = 1 - page_A;                      \
+    D1 = plane_A_page_size;               \
+    CALL(lib_mul32);                      \
+    COUNT(4);                             \
+    D0 += plane_A_head_size;              \
+    death_back_page = D0;                 \
+    D0 = page_A;                          \
+    D1 = plane_A_page_size;               \
+    CALL(lib_mul32);                      \
+    COUNT(after);                         \
+    D0 += plane_A_head_size;              \
+    death_front_page = D0
+
 // The pages are computed from page_A: death_back_page (drawn now) and
 // death_front_page (shown), each page × 99,840 + 32.
 ROUTINE(init_death)
     COUNT(4);
     link_a6(0);
-    D0 = 1 - page_A;
-    D1 = plane_A_page_size;
-    CALL(lib_mul32);
-    COUNT(4);
-    D0 += plane_A_head_size;
-    death_back_page = D0;
-    D0 = page_A;
-    D1 = plane_A_page_size;
-    CALL(lib_mul32);
-    COUNT(12);
-    D0 += plane_A_head_size;
-    death_front_page = D0;
+    DEATH_PAGES(12);
     hero_macro_started = 0;
     hero_jumping = 0;
     hero_falling = 0;
@@ -70,18 +75,7 @@ ROUTINE(init_death)
     COUNT(1);
     CALL(death_loop_bottom);
     COUNT(3);
-    D0 = 1 - page_A;
-    D1 = plane_A_page_size;
-    CALL(lib_mul32);
-    COUNT(4);
-    D0 += plane_A_head_size;
-    death_back_page = D0;
-    D0 = page_A;
-    D1 = plane_A_page_size;
-    CALL(lib_mul32);
-    COUNT(4);
-    D0 += plane_A_head_size;
-    death_front_page = D0;
+    DEATH_PAGES(4);
     push_args({draw_buffer + death_back_page});
     CALL(clear_buffer_416x240);
     COUNT(3);
@@ -142,18 +136,7 @@ ROUTINE(death_loop)
     CALL(update_death_pose);
   draw:
     COUNT(3);
-    D0 = 1 - page_A;
-    D1 = plane_A_page_size;
-    CALL(lib_mul32);
-    COUNT(4);
-    D0 += plane_A_head_size;
-    death_back_page = D0;
-    D0 = page_A;
-    D1 = plane_A_page_size;
-    CALL(lib_mul32);
-    COUNT(4);
-    D0 += plane_A_head_size;
-    death_front_page = D0;
+    DEATH_PAGES(4);
     push_args({death_back_page});
     CALL(draw_death_number);
     COUNT(5);
