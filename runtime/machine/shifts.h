@@ -103,12 +103,14 @@ inline uint32_t lsr(uint32_t value, uint32_t count, uint32_t width) {
     return result;
 }
 
-// The extend rotates turn the (width + 1)-bit value X:v as a whole.
-inline uint32_t roxl(uint32_t value, uint32_t count, uint32_t width) {
+// The extend rotates turn the (width + 1)-bit value X:v as a whole; a rotate
+// right by n is one left by width + 1 - n.
+inline uint32_t rotate_with_extend(uint32_t value, uint32_t count, uint32_t width, bool left) {
     const uint32_t mask = width_mask(width);
     const uint32_t v = value & mask;
     if (count == 0) return no_shift(v, width, cpu.flag_x);
-    const uint32_t steps = count % (width + 1);
+    uint32_t steps = count % (width + 1);
+    if (!left && steps != 0) steps = width + 1 - steps;
     uint64_t w = uint64_t(cpu.flag_x & 1) << width | v;
     if (steps != 0) {
         const uint64_t wide_mask = (uint64_t(1) << (width + 1)) - 1;
@@ -120,22 +122,11 @@ inline uint32_t roxl(uint32_t value, uint32_t count, uint32_t width) {
     set_nz(result, width);
     return result;
 }
-
+inline uint32_t roxl(uint32_t value, uint32_t count, uint32_t width) {
+    return rotate_with_extend(value, count, width, true);
+}
 inline uint32_t roxr(uint32_t value, uint32_t count, uint32_t width) {
-    const uint32_t mask = width_mask(width);
-    const uint32_t v = value & mask;
-    if (count == 0) return no_shift(v, width, cpu.flag_x);
-    const uint32_t steps = count % (width + 1);
-    uint64_t w = uint64_t(cpu.flag_x & 1) << width | v;
-    if (steps != 0) {
-        const uint64_t wide_mask = (uint64_t(1) << (width + 1)) - 1;
-        w = (w >> steps | w << (width + 1 - steps)) & wide_mask;
-    }
-    const uint32_t result = uint32_t(w) & mask;
-    set_cx(uint8_t(w >> width & 1));
-    cpu.flag_v = 0;
-    set_nz(result, width);
-    return result;
+    return rotate_with_extend(value, count, width, false);
 }
 
 inline uint32_t rol(uint32_t value, uint32_t count, uint32_t width) {
