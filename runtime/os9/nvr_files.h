@@ -28,9 +28,12 @@ uint32_t nvr_file_write(int32_t handle, uint32_t address, uint32_t count, int32_
 void nvr_file_seek(int32_t handle, uint32_t position);
 uint32_t nvr_file_size(int32_t handle);
 uint32_t nvr_file_position(int32_t handle);
-// Removes the host file of an NVR name; 0 or an error number.
+// Removes the host file of an NVR name (a save file's moves to its backup);
+// 0 or an error number.
 uint32_t nvr_remove(const char* nvr_name);
 // Writes the CSD file; false when it could not be written.
 bool write_csd_file();
+// Puts back every save file's backup whose host file is missing.
+void nvr_restore_backups();
 // Forgets every NVR host file (at kernel set-up).
 void nvr_files_reset();
