@@ -26,16 +26,6 @@
 
 char nvr_folder[nvr_folder_capacity] = "./saves";
 
-struct NvrFile {
-    int32_t users;      // paths sharing it (an open and its duplicates); 0: the slot is free
-    int32_t writable;
-    int32_t changed;    // differs from the host file
-    int32_t created;    // made by a create: its completed close drops a backup
-    uint32_t position;
-    std::vector<uint8_t> bytes;
-    std::string host_path;
-};
-
 static NvrFile nvr_files[path_capacity];
 
 // No NVR file may grow beyond this (the store reports 8 KiB).
@@ -326,6 +316,12 @@ void nvr_restore_backups() {
         else
             log_message(1, "NVR file %s could not be put back from its backup", path.c_str());
     }
+}
+
+std::vector<NvrFile> nvr_files_now() { return std::vector<NvrFile>(nvr_files, nvr_files + path_capacity); }
+
+void nvr_files_put(const std::vector<NvrFile>& files) {
+    for (size_t i = 0; i < files.size() && i < size_t(path_capacity); i++) nvr_files[i] = files[i];
 }
 
 void nvr_files_reset() {

@@ -136,6 +136,12 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "reopen_name_0", -5770, 10, "play_error (set by the stream)"},
     {vorn_global, "reopen_name_1", -5760, 12, "play_error (set by the stream)"},
     {vorn_global, "reopen_name_2", -5748, 12, "play_error (set by the stream)"},
+    {vorn_global, "nvr_device_name", -6370, 6, "nvr_avail (set by the stream)"},
+    {vorn_global, "nvr_extra_name", -6364, 6, "save_game_to_NVR through nvr_create (set by the stream)"},
+    {vorn_global, "nvr_owner_name", -6358, 16, "the saves' owner name, digit at 14 (set by the stream)"},
+    {vorn_global, "nvr_file_name", -6342, 16, "the saves' file name, digit at 9 (set by the stream)"},
+    {vorn_global, "nvr_any_name", -66, 4, "nvr_open_checked (set by the stream)"},
+    {vorn_global, "nvr_name_table", -62, 14, "pack_bits, unpack_bits through the file layer (set by the stream)"},
     // Jump-table entries (absolute-jump thunks at A5 + offset).
     {vorn_thunk, "jt_signal_handler", 266, 0x101cd6, "signal_handler"},
     {vorn_thunk, "jt_stream_read_a", 1730, 0x11f2d6, "stream read, RBF files (synthetic: lib_read)"},
@@ -395,6 +401,15 @@ std::vector<uint8_t> vorn_default_initial_data() {
                         names({{vorn_data_file_name, 10}, {vorn_picture_file_name, 10}}));
     literal(offset_of("reopen_name_0"),
                         names({{vorn_reopen_names[0], 10}, {vorn_reopen_names[1], 12}, {vorn_reopen_names[2], 12}}));
+    // The save files' names (the device, the extra, owner and file names)
+    // and the name packing's any-owner name and code table.
+    literal(offset_of("nvr_device_name"), names({{vorn_nvr_device_name, 6},
+                                                 {vorn_nvr_extra_name, 6},
+                                                 {vorn_nvr_owner_name, 16},
+                                                 {vorn_nvr_file_name, 16}}));
+    std::vector<uint8_t> packing = names({{vorn_nvr_any_name, 4}});
+    packing.insert(packing.end(), vorn_nvr_name_table, vorn_nvr_name_table + 14);
+    literal(offset_of("nvr_any_name"), packing);
     // The audio's module data: channel k's mask 1 << k, the music file's
     // name, the effects of the sound numbers, the effects' lengths and the
     // offsets of their blocks.

@@ -101,6 +101,17 @@ inline constexpr const char* vorn_data_file_name = "data.rtr";
 inline constexpr const char* vorn_picture_file_name = "pict.rtr";
 inline constexpr const char* vorn_reopen_names[3] = {"data.rtr", "dat1.rtr", "dat2.rtr"};
 
+// The save files' module data: the NVR device, the extra name, the owner
+// name (slot digit at index 14) and the file name (slot digit at 9), the
+// owner name that opens any file, and the 14 characters of the name
+// packing's code table.
+inline constexpr const char* vorn_nvr_device_name = "/nvr";
+inline constexpr const char* vorn_nvr_extra_name = "vorn";
+inline constexpr const char* vorn_nvr_owner_name = "gloamhold save1";
+inline constexpr const char* vorn_nvr_file_name = "/nvr/vorn1.nvri";
+inline constexpr const char* vorn_nvr_any_name = "any";
+inline constexpr const char vorn_nvr_name_table[15] = "ola sdhgmevrni";
+
 // The audio's module data of the default stream: ac_signal_process's two
 // table words (305, 306), the music file's name "music.rtr", the effect of
 // each sound number (n mod 6 for 0 to 11, then 5, 4, 3, 2), the effects'
