@@ -246,7 +246,10 @@ uint32_t nvr_remove(const char* nvr_name) {
     std::string path = host_path_of(nvr_name);
     std::error_code ignored;
     if (ends_with_nvri(nvr_name) && std::filesystem::is_regular_file(std::filesystem::path(path), ignored)) {
-        if (host_services.replace_file(path.c_str(), backup_path_of(path).c_str()) == 0) return 0;
+        // An older backup gives way: the file being deleted is the newer save.
+        std::string backup = backup_path_of(path);
+        std::remove(backup.c_str());
+        if (std::rename(path.c_str(), backup.c_str()) == 0) return 0;
         log_message(1, "NVR file %s could not be moved to its backup; deleted", path.c_str());
     }
     errno = 0;
@@ -311,7 +314,7 @@ void nvr_restore_backups() {
         std::string path = host_path_of(name.c_str());
         std::error_code missing;
         if (fs::exists(fs::path(path), missing) || missing) continue;
-        if (host_services.replace_file(backup_path_of(path).c_str(), path.c_str()) == 0)
+        if (std::rename(backup_path_of(path).c_str(), path.c_str()) == 0)
             log_message(1, "NVR file %s put back from its backup", path.c_str());
         else
             log_message(1, "NVR file %s could not be put back from its backup", path.c_str());
