@@ -155,6 +155,16 @@ TEST_F(SaveFiles, LongNamesAreCutAndNamesThatDoNotFitAreRefused) {
     EXPECT_FALSE(nvr_path_open());
 }
 
+// A store that cannot take the file: nothing is created and no path stays open.
+TEST_F(SaveFiles, ACreateThePlayerRefusesIs0x3004) {
+    std::snprintf(nvr_folder, sizeof nvr_folder, "%s", (saves / "missing").string().c_str());
+    EXPECT_EQ(create_and_write("none.nvri", "QWXYZK", "QQ", data_of(98)), 0u);
+    EXPECT_EQ(uint32_t(lib_errno), nvr_error_create);
+    EXPECT_FALSE(nvr_path_open());
+    std::snprintf(nvr_folder, sizeof nvr_folder, "%s", saves.string().c_str());
+    EXPECT_EQ(read_host_file("none.nvri"), "<missing>");
+}
+
 TEST_F(SaveFiles, AnEmptyOwnerIsStoredAsAZeroByteAndOpensOnlyWithTheAnyName) {
     uint32_t handle = create_and_write("empty.nvri", "", "QQ", data_of(98));
     ASSERT_NE(handle, 0u);
@@ -217,6 +227,7 @@ TEST_F(SaveFiles, FreeSpaceAnswersForAnOpenPathAndFailsForAnother) {
         lib_errno = 0x55;
         LibCall c = run(nvr_free_space_at, {});
         EXPECT_EQ(D0, p == path ? 8192u - 164u : 0xFFFFFFFFu);
+        EXPECT_EQ(D1 & 0xFFFF, p == path ? 0x43u : 201u);   // the status code, or the player's error
         for (int r = 2; r < 8; r++) EXPECT_EQ(cpu.d[r], c.before.d[r]) << "D" << r;
         for (int r = 0; r < 7; r++) EXPECT_EQ(cpu.a[r], c.before.a[r]) << "A" << r;
         EXPECT_EQ(uint32_t(lib_errno), 0x55u);
