@@ -36,9 +36,10 @@ using namespace host_test;
 namespace hero_e2e {
 
 Observed seen;
-const std::vector<std::vector<uint16_t>> block_macros = {{5}, {0xFFFF, 3}, {1, 2, 0xFFFF}};
 
 namespace {
+
+const std::vector<std::vector<uint16_t>> block_macros = {{5}, {0xFFFF, 3}, {1, 2, 0xFFFF}};
 
 constexpr uint32_t image_sectors = stride * lines / sector_bytes;   // 135
 constexpr uint32_t phase_one_image_sectors = 60;
@@ -644,6 +645,12 @@ void expect_frames_show_the_hero(const HeroRun& run) {
         expect_dump(run.saves_folder, d.dump, expected_frame(d.slot_x, d.slot_y, d.image),
                     "frame " + std::to_string(k));
     }
+}
+
+size_t frames_drawn(const std::vector<Scene>& scenes) {
+    size_t frames = 0;
+    for (const Scene& s : scenes) frames += s.sticks.size() + 1;
+    return frames;
 }
 
 HeroRun run_hero_program(const std::string& tag, const std::string& map, const std::vector<Scene>& scenes) {

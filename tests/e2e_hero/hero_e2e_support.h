@@ -11,8 +11,11 @@
 // tests check the frames with their own run-length decoder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/host/host_test_support.h"
@@ -62,8 +65,7 @@ struct Observed {
 };
 extern Observed seen;
 
-// The macro block's macros and where their words start.
-extern const std::vector<std::vector<uint16_t>> block_macros;
+// Where the words of the resident macro block's three macros start.
 constexpr uint32_t macro_words_at = 32;
 
 struct HeroRun {
@@ -80,5 +82,41 @@ std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image);
 
 // Each drawn frame's dump shows the hero at his drawn place with his image.
 void expect_frames_show_the_hero(const HeroRun& run);
+
+// The frames drawn for `scenes`: each scene's set-up frame and its script's.
+size_t frames_drawn(const std::vector<Scene>& scenes);
+
+// What a suite plays: its disc's map and the scenes.
+struct HeroProgram {
+    std::string tag, map;
+    std::vector<Scene> scenes;
+};
+
+// A suite of tests over one run of the program: Suite::program() gives what
+// it plays; the run is made before the suite's first test and what it saw is
+// kept for the suite.
+template <class Suite>
+class HeroEndToEnd : public ::testing::Test {
+  protected:
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        fs::remove_all(run.dir, ignored);
+    }
+    void SetUp() override {
+        HeroProgram program = Suite::program();
+        if (!ran) {
+            ran = true;
+            run = run_hero_program(program.tag, program.map, program.scenes);
+            suite_seen = seen;
+        }
+        seen = suite_seen;
+        ASSERT_TRUE(run.ok) << run.error;
+        ASSERT_EQ(run.status, 0) << run.log;
+        ASSERT_EQ(seen.drawn.size(), frames_drawn(program.scenes)) << run.log;
+    }
+    static inline HeroRun run;
+    static inline Observed suite_seen;
+    static inline bool ran = false;
+};
 
 }  // namespace hero_e2e

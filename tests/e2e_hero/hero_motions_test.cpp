@@ -255,25 +255,11 @@ class Model {
     int32_t step = 0, latched = 0, up_delay = 10;
 };
 
-class HeroMotionsEndToEnd : public ::testing::Test {
+class HeroMotionsEndToEnd : public HeroEndToEnd<HeroMotionsEndToEnd> {
+  public:
+    static HeroProgram program() { return {"hero_motions", motions_map(), motion_scenes()}; }
+
   protected:
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(run.dir, ignored);
-    }
-    void SetUp() override {
-        if (!ran) {
-            ran = true;
-            run = run_hero_program("hero_motions", motions_map(), motion_scenes());
-            motions_seen = seen;
-        }
-        seen = motions_seen;
-        ASSERT_TRUE(run.ok) << run.error;
-        ASSERT_EQ(run.status, 0) << run.log;
-        size_t frames = 0;
-        for (const Scene& s : motion_scenes()) frames += s.sticks.size() + 1;
-        ASSERT_EQ(seen.drawn.size(), frames) << run.log;
-    }
     // Scene n's frames as the model works them out, and as drawn.
     static std::vector<Pos> expected(size_t n) {
         std::vector<Pos> path;
@@ -281,9 +267,9 @@ class HeroMotionsEndToEnd : public ::testing::Test {
         return path;
     }
     static std::vector<Drawn> drawn(size_t n) {
-        size_t first = 0;
-        for (size_t k = 0; k < n; k++) first += motion_scenes()[k].sticks.size() + 1;
-        return {seen.drawn.begin() + long(first), seen.drawn.begin() + long(first + motion_scenes()[n].sticks.size() + 1)};
+        std::vector<Scene> scenes = motion_scenes();
+        size_t first = frames_drawn({scenes.begin(), scenes.begin() + long(n)});
+        return {seen.drawn.begin() + long(first), seen.drawn.begin() + long(first + scenes[n].sticks.size() + 1)};
     }
     // The scene's frames show the hero at the model's positions, facing
     // right, drawn where his view position puts him.
@@ -299,9 +285,6 @@ class HeroMotionsEndToEnd : public ::testing::Test {
             EXPECT_EQ(d[k].slot_y, path[k].y - hero_height);
         }
     }
-    static inline HeroRun run;
-    static inline Observed motions_seen;
-    static inline bool ran = false;
 };
 
 TEST_F(HeroMotionsEndToEnd, WalkingOffTheLedgeHeDropsIntoThePitAndWalksToItsWall) {

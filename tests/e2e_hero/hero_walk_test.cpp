@@ -72,27 +72,11 @@ std::vector<Step> expected_walk() {
     return walk;
 }
 
-class HeroWalkEndToEnd : public ::testing::Test {
-  protected:
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(run.dir, ignored);
+class HeroWalkEndToEnd : public HeroEndToEnd<HeroWalkEndToEnd> {
+  public:
+    static HeroProgram program() {
+        return {"hero_walk", map_bytes(), {Scene{start_x(), start_y(), std::vector<uint8_t>(steps, 2)}}};
     }
-    void SetUp() override {
-        if (!ran) {
-            ran = true;
-            run = run_hero_program("hero_walk", map_bytes(),
-                                   {Scene{start_x(), start_y(), std::vector<uint8_t>(steps, 2)}});
-            walk_seen = seen;
-        }
-        seen = walk_seen;
-        ASSERT_TRUE(run.ok) << run.error;
-        ASSERT_EQ(run.status, 0) << run.log;
-        ASSERT_EQ(seen.drawn.size(), size_t(steps + 1)) << run.log;
-    }
-    static inline HeroRun run;
-    static inline Observed walk_seen;
-    static inline bool ran = false;
 };
 
 TEST_F(HeroWalkEndToEnd, TheResidentMacroBlockFillsTheMacroTable) {
