@@ -589,17 +589,32 @@ TEST_F(Riding, AMacroNumberOf0Over50OrAnEmptyEntrySwitchesTypes6To8Off) {
 TEST_F(Riding, ARerunOfTheSetUpOverItsOwnCellsSavesThemAndTheEraseKeepsThem) {
     // Types 7 and 8 have no asleep test: a second set-up without an erase
     // between saves the cells the first wrote.
-    const uint32_t s = 8;
-    define_rider(s, 7, 50, 40);
-    write8(info(s) + sprite_info::movement_type, 7);
-    slot_alive[s] = 1;
-    slot_asleep[s] = 1;
-    call(main_init_at, {s, definition(s)});
-    call(main_init_at, {s, definition(s)});
-    EXPECT_EQ(record(riding_paths, s, 14), std::vector<uint8_t>(14, 37));
-    EXPECT_EQ(record(riding_paths_b, s, 14), std::vector<uint8_t>(14, 86));
-    call(erase_riding_paths_at, {});
-    EXPECT_EQ(cell(48, 30), 37) << "the first cells are lost";
+    {
+        const uint32_t s = 8;
+        define_rider(s, 7, 50, 40);
+        write8(info(s) + sprite_info::movement_type, 7);
+        slot_alive[s] = 1;
+        slot_asleep[s] = 1;
+        call(main_init_at, {s, definition(s)});
+        call(main_init_at, {s, definition(s)});
+        EXPECT_EQ(record(riding_paths, s, 14), std::vector<uint8_t>(14, 37));
+        EXPECT_EQ(record(riding_paths_b, s, 14), std::vector<uint8_t>(14, 86));
+        call(erase_riding_paths_at, {});
+        EXPECT_EQ(cell(48, 30), 37) << "the first cells are lost";
+        slot_alive[s] = 0;
+    }
+    {
+        const uint32_t s = 11;
+        set_cell(31, 9, 79);
+        define_rider(s, 8, 40, 10);
+        write8(info(s) + sprite_info::movement_type, 8);
+        slot_alive[s] = 1;
+        call(main_init_at, {s, definition(s)});
+        call(main_init_at, {s, definition(s)});
+        EXPECT_EQ(read8(riding_paths + 18 * s), 0) << "the marker was already cleared";
+        call(erase_riding_paths_at, {});
+        EXPECT_EQ(cell(31, 9), 0) << "the marker stays out of the map";
+    }
 }
 
 TEST_F(Riding, TheEraseSkipsSlotsNotAliveAndOtherTypes) {
