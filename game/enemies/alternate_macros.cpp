@@ -31,6 +31,18 @@ uint32_t move_macro_address(uint32_t number) {
 
 bool alternate_chance_logged = false;
 
+void settle_direction_mode(uint32_t at) {
+    uint8_t mode = read8(at);
+    if (mode == facing_left || mode == direction_mode_own || mode == facing_right) return;
+    write8(at, uint8_t(facing_right));
+}
+
+uint8_t clamped_delay(uint8_t delay) {
+    if (int8_t(delay) < 1) return 1;
+    if (int8_t(delay) > 8) return 8;
+    return delay;
+}
+
 // D7 = the slot, D6 = the direction, A2 = its sprite_info; D1 = q.
 ROUTINE(check_for_alternate_macro)
     COUNT(7);

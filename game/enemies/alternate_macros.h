@@ -24,6 +24,12 @@ inline constexpr uint8_t base_facing_right = 0;
 inline constexpr uint8_t base_facing_left = 3;
 inline constexpr uint32_t chance_always = 10;
 
+// A direction mode byte of a definition other than 2, 6 or 10 is written
+// back into the definition as 2.
+void settle_direction_mode(uint32_t at);
+// A frame delay byte read signed: below 1 is 1, above 8 is 8.
+uint8_t clamped_delay(uint8_t delay);
+
 // Set once a chance byte of 128 to 155 (a signed byte below -100) left the
 // roll nothing to divide by: no alternate macro then, logged once.
 extern bool alternate_chance_logged;

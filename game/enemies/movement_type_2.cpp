@@ -10,30 +10,14 @@
 
 namespace {
 
-constexpr int32_t reference_right = 8;
-constexpr int32_t reference_left = 9;
-constexpr int32_t sprite_height = 14;
-
-void settle_direction_mode(uint32_t at) {
-    uint8_t mode = read8(at);
-    if (mode == facing_left || mode == direction_mode_own || mode == facing_right) return;
-    write8(at, uint8_t(facing_right));
-}
-
-uint8_t clamped_delay(uint8_t delay) {
-    if (int8_t(delay) < 1) return 1;
-    if (int8_t(delay) > 8) return 8;
-    return delay;
-}
-
 void face(uint32_t slot, uint32_t info, uint32_t direction) {
     uint32_t map_x = read32(slot_position[slot] + sprite_position::map_x);
     if (direction == facing_left) {
-        slot_x[slot] = int32_t(map_x) - reference_left;
+        slot_x[slot] = int32_t(map_x) - origin_left;
         write8(info + type_2_info::base, base_facing_left);
         write32(info + sprite_info::direction, facing_left);
     } else {
-        slot_x[slot] = int32_t(map_x) - reference_right;
+        slot_x[slot] = int32_t(map_x) - origin_right;
         write8(info + type_2_info::base, base_facing_right);
         write32(info + sprite_info::direction, facing_right);
     }

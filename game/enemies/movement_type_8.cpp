@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int32_t reference_right = 8;
-constexpr int32_t sprite_height = 14;
-
 bool is_hidden_marker(uint8_t cell) {
     for (uint8_t marker : hidden_markers)
         if (cell == marker) return true;
@@ -59,7 +56,7 @@ ROUTINE(init_type_8)
     COUNT(13);
     slot_macro_index[D7] = 0;
     slot_move_macro[D7] = move_macro_of(read8(A3 + standing_definition::macro));
-    slot_x[D7] = int32_t(read32(A4 + sprite_position::map_x)) - reference_right;
+    slot_x[D7] = int32_t(read32(A4 + sprite_position::map_x)) - origin_right;
     write8(A2 + sprite_info::base_image, base_facing_right);
     write32(A2 + sprite_info::direction, facing_right);
     slot_y[D7] = int32_t(read32(A4 + sprite_position::map_y)) - sprite_height;

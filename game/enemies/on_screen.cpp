@@ -10,7 +10,6 @@ constexpr int32_t window_left = -8;     // cells beside the view a sprite's orig
 constexpr int32_t window_width = 104;   // cells from the view's left edge an image must end before
 constexpr int32_t window_height = 60;
 constexpr int32_t sprite_width = 18;
-constexpr int32_t sprite_height = 14;
 
 }  // namespace
 

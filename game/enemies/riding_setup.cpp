@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr int32_t reference_right = 8;
-constexpr int32_t reference_left = 9;
-constexpr int32_t sprite_height = 14;
-
 int32_t map_x_of(uint32_t slot) { return int32_t(read32(slot_position[slot] + sprite_position::map_x)); }
 int32_t map_y_of(uint32_t slot) { return int32_t(read32(slot_position[slot] + sprite_position::map_y)); }
 uint32_t save_record(uint32_t table, uint32_t slot) { return table + riding_record_size * slot; }
@@ -39,12 +35,12 @@ ROUTINE(init_type_6)
     write8(A2 + type_6_info::moving, 0);
     if (read32(A2 + sprite_info::direction) != facing_right) goto left;
     COUNT(3);
-    slot_x[D7] = map_x_of(D7) - reference_right;
+    slot_x[D7] = map_x_of(D7) - origin_right;
     write8(A2 + sprite_info::base_image, base_facing_right);
     goto placed;
   left:
     COUNT(2);
-    slot_x[D7] = map_x_of(D7) - reference_left;
+    slot_x[D7] = map_x_of(D7) - origin_left;
     write8(A2 + sprite_info::base_image, base_facing_left);
   placed:
     COUNT(2);
@@ -124,7 +120,7 @@ ROUTINE(init_type_7)
     A7 += 20;
     slot_macro_index[D7] = 0;
     slot_move_macro[D7] = move_macro_of(read8(A3 + standing_definition::macro));
-    slot_x[D7] = map_x_of(D7) - reference_right;
+    slot_x[D7] = map_x_of(D7) - origin_right;
     write8(A2 + sprite_info::base_image, base_facing_right);
     write32(A2 + sprite_info::direction, facing_right);
     slot_y[D7] = map_y_of(D7) - sprite_height;

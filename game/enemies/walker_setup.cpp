@@ -7,24 +7,7 @@
 
 namespace {
 
-constexpr int32_t reference_right = 8;   // slot_x = map x - 8 facing right
-constexpr int32_t reference_left = 9;    // and map x - 9 facing left
-constexpr int32_t sprite_height = 14;    // slot_y = map y - 14
 constexpr uint32_t help_walker_playfield = 4;
-
-// A direction mode other than 2, 6 or 10 is written back into the definition as 2.
-void settle_direction_mode(uint32_t at) {
-    uint8_t mode = read8(at);
-    if (mode == facing_left || mode == direction_mode_own || mode == facing_right) return;
-    write8(at, uint8_t(facing_right));
-}
-
-// A delay byte read signed: below 1 is 1, above 8 is 8.
-uint8_t clamped_delay(uint8_t delay) {
-    if (int8_t(delay) < 1) return 1;
-    if (int8_t(delay) > 8) return 8;
-    return delay;
-}
 
 }  // namespace
 
@@ -73,12 +56,12 @@ ROUTINE(init_1_or_4)
     A1 = slot_position[D1];
     if (read32(A0 + sprite_info::direction) != facing_right) goto left;
     COUNT(3);
-    slot_x[D1] = int32_t(read32(A1 + sprite_position::map_x)) - reference_right;
+    slot_x[D1] = int32_t(read32(A1 + sprite_position::map_x)) - origin_right;
     slot_action[D1] = 1;
     goto placed;
   left:
     COUNT(2);
-    slot_x[D1] = int32_t(read32(A1 + sprite_position::map_x)) - reference_left;
+    slot_x[D1] = int32_t(read32(A1 + sprite_position::map_x)) - origin_left;
     slot_action[D1] = 0;
   placed:
     COUNT(8);
