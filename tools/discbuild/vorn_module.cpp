@@ -123,6 +123,11 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "hero_macro_0", -6468, 4, "init_vorn (set by the stream)"},
     {vorn_global, "walk_step_parity", -6590, 4, "check_map_while_walking (set by the stream)"},
     {vorn_global, "jump_rise_steps", -6570, 16, "check_map_while_jump_descent and the jumps (set by the stream)"},
+    {vorn_global, "walker_left_macro", -6684, 10, "init_1_or_4: the walkers' walk facing left (set by the stream)"},
+    {vorn_global, "walker_right_macro", -6674, 10, "init_1_or_4: the walk facing right (set by the stream)"},
+    {vorn_global, "sprite_defs", -8810, 4, "init_enemies, reinit_sprite, check_if_on_screen (align_buffers_and_tables)"},
+    {vorn_global, "riding_paths", -8866, 4, "init_5_or_6, init_type_7, init_type_8, erase_riding_paths (align_buffers_and_tables)"},
+    {vorn_global, "riding_paths_b", -8870, 4, "init_type_7, erase_riding_paths (align_buffers_and_tables)"},
     {vorn_global, "macro_block_buf", -8802, 4, "init_sprite_macros (align_buffers_and_tables)"},
     {vorn_global, "hero_graphics", -8850, 4, "init_vorn (align_buffers_and_tables)"},
     {vorn_global, "pf_map", -8794, 4, "the map cell readers and writers (align_buffers_and_tables)"},
@@ -287,6 +292,10 @@ std::vector<std::vector<uint16_t>> vorn_default_hero_macros() {
             {8, 9, 10, 999},  {6, 7, 999},       {2, 3, 4, 5, 999},  {0, 999}};
 }
 
+std::vector<std::vector<uint16_t>> vorn_default_walker_macros() {
+    return {{9, 10, 11, 12, 999}, {13, 14, 15, 16, 999}};
+}
+
 std::vector<uint8_t> vorn_default_initial_data() {
     const uint32_t below = 14208;
     auto offset_of = [&](const char* name) { return uint32_t(int64_t(below) + vorn_manifest_row(name)->where); };
@@ -442,6 +451,14 @@ std::vector<uint8_t> vorn_default_initial_data() {
     for (int32_t units : vorn_default_jump_rise_steps)
         for (uint8_t b : be32(uint32_t(units))) rise.push_back(b);
     literal(offset_of("jump_rise_steps"), rise);
+    // The walkers' two action macros, each in its room.
+    std::vector<uint8_t> walks;
+    for (const std::vector<uint16_t>& macro : vorn_default_walker_macros())
+        for (uint16_t w : macro) {
+            walks.push_back(uint8_t(w >> 8));
+            walks.push_back(uint8_t(w));
+        }
+    literal(offset_of("walker_left_macro"), walks);
 
     std::vector<uint8_t> header;
     vorn_stream_header(header, below, 0, records);

@@ -74,6 +74,9 @@ std::string vorn_default_death_text();
 // filling its room, and walk_step_parity's value at start.
 std::vector<std::vector<uint16_t>> vorn_default_hero_macros();
 inline constexpr uint32_t vorn_default_walk_step_parity = 0;
+// The walkers' action macros: walker_left_macro (action id 2) and, right
+// behind it, walker_right_macro (id 3), five words each, ended by 999.
+std::vector<std::vector<uint16_t>> vorn_default_walker_macros();
 // The units the hero rises in jump steps 0 to 3 (and falls, read backwards).
 inline constexpr std::array<int32_t, 4> vorn_default_jump_rise_steps = {3, 2, 1, 1};
 
