@@ -27,6 +27,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "csd_path_text", 0x11FF00, 0, "csd_devname, csd_devparam (through csd_path_name)"},
     {vorn_image_address, "signal_dispatch_table", 0x101D00, 12, "signal_handler: six offsets from 0x101cfe"},
     {vorn_image_address, "help_command_table", 0x10BA12, 12, "retrieve_help_state: six offsets from 0x10ba10"},
+    {vorn_image_address, "item_use_table", 0x10A904, 24, "init_weapon: twelve offsets from 0x10a902"},
     {vorn_image_address, "music_signal_table", 0x103FC8, 4, "ac_signal_process: the 305 and 306 offsets from 0x103fc6"},
     // The data area's initialised start.
     {vorn_data_field, "above", 0, 4, "lib_setup_a5: reserved bytes plus the jump table"},
@@ -208,6 +209,10 @@ std::array<int16_t, 6> vorn_default_signal_table() {
 std::array<int16_t, 6> vorn_default_help_command_table() {
     // Next voice, last voice, resume voices, sword, turn the hero, rubies sign.
     return {14, 50, 84, 98, 112, 144};
+}
+
+std::array<int16_t, 12> vorn_default_item_use_table() {
+    return {244, 244, 290, 160, 408, 488, 568, 92, 26, 694, 774, 360};
 }
 
 std::vector<uint8_t> vorn_default_help_script() {
@@ -499,6 +504,9 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     uint32_t help_at = vorn_help_command_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.help_command_table.size(); i++)
         put16(m, help_at + 2 * i, uint16_t(plan.help_command_table[i]));
+    uint32_t item_table_at = vorn_item_use_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.item_use_table.size(); i++)
+        put16(m, item_table_at + 2 * i, uint16_t(plan.item_use_table[i]));
     uint32_t music_table_at = vorn_music_signal_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.music_signal_table.size(); i++)
         put16(m, music_table_at + 2 * i, uint16_t(plan.music_signal_table[i]));
