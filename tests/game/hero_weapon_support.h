@@ -21,15 +21,14 @@ inline constexpr uint32_t shot_log_record = 4 + 4 * shot_log_args;
 inline constexpr uint32_t shot_log_capacity = 64;
 inline constexpr uint32_t shot_log_end = shot_log_at + 4 + shot_log_capacity * shot_log_record;
 // The doubles' answers: init_sword_thrust's D0, hero_on_rope after
-// init_rope, selected_tool after get_first_item, projectile_on_field's D0,
-// check_vulnerablility's D0 per slot (a byte each).
+// init_rope, selected_tool after get_first_item, projectile_on_field's D0.
+
 inline constexpr uint32_t answers_at = 0x0D2000;
 inline constexpr uint32_t thrust_answer = answers_at;
 inline constexpr uint32_t rope_answer = answers_at + 4;
 inline constexpr uint32_t first_item_answer = answers_at + 8;
 inline constexpr uint32_t on_field_answer = answers_at + 12;
-inline constexpr uint32_t vulnerable_answers = answers_at + 16;
-inline constexpr uint32_t answers_end = answers_at + 16 + 21;
+inline constexpr uint32_t answers_end = answers_at + 16;
 
 struct WeaponCall {
     uint32_t entry;
@@ -102,9 +101,14 @@ inline uint32_t on_field_double(uint32_t entry) {
     cpu.d[0] = guest_read32(on_field_answer);
     return pop32();
 }
+// check_vulnerablility(slot, code) for the glove's code 104 as projectiles
+// rule it: combat kind 7 always, others by bit 2 of their vulnerability byte.
 inline uint32_t vulnerable_double(uint32_t entry) {
     log_weapon_call(entry, 2);
-    cpu.d[0] = guest_read8(vulnerable_answers + (guest_read32(cpu.a[7] + 4) & 31));
+    const uint32_t slot = guest_read32(cpu.a[7] + 4);
+    const uint32_t definition = sprite_defs + (slot - 1) * 176;
+    const uint32_t key = guest_read16(slot_info[slot] + 4);
+    cpu.d[0] = guest_read8(definition + 80) == 7 ? 1 : (vulnerability_bits[key - 1] & 4) != 0;
     return pop32();
 }
 // use_item(item) and use_rubies(n) as the inventory has them.
