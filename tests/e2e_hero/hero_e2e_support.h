@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/buffer_layout.h"
 #include "game/core/rle_sprites.h"
 #include "game/enemies/macros.h"
 #include "game/enemies/sprite_records.h"
@@ -19,6 +20,7 @@
 #include "game/lib/globals.h"
 #include "game/playfield/playfield_entry.h"
 #include "host/present.h"
+#include "runtime/cdi/video.h"
 #include "runtime/machine/dispatch.h"
 #include "runtime/machine/translated.h"
 #include "tools/discbuild/vorn_module.h"
@@ -224,31 +226,35 @@ std::vector<uint32_t> expected_frame_with(int32_t sx, int32_t sy, uint32_t image
     return frame;
 }
 
+// The overworld entries the main menu's doubles answer in turn; defined by
+// the test file that includes tests/support/overworld_doubles.h.
+void choose_overworld_entries(const std::vector<uint32_t>& entries);
+
 // ---- serving an entry --------------------------------------------------------------
 
-// Leaves `mine` the only routine registered at `address`: every other one is
-// set aside (and put back by the next call), so that the tests of one
-// program can each serve drop_sprite or a routine of a later issue with a
-// double of their own.
-inline void serve_only(uint32_t address, NativeFunction mine) {
-    static std::vector<std::pair<uint32_t, const RoutineInfo*>> set_aside;
-    for (auto it = set_aside.begin(); it != set_aside.end();) {
-        if (it->first == address) {
-            register_routine(it->second);
-            it = set_aside.erase(it);
-        } else {
-            ++it;
-        }
+// Serves each entry that more than one registered routine claims with one
+// of them: the test's own double from `mine` where it names one, else a
+// double (a name starting with "test_": those shared by this program's
+// tests, or another test's at an entry this test does not reach), else the
+// first. The others are set aside until the next call, so that each test
+// of the program serves its own doubles.
+inline void serve_doubles(const std::vector<NativeFunction>& mine) {
+    static std::vector<const RoutineInfo*> set_aside;
+    for (const RoutineInfo* r : set_aside) register_routine(r);
+    set_aside.clear();
+    auto is_mine = [&](const RoutineInfo* r) { return std::find(mine.begin(), mine.end(), r->function) != mine.end(); };
+    auto is_double = [](const RoutineInfo* r) { return std::string(r->name).rfind("test_", 0) == 0; };
+    std::vector<const RoutineInfo*> all;
+    for (size_t i = 0; i < registered_routine_count(); i++) all.push_back(registered_routine(i));
+    for (const RoutineInfo* r : all) {
+        const RoutineInfo* kept = nullptr;
+        for (const RoutineInfo* o : all)
+            if (o->start == r->start && (kept == nullptr || (is_mine(o) && !is_mine(kept)) ||
+                                         (!is_mine(kept) && !is_double(kept) && is_double(o))))
+                kept = o;
+        if (kept != r && std::find(set_aside.begin(), set_aside.end(), r) == set_aside.end()) set_aside.push_back(r);
     }
-    for (size_t i = 0; i < registered_routine_count();) {
-        const RoutineInfo* r = registered_routine(i);
-        if (r->start == address && r->function != mine) {
-            set_aside.push_back({address, r});
-            withdraw_routine(r->function);
-            continue;
-        }
-        i++;
-    }
+    for (const RoutineInfo* r : set_aside) withdraw_routine(r->function);
 }
 
 }  // namespace hero_e2e

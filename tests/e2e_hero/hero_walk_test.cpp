@@ -98,6 +98,7 @@ void note_drawn() {
 // ---- the routines of later subsystems -------------------------------------------
 
 std::vector<std::string>& noted_calls() { return seen.calls; }
+void hero_e2e::choose_overworld_entries(const std::vector<uint32_t>& entries) { entries_chosen = entries; }
 
 // drop_sprite(music, with_enemies, x, y, restarted, raft_arg): the hero set
 // up at the entry cell and shown, then `steps` frames of walking right, one
@@ -237,7 +238,7 @@ class HeroWalkEndToEnd : public ::testing::Test {
         ok = discbuild_write(disc_description(), native(dir), bin, native(dir / "walk.cue"), &error);
         ASSERT_TRUE(ok) << error;
         seen = Observed{};
-        serve_only(drop_sprite_at, test_drop_sprite);
+        serve_doubles({test_drop_sprite});
         entries_chosen = {walk_entry};
         presented_count = 0;
         tall_level_logged = false;

@@ -122,6 +122,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "hero_macro_4", -6484, 6, "init_vorn (set by the stream)"},
     {vorn_global, "hero_macro_2", -6478, 10, "init_vorn: the walking macro (set by the stream)"},
     {vorn_global, "hero_macro_0", -6468, 4, "init_vorn (set by the stream)"},
+    {vorn_global, "item_quantity", -11162, 52, "init_weapon: the items held (set by the stream)"},
     {vorn_global, "walk_step_parity", -6590, 4, "check_map_while_walking (set by the stream)"},
     {vorn_global, "jump_rise_steps", -6570, 16, "check_map_while_jump_descent and the jumps (set by the stream)"},
     {vorn_global, "macro_block_buf", -8802, 4, "init_sprite_macros (align_buffers_and_tables)"},
@@ -213,6 +214,17 @@ std::array<int16_t, 6> vorn_default_help_command_table() {
 
 std::array<int16_t, 12> vorn_default_item_use_table() {
     return {244, 244, 290, 160, 408, 488, 568, 92, 26, 694, 774, 360};
+}
+
+std::array<uint16_t, 26> vorn_default_item_quantities() {
+    std::array<uint16_t, 26> q{};
+    q[4] = 1;    // the lobbed shot
+    q[5] = 2;    // the triple shot
+    q[7] = 2;    // bombs
+    q[8] = 2;    // ropes
+    q[21] = 10;  // rubies
+    q[23] = 1;   // the first sword upgrade
+    return q;
 }
 
 std::vector<uint8_t> vorn_default_help_script() {
@@ -432,6 +444,12 @@ std::vector<uint8_t> vorn_default_initial_data() {
     for (int32_t units : vorn_default_jump_rise_steps)
         for (uint8_t b : be32(uint32_t(units))) rise.push_back(b);
     literal(offset_of("jump_rise_steps"), rise);
+    std::vector<uint8_t> quantities;
+    for (uint16_t q : vorn_default_item_quantities()) {
+        quantities.push_back(uint8_t(q >> 8));
+        quantities.push_back(uint8_t(q));
+    }
+    literal(offset_of("item_quantity"), quantities);
 
     std::vector<uint8_t> header;
     vorn_stream_header(header, below, 0, records);

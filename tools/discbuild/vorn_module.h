@@ -72,6 +72,10 @@ std::vector<uint8_t> vorn_default_help_script();
 // lobbed shot, 5 the triple shot, 6 the big jump, 7 the bombs, 8 the rope,
 // 9 the enemy freeze, 10 the thrown tool, 11 the water of life.
 std::array<int16_t, 12> vorn_default_item_use_table();
+// The items held at start (item_quantity, by item number): one lobbed shot
+// (item 4), two triple shots (5), two bombs (7), two ropes (8), 10 rubies
+// (21) and the first sword upgrade (23).
+std::array<uint16_t, 26> vorn_default_item_quantities();
 std::array<uint8_t, 2> vorn_default_help_script_idle();
 std::vector<uint8_t> vorn_default_demo_record();
 std::string vorn_default_death_text();
