@@ -27,6 +27,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "csd_path_text", 0x11FF00, 0, "csd_devname, csd_devparam (through csd_path_name)"},
     {vorn_image_address, "signal_dispatch_table", 0x101D00, 12, "signal_handler: six offsets from 0x101cfe"},
     {vorn_image_address, "help_command_table", 0x10BA12, 12, "retrieve_help_state: six offsets from 0x10ba10"},
+    {vorn_image_address, "item_use_table", 0x10A904, 24, "init_weapon: twelve offsets from 0x10a902"},
     {vorn_image_address, "music_signal_table", 0x103FC8, 4, "ac_signal_process: the 305 and 306 offsets from 0x103fc6"},
     // The data area's initialised start.
     {vorn_data_field, "above", 0, 4, "lib_setup_a5: reserved bytes plus the jump table"},
@@ -121,6 +122,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "hero_macro_4", -6484, 6, "init_vorn (set by the stream)"},
     {vorn_global, "hero_macro_2", -6478, 10, "init_vorn: the walking macro (set by the stream)"},
     {vorn_global, "hero_macro_0", -6468, 4, "init_vorn (set by the stream)"},
+    {vorn_global, "item_quantity", -11162, 52, "init_weapon: the items held (set by the stream)"},
     {vorn_global, "walk_step_parity", -6590, 4, "check_map_while_walking (set by the stream)"},
     {vorn_global, "jump_rise_steps", -6570, 16, "check_map_while_jump_descent and the jumps (set by the stream)"},
     {vorn_global, "walker_left_macro", -6684, 10, "init_1_or_4: the walkers' walk facing left (set by the stream)"},
@@ -219,6 +221,21 @@ std::array<int16_t, 6> vorn_default_signal_table() {
 std::array<int16_t, 6> vorn_default_help_command_table() {
     // Next voice, last voice, resume voices, sword, turn the hero, rubies sign.
     return {14, 50, 84, 98, 112, 144};
+}
+
+std::array<int16_t, 12> vorn_default_item_use_table() {
+    return {244, 244, 290, 160, 408, 488, 568, 92, 26, 694, 774, 360};
+}
+
+std::array<uint16_t, 26> vorn_default_item_quantities() {
+    std::array<uint16_t, 26> q{};
+    q[4] = 1;    // the lobbed shot
+    q[5] = 2;    // the triple shot
+    q[7] = 2;    // bombs
+    q[8] = 2;    // ropes
+    q[21] = 10;  // rubies
+    q[23] = 1;   // the first sword upgrade
+    return q;
 }
 
 std::vector<uint8_t> vorn_default_help_script() {
@@ -459,6 +476,12 @@ std::vector<uint8_t> vorn_default_initial_data() {
             walks.push_back(uint8_t(w));
         }
     literal(offset_of("walker_left_macro"), walks);
+    std::vector<uint8_t> quantities;
+    for (uint16_t q : vorn_default_item_quantities()) {
+        quantities.push_back(uint8_t(q >> 8));
+        quantities.push_back(uint8_t(q));
+    }
+    literal(offset_of("item_quantity"), quantities);
 
     std::vector<uint8_t> header;
     vorn_stream_header(header, below, 0, records);
@@ -531,6 +554,9 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     uint32_t help_at = vorn_help_command_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.help_command_table.size(); i++)
         put16(m, help_at + 2 * i, uint16_t(plan.help_command_table[i]));
+    uint32_t item_table_at = vorn_item_use_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.item_use_table.size(); i++)
+        put16(m, item_table_at + 2 * i, uint16_t(plan.item_use_table[i]));
     uint32_t music_table_at = vorn_music_signal_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.music_signal_table.size(); i++)
         put16(m, music_table_at + 2 * i, uint16_t(plan.music_signal_table[i]));
