@@ -97,9 +97,9 @@ ROUTINE(get_help_instruction)
     if ((D0 & 0x80) == 0) goto count;
     COUNT(3);
     D0 &= 0x7F;
-    if (D0 >= help_commands) RTS();
+    if (D0 >= overworld_commands) RTS();
     COUNT(3);
-    JUMP(help_command_base + sign_extend16(read16(help_command_table + 2 * D0)));
+    JUMP(overworld_command_base + sign_extend16(read16(overworld_command_table + 2 * D0)));
   count:
     COUNT(5);
     help_step_count = D0;
@@ -110,7 +110,7 @@ ROUTINE(get_help_instruction)
     COUNT(1);
     RTS();
 
-  LABEL(next_voice, help_next_voice_at);
+  LABEL(next_voice, overworld_next_voice_at);
     COUNT(2);
     if (play_done != 0) goto next_voice_ended;
     COUNT(2);
@@ -130,7 +130,7 @@ ROUTINE(get_help_instruction)
     pointer_buttons = 0;
     RTS();
 
-  LABEL(last_voice, help_last_voice_at);
+  LABEL(last_voice, overworld_last_voice_at);
     COUNT(2);
     if (play_done != 0) goto last_voice_ended;
     COUNT(2);
@@ -147,7 +147,7 @@ ROUTINE(get_help_instruction)
     help_script_flag = 1;
     RTS();
 
-  LABEL(resume_voices, help_resume_voices_at);
+  LABEL(resume_voices, overworld_resume_voices_at);
     COUNT(3);
     help_script_flag = 0;
     voice_queue_active = 1;

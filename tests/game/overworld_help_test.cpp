@@ -27,9 +27,9 @@ class OverworldHelp : public OverworldTest {
         install({{get_input_at, input_double}});
         // The command table as the module lays it out: 0 next voice, 1 last
         // voice, 2 resume voices.
-        write16(help_command_table, uint16_t(help_next_voice_at - help_command_base));
-        write16(help_command_table + 2, uint16_t(help_last_voice_at - help_command_base));
-        write16(help_command_table + 4, uint16_t(help_resume_voices_at - help_command_base));
+        write16(overworld_command_table, uint16_t(overworld_next_voice_at - overworld_command_base));
+        write16(overworld_command_table + 2, uint16_t(overworld_last_voice_at - overworld_command_base));
+        write16(overworld_command_table + 4, uint16_t(overworld_resume_voices_at - overworld_command_base));
         help_mode = 1;
         pointer_x = 100;
         pointer_y = 80;
@@ -193,7 +193,7 @@ TEST_F(OverworldHelp, ASpokenStepWaitsForTheEndOfThePlay) {
 
 TEST_F(OverworldHelp, CommandsDispatchThroughTheTableInTheModule) {
     // The table read at dispatch: command 0 leads to resume voices here.
-    write16(help_command_table, uint16_t(help_resume_voices_at - help_command_base));
+    write16(overworld_command_table, uint16_t(overworld_resume_voices_at - overworld_command_base));
     script({0x80});
     help_script_flag = 1;
     step();
@@ -213,7 +213,7 @@ TEST_F(OverworldHelp, CommandsDispatchThroughTheTableInTheModule) {
         EXPECT_EQ(calls_to(attenuation_at).size(), done ? 1u : 0u);
     }
     // Command 2, here next voice.
-    write16(help_command_table + 4, uint16_t(help_next_voice_at - help_command_base));
+    write16(overworld_command_table + 4, uint16_t(overworld_next_voice_at - overworld_command_base));
     for (uint32_t done : {0u, 1u}) {
         SCOPED_TRACE(done);
         script({0x82});
