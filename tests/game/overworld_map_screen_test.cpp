@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/overworld/map_screen.h"
+#include "game/overworld/overworld_help.h"
 #include "game/playfield/colour_cycling.h"
 #include "tests/game/overworld_support.h"
 
@@ -231,6 +232,49 @@ TEST_F(MapScreen, HelpModeSkipsTheFirstTestOnTheIdleScriptAndSpeaksOnEndedPlays)
     EXPECT_EQ(voice_queue_ptr, uint32_t(help_voice_list.address()) + 1);
     // The music was ended: restarted in the pass after the help.
     EXPECT_FALSE(calls_to(play_overworld_music_at).empty());
+}
+
+TEST_F(MapScreen, TheHelpScriptDrivesTheCursorSpeaksAndEndsInTheMenu) {
+    saved_cursor_x = 170;
+    saved_cursor_y = 64;
+    put_hotspot(8, {180, 20, 16, 8, 180, 64, 10, 10, 6}, 5);
+    area_flags[8] = 1;
+    write16(overworld_command_table, uint16_t(overworld_next_voice_at - overworld_command_base));
+    help_mode = 1;
+    const uint8_t script[] = {0x00, 2, 0x01, 0x80, 1, 0x00, 255};
+    for (uint32_t i = 0; i < sizeof script; i++) write8(uint32_t(help_script.address()) + i, script[i]);
+    help_script_ptr = uint32_t(help_script.address());
+    help_step_count = 0;
+    write8(uint32_t(help_voice_list.address()), 41);
+    write8(uint32_t(help_voice_list.address()) + 1, 42);
+    voice_queue_ptr = uint32_t(help_voice_list.address());
+    voice_queue_active = 1;
+    play_done = 1;
+    install({{do_mmenu_code_at, menu_double}, {get_input_at, quiet_double}});
+    pointer_script({{0, 0, 1}});
+    run(1);
+    EXPECT_EQ(D0, 6u);
+    EXPECT_EQ(help_mode, 0);
+    EXPECT_EQ(help_done, 0);
+    // The approach to (176, 60), the step "2 x right" (down, then right), the
+    // voice command, an empty step, the end; the steps run on 5 fields.
+    const std::pair<int32_t, int32_t> path[] = {{170, 64}, {172, 62}, {174, 60}, {176, 60}, {176, 60},
+                                                {176, 62}, {178, 64}, {180, 66}, {182, 68}, {184, 70}};
+    std::vector<std::pair<int32_t, int32_t>> cursor = cursor_positions();
+    ASSERT_EQ(cursor.size(), std::size(path));
+    for (size_t k = 0; k < cursor.size(); k++) {
+        EXPECT_EQ(cursor[k].first, 2 * path[k].first) << "pass " << k;
+        EXPECT_EQ(cursor[k].second, 2 * path[k].second) << "pass " << k;
+    }
+    // One voice-over per ended play, from the list in order.
+    std::vector<uint32_t> voices = calls_to(start_voice_over_at);
+    ASSERT_EQ(voices.size(), 2u);
+    EXPECT_EQ(logged_calls()[voices[0]].args[0], 41u);
+    EXPECT_EQ(logged_calls()[voices[1]].args[0], 42u);
+    // The end opened the menu with hotspot 8's label taken off.
+    ASSERT_EQ(calls_to(do_mmenu_code_at).size(), 1u);
+    EXPECT_EQ(read32(menu_seen_at), 8u);
+    EXPECT_TRUE(voices[1] < calls_to(do_mmenu_code_at)[0]);
 }
 
 }  // namespace
