@@ -123,6 +123,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "hero_macro_0", -6468, 4, "init_vorn (set by the stream)"},
     {vorn_global, "walk_step_parity", -6590, 4, "check_map_while_walking (set by the stream)"},
     {vorn_global, "jump_rise_steps", -6570, 16, "check_map_while_jump_descent and the jumps (set by the stream)"},
+    {vorn_global, "rope_draw_routine", -3556, 4, "draw_rope: the rope's segment routine (set by the stream when a disc gives one)"},
     {vorn_global, "macro_block_buf", -8802, 4, "init_sprite_macros (align_buffers_and_tables)"},
     {vorn_global, "hero_graphics", -8850, 4, "init_vorn (align_buffers_and_tables)"},
     {vorn_global, "pf_map", -8794, 4, "the map cell readers and writers (align_buffers_and_tables)"},
@@ -281,7 +282,7 @@ std::vector<std::vector<uint16_t>> vorn_default_hero_macros() {
             {8, 9, 10, 999},  {6, 7, 999},       {2, 3, 4, 5, 999},  {0, 999}};
 }
 
-std::vector<uint8_t> vorn_default_initial_data() {
+std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_segment) {
     const uint32_t below = 14208;
     auto offset_of = [&](const char* name) { return uint32_t(int64_t(below) + vorn_manifest_row(name)->where); };
     auto a5_offset_of = [&](const char* name) { return int32_t(vorn_manifest_row(name)->where); };
@@ -427,6 +428,11 @@ std::vector<uint8_t> vorn_default_initial_data() {
     for (int32_t units : vorn_default_jump_rise_steps)
         for (uint8_t b : be32(uint32_t(units))) rise.push_back(b);
     literal(offset_of("jump_rise_steps"), rise);
+    // The rope's segment code in the global area, and its address.
+    if (!rope_segment.empty() && rope_segment.size() <= vorn_rope_segment_room) {
+        literal(uint32_t(int64_t(below) + vorn_rope_segment_offset), rope_segment);
+        relocated(offset_of("rope_draw_routine"), vorn_rope_segment_offset);
+    }
 
     std::vector<uint8_t> header;
     vorn_stream_header(header, below, 0, records);
