@@ -122,21 +122,22 @@ std::string macro_block_bytes() {
     return b;
 }
 
-// Hero image n: rows 0 to 47 empty, rows 48 to 55 a bar of 8 + n pixels of
-// colour n + 1 from column 20 + n.
+// Hero image n: rows 0 to 51 empty, rows 52 to 55 a bar of 8 + n pixels of
+// colour n + 1 from column 20 + n, cut at the row's end. All 24 images fit
+// the two sectors of the graphics block.
 uint8_t hero_colour(uint32_t n) { return uint8_t(n + 1); }
 std::string hero_image(uint32_t n) {
     std::string b;
     for (uint32_t row = 0; row < rle_height; row++) {
-        if (row < 48) {
+        if (row < 52) {
             b += char(0x80 | rle_width);
             continue;
         }
-        uint32_t left = 20 + n, width = 8 + n;
+        uint32_t left = 20 + n, width = std::min(8 + n, rle_width - left);
         b += char(0x80 | left);
         b += char(width - 1);
         b += std::string(width, char(hero_colour(n)));
-        b += char(0x80 | (rle_width - left - width));
+        if (left + width < rle_width) b += char(0x80 | (rle_width - left - width));
     }
     return b;
 }
@@ -148,6 +149,7 @@ std::string hero_graphics_bytes() {
         images += hero_image(n);
     }
     b += images;
+    EXPECT_LE(b.size(), 2 * sector_bytes) << "the hero's images fit the graphics block";
     b.resize(2 * sector_bytes, '\0');
     return b;
 }
@@ -262,6 +264,7 @@ ROUTINE(test_drop_sprite)
     push_args({uint32_t(played[D5].x), uint32_t(played[D5].y)});
     CALL(init_vorn);
     A7 += 8;
+    slot_action[0] = uint8_t(D0);
     slot_macro_index[0] = 0;
     hero_idle_frames = 0;
     hero_off_ground_frames = 0;

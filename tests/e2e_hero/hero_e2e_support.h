@@ -5,10 +5,11 @@
 // gives. This program's drop_sprite plays a list of scenes: each sets the
 // hero up at its start cell with the real init_sprites and init_vorn, then
 // runs one frame per frame tick of a cyclic alarm: the stick from the
-// scene's script, the hero's frame (the state routine his flags select, in
-// the frame's order of priority, and his animation step), his image drawn
-// with the real draw_sprite_rle into plane A's hidden page, the flip. The
-// tests check the frames with their own run-length decoder.
+// scene's script, a scripted thrust, the real move_vorn, a scripted hit or
+// rope throw, the rope drawn with the real draw_rope (the module's segment
+// code, interpreted) and his image with the real draw_sprite_rle into plane
+// A's hidden page, the flip and the rope's erase. The tests check the frames
+// with their own run-length decoder.
 #pragma once
 
 #include <gtest/gtest.h>
