@@ -7,7 +7,6 @@
 // model of the motions and checks it against the frames drawn.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
