@@ -125,6 +125,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "item_quantity", -11162, 52, "init_weapon: the items held (set by the stream)"},
     {vorn_global, "walk_step_parity", -6590, 4, "check_map_while_walking (set by the stream)"},
     {vorn_global, "jump_rise_steps", -6570, 16, "check_map_while_jump_descent and the jumps (set by the stream)"},
+    {vorn_global, "rope_draw_routine", -3556, 4, "draw_rope: the rope's segment routine (set by the stream when a disc gives one)"},
     {vorn_global, "walker_left_macro", -6684, 10, "init_1_or_4: the walkers' walk facing left (set by the stream)"},
     {vorn_global, "walker_right_macro", -6674, 10, "init_1_or_4: the walk facing right (set by the stream)"},
     {vorn_global, "sprite_defs", -8810, 4, "init_enemies, reinit_sprite, check_if_on_screen (align_buffers_and_tables)"},
@@ -313,7 +314,7 @@ std::vector<std::vector<uint16_t>> vorn_default_walker_macros() {
     return {{9, 10, 11, 12, 999}, {13, 14, 15, 16, 999}};
 }
 
-std::vector<uint8_t> vorn_default_initial_data() {
+std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_segment) {
     const uint32_t below = 14208;
     auto offset_of = [&](const char* name) { return uint32_t(int64_t(below) + vorn_manifest_row(name)->where); };
     auto a5_offset_of = [&](const char* name) { return int32_t(vorn_manifest_row(name)->where); };
@@ -482,6 +483,11 @@ std::vector<uint8_t> vorn_default_initial_data() {
         quantities.push_back(uint8_t(q));
     }
     literal(offset_of("item_quantity"), quantities);
+    // The rope's segment code in the global area, and its address.
+    if (!rope_segment.empty() && rope_segment.size() <= vorn_rope_segment_room) {
+        literal(uint32_t(int64_t(below) + vorn_rope_segment_offset), rope_segment);
+        relocated(offset_of("rope_draw_routine"), vorn_rope_segment_offset);
+    }
 
     std::vector<uint8_t> header;
     vorn_stream_header(header, below, 0, records);

@@ -49,7 +49,12 @@ struct VornThunk {
 // path name, the display's module data, the playfield tables and the
 // real-time files' names.
 std::vector<VornThunk> vorn_default_thunks();
-std::vector<uint8_t> vorn_default_initial_data();
+// With `rope_segment` the stream also puts that code (the rope's segment
+// routine, 68000 code) at A5 + vorn_rope_segment_offset and points
+// rope_draw_routine at it; without, rope_draw_routine stays 0.
+std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_segment = {});
+inline constexpr int32_t vorn_rope_segment_offset = -3964;   // in a part of the global area no global uses
+inline constexpr uint32_t vorn_rope_segment_room = 256;
 
 // The display's module data of the default stream: the signal handler's
 // table words, the twelve FCT words of plane 0 (A) or 1 (B), used before and
