@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -208,8 +209,9 @@ class MenuTest : public InputTest {
         guest_write32(double_results_at + 8, 0);
     }
 
-    // Every double the menu's tests use; `also` adds or replaces some.
-    void install_menu_doubles(const std::vector<TestDouble>& also = {}) {
+    // Every double the menu's tests use; `also` adds or replaces some, and
+    // the routines at the entries of `real` run as they are.
+    void install_menu_doubles(const std::vector<TestDouble>& also = {}, const std::vector<uint32_t>& real = {}) {
         std::vector<TestDouble> d = {
             {wait_for_line_event_at, menu_double},  {dc_write_lct_at, menu_double},
             {dc_llnk_at, menu_double},              {flip_A_at, flip_A_double},
@@ -233,7 +235,10 @@ class MenuTest : public InputTest {
                 }
             if (!replaced) d.push_back(a);
         }
-        install_doubles(d);
+        std::vector<TestDouble> kept;
+        for (const TestDouble& x : d)
+            if (std::find(real.begin(), real.end(), x.address) == real.end()) kept.push_back(x);
+        install_doubles(kept);
     }
 
     LibCall run(uint32_t entry, std::vector<uint32_t> args = {}) {
