@@ -69,7 +69,7 @@ inline uint32_t calls_counted(uint32_t entry) {
 
 // A double that logs and counts its call; D0 from the results slot 0 of
 // double_results_at (0 unless the test sets it).
-inline uint32_t menu_double(uint32_t entry) {
+inline uint32_t menu_call_double(uint32_t entry) {
     log_call(entry);
     count_call(entry);
     cpu.d[0] = 0;
@@ -213,18 +213,18 @@ class MenuTest : public InputTest {
     // the routines at the entries of `real` run as they are.
     void install_menu_doubles(const std::vector<TestDouble>& also = {}, const std::vector<uint32_t>& real = {}) {
         std::vector<TestDouble> d = {
-            {wait_for_line_event_at, menu_double},  {dc_write_lct_at, menu_double},
-            {dc_llnk_at, menu_double},              {flip_A_at, flip_A_double},
-            {sattenuation_at, menu_double},         {set_icf_at, menu_double},
-            {plane_A_over_B_at, menu_double},       {plane_B_over_A_at, menu_double},
-            {draw_edge_at, menu_double},            {font_string_width_at, string_width_double},
-            {color_font_draw_at, menu_double},      {draw_line_at, line_double},
-            {clear_buffer_416x240_at, menu_double}, {check_stick_at, stick_double},
-            {screen_dimmer_at, menu_double},        {debounce_trig_at, menu_double},
-            {debounce_stick_at, menu_double},       {play_overworld_music_at, menu_double},
-            {gc_hide_at, menu_double},              {gc_show_at, menu_double},
+            {wait_for_line_event_at, menu_call_double},  {dc_write_lct_at, menu_call_double},
+            {dc_llnk_at, menu_call_double},              {flip_A_at, flip_A_double},
+            {sattenuation_at, menu_call_double},         {set_icf_at, menu_call_double},
+            {plane_A_over_B_at, menu_call_double},       {plane_B_over_A_at, menu_call_double},
+            {draw_edge_at, menu_call_double},            {font_string_width_at, string_width_double},
+            {color_font_draw_at, menu_call_double},      {draw_line_at, line_double},
+            {clear_buffer_416x240_at, menu_call_double}, {check_stick_at, stick_double},
+            {screen_dimmer_at, menu_call_double},        {debounce_trig_at, menu_call_double},
+            {debounce_stick_at, menu_call_double},       {play_overworld_music_at, menu_call_double},
+            {gc_hide_at, menu_call_double},              {gc_show_at, menu_call_double},
             {load_game_from_NVR_at, load_double},   {save_game_to_NVR_at, load_double},
-            {set_life_hearts_at, menu_double},      {quit_game_at, menu_double},
+            {set_life_hearts_at, menu_call_double},      {quit_game_at, menu_call_double},
         };
         for (const TestDouble& a : also) {
             bool replaced = false;

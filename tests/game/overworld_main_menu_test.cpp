@@ -16,20 +16,20 @@ namespace {
 uint32_t slide_in_double(uint32_t entry) {
     mmenu_panel_in = 1;
     mmenu_panel_open = 1;
-    return menu_double(entry);
+    return menu_call_double(entry);
 }
 uint32_t roll_up_double(uint32_t entry) {
     mmenu_panel_open = 0;
-    return menu_double(entry);
+    return menu_call_double(entry);
 }
 uint32_t roll_open_double(uint32_t entry) {
     mmenu_panel_open = 1;
-    return menu_double(entry);
+    return menu_call_double(entry);
 }
 // mmenu_choice: the menu ends.
 uint32_t leaving_choice_double(uint32_t entry) {
     mmenu_leave = 1;
-    return menu_double(entry);
+    return menu_call_double(entry);
 }
 
 struct Call {
@@ -51,16 +51,16 @@ class MainMenu : public MenuTest {
     // The menu's own routines doubled, all but `real`.
     void install_page_doubles(uint32_t real = 0) {
         std::vector<TestDouble> d;
-        for (const TestDouble& t : std::vector<TestDouble>{{new_mmenu_at, menu_double},
-                                                           {mmenu_initial_clear_at, menu_double},
-                                                           {mmenu_initial_draw_at, menu_double},
-                                                           {mmenu_loop_at, menu_double},
-                                                           {mmenu_scroll_up_at, menu_double},
+        for (const TestDouble& t : std::vector<TestDouble>{{new_mmenu_at, menu_call_double},
+                                                           {mmenu_initial_clear_at, menu_call_double},
+                                                           {mmenu_initial_draw_at, menu_call_double},
+                                                           {mmenu_loop_at, menu_call_double},
+                                                           {mmenu_scroll_up_at, menu_call_double},
                                                            {mmenu_scroll_down_at, slide_in_double},
                                                            {mmenu_scroll_up_intermediate_at, roll_up_double},
                                                            {mmenu_scroll_down_intermediate_at, roll_open_double},
-                                                           {mmenu_clear_area_at, menu_double},
-                                                           {mmenu_redraw_at, menu_double}})
+                                                           {mmenu_clear_area_at, menu_call_double},
+                                                           {mmenu_redraw_at, menu_call_double}})
             if (t.address != real) d.push_back(t);
         install_menu_doubles(d);
     }
@@ -372,7 +372,7 @@ class MenuLoop : public MainMenu {
   protected:
     void SetUp() override {
         MainMenu::SetUp();
-        install_menu_doubles({{mmenu_choice_at, leaving_choice_double}, {mmenu_highlight_option_at, menu_double}});
+        install_menu_doubles({{mmenu_choice_at, leaving_choice_double}, {mmenu_highlight_option_at, menu_call_double}});
         mmenu_page = 0;
         mmenu_option_count = 6;
         mmenu_option = 0;

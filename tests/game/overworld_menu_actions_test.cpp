@@ -29,17 +29,17 @@ uint32_t delayed_wait_double(uint32_t entry) { return answering(entry, delayed_w
 // The background animation; a press during it ends the demo.
 uint32_t background_double(uint32_t entry) {
     if (result_of(background_interrupts) != 0) demo_interrupted = 1;
-    return menu_double(entry);
+    return menu_call_double(entry);
 }
 // The ends of the help and the demo as they leave the modes.
 uint32_t help_off_double(uint32_t entry) {
     help_mode = 0;
     demo_mode = 0;
-    return menu_double(entry);
+    return menu_call_double(entry);
 }
 uint32_t demo_off_double(uint32_t entry) {
     demo_mode = 0;
-    return menu_double(entry);
+    return menu_call_double(entry);
 }
 
 class MenuActions : public MenuTest {
@@ -51,18 +51,18 @@ class MenuActions : public MenuTest {
     }
     void install_action_doubles(const std::vector<uint32_t>& real = {}) {
         install_menu_doubles({{mmenu_init_at, menu_init_double},
-                              {roll_credits_at, menu_double},
+                              {roll_credits_at, menu_call_double},
                               {play_background_animation_at, background_double},
-                              {initial_item_quantity_at, menu_double},
-                              {initial_areas_at, menu_double},
+                              {initial_item_quantity_at, menu_call_double},
+                              {initial_areas_at, menu_call_double},
                               {set_ov_help_off_at, help_off_double},
                               {set_mkt_demo_off_at, demo_off_double},
                               {play_animation_at, play_animation_double},
                               {delayed_wait_at, delayed_wait_double},
-                              {pt_set_position_at, menu_double},
-                              {abort_rtrs_at, menu_double},
-                              {fade_out_plane_A_at, menu_double},
-                              {lib_exit_at, menu_double}},
+                              {pt_set_position_at, menu_call_double},
+                              {abort_rtrs_at, menu_call_double},
+                              {fade_out_plane_A_at, menu_call_double},
+                              {lib_exit_at, menu_call_double}},
                              real);
     }
     // The state each case starts from.

@@ -49,7 +49,7 @@ class MenuPanel : public MenuTest {
         return t;
     }
     // The slide drivers with scroll_position doubled: the positions asked for.
-    void double_positions() { install_menu_doubles({{scroll_position_at, menu_double}}); }
+    void double_positions() { install_menu_doubles({{scroll_position_at, menu_call_double}}); }
 };
 
 // ---- scroll_position ----------------------------------------------------------------
