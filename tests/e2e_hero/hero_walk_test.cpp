@@ -427,7 +427,9 @@ class HeroWalkEndToEnd : public ::testing::Test {
         entries_chosen = {walk_entry};
         presented_count = 0;
         tall_level_logged = false;
-        for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
+        // The audio routines and the menu are this program's own.
+        for (NativeFunction f :
+             {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game})
             withdraw_routine(f);
         ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", bin});
         status = run.status;
