@@ -4,9 +4,11 @@
 // its idle demo, triggers, moves, pause and restriction.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "game/core/field_wait.h"
 #include "tests/game/menu_support.h"
 #include "tests/support/fatal_capture.h"
 
@@ -600,6 +602,75 @@ TEST_F(MenuLoop, ThePauseIs25FieldsAndOneStickReading) {
     EXPECT_EQ(log[25].args[0], uint32_t(stick_direction.address()));
     EXPECT_EQ(c.yields, 24);
     expect_menu_writes_only(c);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- a yield storm with a state save and load --------------------------------------
+
+// The field signal comes at every fourth yield; the state is saved at the
+// first yield inside a field wait after yield 40.
+int storm_yields;
+bool storm_saving;
+GuestSnapshot storm_save;
+int storm_save_yields;
+
+void storm_service() {
+    storm_yields++;
+    if (storm_yields % 4 == 0) line_event = 1;
+    if (storm_saving && storm_yields > 40 && cpu.pc == wait_for_line_event_test_at) {
+        storm_save = take_snapshot();
+        storm_save_yields = storm_yields;
+        storm_saving = false;
+    }
+}
+
+// Resumes a loaded state: puts back the stack word that the run's sentinel
+// push covered and goes on at the saved pc.
+uint32_t resume_pc, resume_word;
+uint32_t resume_double(uint32_t) {
+    write32(cpu.a[7], resume_word);
+    return resume_pc;
+}
+
+TEST_F(MenuLoop, AYieldStormRunAndARunFromAStateSavedAtAFieldWaitEndAlike) {
+    install_menu_doubles({{mmenu_choice_at, leaving_choice_double},
+                          {mmenu_highlight_option_at, menu_call_double},
+                          {encode_mem_space_at, resume_double}},
+                         {wait_for_line_event_at});
+    readings_then_trigger({{4, 0}, {0, 0}, {2, 0}, {4, 0}, {0, 0}, {8, 0}, {0, 0}, {0, 3}});
+    line_event = 0;
+    void (*saved_service)() = yield_service;
+    const int64_t saved_deadline = cpu.event_deadline;
+    yield_service = storm_service;
+    cpu.event_deadline = std::numeric_limits<int64_t>::min();
+    storm_yields = 0;
+    storm_saving = true;
+    const uint32_t caller_sp = A7;
+    run_guest(mmenu_loop_at);
+    ASSERT_FALSE(storm_saving) << "no yield inside a field wait";
+    EXPECT_EQ(A7, caller_sp);
+    GuestSnapshot storm_end = take_snapshot();
+    const int total_yields = storm_yields;
+    EXPECT_EQ(highlights(), (std::vector<std::vector<uint32_t>>{{1, 71}, {0, 64}, {2, 71}, {1, 64}, {1, 71}, {2, 64}}));
+    EXPECT_EQ(args_of(mmenu_choice_at, 1), (std::vector<uint32_t>{1}));
+
+    // The saved state loaded and run on: the same end, yield for yield.
+    restore_snapshot(storm_save);
+    storm_yields = storm_save_yields;
+    resume_pc = cpu.pc;
+    resume_word = read32(A7);
+    A7 += 4;
+    run_guest(encode_mem_space_at);
+    yield_service = saved_service;
+    cpu.event_deadline = saved_deadline;
+    EXPECT_EQ(storm_yields, total_yields);
+    for (int r = 0; r < 8; r++) EXPECT_EQ(cpu.d[r], storm_end.cpu.d[r]) << "D" << r;
+    for (int r = 0; r < 8; r++) EXPECT_EQ(cpu.a[r], storm_end.cpu.a[r]) << "A" << r;
+    EXPECT_EQ(cpu.instruction_count, storm_end.cpu.instruction_count);
+    EXPECT_TRUE(changed_since(storm_end).empty()) << "guest memory differs after the loaded state's run";
 }
 
 }  // namespace
