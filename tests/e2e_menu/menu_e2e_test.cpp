@@ -48,12 +48,37 @@ GlyphFont block_font() {
     return f;
 }
 
+// The panel's colours: each channel black or full (video range), by the
+// index's bits; every other index black.
+uint32_t panel_colour(uint32_t i) {
+    switch (i) {
+    case 20: return 0xEB1010;   // the panel
+    case 64: return 0x10EB10;   // an option
+    case 71: return 0x1010EB;   // the highlight
+    case 65: return 0xEBEB10;   // the underlines
+    case 28: case 27: return 0xEB10EB;   // the titles
+    default: return 0x101010;
+    }
+}
+uint32_t shown_colour(uint32_t rgb) {
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) out |= uint32_t((rgb >> shift & 0xFF) == 0xEB ? 255 : 0) << shift;
+    return out;
+}
+
 struct Observed {
     int main_calls = 0, credits = 0, edges = 0;
     std::vector<std::vector<uint32_t>> tables;   // the line table at each flip of plane A
     uint32_t base = 0;                           // the empty line's instruction
     uint32_t page_at_credits = 0xFF, quit_at_credits = 0, level_at_credits = 0, panel_in_at_credits = 1;
     uint64_t fields_at_credits = 0;
+    // The frames on display when the roll up for the quit page and the slide
+    // away begin: the open panel of pages 0 and 5.
+    struct Shown {
+        std::vector<uint32_t> frame;
+        uint32_t page = 0, option = 0, column = 0, count = 0;
+    };
+    std::vector<Shown> shown;   // page, option, column and count: the menu's globals at the flip
 };
 Observed seen;
 
@@ -92,6 +117,9 @@ ROUTINE(test_flip_A)
         std::vector<uint32_t> t;
         for (uint32_t s = 0; s < 240; s++) t.push_back(read32(plane_A_line_table + 4 * s));
         seen.tables.push_back(t);
+        if (seen.tables.size() == 83 || seen.tables.size() == 204)
+            seen.shown.push_back({std::vector<uint32_t>(frame_buffer, frame_buffer + frame_width * frame_height),
+                                  mmenu_page, mmenu_option, mmenu_option_x, mmenu_option_count});
     }
     return flip_A(entry_);
 END_ROUTINE(test_flip_A)
@@ -113,6 +141,16 @@ ROUTINE(menu_main)
     push_args({uint32_t(area_data_buf)});
     CALL(load_font);
     A7 += 4;
+    // Plane A's colours, in the two banks of the palette block.
+    guest_write32(palette_block, 0xC3000000u);
+    guest_write32(palette_block + 4 * 65, 0xC3000001u);
+    for (uint32_t k = 0; k < 64; k++) {
+        guest_write32(palette_block + 4 * (1 + k), (0x80u + k) << 24 | panel_colour(k));
+        guest_write32(palette_block + 4 * (66 + k), (0x80u + k) << 24 | panel_colour(64 + k));
+    }
+    push_args({video_path, fct_A, 12, 130, palette_block});
+    CALL(dc_write_fct);
+    A7 += 20;
     // What the saved-game survey leaves: room, no save in any slot.
     no_save_space = 0;
     for (uint32_t i = 0; i < 4; i++) {
@@ -220,6 +258,36 @@ TEST_F(MenuEndToEnd, EveryFlipShowsThePanelAtTheSlidesNextPosition) {
         SCOPED_TRACE(testing::Message() << "flip " << i << " at position " << positions[i]);
         EXPECT_EQ(seen.tables[i], table_at(positions[i]));
         if (seen.tables[i] != table_at(positions[i])) break;
+    }
+}
+
+TEST_F(MenuEndToEnd, TheOpenPanelShowsItsOptionsInTheirColoursAndTheHighlight) {
+    ASSERT_EQ(seen.shown.size(), 2u);
+    const uint32_t first_row = 2;   // the normal display's first page row
+    struct Expect {
+        uint32_t page, option, count;
+    };
+    const Expect expected[2] = {{0, 4, 6}, {5, 0, 2}};
+    for (size_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        const Observed::Shown& f = seen.shown[i];
+        // The roll up for the quit page starts after new_mmenu has switched
+        // to it; the frame still shows page 0.
+        if (i == 1) {
+            EXPECT_EQ(f.page, expected[i].page);
+            EXPECT_EQ(f.option, expected[i].option);
+        }
+        auto pixel = [&](uint32_t column, uint32_t line) {
+            return f.frame.at(size_t(first_row + line) * frame_width + 2 * column);
+        };
+        for (uint32_t k = 0; k < expected[i].count; k++) {
+            const uint32_t line = 81 + 21 * k + 10;
+            EXPECT_EQ(pixel(f.column + 2, line), shown_colour(panel_colour(k == expected[i].option ? 71 : 64)))
+                << "option " << k;
+            EXPECT_EQ(pixel(f.column - 3, line), shown_colour(panel_colour(20))) << "beside option " << k;
+        }
+        EXPECT_EQ(pixel(192, 75), shown_colour(panel_colour(65))) << "the page title's underline";
+        EXPECT_EQ(pixel(192, 35), shown_colour(panel_colour(28))) << "the panel title";
     }
 }
 
