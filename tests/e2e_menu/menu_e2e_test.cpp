@@ -251,10 +251,11 @@ struct Scenario {
 Scenario scenario_of(int n) {
     Scenario s;
     if (n == 0) {
-        // Four moves down, one field each and 60 fields apart, then button 1
-        // on quit; the quit page comes in; button 1 on its quit option.
+        // Four moves down, one field each and 30 fields apart (each move's
+        // pause is 25 fields), then button 1 on quit; the quit page comes in;
+        // button 1 on its quit option.
         s.name = "the quit from the title";
-        s.script = "300:D:1,360:D:1,420:D:1,480:D:1,560:1:3,800:1:3";
+        s.script = "100:D:1,130:D:1,160:D:1,190:D:1,220:1:3,360:1:3";
         slide_in(s.positions);
         roll_up_and_open(s.positions);
         slide_away(s.positions);
@@ -265,7 +266,7 @@ Scenario scenario_of(int n) {
         // Continue on the warning page; two moves down and the save page;
         // its save; four moves down and quit; quit on the quit page.
         s.name = "no room for saves";
-        s.script = "320:1:3,540:D:1,600:D:1,680:1:3,880:1:3,1080:D:1,1140:D:1,1200:D:1,1260:D:1,1340:1:3,1540:1:3";
+        s.script = "100:1:3,280:D:1,310:D:1,340:1:3,480:1:3,620:D:1,650:D:1,680:D:1,710:D:1,740:1:3,880:1:3";
         slide_in(s.positions);
         slide_away(s.positions);
         slide_in(s.positions);
