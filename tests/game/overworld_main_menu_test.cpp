@@ -638,7 +638,7 @@ uint32_t resume_double(uint32_t) {
 TEST_F(MenuLoop, AYieldStormRunAndARunFromAStateSavedAtAFieldWaitEndAlike) {
     install_menu_doubles({{mmenu_choice_at, leaving_choice_double},
                           {mmenu_highlight_option_at, menu_call_double},
-                          {encode_mem_space_at, resume_double}},
+                          {roll_credits_at, resume_double}},
                          {wait_for_line_event_at});
     readings_then_trigger({{4, 0}, {0, 0}, {2, 0}, {4, 0}, {0, 0}, {8, 0}, {0, 0}, {0, 3}});
     line_event = 0;
@@ -663,7 +663,7 @@ TEST_F(MenuLoop, AYieldStormRunAndARunFromAStateSavedAtAFieldWaitEndAlike) {
     resume_pc = cpu.pc;
     resume_word = read32(A7);
     A7 += 4;
-    run_guest(encode_mem_space_at);
+    run_guest(roll_credits_at);
     yield_service = saved_service;
     cpu.event_deadline = saved_deadline;
     EXPECT_EQ(storm_yields, total_yields);
