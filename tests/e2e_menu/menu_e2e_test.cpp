@@ -304,7 +304,8 @@ const MenuRun& run_of(int n) {
     scenario = n;
     capture_at = scenario_of(n).capture_at;
     withdraw_routine(game_main);   // this program serves main itself
-    withdraw_routine(flip_A);      // and flip_A, which notes each table
+    withdraw_routine(flip_A);      // and flip_A, which notes each table,
+    withdraw_routine(save_game_to_NVR);   // and the save, which notes its slot
     // The clock, the fields, the input polls and the script of an earlier run
     // in this process are gone.
     cpu.instruction_count = 0;
