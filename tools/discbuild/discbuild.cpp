@@ -407,6 +407,8 @@ static bool file_statement(Parser& p, Node& file, const std::vector<std::string>
             plan.initial_data = vorn_default_initial_data(code);
         }
         plan.attr = uint8_t(attr);
+        std::string menu_error = vorn_menu_error(plan.menu, vorn_default_widest_glyph);
+        if (!menu_error.empty()) return fail(p, menu_error);
         std::vector<uint8_t> m = discbuild_vorn_module(plan);
         while (file.content.size() % 4 != 0) file.content.push_back(0);
         file.content.insert(file.content.end(), m.begin(), m.end());
