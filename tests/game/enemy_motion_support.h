@@ -158,3 +158,49 @@ class EnemyMotionTest : public SpriteTest {
         return a;
     }
 };
+
+// The box tests of the combat subsystem, as doubles that answer as those
+// routines are to answer and log their calls. check_combat_box (box, mirror
+// mode, slot, direction): 0 while no_combat is set; a mode other than 0
+// places the box at (slot_x + 9, slot_y + 7), mirrored (x0, x1 = -x1, -x0)
+// for mode 2 facing left or mode 3 facing right; the hero's point is
+// (slot_x[0] + 9 + pf_x, slot_y[0] + 14 + pf_y), edges inside.
+inline uint32_t combat_box_double(uint32_t entry) {
+    log_call(entry);
+    uint32_t box = arg(1), mode = arg(2), slot = arg(3), dir = arg(4);
+    int32_t x0 = int16_t(guest_read16(box)), y0 = int16_t(guest_read16(box + 2));
+    int32_t x1 = int16_t(guest_read16(box + 4)), y1 = int16_t(guest_read16(box + 6));
+    if (mode != 0) {
+        if ((mode == 2 && dir == 6) || (mode == 3 && dir == 2)) {
+            int32_t m0 = -x1, m1 = -x0;
+            x0 = m0;
+            x1 = m1;
+        }
+        x0 += slot_x[slot] + 9;
+        x1 += slot_x[slot] + 9;
+        y0 += slot_y[slot] + 7;
+        y1 += slot_y[slot] + 7;
+    }
+    int32_t hx = slot_x[0] + 9 + pf_x, hy = slot_y[0] + 14 + pf_y;
+    cpu.d[0] = no_combat == 0 && hx >= x0 && hy >= y0 && hx <= x1 && hy <= y1 ? 1 : 0;
+    return pop32();
+}
+
+// check_riding_box (box, relative, slot): the hero's map position in the box,
+// moved by (map x, slot_y + 7) when relative.
+inline uint32_t riding_box_double(uint32_t entry) {
+    log_call(entry);
+    uint32_t box = arg(1), relative = arg(2), slot = arg(3);
+    int32_t x0 = int16_t(guest_read16(box)), y0 = int16_t(guest_read16(box + 2));
+    int32_t x1 = int16_t(guest_read16(box + 4)), y1 = int16_t(guest_read16(box + 6));
+    if (relative != 0) {
+        int32_t mx = int32_t(guest_read32(slot_position[slot] + 8));
+        x0 += mx;
+        x1 += mx;
+        y0 += slot_y[slot] + 7;
+        y1 += slot_y[slot] + 7;
+    }
+    int32_t hx = hero_map_x, hy = hero_map_y;
+    cpu.d[0] = hx >= x0 && hy >= y0 && hx <= x1 && hy <= y1 ? 1 : 0;
+    return pop32();
+}
