@@ -37,6 +37,8 @@
 #include "game/lib/globals.h"
 #include "game/playfield/map_cells.h"
 #include "game/playfield/playfield_entry.h"
+#include "game/playfield/sprite_slots.h"
+#include "guest_programs/enemy_mark.h"
 #include "host/host_main.h"
 #include "host/log.h"
 #include "host/options.h"
@@ -322,9 +324,18 @@ void clear_hidden_page() {
 
 // ---- the enemies' set-up, as the playfield's enemy set-up leaves them ------------------
 
+// The enemies' drawing code, in the playfield data's block behind the
+// definitions.
+uint32_t enemy_code() { return pf_info + 3584; }
+constexpr uint8_t enemy_layer = 1;   // drawn after the hero's layer 3
+constexpr uint32_t enemy_colour_base = 40;
+
 void put_slot(uint32_t s, uint8_t type, int32_t x, int32_t y, uint32_t dir) {
     uint32_t pos = slot_position[s], si = slot_info[s];
     for (uint32_t i = 0; i < sprite_info::size; i++) write8(si + i, 0);
+    write8(si + sprite_info::layer, enemy_layer);
+    for (uint32_t n = 0; n < images_per_slot; n++) write32(slot_images + 4 * (s * images_per_slot + n), enemy_code());
+    slot_frame[s] = enemy_code();
     write32(pos + sprite_position::map_x, uint32_t(x));
     write32(pos + sprite_position::map_y, uint32_t(y));
     write32(si + sprite_info::direction, dir);
@@ -364,6 +375,7 @@ void put_dropper() {
 }
 
 void set_up_enemies() {
+    guest_copy_in(enemy_code(), guest_enemy_mark, uint32_t(guest_enemy_mark_size));
     for (uint32_t k = 0; k < sprite_definition::count * sprite_definition::size; k++) write8(sprite_defs + k, 0);
     const uint16_t left_macro[] = {10, 11, 12, 999, 999}, right_macro[] = {0, 1, 2, 999, 999};
     for (uint32_t i = 0; i < 5; i++) {
@@ -461,6 +473,25 @@ ROUTINE(test_drop_sprite)
     push_args({hidden_page(), 0, plane_A_stride});
     CALL(draw_sprite_rle);
     A7 += 12;
+    // The enemies' layer after the hero's, slot by slot; the drawing code
+    // may change any register, so the counts wait in the frame.
+    link_a6(-12);
+    write32(A6 - 4, D7);
+    write32(A6 - 8, 1);
+  LOOP(enemies_drawn);
+    if (slot_alive[read32(A6 - 8)] == 0 ||
+        read8(slot_info[read32(A6 - 8)] + sprite_info::layer) != enemy_layer)
+        goto next_enemy;
+    write32(A6 - 12, read32(A6 - 8));
+    CALL_GUEST(frame_draw_call(slot_frame[read32(A6 - 12)], read32(A6 - 12),
+                               uint32_t(4 * slot_x[read32(A6 - 12)]) - pf_scroll_x,
+                               uint32_t(4 * slot_y[read32(A6 - 12)]) - pf_scroll_y, hidden_page()));
+    frame_draw_return(slot_frame[read32(A6 - 12)], A6 - 12);
+  next_enemy:
+    write32(A6 - 8, read32(A6 - 8) + 1);
+    if (read32(A6 - 8) <= enemy_slots) AGAIN(enemies_drawn);
+    D7 = read32(A6 - 4);
+    unlink_a6();
     CALL(flip_A);
     CALL(wait_for_line_event);
     CALL(wait_for_line_event);
@@ -827,7 +858,24 @@ TEST_F(EnemyMotionEndToEnd, ThePlatformCarriesTheHeroToTheStopCellAndBack) {
     EXPECT_EQ(run[walk_frames + 8].slots[platform].x, track_stop);
 }
 
-TEST_F(EnemyMotionEndToEnd, TheFramesShowTheHeroWalkingAndCarried) {
+// The live enemies drawn over it, slot by slot: each a block of 8 by 16
+// pixels of colour 40 + slot, 32 pixels right of and 40 below its drawing
+// origin (4 × slot_x - the scroll, 4 × slot_y); frame row r shows line
+// r - 2, two frame pixels to a plane pixel.
+void add_enemies(std::vector<uint32_t>& frame, const Expected& e) {
+    for (uint32_t s = 1; s <= enemy_slots; s++) {
+        if (s == sleeper && !e.sleeper_awake) continue;
+        const Pos& p = e.slots[s];
+        int32_t px = 4 * (p.x - (p.dir == facing_right ? 8 : 9)) - int32_t(scroll_x) + 32, py = 4 * (p.y - 14) + 40;
+        for (int32_t line = py; line < py + 16; line++)
+            for (int32_t column = px; column < px + 8; column++)
+                for (int32_t half = 0; half < 2; half++)
+                    frame[size_t(line + 2) * frame_width + size_t(2 * column + half)] =
+                        shown(plane_A_colour(enemy_colour_base + s));
+    }
+}
+
+TEST_F(EnemyMotionEndToEnd, TheFramesShowTheHeroWalkingAndCarriedAndTheEnemiesWhereTheyStand) {
     std::vector<Expected> run = expected_run();
     ASSERT_TRUE(seen.image_known);
     for (size_t k = 0; k < run.size(); k++) {
@@ -835,6 +883,7 @@ TEST_F(EnemyMotionEndToEnd, TheFramesShowTheHeroWalkingAndCarried) {
         int32_t sy = run[k].slots[0].y - hero_height;
         std::vector<uint32_t> expected = expected_frame(sx, sy, seen.frames[k].hero_image),
                               frame = dump(seen.frames[k].dump);
+        add_enemies(expected, run[k]);
         ASSERT_EQ(frame.size(), expected.size()) << "frame " << k << ": dump " << seen.frames[k].dump;
         for (size_t i = 0; i < frame.size(); i++)
             if (frame[i] != expected[i]) {
