@@ -7,11 +7,15 @@
 // 74, a sleeper beside the hero's path, a platform on a track of 20s with a
 // stop cell and a wait), then runs one frame per alarm tick: the hero walks
 // right with the real check_map_while_walking and stands on the platform,
-// the real check_enemy_motion moves the enemies, and the hero is drawn with
-// the real draw_sprite_rle. After the frames the real chk_raft_pos places
-// the raft for playfield 15 entered from 16. The test works out every
-// slot's position per frame with its own model and random generator, and
-// checks the hero's frames with its own decoder.
+// the real check_enemy_motion moves the enemies, the hero is drawn with the
+// real draw_sprite_rle and the live enemies after him through the drawing
+// contract of enemy frames, with drawing code assembled from 68000 source.
+// After the frames the real chk_raft_pos places the raft for playfield 15
+// entered from 16. The routines of later subsystems that the motion calls
+// (the box tests, the alternate macro check, the restart) are this
+// program's own. The test works out every slot's position per frame with
+// its own model and random generator, and checks the frames with its own
+// decoder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
