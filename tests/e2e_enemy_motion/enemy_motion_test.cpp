@@ -12,8 +12,8 @@
 // contract of enemy frames, with drawing code assembled from 68000 source.
 // After the frames the real chk_raft_pos places the raft for playfield 15
 // entered from 16. The routines of later subsystems that the motion calls
-// (the box tests, the alternate macro check, the restart) are this
-// program's own. The test works out every slot's position per frame with
+// (the box tests) are this program's own, and so is the dropper's restart,
+// since the enemies are placed here without definitions to restart from. The test works out every slot's position per frame with
 // its own model and random generator, and checks the frames with its own
 // decoder.
 #include <gtest/gtest.h>
@@ -522,16 +522,8 @@ ROUTINE(test_drop_sprite)
     RTS();
 END_ROUTINE(test_drop_sprite)
 
-// check_for_alternate_macro(slot, direction): the walkers here have no
-// alternate macro (chance 0), which answers 0 without a roll.
-ROUTINE_DECL(test_check_for_alternate_macro, check_for_alternate_macro_at);
-ROUTINE(test_check_for_alternate_macro)
-    COUNT(1);
-    D0 = 0;
-    RTS();
-END_ROUTINE(test_check_for_alternate_macro)
-
-// reinit_sprite(slot): the dropper back at its start as its set-up leaves it.
+// reinit_sprite(slot): the dropper back at its start as its set-up leaves it
+// (the enemies here have no definitions to restart from).
 ROUTINE_DECL(test_reinit_sprite, reinit_sprite_at);
 ROUTINE(test_reinit_sprite)
     COUNT(1);
@@ -773,7 +765,8 @@ class EnemyMotionEndToEnd : public ::testing::Test {
         entries_chosen = {walk_entry};
         presented_count = 0;
         tall_level_logged = false;
-        for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
+        for (NativeFunction f :
+             {sattenuation, init_audio, play_overworld_music, stop_overworld_music, reinit_sprite})
             withdraw_routine(f);
         ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", bin});
         status = run.status;
