@@ -349,7 +349,7 @@ ROUTINE(test_check_experience)
     COUNT(1);
     D0 = uint32_t(experiences[(arg(1) & 0xFF) / 8]) & (1u << (arg(1) % 8));
     RTS();
-END_ROUTINE(test_check_experience)
+END_DOUBLE(test_check_experience)
 
 // drop_sprite(music, with_enemies, x, y, restarted, raft_arg): the slots set
 // up, the live ones in view drawn through their disc code into the hidden
@@ -405,7 +405,7 @@ ROUTINE(test_drop_sprite)
     restore_registers(reg_d6 | reg_d7 | reg_a2);
     D0 = uint32_t(-1);
     RTS();
-END_ROUTINE(test_drop_sprite)
+END_DOUBLE(test_drop_sprite)
 
 namespace {
 

@@ -586,7 +586,7 @@ ROUTINE(test_drop_sprite)
     restore_registers(reg_d4 | reg_d5 | reg_d6 | reg_d7);
     D0 = uint32_t(-1);
     RTS();
-END_ROUTINE(test_drop_sprite)
+END_DOUBLE(test_drop_sprite)
 
 namespace hero_e2e {
 

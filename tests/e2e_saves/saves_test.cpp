@@ -105,25 +105,25 @@ ROUTINE(test_initial_item_quantity)
     shield = starting_shield;
     for (uint32_t i = 0; i < 32; i++) experiences[i] = 0;
     RTS();
-END_ROUTINE(test_initial_item_quantity)
+END_DOUBLE(test_initial_item_quantity)
 
 ROUTINE(test_initial_areas)
     COUNT(1);
     for (uint32_t i = 0; i < 16; i++) area_flags[i] = 0;
     RTS();
-END_ROUTINE(test_initial_areas)
+END_DOUBLE(test_initial_areas)
 
 ROUTINE(test_check_experience)
     COUNT(1);
     D0 = experiences[arg(1) >> 3] & (1u << (arg(1) & 7));
     RTS();
-END_ROUTINE(test_check_experience)
+END_DOUBLE(test_check_experience)
 
 ROUTINE(test_open_up_area)
     COUNT(1);
     seen.opened_areas.push_back(arg(1));
     RTS();
-END_ROUTINE(test_open_up_area)
+END_DOUBLE(test_open_up_area)
 
 // main(argc, argv, envp): phase 1 saves, phase 2 surveys and loads.
 ROUTINE(test_main)
@@ -184,7 +184,7 @@ ROUTINE(test_main)
     push_args({0});
     CALL(lib_exit);
     RTS();
-END_ROUTINE(test_main)
+END_DOUBLE(test_main)
 
 namespace {
 
