@@ -520,7 +520,7 @@ ROUTINE(test_drop_sprite)
     restore_registers(reg_d5 | reg_d6 | reg_d7);
     D0 = uint32_t(-1);
     RTS();
-END_ROUTINE(test_drop_sprite)
+END_DOUBLE(test_drop_sprite)
 
 // reinit_sprite(slot): the dropper back at its start as its set-up leaves it
 // (the enemies here have no definitions to restart from).
@@ -530,7 +530,7 @@ ROUTINE(test_reinit_sprite)
     seen.calls.push_back("reinit_sprite");
     if (arg(1) == dropper) put_dropper();
     RTS();
-END_ROUTINE(test_reinit_sprite)
+END_DOUBLE(test_reinit_sprite)
 
 // check_combat_box(box, mode, slot, direction): with mode 0 the box as it
 // stands, else placed at (slot_x + 9, slot_y + 7); the hero's point is
@@ -553,7 +553,7 @@ ROUTINE(test_check_combat_box)
         D0 = no_combat == 0 && hx >= x0 && hy >= y0 && hx <= x1 && hy <= y1 ? 1 : 0;
     }
     RTS();
-END_ROUTINE(test_check_combat_box)
+END_DOUBLE(test_check_combat_box)
 
 // check_riding_box(box, relative, slot): the hero's map position in the box,
 // moved by (map x, slot_y + 7) when relative.
@@ -574,7 +574,7 @@ ROUTINE(test_check_riding_box)
         D0 = hero_map_x >= x0 && hero_map_y >= y0 && hero_map_x <= x1 && hero_map_y <= y1 ? 1 : 0;
     }
     RTS();
-END_ROUTINE(test_check_riding_box)
+END_DOUBLE(test_check_riding_box)
 
 namespace {
 
@@ -765,8 +765,7 @@ class EnemyMotionEndToEnd : public ::testing::Test {
         entries_chosen = {walk_entry};
         presented_count = 0;
         tall_level_logged = false;
-        for (NativeFunction f :
-             {sattenuation, init_audio, play_overworld_music, stop_overworld_music, reinit_sprite})
+        for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
             withdraw_routine(f);
         ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", bin});
         status = run.status;
