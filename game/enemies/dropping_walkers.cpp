@@ -2,12 +2,11 @@
 #include "game/enemies/dropping_walkers.h"
 
 #include "game/enemies/sprite_records.h"
+#include "game/enemies/walker_setup.h"
 #include "game/lib/globals.h"
 
 namespace {
 
-constexpr uint32_t walk_left_id = 2;
-constexpr uint32_t walk_right_id = 3;
 constexpr uint32_t restart_cell = 74;
 constexpr uint32_t max_fall = 3;
 

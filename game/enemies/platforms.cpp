@@ -18,7 +18,7 @@ bool flag(uint32_t record, uint32_t field) { return read8(record + field) != 0; 
 // The arguments of restore_sprite_blocks for the deck of a platform at
 // `position`, with the slot's save record.
 void push_deck(uint32_t position, uint32_t slot) {
-    push_args({uint32_t(map_x_of(position) - int32_t(deck_left)), uint32_t(map_y_of(position) - 1), deck_cells,
+    push_args({uint32_t(map_x_of(position) - int32_t(deck_left)), uint32_t(map_y_of(position) - 1), deck_width,
                riding_paths + riding_record_size * slot});
 }
 
@@ -67,7 +67,7 @@ ROUTINE(move_type_6)
     hero_sprite_info_19 = 1;
   moving:
     COUNT(2);
-    if (read8(A2 + platform_info::moving) == 0) goto waiting;
+    if (read8(A2 + type_6_info::moving) == 0) goto waiting;
 
     // The step, with the deck lifted out of the map.
     COUNT(1);
@@ -138,8 +138,8 @@ ROUTINE(move_type_6)
     COUNT(2);
     if (D6 != 1) goto write_deck;
     COUNT(4);
-    write8(A2 + platform_info::moving, 0);
-    write16(A2 + platform_info::wait, read16(A2 + platform_info::wait_reload));
+    write8(A2 + type_6_info::moving, 0);
+    write16(A2 + type_6_info::wait, read16(A2 + type_6_info::wait_reload));
     if (read32(A2 + sprite_info::direction) != facing_right) goto turn_right;
     COUNT(2);
     write32(A2 + sprite_info::direction, facing_left);
@@ -151,7 +151,7 @@ ROUTINE(move_type_6)
     slot_x[D7] = map_x_of(A3) - 8;
   write_deck:
     COUNT(2);
-    push_args({uint32_t(map_x_of(A3) - int32_t(deck_left)), uint32_t(map_y_of(A3) - 1), deck_cells,
+    push_args({uint32_t(map_x_of(A3) - int32_t(deck_left)), uint32_t(map_y_of(A3) - 1), deck_width,
                riding_paths + riding_record_size * D7, deck_cell});
     CALL(write_sprite_blocks);
     COUNT(2);
@@ -160,12 +160,12 @@ ROUTINE(move_type_6)
 
   waiting:
     COUNT(2);
-    if (read16(A2 + platform_info::wait) == 0) goto spent;
+    if (read16(A2 + type_6_info::wait) == 0) goto spent;
     COUNT(3);
-    write16(A2 + platform_info::wait, uint16_t(read16(A2 + platform_info::wait) - 1));
-    if (read16(A2 + platform_info::wait) != 0) goto animate;
+    write16(A2 + type_6_info::wait, uint16_t(read16(A2 + type_6_info::wait) - 1));
+    if (read16(A2 + type_6_info::wait) != 0) goto animate;
     COUNT(3);
-    write8(A2 + platform_info::moving, 1);
+    write8(A2 + type_6_info::moving, 1);
     hero_carried = 0;
     D4 = 0;
     goto animate;
@@ -173,7 +173,7 @@ ROUTINE(move_type_6)
     COUNT(2);
     if (D5 != 1) goto animate;
     COUNT(1);
-    write8(A2 + platform_info::moving, 1);
+    write8(A2 + type_6_info::moving, 1);
 
   animate:
     COUNT(5);

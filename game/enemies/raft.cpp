@@ -68,7 +68,7 @@ ROUTINE(place_raft)
     COUNT(3);
     A2 = slot_info[D7];
     A3 = slot_position[D7];
-    push_args({read32(A3 + sprite_position::map_x) - deck_left, read32(A3 + sprite_position::map_y) - 1, deck_cells,
+    push_args({read32(A3 + sprite_position::map_x) - deck_left, read32(A3 + sprite_position::map_y) - 1, deck_width,
                riding_paths + riding_record_size * D7});
     CALL(restore_sprite_blocks);
     COUNT(6);
@@ -88,7 +88,7 @@ ROUTINE(place_raft)
   placed:
     COUNT(3);
     slot_y[D7] = int32_t(frame_arg(2)) - 14;
-    push_args({frame_arg(1) - deck_left, frame_arg(2) - 1, deck_cells, riding_paths + riding_record_size * D7,
+    push_args({frame_arg(1) - deck_left, frame_arg(2) - 1, deck_width, riding_paths + riding_record_size * D7,
                deck_cell});
     CALL(write_sprite_blocks);
     COUNT(1);

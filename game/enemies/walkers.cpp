@@ -10,8 +10,6 @@
 namespace {
 
 constexpr uint8_t walker_with_alternate = 3;
-constexpr uint32_t walk_left_id = 2;
-constexpr uint32_t walk_right_id = 3;
 
 int32_t map_x_of(uint32_t position) { return int32_t(read32(position + sprite_position::map_x)); }
 int32_t map_y_of(uint32_t position) { return int32_t(read32(position + sprite_position::map_y)); }

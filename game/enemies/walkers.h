@@ -5,17 +5,10 @@
 // sends a walker towards a cell of the caller's choice.
 #pragma once
 
+#include "game/enemies/walker_setup.h"
 #include "game/routines.h"
 
 #include "runtime/machine/translated.h"
-
-// sprite_info +34 to +40 of a walker of type 1 or 3 (signed words, map x).
-namespace walker_info {
-inline constexpr uint32_t range_left = 34;
-inline constexpr uint32_t range_right = 36;
-inline constexpr uint32_t target = 38;
-inline constexpr uint32_t turn_chance = 40;   // the early-turn chance times 10
-}  // namespace walker_info
 
 // Set once a turn chance so large for the distance that the quotient of the
 // draw was 0 made the target the range end: logged once.

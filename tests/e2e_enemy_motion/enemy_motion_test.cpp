@@ -400,7 +400,7 @@ void set_up_enemies() {
 
     put_slot(platform, 6, platform_start, platform_row(), facing_right);
     uint32_t si = slot_info[platform];
-    write16(si + platform_info::wait_reload, platform_wait);
+    write16(si + type_6_info::wait_reload, platform_wait);
     slot_move_macro[platform] = macro_table[2];
     uint32_t record = riding_paths + 18 * platform;
     for (int32_t i = 0; i < 6; i++) {

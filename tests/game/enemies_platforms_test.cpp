@@ -43,9 +43,9 @@ class Platforms : public EnemyMotionTest {
         write32(pos(p) + sprite_position::map_y, uint32_t(y));
         write32(si(p) + sprite_info::direction, dir);
         write8(si(p) + sprite_info::movement_type, 6);
-        write16(si(p) + platform_info::wait_reload, reload);
-        write16(si(p) + platform_info::wait, wait);
-        write8(si(p) + platform_info::moving, moving);
+        write16(si(p) + type_6_info::wait_reload, reload);
+        write16(si(p) + type_6_info::wait, wait);
+        write8(si(p) + type_6_info::moving, moving);
         write8(si(p) + sprite_info::base_image, dir == facing_right ? 0 : 3);
         slot_x[p] = x - (dir == facing_right ? 8 : 9);
         slot_y[p] = y - 14;
@@ -166,7 +166,7 @@ TEST_F(Platforms, AWaitingPlatformStaysUntilTheHeroIsInItsBoxAndStepsFromTheNext
     place_platform(px, py, facing_right, 0, 0);
     LibCall c = pass();   // nobody on board
     EXPECT_EQ(map_x(p), px);
-    EXPECT_EQ(info8(p, platform_info::moving), 0);
+    EXPECT_EQ(info8(p, type_6_info::moving), 0);
     EXPECT_EQ(uint32_t(hero_carried), 0u);
     EXPECT_EQ(uint32_t(slot_macro_index[p]), 1u) << "the animation steps while waiting";
     EXPECT_EQ(uint32_t(slot_image[p]), 2u);
@@ -179,7 +179,7 @@ TEST_F(Platforms, AWaitingPlatformStaysUntilTheHeroIsInItsBoxAndStepsFromTheNext
 
     place_hero(px);
     c = pass();   // the hero steps on: it starts but does not step yet
-    EXPECT_EQ(info8(p, platform_info::moving), 1);
+    EXPECT_EQ(info8(p, type_6_info::moving), 1);
     EXPECT_EQ(map_x(p), px);
     EXPECT_EQ(hero_sprite_info_19, 1);
     EXPECT_EQ(uint32_t(hero_carried), 1u);
@@ -198,14 +198,14 @@ TEST_F(Platforms, TheWaitCountsDownThenStartsThePlatformWhateverTheHeroDoes) {
     place_hero(px);
     hero_carried = 1;
     pass();
-    EXPECT_EQ(info16(p, platform_info::wait), 1u);
-    EXPECT_EQ(info8(p, platform_info::moving), 0);
+    EXPECT_EQ(info16(p, type_6_info::wait), 1u);
+    EXPECT_EQ(info8(p, type_6_info::moving), 0);
     EXPECT_EQ(uint32_t(hero_carried), 1u);
     set_double_result(check_riding_box_at, 0);
     hero_carried = 1;
     pass();
-    EXPECT_EQ(info16(p, platform_info::wait), 0u);
-    EXPECT_EQ(info8(p, platform_info::moving), 1);
+    EXPECT_EQ(info16(p, type_6_info::wait), 0u);
+    EXPECT_EQ(info8(p, type_6_info::moving), 1);
     EXPECT_EQ(uint32_t(hero_carried), 0u) << "the run-out pass stores 0";
     EXPECT_EQ(map_x(p), px);
 }
@@ -260,10 +260,10 @@ TEST_F(Platforms, TheHeroOnTheRopeIsNeverCarried) {
     hero_carried = 1;
     pass();
     EXPECT_TRUE(calls_to(check_riding_box_at).empty());
-    EXPECT_EQ(info8(p, platform_info::moving), 0) << "a spent wait needs the hero";
+    EXPECT_EQ(info8(p, type_6_info::moving), 0) << "a spent wait needs the hero";
     EXPECT_EQ(hero_sprite_info_19, 0);
     EXPECT_EQ(uint32_t(hero_carried), 0u);
-    write8(si(p) + platform_info::moving, 1);
+    write8(si(p) + type_6_info::moving, 1);
     pass();
     EXPECT_EQ(map_x(p), px + 1);
     EXPECT_EQ(int32_t(hero_map_x), px) << "not carried";
@@ -291,8 +291,8 @@ TEST_F(Platforms, AtTheTrackEndTheRiderIsPushedBackUnlessOnTheRearEdgeAndThePlat
         EXPECT_EQ(int32_t(hero_map_x), k.hero_x_after);
         EXPECT_EQ(direction(p), k.dir == facing_right ? facing_left : facing_right);
         EXPECT_EQ(int32_t(slot_x[p]), px - (k.dir == facing_right ? 9 : 8));
-        EXPECT_EQ(info8(p, platform_info::moving), 0);
-        EXPECT_EQ(info16(p, platform_info::wait), 5u);
+        EXPECT_EQ(info8(p, type_6_info::moving), 0);
+        EXPECT_EQ(info16(p, type_6_info::wait), 5u);
         EXPECT_EQ(info8(p, sprite_info::base_image), k.dir == facing_right ? 0 : 3) << "the base image stays";
         expect_deck();
         expect_only(c, platform_ranges());
@@ -305,9 +305,9 @@ TEST_F(Platforms, WithNoWaitAPlatformAtItsEndGoesBackOnlyWithTheHeroOnBoard) {
     place_hero(px);
     pass();   // the end: turn, no wait
     EXPECT_EQ(direction(p), facing_left);
-    EXPECT_EQ(info8(p, platform_info::moving), 0);
+    EXPECT_EQ(info8(p, type_6_info::moving), 0);
     pass();   // the hero stays: it starts
-    EXPECT_EQ(info8(p, platform_info::moving), 1);
+    EXPECT_EQ(info8(p, type_6_info::moving), 1);
     EXPECT_EQ(map_x(p), px);
     pass();   // and steps back
     EXPECT_EQ(map_x(p), px - 1);
@@ -320,7 +320,7 @@ TEST_F(Platforms, WithNoWaitAPlatformAtItsEndGoesBackOnlyWithTheHeroOnBoard) {
     pass();
     pass();
     EXPECT_EQ(map_x(p), px);
-    EXPECT_EQ(info8(p, platform_info::moving), 0);
+    EXPECT_EQ(info8(p, type_6_info::moving), 0);
 }
 
 TEST_F(Platforms, ALiftClimbsAStackOfTrackInOnePassWithTheHero) {
