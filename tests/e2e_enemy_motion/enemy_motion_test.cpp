@@ -1,21 +1,21 @@
 // Enemy motion end to end, headless and native, on a builder disc with the
 // synthetic main module: the real start-up and the real main enter
-// playfield 5 at entry 5. This program's drop_sprite sets the hero up with
-// the real init_sprites and init_vorn and places the enemies as the
-// playfield's enemy set-up leaves them (a type-1 walker between walls, a
-// type-3 walker with random targets, a type-4 walker over a pit with cell
-// 74, a sleeper beside the hero's path, a platform on a track of 20s with a
-// stop cell and a wait), then runs one frame per alarm tick: the hero walks
-// right with the real check_map_while_walking and stands on the platform,
-// the real check_enemy_motion moves the enemies, the hero is drawn with the
-// real draw_sprite_rle and the live enemies after him through the drawing
-// contract of enemy frames, with drawing code assembled from 68000 source.
-// After the frames the real chk_raft_pos places the raft for playfield 15
-// entered from 16. The routines of later subsystems that the motion calls
-// (the box tests) are this program's own, and so is the dropper's restart,
-// since the enemies are placed here without definitions to restart from. The test works out every slot's position per frame with
-// its own model and random generator, and checks the frames with its own
-// decoder.
+// playfield 5 at entry 5, and the real loader brings the playfield's
+// definitions, map and graphics blocks (whose images are drawing code
+// assembled from 68000 source). This program's drop_sprite sets the hero up
+// with the real init_sprites and init_vorn and the enemies with the real
+// init_enemies (a type-1 walker between walls, a type-3 walker with random
+// targets, a type-4 walker over a pit with cell 74, a sleeper beside the
+// hero's path, a platform on a track of 20s with a stop cell and a wait),
+// then runs one frame per alarm tick: the hero walks right with the real
+// check_map_while_walking and stands on the platform, the real
+// check_enemy_motion moves the enemies, the hero is drawn with the real
+// draw_sprite_rle and the live enemies after him through the drawing
+// contract of enemy frames. After the frames the real chk_raft_pos places
+// the raft for playfield 15 entered from 16. The box tests, which a later
+// subsystem builds, are this program's own. The test works out every
+// slot's position per frame with its own model and random generator, and
+// checks the frames with its own decoder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +29,7 @@
 #include "game/core/signal_handler.h"
 #include "game/core/rle_sprites.h"
 #include "game/enemies/dispatcher.h"
+#include "game/enemies/enemy_setup.h"
 #include "game/enemies/dropping_walkers.h"
 #include "game/enemies/macros.h"
 #include "game/enemies/platforms.h"
@@ -98,6 +99,10 @@ constexpr int32_t sleeper_x = 66, sleeper_box_x0 = 64;
 // row below to a stop cell at 81 (an exit marker above it), a wait of 2.
 constexpr int32_t platform_start = 72, track_first = 73, track_stop = 81;
 constexpr uint16_t platform_wait = 2;
+// Every enemy is drawn in layer 1, after the hero's layer 3, by code that
+// paints a block of colour 40 + its slot.
+constexpr uint8_t enemy_layer = 1;
+constexpr uint32_t enemy_colour_base = 40;
 
 uint8_t image_index(uint32_t, uint32_t column) { return uint8_t(1 + (column / 4) * 5 % 127); }
 uint32_t level_colour(uint32_t i) {
@@ -156,10 +161,68 @@ std::string map_bytes() {
     cell(track_stop, hero_row()) = char(cell_marker);
     return m;
 }
-std::string key_list_bytes() {
-    std::string b(sector_bytes, '\0');
-    put32(b, 0, 0xFFFFFFFFu);
+// The playfield's definitions, as the loader brings them: the key list of
+// the four graphics blocks, then the 20 definitions from +32.
+constexpr int32_t graphics_keys[4] = {100, 200, -300, 400};
+std::string playfield_info_bytes() {
+    std::string b(2 * sector_bytes, '\0');
+    for (uint32_t i = 0; i < 4; i++) put32(b, 4 * i, uint32_t(graphics_keys[i]));
+    put32(b, 16, 0xFFFFFFFFu);
+    auto define = [&](uint32_t slot, uint8_t type, int32_t x, int32_t y) {
+        const size_t d = 32 + sprite_definition::size * (slot - 1);
+        b[d + sprite_definition::type] = char(type);
+        put16(b, d + sprite_definition::graphics_key, uint32_t(graphics_keys[0]));
+        put16(b, d + sprite_definition::start_x, uint32_t(x));
+        put16(b, d + sprite_definition::start_y, uint32_t(y));
+        b[d + sprite_definition::layer] = char(enemy_layer);
+        b[d + sprite_definition::frame_delay] = 1;
+        put16(b, d + sprite_definition::present, 1);
+        b[d + sprite_definition::sleep_mode_1] = 3;   // awake
+        b[d + sprite_definition::sleep_mode_2] = 3;
+        b[d + sprite_definition::combat_kind] = 1;
+        return d;
+    };
+    auto walker = [&](uint32_t slot, uint8_t type, int32_t x, int32_t y, uint32_t dir, int32_t left, int32_t right,
+                      uint32_t chance) {
+        size_t d = define(slot, type, x, y);
+        put16(b, d + walker_definition::direction, dir);
+        put16(b, d + walker_definition::range_left, uint32_t(left));
+        put16(b, d + walker_definition::range_right, uint32_t(right));
+        put16(b, d + walker_definition::turn_chance, chance);
+        return d;
+    };
+    walker(bouncer, 1, bounce_start, bounce_row, facing_right, 40, 120, 0);
+    walker(roamer, 3, roam_start, roam_row, facing_right, roam_left, roam_right, 10);
+    size_t d = define(dropper, 4, drop_start, drop_row);
+    put16(b, d + walker_definition::direction, 0);   // pattern 0: every landing faces right
+    d = walker(sleeper, 1, sleeper_x, hero_row(), facing_left, sleeper_x, sleeper_x, 0);
+    b[d + sprite_definition::sleep_mode_1] = char(sleep_dormant);
+    b[d + sprite_definition::wake_chance_1] = 10;
+    const int16_t box[] = {sleeper_box_x0, int16_t(hero_row() - 6), sleeper_box_x0 + 6, int16_t(hero_row() + 2)};
+    for (uint32_t i = 0; i < 4; i++) put16(b, d + sprite_definition::wake_box_1 + 2 * i, uint32_t(uint16_t(box[i])));
+    d = define(platform, 6, platform_start, platform_row());
+    b[d + type_6_definition::direction] = char(facing_right);
+    b[d + type_6_definition::macro] = 3;
+    put16(b, d + type_6_definition::wait, platform_wait);
     return b;
+}
+
+// Four graphics blocks one after another: +4 and +8 their size, +12 the 24
+// image offsets (all 0: every image is the same code), +108 the image
+// words, the drawing code from +156.
+constexpr uint32_t code_room = 128;
+std::string graphics_bytes() {
+    std::string all;
+    for (uint32_t i = 0; i < 4; i++) {
+        std::string b(sprite_image_block::images + std::max<size_t>(code_room, guest_enemy_mark_size), '\0');
+        put32(b, 4, sprite_image_block::images);
+        put32(b, 8, code_room);
+        for (uint32_t j = 0; j < images_per_slot; j++) put16(b, sprite_image_block::image_words + 2 * j, 0x0100 * i + j);
+        for (size_t k = 0; k < guest_enemy_mark_size; k++) b[sprite_image_block::images + k] = char(guest_enemy_mark[k]);
+        all += b;
+    }
+    all.resize(sector_bytes, '\0');
+    return all;
 }
 
 // Plane A's colours (long k for FCT A entry 12 + k): index 0 is true black,
@@ -236,11 +299,11 @@ std::string disc_description() {
          "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data\n"
          "  record 1 ch 6 sm data\n";   // the resident data
     d += "  goto " + std::to_string(201 + 192 * pf) + "\n";
-    d += "  sectors 1 ch 0 sm data include keys.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
+    d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
     d += "  sectors 9 ch 3 sm data include map.bin\n";
     d += "  sectors " + std::to_string(phase_one_image_sectors) + " ch 4 sm video include image_1.bin\n";
     d += "  sectors 1 ch 4 sm data+trigger include palette.bin\n  skip 2\n";
-    d += "  sectors 1 ch 0 sm data\n  sectors 3 ch 1 sm data\n";
+    d += "  sectors 1 ch 0 sm data include graphics.bin\n  sectors 3 ch 1 sm data\n";
     d += "  sectors " + std::to_string(image_sectors - phase_one_image_sectors - 1) +
          " ch 4 sm video include image_2.bin\n";
     d += "  record 1 ch 4 sm video include image_3.bin\n";
@@ -271,7 +334,6 @@ struct RaftSeen {
 struct Observed {
     std::vector<FrameSeen> frames;
     RaftSeen unmoved, raft;
-    std::string platform_saved;   // the deck's record at the set-up
     std::vector<std::string> calls;
     bool image_known = true;
 };
@@ -326,90 +388,6 @@ void clear_hidden_page() {
     for (uint32_t i = 0; i < plane_A_page_size; i++) write8(hidden_page() + i, 0);
 }
 
-// ---- the enemies' set-up, as the playfield's enemy set-up leaves them ------------------
-
-// The enemies' drawing code, in the playfield data's block behind the
-// definitions.
-uint32_t enemy_code() { return pf_info + 3584; }
-constexpr uint8_t enemy_layer = 1;   // drawn after the hero's layer 3
-constexpr uint32_t enemy_colour_base = 40;
-
-void put_slot(uint32_t s, uint8_t type, int32_t x, int32_t y, uint32_t dir) {
-    uint32_t pos = slot_position[s], si = slot_info[s];
-    for (uint32_t i = 0; i < sprite_info::size; i++) write8(si + i, 0);
-    write8(si + sprite_info::layer, enemy_layer);
-    for (uint32_t n = 0; n < images_per_slot; n++) write32(slot_images + 4 * (s * images_per_slot + n), enemy_code());
-    slot_frame[s] = enemy_code();
-    write32(pos + sprite_position::map_x, uint32_t(x));
-    write32(pos + sprite_position::map_y, uint32_t(y));
-    write32(si + sprite_info::direction, dir);
-    write8(si + sprite_info::movement_type, type);
-    write8(si + sprite_info::frame_delay, 1);
-    write8(si + sprite_info::countdown, 1);
-    write8(si + sprite_info::macro_step, 1);
-    write8(si + sprite_info::alt_frame_delay, 1);
-    slot_x[s] = x - (dir == facing_right ? 8 : 9);
-    slot_y[s] = y - 14;
-    slot_macro_index[s] = 0;
-    slot_alive[s] = 1;
-    slot_asleep[s] = 0;
-    slot_present[s] = 0;
-}
-
-void put_walker(uint32_t s, uint8_t type, int32_t x, int32_t y, uint32_t dir, int16_t left, int16_t right,
-                int16_t chance) {
-    put_slot(s, type, x, y, dir);
-    uint32_t si = slot_info[s];
-    write16(si + walker_info::range_left, uint16_t(left));
-    write16(si + walker_info::range_right, uint16_t(right));
-    write16(si + walker_info::target, uint16_t(dir == facing_left ? left : right));
-    write16(si + walker_info::turn_chance, uint16_t(chance));
-    uint32_t entries = enemy_actions.address() + s * enemy_actions_slot_size;
-    write8(entries, 2);
-    write32(entries + 2, walker_left_macro.address());
-    write8(entries + 6, 3);
-    write32(entries + 8, walker_right_macro.address());
-    slot_action[s] = dir == facing_right ? 1 : 0;
-}
-
-void put_dropper() {
-    put_walker(dropper, 4, drop_start, drop_row, facing_right, 0, 0, 0);
-    write16(slot_info[dropper] + dropper_info::pattern, 0);
-    write16(slot_info[dropper] + dropper_info::mask, 2);
-}
-
-void set_up_enemies() {
-    guest_copy_in(enemy_code(), guest_enemy_mark, uint32_t(guest_enemy_mark_size));
-    for (uint32_t k = 0; k < sprite_definition::count * sprite_definition::size; k++) write8(sprite_defs + k, 0);
-    const uint16_t left_macro[] = {10, 11, 12, 999, 999}, right_macro[] = {0, 1, 2, 999, 999};
-    for (uint32_t i = 0; i < 5; i++) {
-        walker_left_macro[i] = left_macro[i];
-        walker_right_macro[i] = right_macro[i];
-    }
-    put_walker(bouncer, 1, bounce_start, bounce_row, facing_right, 40, 120, 0);
-    put_walker(roamer, 3, roam_start, roam_row, facing_right, roam_left, roam_right, 100);
-    put_dropper();
-    put_walker(sleeper, 1, sleeper_x, hero_row(), facing_left, sleeper_x, sleeper_x, 0);
-    slot_alive[sleeper] = 0;
-    slot_asleep[sleeper] = 1;
-    uint32_t d = sprite_defs + sprite_definition::size * (sleeper - 1);
-    write8(d + sprite_definition::sleep_mode_1, 1);
-    write8(d + sprite_definition::wake_chance_1, 10);
-    const int16_t box[] = {sleeper_box_x0, int16_t(hero_row() - 6), sleeper_box_x0 + 6, int16_t(hero_row() + 2)};
-    for (uint32_t i = 0; i < 4; i++) write16(d + sprite_definition::wake_box_1 + 2 * i, uint16_t(box[i]));
-
-    put_slot(platform, 6, platform_start, platform_row(), facing_right);
-    uint32_t si = slot_info[platform];
-    write16(si + type_6_info::wait_reload, platform_wait);
-    slot_move_macro[platform] = macro_table[2];
-    uint32_t record = riding_paths + 18 * platform;
-    for (int32_t i = 0; i < 6; i++) {
-        write8(record + uint32_t(i), map_cell(platform_start - 2 + i, hero_row()));
-        write8(pf_map + uint32_t(hero_row()) * pf_map_width + uint32_t(platform_start - 2 + i), deck_cell);
-    }
-    seen.platform_saved = guest_bytes_of(record, 6);
-}
-
 }  // namespace
 
 // ---- the routines of later subsystems -------------------------------------------
@@ -440,7 +418,7 @@ ROUTINE(test_drop_sprite)
     CALL(init_vorn);
     A7 += 8;
     slot_macro_index[0] = 0;
-    set_up_enemies();
+    CALL(init_enemies);
     host_options.dump_every = 1;
     host_options.dump_from = int32_t(presented_count + 1);
     push_args({sig_frame_alarm, 3});
@@ -521,16 +499,6 @@ ROUTINE(test_drop_sprite)
     D0 = uint32_t(-1);
     RTS();
 END_DOUBLE(test_drop_sprite)
-
-// reinit_sprite(slot): the dropper back at its start as its set-up leaves it
-// (the enemies here have no definitions to restart from).
-ROUTINE_DECL(test_reinit_sprite, reinit_sprite_at);
-ROUTINE(test_reinit_sprite)
-    COUNT(1);
-    seen.calls.push_back("reinit_sprite");
-    if (arg(1) == dropper) put_dropper();
-    RTS();
-END_DOUBLE(test_reinit_sprite)
 
 // check_combat_box(box, mode, slot, direction): with mode 0 the box as it
 // stands, else placed at (slot_x + 9, slot_y + 7); the hero's point is
@@ -747,7 +715,8 @@ class EnemyMotionEndToEnd : public ::testing::Test {
         dir = fresh_folder("enemy_motion");
         fs::path program = dir / "program";
         fs::create_directories(program);
-        write_file(dir / "keys.bin", key_list_bytes());
+        write_file(dir / "info.bin", playfield_info_bytes());
+        write_file(dir / "graphics.bin", graphics_bytes());
         write_file(dir / "sets.bin", image_set_bytes());
         write_file(dir / "plane_a_palette.bin", plane_A_palette_bytes());
         write_file(dir / "macros.bin", macro_block_bytes());
@@ -821,7 +790,6 @@ TEST_F(EnemyMotionEndToEnd, TheDroppingWalkerFallsIntoThePitAndRestartsAtCell74)
         SCOPED_TRACE(testing::Message() << "frame " << f);
         expect_slot(seen.frames[f].slots[dropper], run[f].slots[dropper], "type 4");
     }
-    EXPECT_EQ(std::count(seen.calls.begin(), seen.calls.end(), "reinit_sprite"), frames / 7);
 }
 
 TEST_F(EnemyMotionEndToEnd, TheSleeperWakesInTheFrameTheHeroEntersItsBox) {
