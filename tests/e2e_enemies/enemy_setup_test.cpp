@@ -464,7 +464,9 @@ class EnemySetupEndToEnd : public ::testing::Test {
         entries_chosen = {enemy_entry};
         presented_count = 0;
         tall_level_logged = false;
-        for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
+        // The doubles of the audio routines and the save-space check serve here.
+        for (NativeFunction f :
+             {sattenuation, init_audio, play_overworld_music, stop_overworld_music, verify_save_space})
             withdraw_routine(f);
         ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", bin});
         status = run.status;

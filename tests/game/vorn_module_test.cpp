@@ -174,6 +174,10 @@ uint32_t main_check(uint32_t) {
     check(guest_string(death_text.address(), 10) == vorn_default_death_text(), "death_text");
     for (uint32_t c = 0; c < 6; c++)
         check(int16_t(guest_read16(0x10BA12 + 2 * c)) == vorn_default_help_command_table()[c], "help_command_table");
+    for (uint32_t i = 0; i < 12; i++)
+        check(int16_t(guest_read16(0x10A904 + 2 * i)) == vorn_default_item_use_table()[i], "item_use_table");
+    for (uint32_t i = 0; i < 26; i++)
+        check(item_quantity[i] == vorn_default_item_quantities()[i], "item_quantity");
     check(guest_read16(jt_fork.address()) == 0x4EF9 && guest_read32(jt_fork.address() + 2) == 0x11f5d0, "jt_fork");
     check(guest_read32(jt_stream_write_b.address() + 2) == 0x11f340, "jt_stream_write_b");
     check(uint32_t(stack_limit) == A5 + 32 + 8 * 224, "stack_limit");

@@ -45,9 +45,10 @@ const char discbuild_format_help[] =
     "                      an OS-9 program module, 4-byte aligned in the file: a\n"
     "                      0x48-byte header, the bytes of PATH (exec, idata and irefs\n"
     "                      are offsets into them), the name, the CRC\n"
-    "    vorn [name NAME] [attr N]\n"
+    "    vorn [name NAME] [attr N] [rope PATH]\n"
     "                      the synthetic main game module for tests (vorn_module.h),\n"
-    "                      4-byte aligned in the file\n"
+    "                      4-byte aligned in the file; PATH holds the rope's segment\n"
+    "                      code (at most 256 bytes of 68000 code)\n"
     "  rtfile NAME [at LSN] [fnum N] [attr N] [size N]\n"
     "                      a real-time file of Mode 2 sectors, up to \"end\":\n"
     "    sectors COUNT [ch LIST] [sm FLAGS] [ci N] [fn N] [seed S] [include PATH]\n"
@@ -394,9 +395,17 @@ static bool file_statement(Parser& p, Node& file, const std::vector<std::string>
     } else if (k == "vorn") {
         std::map<std::string, std::string> opts;
         uint64_t attr = 0x80;
-        if (!options(p, words, 1, {"name", "attr"}, opts) || !option_number(p, opts, "attr", 0xFF, attr)) return false;
+        if (!options(p, words, 1, {"name", "attr", "rope"}, opts) || !option_number(p, opts, "attr", 0xFF, attr))
+            return false;
         VornPlan plan;
         if (opts.count("name")) plan.name = opts["name"];
+        if (opts.count("rope")) {
+            std::vector<uint8_t> code;
+            if (!read_host_file(p, opts["rope"], code)) return false;
+            if (code.empty() || code.size() > vorn_rope_segment_room)
+                return fail(p, "the rope's segment code must be 1 to 256 bytes");
+            plan.initial_data = vorn_default_initial_data(code);
+        }
         plan.attr = uint8_t(attr);
         std::vector<uint8_t> m = discbuild_vorn_module(plan);
         while (file.content.size() % 4 != 0) file.content.push_back(0);

@@ -27,6 +27,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "csd_path_text", 0x11FF00, 0, "csd_devname, csd_devparam (through csd_path_name)"},
     {vorn_image_address, "signal_dispatch_table", 0x101D00, 12, "signal_handler: six offsets from 0x101cfe"},
     {vorn_image_address, "help_command_table", 0x10BA12, 12, "retrieve_help_state: six offsets from 0x10ba10"},
+    {vorn_image_address, "item_use_table", 0x10A904, 24, "init_weapon: twelve offsets from 0x10a902"},
     {vorn_image_address, "music_signal_table", 0x103FC8, 4, "ac_signal_process: the 305 and 306 offsets from 0x103fc6"},
     // The data area's initialised start.
     {vorn_data_field, "above", 0, 4, "lib_setup_a5: reserved bytes plus the jump table"},
@@ -121,12 +122,14 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "hero_macro_4", -6484, 6, "init_vorn (set by the stream)"},
     {vorn_global, "hero_macro_2", -6478, 10, "init_vorn: the walking macro (set by the stream)"},
     {vorn_global, "hero_macro_0", -6468, 4, "init_vorn (set by the stream)"},
+    {vorn_global, "item_quantity", -11162, 52, "init_weapon: the items held (set by the stream)"},
     {vorn_global, "walk_step_parity", -6590, 4, "check_map_while_walking (set by the stream)"},
     {vorn_global, "motion_parity", -6930, 4, "check_enemy_motion: the walkers' parity (set by the stream)"},
     {vorn_global, "riding_box", -6692, 8, "move_type_6: the riding box of the platforms (set by the stream)"},
     {vorn_global, "pf_height_cells", -5432, 4, "the walkers' and platforms' last row (init_playfield_size)"},
     {vorn_global, "riding_paths", -8866, 4, "move_type_6, place_raft: the deck save records (align_buffers_and_tables)"},
     {vorn_global, "jump_rise_steps", -6570, 16, "check_map_while_jump_descent and the jumps (set by the stream)"},
+    {vorn_global, "rope_draw_routine", -3556, 4, "draw_rope: the rope's segment routine (set by the stream when a disc gives one)"},
     {vorn_global, "walker_left_macro", -6684, 10, "init_1_or_4: the walkers' walk facing left (set by the stream)"},
     {vorn_global, "walker_right_macro", -6674, 10, "init_1_or_4: the walk facing right (set by the stream)"},
     {vorn_global, "sprite_defs", -8810, 4, "init_enemies, reinit_sprite, check_if_on_screen (align_buffers_and_tables)"},
@@ -225,6 +228,21 @@ std::array<int16_t, 6> vorn_default_help_command_table() {
     return {14, 50, 84, 98, 112, 144};
 }
 
+std::array<int16_t, 12> vorn_default_item_use_table() {
+    return {244, 244, 290, 160, 408, 488, 568, 92, 26, 694, 774, 360};
+}
+
+std::array<uint16_t, 26> vorn_default_item_quantities() {
+    std::array<uint16_t, 26> q{};
+    q[4] = 1;    // the lobbed shot
+    q[5] = 2;    // the triple shot
+    q[7] = 2;    // bombs
+    q[8] = 2;    // ropes
+    q[21] = 10;  // rubies
+    q[23] = 1;   // the first sword upgrade
+    return q;
+}
+
 std::vector<uint8_t> vorn_default_help_script() {
     // The start mark, then the playfield's steps: right three times, up with
     // button 1 twice, left with button 2 once, the hero turned, down once, a
@@ -300,7 +318,7 @@ std::vector<std::vector<uint16_t>> vorn_default_walker_macros() {
     return {{9, 10, 11, 12, 999}, {13, 14, 15, 16, 999}};
 }
 
-std::vector<uint8_t> vorn_default_initial_data() {
+std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_segment) {
     const uint32_t below = 14208;
     auto offset_of = [&](const char* name) { return uint32_t(int64_t(below) + vorn_manifest_row(name)->where); };
     auto a5_offset_of = [&](const char* name) { return int32_t(vorn_manifest_row(name)->where); };
@@ -470,6 +488,17 @@ std::vector<uint8_t> vorn_default_initial_data() {
             walks.push_back(uint8_t(w));
         }
     literal(offset_of("walker_left_macro"), walks);
+    std::vector<uint8_t> quantities;
+    for (uint16_t q : vorn_default_item_quantities()) {
+        quantities.push_back(uint8_t(q >> 8));
+        quantities.push_back(uint8_t(q));
+    }
+    literal(offset_of("item_quantity"), quantities);
+    // The rope's segment code in the global area, and its address.
+    if (!rope_segment.empty() && rope_segment.size() <= vorn_rope_segment_room) {
+        literal(uint32_t(int64_t(below) + vorn_rope_segment_offset), rope_segment);
+        relocated(offset_of("rope_draw_routine"), vorn_rope_segment_offset);
+    }
 
     std::vector<uint8_t> header;
     vorn_stream_header(header, below, 0, records);
@@ -542,6 +571,9 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     uint32_t help_at = vorn_help_command_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.help_command_table.size(); i++)
         put16(m, help_at + 2 * i, uint16_t(plan.help_command_table[i]));
+    uint32_t item_table_at = vorn_item_use_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.item_use_table.size(); i++)
+        put16(m, item_table_at + 2 * i, uint16_t(plan.item_use_table[i]));
     uint32_t music_table_at = vorn_music_signal_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.music_signal_table.size(); i++)
         put16(m, music_table_at + 2 * i, uint16_t(plan.music_signal_table[i]));

@@ -35,6 +35,7 @@ inline constexpr uint32_t vorn_csd_path_address = 0x11FF00;
 inline constexpr uint32_t vorn_signal_table_address = 0x101D00;
 inline constexpr uint32_t vorn_help_command_table_address = 0x10BA12;
 inline constexpr uint32_t vorn_music_signal_table_address = 0x103FC8;
+inline constexpr uint32_t vorn_item_use_table_address = 0x10A904;
 
 // One jump-table entry: the JMP instruction at A5 + offset (34 + 8k) to target.
 struct VornThunk {
@@ -48,7 +49,12 @@ struct VornThunk {
 // path name, the display's module data, the playfield tables and the
 // real-time files' names.
 std::vector<VornThunk> vorn_default_thunks();
-std::vector<uint8_t> vorn_default_initial_data();
+// With `rope_segment` the stream also puts that code (the rope's segment
+// routine, 68000 code) at A5 + vorn_rope_segment_offset and points
+// rope_draw_routine at it; without, rope_draw_routine stays 0.
+std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_segment = {});
+inline constexpr int32_t vorn_rope_segment_offset = -3964;   // in a part of the global area no global uses
+inline constexpr uint32_t vorn_rope_segment_room = 256;
 
 // The display's module data of the default stream: the signal handler's
 // table words, the twelve FCT words of plane 0 (A) or 1 (B), used before and
@@ -66,6 +72,15 @@ inline constexpr uint32_t vorn_default_random_seed = 0x00001234u;
 // press switches to; the demo record (54 input bytes); the death text.
 std::array<int16_t, 6> vorn_default_help_command_table();
 std::vector<uint8_t> vorn_default_help_script();
+// The item blocks of item numbers 0 to 11 as offsets from 0x10a902: items 0
+// and 1 the lamp without oil, 2 the oil lamp, 3 the power glove, 4 the
+// lobbed shot, 5 the triple shot, 6 the big jump, 7 the bombs, 8 the rope,
+// 9 the enemy freeze, 10 the thrown tool, 11 the water of life.
+std::array<int16_t, 12> vorn_default_item_use_table();
+// The items held at start (item_quantity, by item number): one lobbed shot
+// (item 4), two triple shots (5), two bombs (7), two ropes (8), 10 rubies
+// (21) and the first sword upgrade (23).
+std::array<uint16_t, 26> vorn_default_item_quantities();
 std::array<uint8_t, 2> vorn_default_help_script_idle();
 std::vector<uint8_t> vorn_default_demo_record();
 std::string vorn_default_death_text();
@@ -144,6 +159,7 @@ struct VornPlan {
     std::array<int16_t, 6> signal_table = vorn_default_signal_table();   // at 0x101D00
     std::array<int16_t, 6> help_command_table = vorn_default_help_command_table();   // at 0x10BA12
     std::array<int16_t, 2> music_signal_table = vorn_default_music_signal_table();   // at 0x103FC8
+    std::array<int16_t, 12> item_use_table = vorn_default_item_use_table();   // at 0x10A904
 };
 
 // The module's bytes, to be loaded at 0x100000.
