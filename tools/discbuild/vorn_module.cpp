@@ -142,6 +142,10 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "hero_macro_0", -6468, 4, "init_vorn (set by the stream)"},
     {vorn_global, "item_quantity", -11162, 52, "init_weapon: the items held (set by the stream)"},
     {vorn_global, "walk_step_parity", -6590, 4, "check_map_while_walking (set by the stream)"},
+    {vorn_global, "motion_parity", -6930, 4, "check_enemy_motion: the walkers' parity (set by the stream)"},
+    {vorn_global, "riding_box", -6692, 8, "move_type_6: the riding box of the platforms (set by the stream)"},
+    {vorn_global, "pf_height_cells", -5432, 4, "the walkers' and platforms' last row (init_playfield_size)"},
+    {vorn_global, "riding_paths", -8866, 4, "move_type_6, place_raft: the deck save records (align_buffers_and_tables)"},
     {vorn_global, "jump_rise_steps", -6570, 16, "check_map_while_jump_descent and the jumps (set by the stream)"},
     {vorn_global, "rope_draw_routine", -3556, 4, "draw_rope: the rope's segment routine (set by the stream when a disc gives one)"},
     {vorn_global, "walker_left_macro", -6684, 10, "init_1_or_4: the walkers' walk facing left (set by the stream)"},
@@ -575,6 +579,13 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
         }
     literal(offset_of("hero_macro_16"), macros);
     literal(offset_of("walk_step_parity"), be32(vorn_default_walk_step_parity));
+    literal(offset_of("motion_parity"), be32(vorn_default_motion_parity));
+    std::vector<uint8_t> box;
+    for (int16_t v : vorn_default_riding_box) {
+        box.push_back(uint8_t(uint16_t(v) >> 8));
+        box.push_back(uint8_t(v));
+    }
+    literal(offset_of("riding_box"), box);
     std::vector<uint8_t> rise;
     for (int32_t units : vorn_default_jump_rise_steps)
         for (uint8_t b : be32(uint32_t(units))) rise.push_back(b);

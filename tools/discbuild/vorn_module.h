@@ -89,6 +89,11 @@ std::string vorn_default_death_text();
 // filling its room, and walk_step_parity's value at start.
 std::vector<std::vector<uint16_t>> vorn_default_hero_macros();
 inline constexpr uint32_t vorn_default_walk_step_parity = 0;
+// The enemies' walking parity at start, and the platforms' riding box (x0,
+// y0, x1, y1 from the platform's map x and its row - 7: the six deck cells,
+// the hero's feet on the deck's row or one above).
+inline constexpr uint32_t vorn_default_motion_parity = 0;
+inline constexpr std::array<int16_t, 4> vorn_default_riding_box = {-2, 5, 3, 6};
 // The walkers' action macros: walker_left_macro (action id 2) and, right
 // behind it, walker_right_macro (id 3), five words each, ended by 999.
 std::vector<std::vector<uint16_t>> vorn_default_walker_macros();
