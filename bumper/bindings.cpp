@@ -3,6 +3,7 @@
 // leaves all of D1 in bumper_errno and returns -1.
 #include "bumper/bindings.h"
 
+#include "bumper/frame.h"
 #include "bumper/globals.h"
 #include "runtime/machine/log.h"
 
@@ -18,17 +19,8 @@ void fail_result() {
     D0 = 0xFFFFFFFFu;
 }
 
-// The frame bindings: LINK A5,#0 and the saved registers below it; the
-// registers come back from their frame slots before UNLK.
-void frame_enter(uint16_t mask) {
-    link_a5(0);
-    save_registers(mask);
-}
-void frame_leave(uint16_t mask) {
-    A7 = A5 - 4u * uint32_t(std::popcount(mask));
-    restore_registers(mask);
-    unlink_a5();
-}
+void frame_enter(uint16_t mask) { bumper_enter(mask); }
+void frame_leave(uint16_t mask) { bumper_leave(mask); }
 
 }  // namespace
 
