@@ -440,7 +440,7 @@ ROUTINE(bumper_udivmod)
     D4 = 1;
   LOOP(shift);
     COUNT(4);
-    if (!(D2 & 0x40000000u) && (D2 << 1) <= D0) {
+    if (!(D2 & 0x80000000u) && (D2 << 1) <= D0) {
         D2 <<= 1;
         D4 += 1;
         AGAIN(shift);
