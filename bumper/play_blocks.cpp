@@ -13,10 +13,10 @@ constexpr uint32_t pcb_bytes = 346;
 constexpr uint32_t pcl_bytes = 28;
 constexpr uint32_t sector_bytes = 2324;
 
-// The frame of the routines below: the saved D0 at A5-12, D1 at A5-8, A0 at A5-4.
-constexpr uint32_t f_d0 = uint32_t(-12);
-constexpr uint32_t f_d1 = uint32_t(-8);
-uint32_t frame_long(uint32_t offset) { return read32(A5 + offset); }
+// The saved D0 and D1 of the routines below: the lowest two slots of their
+// MOVEM below A5 (every mask here holds D0 and D1).
+uint32_t saved_d0(uint16_t mask) { return read32(A5 - 4u * uint32_t(std::popcount(mask))); }
+uint32_t saved_d1(uint16_t mask) { return read32(A5 - 4u * uint32_t(std::popcount(mask)) + 4); }
 
 // LINK A5,#0; MOVEM D0/D1/A0 and the further registers; the stack check.
 #define QV_BLOCK_ENTER(saved, size) \
@@ -53,7 +53,7 @@ ROUTINE(bumper_find_item)
     COUNT(4);
     QV_BLOCK_ENTER(m_find, 68);
     COUNT(4);
-    A0 = frame_long(f_d0);
+    A0 = saved_d0(m_find);
     if (read32(A0) != header_tag) goto none;
     COUNT(4);
     if (uint64_t(16) + 10ull * read32(A0 + 4) > header_bytes) goto none;
@@ -84,7 +84,7 @@ ROUTINE(bumper_find_item)
 search:
     COUNT(4);
     D0 = A0;
-    D1 = frame_long(f_d1);
+    D1 = saved_d1(m_find);
     if (read32(A0 + 12) != 0) {
         CALL(bumper_find_item_by_name);
     } else {
@@ -110,8 +110,8 @@ END_ROUTINE(bumper_find_item)
 // by name it calls bumper_compare, so it is a statement with a resume point.
 #define QV_DIRECTORY_SEARCH(ORDER_FIRST, ORDER_AGAIN)                   \
     COUNT(6);                                                           \
-    A0 = frame_long(f_d0);                                              \
-    D6 = frame_long(f_d1);                                              \
+    A0 = saved_d0(m_search);                                              \
+    D6 = saved_d1(m_search);                                              \
     D5 = read32(A0 + 4);                                                \
     D2 = uint32_t(int32_t(D5) / 2);                                     \
     D3 = uint32_t(int32_t(D2) / 2);                                     \
@@ -195,8 +195,8 @@ ROUTINE(bumper_make_pcb)
     CALL(bumper_memset);
     COUNT(10);
     A7 += 4;
-    write16(A0 + 2, uint16_t(frame_long(f_d0)));
-    write32(A0 + 4, frame_long(f_d1));
+    write16(A0 + 2, uint16_t(saved_d0(m_make)));
+    write32(A0 + 4, saved_d1(m_make));
     write32(A0 + 8, a5_frame_arg(1));
     write16(A0 + 12, uint16_t(a5_frame_arg(2)));
     write32(A0 + 14, A0 + 26);
@@ -230,9 +230,9 @@ ROUTINE(bumper_make_pcl)
     }
     COUNT(2);
     A1 = 0;
-    if (int32_t(frame_long(f_d1)) > 0) {
+    if (int32_t(saved_d1(m_make)) > 0) {
         COUNT(3);
-        D0 = frame_long(f_d1);
+        D0 = saved_d1(m_make);
         D1 = sector_bytes;
         CALL(bumper_umul);
         COUNT(2);
@@ -253,10 +253,10 @@ ROUTINE(bumper_make_pcl)
     write8(A0 + 0, 0);
     write8(A0 + 2, 0);
     write8(A0 + 3, 0);
-    write16(A0 + 4, uint16_t(frame_long(f_d0)));
+    write16(A0 + 4, uint16_t(saved_d0(m_make)));
     write32(A0 + 6, 0);
     write32(A0 + 10, A1);
-    write32(A0 + 14, frame_long(f_d1));
+    write32(A0 + 14, saved_d1(m_make));
     write32(A0 + 18, a5_frame_arg(1));
     write32(A0 + 24, 0);
     D0 = A0;
@@ -272,9 +272,9 @@ ROUTINE(bumper_alloc_video_memory)
     COUNT(4);
     QV_BLOCK_ENTER(m_find, 72);
     COUNT(4);
-    D2 = (frame_long(f_d0) + 19) & ~15u;
+    D2 = (saved_d0(m_find) + 19) & ~15u;
     D0 = D2;
-    D1 = frame_long(f_d1);
+    D1 = saved_d1(m_find);
     CALL(bumper_srqcmem);
     COUNT(2);
     if (D0 == 0xFFFFFFFFu) {
@@ -296,7 +296,7 @@ ROUTINE(bumper_free_memory)
     COUNT(4);
     QV_BLOCK_ENTER(m_find, 72);
     COUNT(4);
-    A0 = frame_long(f_d0) - 4;
+    A0 = saved_d0(m_find) - 4;
     D0 = read32(A0);
     D1 = A0;
     CALL(bumper_srtmem);
