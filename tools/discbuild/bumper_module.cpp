@@ -124,7 +124,7 @@ const BumperManifestRow* bumper_manifest_row(const char* name) {
 }
 
 std::vector<uint8_t> discbuild_bumper_modules(const BumperPlan& plan) {
-    const uint32_t base = bumper_module_address;
+    const uint32_t base = bumper_image_address_base;
     std::vector<uint8_t> m(image_end - base, 0);
     put_text(m, overflow_text_at - base, "**** STACK OVERFLOW ****\r");
     put_text(m, error_line_at - base, "cdi_bumper: cannot start\r");

@@ -28,14 +28,14 @@ extern const BumperManifestRow bumper_manifest[];
 extern const uint32_t bumper_manifest_count;
 const BumperManifestRow* bumper_manifest_row(const char* name);
 
-inline constexpr uint32_t bumper_module_address = 0x0e0000;
+inline constexpr uint32_t bumper_image_address_base = 0x0e0000;
 inline constexpr uint32_t bumper_exec_address = 0x0e0054;
 inline constexpr const char* bumper_intro_file_name = "intro.rtf";
-inline constexpr const char* bumper_params_module_name = "bmp_params";
+inline constexpr const char* bumper_default_params_name = "bmp_params";
 
 struct BumperPlan {
     std::string name = "cdi_bumper";
-    std::string params_name = bumper_params_module_name;
+    std::string params_name = bumper_default_params_name;
     uint32_t mem = 0x1000;     // M$Mem: the globals (1,480 bytes) and the stack
     uint32_t stack = 0x1000;   // M$Stack
     uint8_t attr = 0x80;
