@@ -166,3 +166,27 @@ TEST_F(BumperStartup, StackCheckAcceptsTheLimitAndLowersOnlyTheLowest) {
 }
 
 }  // namespace
+
+namespace {
+
+class BumperStartupHelpers : public BumperTest {};
+
+TEST_F(BumperStartupHelpers, CopyTextEndsPastTheNulAndWriteErrorKeepsD1sLowWord) {
+    put(bumper_text, "abc");
+    A0 = bumper_text;
+    A1 = bumper_text + 0x100;
+    BumperCall r = run_twice(bumper_copy_text_at, {.args = {}, .twice = true, .host = {}});
+    EXPECT_EQ(cstr(bumper_text + 0x100), "abc");
+    EXPECT_EQ(A0, bumper_text + 4);
+    EXPECT_EQ(A1, bumper_text + 0x104);
+    EXPECT_TRUE(changed_outside(r, {{bumper_text + 0x100, bumper_text + 0x104}}).empty());
+
+    put(bumper_text, "line\r");
+    A0 = bumper_text;
+    D1 = 0x1234ABCD;
+    call(bumper_write_error_at);
+    EXPECT_EQ(D0, 2u);
+    EXPECT_EQ(D1 & 0xFFFF, 0xABCDu);
+}
+
+}  // namespace
