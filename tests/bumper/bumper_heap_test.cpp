@@ -1,6 +1,9 @@
 // The intro program's heap over kernel memory, and its CSD device lookup.
 #include <gtest/gtest.h>
 
+#include "game/lib/globals.h"
+#include "game/lib/heap.h"
+#include "game/routines.h"
 #include "runtime/machine/c_library.h"
 #include "tests/bumper/bumper_support.h"
 
@@ -91,6 +94,28 @@ TEST_F(BumperHeap, TheKernelsRefusalGivesZero) {
     EXPECT_TRUE(areas().empty());
 }
 
+// Both libraries' allocations carry the one header: the tag and (s + 15) / 8 units.
+TEST_F(BumperHeap, BothLibrariesWriteTheSameBlockHeader) {
+    constexpr uint32_t game_a5 = 0x060000;
+    for (uint32_t size : {1u, 7u, 8u, 9u, 100u, 1000u}) {
+        const uint32_t p = alloc(size);
+        ASSERT_NE(p, 0u);
+        const uint32_t saved_a5 = A5;
+        A5 = game_a5;
+        expected_a5 = game_a5;
+        guest_write32(heap_base.address(), heap_arena.address());
+        heap_release_cursor = uint32_t(heap_areas.address() + 8 * 31);
+        heap_release_min = 512;
+        run_twice(lib_malloc_at, {.args = {size}, .twice = true, .host = {host_stream(save_drivers)}});
+        const uint32_t q = D0;
+        A5 = saved_a5;
+        ASSERT_NE(q, 0u) << size;
+        EXPECT_EQ(guest_read32(q - 8), guest_read32(p - 8)) << size;
+        EXPECT_EQ(guest_read32(q - 4), guest_read32(p - 4)) << size;
+        EXPECT_EQ(guest_read32(p - 4), clib_units_for(size)) << size;
+    }
+}
+
 class BumperCsd : public BumperTest {};
 
 TEST_F(BumperCsd, LookupsInTheRuntimesCsdFile) {
@@ -127,6 +152,20 @@ TEST_F(BumperCsd, TheFieldScanStaysInsideTheLineBuffer) {
     D1 = 1;
     call(bumper_csd_devname_at, {}, false);
     EXPECT_EQ(D0, 0u);
+}
+
+TEST_F(BumperCsd, TheFieldScanAgreesWithTheGameLibrarysOnEveryRuntimeLine) {
+    const char* lines[] = {"0::RV=\"1.1\":\r", "1:/cd:SP#27:\r", "3:/vid:PL#2:LI=\"525\":TV:\r", "6:CDDRIVE:SK#3:\r",
+                           "8:MONITOR:LI=\"525\":\r", "12:a:b\r:\r"};
+    for (const char* line : lines) {
+        put(bumper_text, line);
+        D0 = bumper_text;
+        call(bumper_csd_field_at);
+        const std::string bumper = D0 ? cstr(D0) : "<none>";
+        put(bumper_text, line);
+        run_twice(csd_name_field_at, {.args = {bumper_text}, .twice = true, .host = {}});
+        EXPECT_EQ(bumper, cstr(D0)) << line;
+    }
 }
 
 TEST_F(BumperCsd, AMissingFileGivesZeroWithTheOpensError) {
