@@ -137,7 +137,8 @@ struct Outcome {
     std::vector<std::vector<uint32_t>> dumps;   // every dumped field, in order
 };
 
-Outcome run_intro(const char* tag, const BumperIntroPlan& intro, uint32_t dump_every = 0) {
+Outcome run_intro(const char* tag, const BumperIntroPlan& intro, uint32_t dump_every = 0,
+                  const std::string& script = "") {
     fs::path dir = fresh_folder(tag);
     fs::path program = dir / "program";
     fs::create_directories(program);
@@ -150,6 +151,7 @@ Outcome run_intro(const char* tag, const BumperIntroPlan& intro, uint32_t dump_e
     withdraw_routine(game_main);   // this program serves main itself
     std::vector<std::string> words = {"--headless", bin};
     if (dump_every) words = {"--headless", "--dump", std::to_string(dump_every), bin};
+    if (!script.empty()) words.insert(words.begin() + 1, {"--script", script});
     ProgramRun run = run_installed_program(program, words);
     Outcome out{run.status, run.log, {}};
     if (dump_every)
@@ -240,6 +242,8 @@ TEST(BumperIntro, OutcomeCodes) {
         RunSetup setup;
         bool item_missing;
         uint32_t result;
+        std::string script = "";
+        uint32_t tail = 20;
     };
     const Case cases[] = {
         {"a header without the frame-size item", {}, true, 0x999},
@@ -250,8 +254,8 @@ TEST(BumperIntro, OutcomeCodes) {
         setup = c.setup;
         BumperIntroPlan intro;
         intro.header_item_missing = c.item_missing;
-        intro.tail_sectors = 20;
-        Outcome o = run_intro("bumper_outcome", intro);
+        intro.tail_sectors = c.tail;
+        Outcome o = run_intro("bumper_outcome", intro, 0, c.script);
         EXPECT_EQ(o.status, 0) << c.what << o.log;
         EXPECT_EQ(seen.result, c.result) << c.what << "\n" << o.log;
         EXPECT_NE(o.log.find("child pid 2 exited"), std::string::npos) << c.what;
