@@ -14,6 +14,12 @@
 inline constexpr uint32_t facing_right = 2;
 inline constexpr uint32_t facing_left = 6;
 
+// A sprite's drawing origin from its map cell: slot_x = map x - 8 facing
+// right and map x - 9 facing left, slot_y = map y - 14.
+inline constexpr int32_t origin_right = 8;
+inline constexpr int32_t origin_left = 9;
+inline constexpr int32_t sprite_height = 14;
+
 namespace sprite_definition {
 inline constexpr uint32_t type = 0;              // byte: type 1 to 8, also the movement type
 inline constexpr uint32_t graphics_key = 2;      // word, signed

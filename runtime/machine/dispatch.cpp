@@ -61,7 +61,22 @@ static void check_entry(const RoutineInfo* routine, uint32_t address) {
 }
 
 void build_dispatch_array_from(const RoutineInfo* const* routines, size_t count) {
-    std::vector<const RoutineInfo*> by_start(routines, routines + count);
+    // A stand-in takes its entry's place: a routine with an entry there is left out.
+    std::vector<uint32_t> stood_in;
+    for (size_t i = 0; i < count; i++)
+        if (routines[i]->stand_in) stood_in.push_back(routines[i]->start);
+    auto stood_in_for = [&](const RoutineInfo* r) {
+        auto taken = [&](uint32_t address) {
+            return std::find(stood_in.begin(), stood_in.end(), address) != stood_in.end();
+        };
+        if (taken(r->start)) return true;
+        for (uint32_t l = 0; l < r->label_count; l++)
+            if (taken(r->labels[l])) return true;
+        return false;
+    };
+    std::vector<const RoutineInfo*> by_start;
+    for (size_t i = 0; i < count; i++)
+        if (routines[i]->stand_in || !stood_in_for(routines[i])) by_start.push_back(routines[i]);
     std::stable_sort(by_start.begin(), by_start.end(),
                      [](const RoutineInfo* x, const RoutineInfo* y) { return x->start < y->start; });
 

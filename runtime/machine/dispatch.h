@@ -33,7 +33,9 @@ inline constexpr uint32_t dispatch_count = (translated_range_end - translated_ra
 // One translated routine as its source declares it: the first entry, the
 // entries whose addresses guest data or callers name (`labels`), and the number
 // of return points and loop heads, whose addresses are the first
-// `auto_entry_count` even addresses after `start` that are not labels.
+// `auto_entry_count` even addresses after `start` that are not labels. A stand-in
+// is a test program's routine served in place of any other registered at its
+// first entry (the game's own routine, once it is built).
 struct RoutineInfo {
     const char* name;
     uint32_t start;
@@ -41,6 +43,7 @@ struct RoutineInfo {
     const uint32_t* labels;
     uint32_t label_count;
     uint32_t auto_entry_count;
+    bool stand_in;
 };
 
 // The k-th (from 1) automatic entry of a routine. Shared by the compile-time

@@ -303,7 +303,13 @@ inline void check_a5(uint32_t call_pc) {
             report_bad_entry(entry_, routine_start_);                                   \
         case routine_start_:
 
-#define END_ROUTINE(name)                                                                            \
+#define END_ROUTINE(name) QV_END_ROUTINE_(name, false)
+
+// The end of a test program's stand-in: a routine served at its entry in place
+// of the game's own there, built or not (runtime/machine/dispatch.h).
+#define END_DOUBLE(name) QV_END_ROUTINE_(name, true)
+
+#define QV_END_ROUTINE_(name, stand_in)                                                              \
         }                                                                                            \
         }                                                                                            \
         namespace {                                                                                  \
@@ -313,7 +319,8 @@ inline void check_a5(uint32_t call_pc) {
                                           name,                                                      \
                                           name##_labels.data(),                                      \
                                           uint32_t(name##_labels.size()),                            \
-                                          uint32_t(name##_counter_end_ - name##_counter_base_ - 1)}; \
+                                          uint32_t(name##_counter_end_ - name##_counter_base_ - 1),  \
+                                          (stand_in)};                                               \
         [[maybe_unused]] const bool name##_registered_ = (register_routine(&name##_info_), true);    \
         }
 

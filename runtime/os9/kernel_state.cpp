@@ -22,6 +22,7 @@ void os9_init() {
     for (PathRecord& p : path_table) p = PathRecord{};
     std::memset(unimplemented_logged, 0, sizeof unimplemented_logged);
     nvr_files_reset();
+    nvr_restore_backups();
 
     write_csd_file();   // nothing is reported when it cannot be written
 

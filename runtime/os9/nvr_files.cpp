@@ -3,6 +3,13 @@
 // file in one step (a temporary file renamed over it) when the last path that
 // shares it is closed. A crash, a kill or a state load before that close
 // leaves the host file as it was.
+//
+// Deleting a save file (a name ending "nvri") moves its host file to a backup
+// beside it ("#backup" is in no NVR name, so neither the free-space answer
+// nor any guest open sees it). The completed close of a new file of that name
+// drops the backup; one whose file is missing is put back at the next
+// kernel set-up. So a save that deletes the old file first and then fails
+// keeps the old save.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,15 +26,6 @@
 
 char nvr_folder[nvr_folder_capacity] = "./saves";
 
-struct NvrFile {
-    int32_t users;      // paths sharing it (an open and its duplicates); 0: the slot is free
-    int32_t writable;
-    int32_t changed;    // differs from the host file
-    uint32_t position;
-    std::vector<uint8_t> bytes;
-    std::string host_path;
-};
-
 static NvrFile nvr_files[path_capacity];
 
 // No NVR file may grow beyond this (the store reports 8 KiB).
@@ -35,6 +33,15 @@ inline constexpr uint32_t nvr_file_limit = 0x100000;
 
 static std::string host_path_of(const char* nvr_name) {
     return std::string(nvr_folder) + "/nvr_" + nvr_name;
+}
+
+static constexpr char backup_suffix[] = "#backup";
+
+static std::string backup_path_of(const std::string& host_path) { return host_path + backup_suffix; }
+
+static bool ends_with_nvri(const char* name) {
+    size_t n = std::strlen(name);
+    return n >= 4 && std::strcmp(name + n - 4, "nvri") == 0;
 }
 
 bool nvr_name_valid(const char* name) {
@@ -146,6 +153,7 @@ int32_t nvr_file_open(const char* nvr_name, int32_t create, int32_t writable, ui
     file.users = 1;
     file.writable = create || writable;
     file.changed = create;   // a created file replaces any old one even when nothing is written
+    file.created = create;
     file.position = 0;
     return slot + 1;
 }
@@ -165,6 +173,8 @@ uint32_t nvr_file_release(int32_t handle, int32_t write_back) {
         !replace_host_file(file->host_path, file->bytes.data(), file->bytes.size(), &reason)) {
         log_message(1, "NVR file %s was not written: %s", file->host_path.c_str(), reason.c_str());
         error = E_Write;
+    } else if (write_back && file->created) {
+        std::remove(backup_path_of(file->host_path).c_str());   // the new file is in place
     }
     *file = NvrFile{};
     return error;
@@ -234,15 +244,18 @@ uint32_t nvr_file_position(int32_t handle) {
 
 uint32_t nvr_remove(const char* nvr_name) {
     std::string path = host_path_of(nvr_name);
+    std::error_code ignored;
+    if (ends_with_nvri(nvr_name) && std::filesystem::is_regular_file(std::filesystem::path(path), ignored)) {
+        // An older backup gives way: the file being deleted is the newer save.
+        std::string backup = backup_path_of(path);
+        std::remove(backup.c_str());
+        if (std::rename(path.c_str(), backup.c_str()) == 0) return 0;
+        log_message(1, "NVR file %s could not be moved to its backup; deleted", path.c_str());
+    }
     errno = 0;
     // A file that was not there counts as removed; one that stays is an error.
     if (std::remove(path.c_str()) == 0 || errno == ENOENT) return 0;
     return E_Write;
-}
-
-static bool ends_with_nvri(const char* name) {
-    size_t n = std::strlen(name);
-    return n >= 4 && std::strcmp(name + n - 4, "nvri") == 0;
 }
 
 uint32_t nvr_free_space() {
@@ -281,6 +294,37 @@ bool write_csd_file() {
     std::string ignored;   // the CSD file is written at every start; nothing is reported
     return replace_host_file(host_path_of("csd"), reinterpret_cast<const uint8_t*>(text.data()), text.size(),
                              &ignored);
+}
+
+void nvr_restore_backups() {
+    namespace fs = std::filesystem;
+    const size_t suffix = sizeof backup_suffix - 1;
+    std::vector<std::string> names;
+    std::error_code error;
+    fs::directory_iterator it(fs::path(nvr_folder), error);
+    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() <= 4 + suffix || file.compare(0, 4, "nvr_") != 0 ||
+            file.compare(file.size() - suffix, suffix, backup_suffix) != 0)
+            continue;
+        std::string name = file.substr(4, file.size() - 4 - suffix);
+        if (nvr_name_valid(name.c_str()) && ends_with_nvri(name.c_str())) names.push_back(name);
+    }
+    for (const std::string& name : names) {
+        std::string path = host_path_of(name.c_str());
+        std::error_code missing;
+        if (fs::exists(fs::path(path), missing) || missing) continue;
+        if (std::rename(backup_path_of(path).c_str(), path.c_str()) == 0)
+            log_message(1, "NVR file %s put back from its backup", path.c_str());
+        else
+            log_message(1, "NVR file %s could not be put back from its backup", path.c_str());
+    }
+}
+
+std::vector<NvrFile> nvr_files_now() { return std::vector<NvrFile>(nvr_files, nvr_files + path_capacity); }
+
+void nvr_files_put(const std::vector<NvrFile>& files) {
+    for (size_t i = 0; i < files.size() && i < size_t(path_capacity); i++) nvr_files[i] = files[i];
 }
 
 void nvr_files_reset() {

@@ -3,8 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 inline constexpr int32_t nvr_capacity = 8192;
+
+// An open NVR file: the copy of its host file that its paths work on.
+struct NvrFile {
+    int32_t users;      // paths sharing it (an open and its duplicates); 0: the slot is free
+    int32_t writable;
+    int32_t changed;    // differs from the host file
+    int32_t created;    // made by a create: its completed close drops a backup
+    uint32_t position;
+    std::vector<uint8_t> bytes;
+    std::string host_path;
+    bool operator==(const NvrFile&) const = default;
+};
 
 // An NVR name as a host file: letters, digits, '.', '_', '-', 1 to 31
 // characters, no "..", no trailing '.'.
@@ -28,9 +42,16 @@ uint32_t nvr_file_write(int32_t handle, uint32_t address, uint32_t count, int32_
 void nvr_file_seek(int32_t handle, uint32_t position);
 uint32_t nvr_file_size(int32_t handle);
 uint32_t nvr_file_position(int32_t handle);
-// Removes the host file of an NVR name; 0 or an error number.
+// Removes the host file of an NVR name (a save file's moves to its backup);
+// 0 or an error number.
 uint32_t nvr_remove(const char* nvr_name);
 // Writes the CSD file; false when it could not be written.
 bool write_csd_file();
+// Puts back every save file's backup whose host file is missing.
+void nvr_restore_backups();
+// Every open file's slot as it stands, and the same put back: for tests that
+// run guest code twice from one state.
+std::vector<NvrFile> nvr_files_now();
+void nvr_files_put(const std::vector<NvrFile>& files);
 // Forgets every NVR host file (at kernel set-up).
 void nvr_files_reset();

@@ -213,7 +213,7 @@ ROUTINE(test_signal_handler)
     m.signals.push_back(arg(1));
     if (A5 != expected_a5 || read32(A7) != intercept_return_at) m.handler_faults++;
     RTS();
-END_ROUTINE(test_signal_handler)
+END_DOUBLE(test_signal_handler)
 
 // main(argc, argv, envp).
 ROUTINE(test_main)
@@ -572,7 +572,7 @@ ROUTINE(test_main)
     m.finished = true;
     D0 = 99;
     RTS();
-END_ROUTINE(test_main)
+END_DOUBLE(test_main)
 
 namespace {
 

@@ -393,7 +393,7 @@ ROUTINE(audio_main)
     cd_speaker_sink = stream_audio_sector;
     D0 = 0;
     RTS();
-END_ROUTINE(audio_main)
+END_DOUBLE(audio_main)
 
 namespace {
 

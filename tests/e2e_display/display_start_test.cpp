@@ -367,7 +367,7 @@ ROUTINE(display_main)
     seen.dump_page0_again = presented_count;
     D0 = 0;
     RTS();
-END_ROUTINE(display_main)
+END_DOUBLE(display_main)
 
 namespace {
 

@@ -324,7 +324,7 @@ ROUTINE(effects_main)
     if (D7 != 0) AGAIN(ticks);
     D0 = 0;
     RTS();
-END_ROUTINE(effects_main)
+END_DOUBLE(effects_main)
 
 namespace {
 

@@ -216,7 +216,7 @@ void observe_playfield() {
         seen.calls.push_back(#name);            \
         CALL(lib_getpid);                       \
         RTS();                                  \
-    END_ROUTINE(test_##name)
+    END_DOUBLE(test_##name)
 
 PLAIN_DOUBLE(sattenuation)
 PLAIN_DOUBLE(play_bumper)
@@ -242,7 +242,7 @@ ROUTINE(test_load_menu_icons)
     observe_resident();
     CALL(lib_getpid);
     RTS();
-END_ROUTINE(test_load_menu_icons)
+END_DOUBLE(test_load_menu_icons)
 
 ROUTINE_DECL(test_init_map, init_map_at);
 ROUTINE(test_init_map)
@@ -251,7 +251,7 @@ ROUTINE(test_init_map)
     if (seen.world_palette.empty()) observe_world();
     CALL(lib_getpid);
     RTS();
-END_ROUTINE(test_init_map)
+END_DOUBLE(test_init_map)
 
 // do_mmenu_code(): leaves 0 as gc_show does; no game is started.
 ROUTINE_DECL(test_do_mmenu_code, do_mmenu_code_at);
@@ -261,7 +261,7 @@ ROUTINE(test_do_mmenu_code)
     CALL(lib_getpid);
     D0 = 0;
     RTS();
-END_ROUTINE(test_do_mmenu_code)
+END_DOUBLE(test_do_mmenu_code)
 
 // scroll_world(): the next entry chosen; with none left the player quits.
 ROUTINE_DECL(test_scroll_world, scroll_world_at);
@@ -275,7 +275,7 @@ ROUTINE(test_scroll_world)
     D0 = entries_chosen.front();
     entries_chosen.erase(entries_chosen.begin());
     RTS();
-END_ROUTINE(test_scroll_world)
+END_DOUBLE(test_scroll_world)
 
 // drop_sprite(): the playfield's arguments as demo_playfield got them (its
 // frame at A6), and the next result.
@@ -292,7 +292,7 @@ ROUTINE(test_drop_sprite)
     D0 = seen.playfields.size() <= playfield_results.size() ? uint32_t(playfield_results[seen.playfields.size() - 1])
                                                              : uint32_t(-1);
     RTS();
-END_ROUTINE(test_drop_sprite)
+END_DOUBLE(test_drop_sprite)
 
 ROUTINE_DECL(test_load_tool_imagery, load_tool_imagery_at);
 ROUTINE(test_load_tool_imagery)
@@ -300,7 +300,7 @@ ROUTINE(test_load_tool_imagery)
     seen.calls.push_back("load_tool_imagery");
     seen.tools_arg = arg(1);
     RTS();
-END_ROUTINE(test_load_tool_imagery)
+END_DOUBLE(test_load_tool_imagery)
 
 ROUTINE_DECL(test_clean_disc, clean_disc_at);
 ROUTINE(test_clean_disc)
@@ -309,7 +309,7 @@ ROUTINE(test_clean_disc)
     seen.errors_at_clean_disc = read_error_count;
     CALL(lib_getpid);
     RTS();
-END_ROUTINE(test_clean_disc)
+END_DOUBLE(test_clean_disc)
 
 // quit_game(status): the play stopped, then the program ends with the status.
 ROUTINE_DECL(test_quit_game, quit_game_at);
@@ -321,7 +321,7 @@ ROUTINE(test_quit_game)
     push32(arg(1));
     CALL(lib_exit);
     RTS();
-END_ROUTINE(test_quit_game)
+END_DOUBLE(test_quit_game)
 
 namespace {
 

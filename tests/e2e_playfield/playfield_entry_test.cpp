@@ -268,7 +268,7 @@ ROUTINE(test_drop_sprite)
     restore_registers(reg_d7);
     D0 = seen.visits.size() == 1 ? 1 : uint32_t(-1);
     RTS();
-END_ROUTINE(test_drop_sprite)
+END_DOUBLE(test_drop_sprite)
 
 namespace {
 

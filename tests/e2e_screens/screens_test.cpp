@@ -286,7 +286,7 @@ ROUTINE(test_clean_disc)
     COUNT(1);
     seen.clean_discs++;
     RTS();
-END_ROUTINE(test_clean_disc)
+END_DOUBLE(test_clean_disc)
 
 // The outline from (x1, y1) to (x2, y2), the inside filled, in 416-byte rows.
 ROUTINE_DECL(test_draw_outlined_box, draw_outlined_box_at);
@@ -298,7 +298,7 @@ ROUTINE(test_draw_outlined_box)
             write8(arg(1) + 416 * y + x, uint8_t(edge ? arg(7) : arg(6)));
         }
     RTS();
-END_ROUTINE(test_draw_outlined_box)
+END_DOUBLE(test_draw_outlined_box)
 
 ROUTINE_DECL(test_my_sprintf, my_sprintf_at);
 ROUTINE(test_my_sprintf)
@@ -312,7 +312,7 @@ ROUTINE(test_my_sprintf)
         write8(arg(1) + width, 0);
     }
     RTS();
-END_ROUTINE(test_my_sprintf)
+END_DOUBLE(test_my_sprintf)
 
 ROUTINE_DECL(test_play_sound, play_sound_at);
 ROUTINE(test_play_sound)
@@ -320,7 +320,7 @@ ROUTINE(test_play_sound)
     seen.sounds.push_back(arg(1));
     seen.sound_ticks.push_back(tick_count - seen.ticks_at_call);
     RTS();
-END_ROUTINE(test_play_sound)
+END_DOUBLE(test_play_sound)
 
 ROUTINE_DECL(test_set_help_off, set_help_off_at);
 ROUTINE(test_set_help_off)
@@ -330,14 +330,14 @@ ROUTINE(test_set_help_off)
     help_script_flag = 0;
     demo_mode = 0;
     RTS();
-END_ROUTINE(test_set_help_off)
+END_DOUBLE(test_set_help_off)
 
 ROUTINE_DECL(test_start_music, start_music_at);
 ROUTINE(test_start_music)
     COUNT(1);
     seen.music_started.push_back(arg(1));
     RTS();
-END_ROUTINE(test_start_music)
+END_DOUBLE(test_start_music)
 
 // ---- main ---------------------------------------------------------------------------
 
@@ -480,7 +480,7 @@ ROUTINE(screens_main)
     host_services.present_field = host_present;
     D0 = 0;
     RTS();
-END_ROUTINE(screens_main)
+END_DOUBLE(screens_main)
 
 namespace {
 

@@ -216,6 +216,26 @@ TEST_F(Jumps, ABigJumpsDescentEndsAfterTenFramesOrOnLanding) {
     EXPECT_EQ(slot_action[0], 14) << "the entry of the standing action";
     EXPECT_EQ(slot_macro_index[0], 0u);
     EXPECT_EQ(hero_macro_started, 0);
+    // A slope of his side below ahead: he lands on it and the big jump ends,
+    // but the action stays for the slide of the next frame.
+    for (uint32_t facing : {facing_right, facing_left}) {
+        SCOPED_TRACE(facing);
+        const int32_t side = facing == facing_right ? 1 : -1;
+        const std::vector<std::string> rows = {"@.", "./"};
+        prepare(side > 0 ? rows : mirrored(rows), facing);
+        hero_jumping = 0;
+        hero_falling = 1;
+        hero_big_jump = 1;
+        hero_jump_step = 3;
+        LibCall c = call(big_jump_down_at, {});
+        expect_at(side, 1);
+        EXPECT_EQ(hero_falling, 0);
+        EXPECT_EQ(hero_big_jump, 0);
+        EXPECT_EQ(int32_t(hero_jump_step), 3) << "a landing does not count the step down";
+        EXPECT_EQ(slot_action[0], 0x33) << "no standing action on a slope";
+        EXPECT_EQ(slot_macro_index[0], 0x4444u);
+        expect_only(c, jump_writes());
+    }
 }
 
 }  // namespace

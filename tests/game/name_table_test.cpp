@@ -63,9 +63,9 @@ uint32_t planted_body(uint32_t entry) { return entry; }
 
 TEST(NameTable, TheIdentityCheckFindsPlantedFaults) {
     const uint32_t labels[] = {0x100006};
-    const RoutineInfo first = {"first", 0x100000, planted_body, labels, 1, 2};   // entries 2, 4 (6 is a label)
-    const RoutineInfo moved = {"second", 0x100012, planted_body, nullptr, 0, 0};
-    const RoutineInfo long_one = {"first", 0x100000, planted_body, labels, 1, 4};  // entries up to 0x10000a
+    const RoutineInfo first = {"first", 0x100000, planted_body, labels, 1, 2, false};   // entries 2, 4 (6 is a label)
+    const RoutineInfo moved = {"second", 0x100012, planted_body, nullptr, 0, 0, false};
+    const RoutineInfo long_one = {"first", 0x100000, planted_body, labels, 1, 4, false};  // entries up to 0x10000a
     const std::vector<RecompName> table = {{0x100000, "first"}, {0x100006, "first_label"}, {0x10000a, "second"}};
     struct Case {
         const char* what;

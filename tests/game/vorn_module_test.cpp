@@ -83,6 +83,22 @@ TEST(VornManifest, TheHerosActionMacrosFillTheirRoomsEachEndedBy999) {
     EXPECT_EQ(at, -6464);
 }
 
+TEST(VornManifest, TheWalkersTwoActionMacrosLieSideBySideEachEndedBy999) {
+    std::vector<std::vector<uint16_t>> macros = vorn_default_walker_macros();
+    ASSERT_EQ(macros.size(), 2u);
+    int64_t at = -6684;
+    for (size_t i = 0; i < 2; i++) {
+        const VornManifestRow* row = vorn_manifest_row(i == 0 ? "walker_left_macro" : "walker_right_macro");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->where, at);
+        EXPECT_EQ(row->width, 2 * macros[i].size());
+        EXPECT_EQ(macros[i].back(), 999);
+        for (size_t k = 0; k + 1 < macros[i].size(); k++) EXPECT_LT(macros[i][k], 24);
+        at += int64_t(row->width);
+    }
+    EXPECT_EQ(at, -6664) << "data_directory follows";
+}
+
 TEST(VornManifest, StreamRecordEncoding) {
     std::vector<uint8_t> s;
     vorn_stream_literal(s, 0x10, {1, 2, 3});

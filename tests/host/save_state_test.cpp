@@ -32,10 +32,10 @@ TEST(BuildStamp, ChangesWhenAnyEntryMovesAndNotOtherwise) {
     // the same in every variant below.
     static const uint32_t label_a[] = {0x0E2010};
     static const uint32_t label_b[] = {0x0E2012};
-    static const RoutineInfo base = {"r", 0x0E2000, returns_at_once, label_a, 1, 2};
-    static const RoutineInfo moved_label = {"r", 0x0E2000, returns_at_once, label_b, 1, 2};
-    static const RoutineInfo moved_start = {"r", 0x0E2004, returns_at_once, label_a, 1, 2};
-    static const RoutineInfo other_name = {"s", 0x0E2000, [](uint32_t e) { return e + 0; }, label_a, 1, 2};
+    static const RoutineInfo base = {"r", 0x0E2000, returns_at_once, label_a, 1, 2, false};
+    static const RoutineInfo moved_label = {"r", 0x0E2000, returns_at_once, label_b, 1, 2, false};
+    static const RoutineInfo moved_start = {"r", 0x0E2004, returns_at_once, label_a, 1, 2, false};
+    static const RoutineInfo other_name = {"s", 0x0E2000, [](uint32_t e) { return e + 0; }, label_a, 1, 2, false};
     const uint32_t stamp = stamp_of_table({&base});
     EXPECT_EQ(entry_table_size(), 4u);
     EXPECT_NE(stamp_of_table({&moved_label}), stamp);

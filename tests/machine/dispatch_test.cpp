@@ -17,8 +17,8 @@ static std::string build_message(std::vector<const RoutineInfo*> routines) {
 TEST(DispatchArray, SlotsCoverEveryEvenAddressOfTheRange) {
     EXPECT_EQ(dispatch_count, 131080u);
     static const uint32_t labels[] = {0x0E2040};
-    RoutineInfo one = {"one", 0x0E2000, f_one, labels, 1, 2};
-    RoutineInfo two = {"two", 0x120054, f_two, nullptr, 0, 0};
+    RoutineInfo one = {"one", 0x0E2000, f_one, labels, 1, 2, false};
+    RoutineInfo two = {"two", 0x120054, f_two, nullptr, 0, 0, false};
     EXPECT_EQ(build_message({&one, &two}), "");
     EXPECT_EQ(dispatch_array[(0x0E2000 - translated_range_start) / 2], f_one);
     EXPECT_EQ(dispatch_array[(0x0E2002 - translated_range_start) / 2], f_one);
@@ -38,15 +38,15 @@ TEST(DispatchArray, RejectsBadTables) {
     static const uint32_t outside[] = {0x120056};
     static const uint32_t below[] = {0x0E0046};
     static const uint32_t shared[] = {0x0E3000};
-    RoutineInfo with_odd = {"with_odd", 0x0E2000, f_one, odd, 1, 0};
-    RoutineInfo with_outside = {"with_outside", 0x0E2000, f_one, outside, 1, 0};
-    RoutineInfo with_below = {"with_below", 0x0E2000, f_one, below, 1, 0};
-    RoutineInfo first = {"first", 0x0E2000, f_one, shared, 1, 0};
-    RoutineInfo second = {"second", 0x0E3000, f_two, nullptr, 0, 0};
-    RoutineInfo same_start = {"same_start", 0x0E2000, f_two, nullptr, 0, 0};
-    RoutineInfo crowded = {"crowded", 0x0E2000, f_one, nullptr, 0, 3};
-    RoutineInfo neighbour = {"neighbour", 0x0E2006, f_two, nullptr, 0, 0};
-    RoutineInfo at_end = {"at_end", 0x120052, f_one, nullptr, 0, 2};
+    RoutineInfo with_odd = {"with_odd", 0x0E2000, f_one, odd, 1, 0, false};
+    RoutineInfo with_outside = {"with_outside", 0x0E2000, f_one, outside, 1, 0, false};
+    RoutineInfo with_below = {"with_below", 0x0E2000, f_one, below, 1, 0, false};
+    RoutineInfo first = {"first", 0x0E2000, f_one, shared, 1, 0, false};
+    RoutineInfo second = {"second", 0x0E3000, f_two, nullptr, 0, 0, false};
+    RoutineInfo same_start = {"same_start", 0x0E2000, f_two, nullptr, 0, 0, false};
+    RoutineInfo crowded = {"crowded", 0x0E2000, f_one, nullptr, 0, 3, false};
+    RoutineInfo neighbour = {"neighbour", 0x0E2006, f_two, nullptr, 0, 0, false};
+    RoutineInfo at_end = {"at_end", 0x120052, f_one, nullptr, 0, 2, false};
 
     EXPECT_EQ(build_message({&with_odd}), "entry 0e2011 of with_odd is odd");
     EXPECT_EQ(build_message({&with_outside}),
@@ -58,6 +58,26 @@ TEST(DispatchArray, RejectsBadTables) {
     EXPECT_EQ(build_message({&crowded, &neighbour}),
               "return point 0e2006 of crowded lies outside its routine (0e2000 to 0e2006)");
     EXPECT_EQ(build_message({&at_end}), "return point 120056 of at_end lies outside its routine (120052 to 120056)");
+}
+
+TEST(DispatchArray, AStandInTakesThePlaceOfTheRoutineWithAnEntryThere) {
+    static const uint32_t block[] = {0x0E2010};
+    RoutineInfo game = {"game", 0x0E2000, f_one, block, 1, 2, false};
+    RoutineInfo other = {"other", 0x0E3000, f_one, nullptr, 0, 0, false};
+    RoutineInfo at_start = {"at_start", 0x0E2000, f_two, nullptr, 0, 0, true};
+    RoutineInfo at_block = {"at_block", 0x0E2010, f_two, nullptr, 0, 0, true};
+    RoutineInfo second_at_start = {"second_at_start", 0x0E2000, f_one, nullptr, 0, 0, true};
+    for (const RoutineInfo* stand_in : {&at_start, &at_block}) {
+        const RoutineInfo* routines[] = {&game, stand_in, &other};
+        build_dispatch_array_from(routines, 3);
+        // The game's routine is gone with every entry of its own, its return points too.
+        ASSERT_EQ(entry_table_size(), 2u) << stand_in->name;
+        EXPECT_EQ(entry_table()[0].address, stand_in->start);
+        EXPECT_EQ(entry_table()[0].function, f_two);
+        EXPECT_EQ(entry_table()[1].address, 0x0E3000u);
+    }
+    EXPECT_EQ(build_message({&at_start, &second_at_start}), "two functions claim 0e2000: at_start and second_at_start");
+    build_dispatch_array();
 }
 
 TEST(GameNames, GreatestNamedAddressNotAbove) {

@@ -540,3 +540,57 @@ TEST_F(Paths, DriverResultsAreTheCallsResults) {
     EXPECT_EQ(process_table[0].signal_count, 1);
     EXPECT_EQ(process_table[0].context_depth, 0);
 }
+
+// Deleting a save keeps its bytes aside until a new file of that name is
+// completely written; a run that ends before that gets the old save back.
+TEST_F(Paths, ADeletedSaveComesBackUnlessItsNewFileIsClosed) {
+    write_host_file("vorn1.nvri", "old save");
+    EXPECT_EQ(remove("/nvr/vorn1.nvri"), 0);
+    EXPECT_EQ(read_host_file("vorn1.nvri"), "<missing>");
+    D0 = uint32_t(open("/nvr", 0x81));
+    D1 = 0x43;
+    call(I_GetStt);
+    EXPECT_EQ(D2, 8192u);   // the backup is not counted
+    EXPECT_EQ(remove("/nvr/vorn1.nvri"), 0);   // a second delete keeps the backup
+
+    // A create whose file never gets closed: the old save is back at the next start.
+    int32_t p = open("/nvr/vorn1.nvri", 3, true);
+    EXPECT_EQ(write(p, "half"), 4);
+    close_nvr_files();
+    os9_init();
+    EXPECT_EQ(read_host_file("vorn1.nvri"), "old save");
+
+    // A completed save drops the backup: a later start keeps the new file.
+    EXPECT_EQ(remove("/nvr/vorn1.nvri"), 0);
+    p = open("/nvr/vorn1.nvri", 3, true);
+    EXPECT_EQ(write(p, "new save"), 8);
+    EXPECT_EQ(close(p), 0);
+    os9_init();
+    EXPECT_EQ(read_host_file("vorn1.nvri"), "new save");
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(saves))
+        files += entry.path().filename().string().rfind("nvr_vorn1", 0) == 0;
+    EXPECT_EQ(files, 1u);
+
+    // A failed write-back of the new file keeps the backup.
+    EXPECT_EQ(remove("/nvr/vorn1.nvri"), 0);
+    p = open("/nvr/vorn1.nvri", 3, true);
+    EXPECT_EQ(write(p, "lost"), 4);
+    host_services.replace_file = refuse_replace;
+    EXPECT_EQ(close(p), -245);
+    host_services.replace_file = default_host_services().replace_file;
+    os9_init();
+    EXPECT_EQ(read_host_file("vorn1.nvri"), "new save");
+}
+
+TEST_F(Paths, OnlySaveNamesAreKeptAsideOnDelete) {
+    write_host_file("notes", "plain");
+    EXPECT_EQ(remove("/nvr/notes"), 0);
+    os9_init();
+    EXPECT_EQ(read_host_file("notes"), "<missing>");
+    // A present save file is never overwritten by a stale backup.
+    write_host_file("vorn2.nvri", "current");
+    write_host_file("vorn2.nvri#backup", "stale");
+    os9_init();
+    EXPECT_EQ(read_host_file("vorn2.nvri"), "current");
+}

@@ -18,7 +18,7 @@
 static std::vector<std::string> steps;
 
 static uint32_t returns_at_once(uint32_t entry) { return entry; }
-static const RoutineInfo only_routine = {"only_routine", 0x0E4000, returns_at_once, nullptr, 0, 0};
+static const RoutineInfo only_routine = {"only_routine", 0x0E4000, returns_at_once, nullptr, 0, 0, false};
 
 static void one_routine_table() {
     steps.push_back("entry table");

@@ -43,7 +43,7 @@ ROUTINE(test_do_mmenu_code)
     noted_calls().push_back("do_mmenu_code");
     D0 = 0;
     RTS();
-END_ROUTINE(test_do_mmenu_code)
+END_DOUBLE(test_do_mmenu_code)
 
 // scroll_world(): the next entry chosen; with none left the player quits.
 ROUTINE_DECL(test_scroll_world, scroll_world_at);
@@ -57,7 +57,7 @@ ROUTINE(test_scroll_world)
     D0 = entries_chosen.front();
     entries_chosen.erase(entries_chosen.begin());
     RTS();
-END_ROUTINE(test_scroll_world)
+END_DOUBLE(test_scroll_world)
 
 ROUTINE_DECL(test_quit_game, quit_game_at);
 ROUTINE(test_quit_game)
@@ -66,7 +66,7 @@ ROUTINE(test_quit_game)
     push32(arg(1));
     CALL(lib_exit);
     RTS();
-END_ROUTINE(test_quit_game)
+END_DOUBLE(test_quit_game)
 
 // install_palette(fct, colours, block): 128 colours as colour-load
 // instructions into longs 1-64 and 66-129 of the block, then into FCT
@@ -91,4 +91,4 @@ ROUTINE(test_install_palette)
     CALL(dc_write_fct);
     unlink_a6();
     RTS();
-END_ROUTINE(test_install_palette)
+END_DOUBLE(test_install_palette)

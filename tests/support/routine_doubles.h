@@ -10,7 +10,7 @@
     ROUTINE(test_##name)                  \
         COUNT(1);                         \
         RTS();                            \
-    END_ROUTINE(test_##name)
+    END_DOUBLE(test_##name)
 
 // The same, noting its name in `calls` (strings) before it returns.
 #define NOTING_DOUBLE(calls, name)        \
@@ -19,4 +19,4 @@
         COUNT(1);                         \
         (calls).push_back(#name);         \
         RTS();                            \
-    END_ROUTINE(test_##name)
+    END_DOUBLE(test_##name)

@@ -20,7 +20,7 @@ static uint32_t sentinel(uint32_t entry) {
     return entry;
 }
 
-static RoutineInfo sentinel_info = {"harness_sentinel", 0, sentinel, nullptr, 0, 0};
+static RoutineInfo sentinel_info = {"harness_sentinel", 0, sentinel, nullptr, 0, 0, false};
 
 void harness_reset() {
     uint32_t highest = translated_range_start;
@@ -55,7 +55,7 @@ void install_doubles(const std::vector<TestDouble>& doubles) {
         if (!replaced) routines.push_back(r);
     }
     for (const TestDouble& d : doubles) {
-        infos.push_back(RoutineInfo{"test double", d.address, d.function, nullptr, 0, 0});
+        infos.push_back(RoutineInfo{"test double", d.address, d.function, nullptr, 0, 0, false});
         routines.push_back(&infos.back());
     }
     routines.push_back(&sentinel_info);

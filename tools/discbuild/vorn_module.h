@@ -74,6 +74,9 @@ std::string vorn_default_death_text();
 // filling its room, and walk_step_parity's value at start.
 std::vector<std::vector<uint16_t>> vorn_default_hero_macros();
 inline constexpr uint32_t vorn_default_walk_step_parity = 0;
+// The walkers' action macros: walker_left_macro (action id 2) and, right
+// behind it, walker_right_macro (id 3), five words each, ended by 999.
+std::vector<std::vector<uint16_t>> vorn_default_walker_macros();
 // The units the hero rises in jump steps 0 to 3 (and falls, read backwards).
 inline constexpr std::array<int32_t, 4> vorn_default_jump_rise_steps = {3, 2, 1, 1};
 
@@ -100,6 +103,17 @@ std::vector<VornLevelSize> vorn_default_level_sizes();
 inline constexpr const char* vorn_data_file_name = "data.rtr";
 inline constexpr const char* vorn_picture_file_name = "pict.rtr";
 inline constexpr const char* vorn_reopen_names[3] = {"data.rtr", "dat1.rtr", "dat2.rtr"};
+
+// The save files' module data: the NVR device, the extra name, the owner
+// name (slot digit at index 14) and the file name (slot digit at 9), the
+// owner name that opens any file, and the 14 characters of the name
+// packing's code table.
+inline constexpr const char* vorn_nvr_device_name = "/nvr";
+inline constexpr const char* vorn_nvr_extra_name = "vorn";
+inline constexpr const char* vorn_nvr_owner_name = "gloamhold save1";
+inline constexpr const char* vorn_nvr_file_name = "/nvr/vorn1.nvri";
+inline constexpr const char* vorn_nvr_any_name = "any";
+inline constexpr const char vorn_nvr_name_table[15] = "ola sdhgmevrni";
 
 // The audio's module data of the default stream: ac_signal_process's two
 // table words (305, 306), the music file's name "music.rtr", the effect of

@@ -1,0 +1,690 @@
+#include "tests/e2e_hero/hero_e2e_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/core/buffer_layout.h"
+#include "game/core/display_setup.h"
+#include "game/core/field_wait.h"
+#include "game/core/rle_sprites.h"
+#include "game/core/signal_handler.h"
+#include "game/enemies/macros.h"
+#include "game/enemies/sprite_records.h"
+#include "game/hero/hero_setup.h"
+#include "game/lib/bindings.h"
+#include "game/lib/globals.h"
+#include "game/playfield/map_cells.h"
+#include "game/playfield/playfield_entry.h"
+#include "host/host_main.h"
+#include "host/log.h"
+#include "host/options.h"
+#include "host/present.h"
+#include "runtime/cdi/disc.h"
+#include "runtime/cdi/video.h"
+#include "runtime/host_services.h"
+#include "runtime/machine/dispatch.h"
+#include "runtime/machine/log.h"
+#include "runtime/machine/translated.h"
+#include "tests/support/frame_dump.h"
+#include "tests/support/overworld_doubles.h"
+#include "tools/discbuild/discbuild.h"
+#include "tools/discbuild/vorn_module.h"
+
+using namespace host_test;
+
+namespace hero_e2e {
+
+Observed seen;
+
+namespace {
+
+const std::vector<std::vector<uint16_t>> block_macros = {{5}, {0xFFFF, 3}, {1, 2, 0xFFFF}};
+
+constexpr uint32_t image_sectors = stride * lines / sector_bytes;   // 135
+constexpr uint32_t phase_one_image_sectors = 60;
+constexpr uint32_t hero_entry_index = 5;   // vorn_default_entries(): playfield 5, the hero 20 cells into the view
+constexpr uint32_t pf = 5;
+constexpr uint32_t scroll_x = 4 * view_x_cells;
+constexpr uint32_t plane_A_stride = 416;   // the screen shows the first 384 bytes of a row
+
+std::vector<Scene> played;
+
+uint8_t image_index(uint32_t, uint32_t column) { return uint8_t(1 + (column / 4) * 5 % 127); }
+uint32_t level_colour(uint32_t i) {
+    return (20 + (i * 53) % 212) << 16 | (20 + (i * 29 + 53) % 212) << 8 | (20 + (i * 101) % 212);
+}
+
+void put32(std::string& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; k++) b[at + size_t(k)] = char(uint8_t(v >> (24 - 8 * k)));
+}
+void put16(std::string& b, size_t at, uint32_t v) {
+    b[at] = char(uint8_t(v >> 8));
+    b[at + 1] = char(uint8_t(v));
+}
+
+std::string image_part(uint32_t first_sector, uint32_t sectors) {
+    std::string bytes;
+    for (uint32_t at = first_sector * sector_bytes; at < (first_sector + sectors) * sector_bytes; at++)
+        bytes += char(image_index(at / stride, at % stride));
+    return bytes;
+}
+
+std::string palette_sector() {
+    std::string b(sector_bytes, '\0');
+    for (uint32_t i = 0; i < 128; i++) {
+        uint32_t c = level_colour(i);
+        b[4 + 3 * i] = char(c >> 16);
+        b[5 + 3 * i] = char(c >> 8);
+        b[6 + 3 * i] = char(c);
+    }
+    return b;
+}
+
+std::string key_list_bytes() {
+    std::string b(sector_bytes, '\0');
+    put32(b, 0, 0xFFFFFFFFu);
+    return b;
+}
+
+// Plane A's colours (long k for FCT A entry 12 + k): index 0 is true black,
+// the key colour; index i of 1 to 63 is plane_A_colour(i).
+uint32_t plane_A_colour(uint32_t i) { return 0xE0E0E0u - (i + 1); }
+std::string plane_A_palette_bytes() {
+    std::string b(sector_bytes, '\0');
+    for (uint32_t k = 0; k < 130; k++) {
+        uint32_t reg = k < 65 ? k - 1 : k - 66;
+        uint32_t colour = (k == 1 || k == 66) ? 0 : 0xE0E0E0u - k;
+        put32(b, 4 * k, (k == 0 || k == 65) ? 0x10000000u : (0x80u + reg) << 24 | colour);
+    }
+    return b;
+}
+
+std::string image_set_bytes() {
+    std::string b(sector_bytes, '\0');
+    put32(b, 4, 0x100);
+    put32(b, 8, 0x100);
+    return b;
+}
+
+// The sprite macro block: three macros, one of one word, one starting 0xFFFF.
+std::string macro_block_bytes() {
+    std::string b(sector_bytes, '\0');
+    put32(b, sprite_macro_block::words_offset, macro_words_at);
+    put32(b, sprite_macro_block::macro_count, uint32_t(block_macros.size()));
+    uint32_t word = 0;
+    for (size_t m = 0; m < block_macros.size(); m++) {
+        put32(b, sprite_macro_block::macro_offsets + 4 * m, word);
+        for (uint16_t w : block_macros[m]) put16(b, macro_words_at + 2 * word++, w);
+    }
+    return b;
+}
+
+// Hero image n: rows 0 to 47 empty, rows 48 to 55 a bar of 8 + n pixels of
+// colour n + 1 from column 20 + n.
+uint8_t hero_colour(uint32_t n) { return uint8_t(n + 1); }
+std::string hero_image(uint32_t n) {
+    std::string b;
+    for (uint32_t row = 0; row < rle_height; row++) {
+        if (row < 48) {
+            b += char(0x80 | rle_width);
+            continue;
+        }
+        uint32_t left = 20 + n, width = 8 + n;
+        b += char(0x80 | left);
+        b += char(width - 1);
+        b += std::string(width, char(hero_colour(n)));
+        b += char(0x80 | (rle_width - left - width));
+    }
+    return b;
+}
+std::string hero_graphics_bytes() {
+    std::string b(hero_graphics_block::images, '\0');
+    std::string images;
+    for (uint32_t n = 0; n < images_per_slot; n++) {
+        put32(b, hero_graphics_block::image_offsets + 4 * n, uint32_t(images.size()));
+        images += hero_image(n);
+    }
+    b += images;
+    b.resize(2 * sector_bytes, '\0');
+    return b;
+}
+
+std::string disc_description() {
+    std::string d = "file cdi_vorn\n  vorn\nend\n";
+    d += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n";
+    d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n  record 1 ch 1 sm video\n";   // the world
+    d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
+         "  sectors 2 ch 2 sm data\n  sectors 1 ch 3 sm data include macros.bin\n"
+         "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data\n"
+         "  record 1 ch 6 sm data\n";   // the resident data
+    d += "  goto " + std::to_string(201 + 192 * pf) + "\n";
+    d += "  sectors 1 ch 0 sm data include keys.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
+    d += "  sectors " + std::to_string(map_sectors) + " ch 3 sm data include map.bin\n";
+    d += "  sectors " + std::to_string(phase_one_image_sectors) + " ch 4 sm video include image_1.bin\n";
+    d += "  sectors 1 ch 4 sm data+trigger include palette.bin\n  skip 2\n";
+    d += "  sectors 1 ch 0 sm data\n  sectors 3 ch 1 sm data\n";
+    d += "  sectors " + std::to_string(image_sectors - phase_one_image_sectors - 1) +
+         " ch 4 sm video include image_2.bin\n";
+    d += "  record 1 ch 4 sm video include image_3.bin\n";
+    d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data\n";
+    d += "end\n";
+    d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
+    return d;
+}
+
+// Plane A's page not shown: page 1 at plane_A_buf1, or page 0, whose pixels
+// follow a 32-byte head at plane_A_buf0.
+uint32_t hidden_page() { return page_A == 0 ? uint32_t(plane_A_buf1) : uint32_t(plane_A_buf0) + 32; }
+
+uint32_t hero_action_entry() { return hero_actions.address() + uint32_t(slot_action[0]) * action_entry::size; }
+
+void note_drawn() {
+    Drawn d{hero_map_x, hero_map_y, slot_x[0], slot_y[0], hero_facing, images_per_slot,
+            read8(hero_action_entry() + action_entry::id), presented_count + 2};
+    for (uint32_t n = 0; n < images_per_slot; n++)
+        if (read32(slot_images + 4 * n) == uint32_t(slot_frame[0])) d.image = n;
+    seen.image_known = seen.image_known && d.image < images_per_slot;
+    seen.drawn.push_back(d);
+}
+
+void clear_hidden_page() {
+    for (uint32_t i = 0; i < plane_A_page_size; i++) write8(hidden_page() + i, 0);
+}
+
+// The hero's image numbered by word `index` of his action's macro.
+uint32_t macro_image(uint32_t index) {
+    return read32(slot_images + 4 * sign_extend16(read16(read32(hero_action_entry() + action_entry::macro) + 2 * index)));
+}
+
+// The cell under the hero holds him: ground, a block, a hazard, a climb or an exit zone.
+bool held() {
+    return hero_ground_cell != 0 || hero_blocked != 0 || hero_hazard_cell != 0 || hero_climbable_cell != 0 ||
+           hero_ladder_cell != 0 || hero_exit_zone != 0;
+}
+
+void push_own_cell() { push_args({uint32_t(hero_map_x), uint32_t(hero_map_y), hero_block_info.address()}); }
+
+constexpr uint32_t face_right = 2, face_left = 6;
+
+}  // namespace
+
+std::string empty_map() { return std::string(map_sectors * sector_bytes, '\0'); }
+char& map_cell(std::string& map, int32_t x, int32_t y) { return map[size_t(y) * map_width + size_t(x)]; }
+
+int32_t entry_x() { return vorn_default_entries()[hero_entry_index].hero_x; }
+int32_t entry_y() { return vorn_default_entries()[hero_entry_index].hero_y + 1; }   // main adds 1 to the record's y
+
+}  // namespace hero_e2e
+
+using namespace hero_e2e;
+
+// ---- the routines of later subsystems -------------------------------------------
+
+std::vector<std::string>& noted_calls() { return seen.calls; }
+
+// drop_sprite(music, with_enemies, x, y, restarted, raft_arg): the scenes,
+// each set up at its start cell and shown, then one frame for each frame_tick
+// of a cyclic alarm: the stick from the script, the hero's frame as the
+// playfield loop runs it (the state routine his flags select, first match
+// winning: rope, big jump up, big jump down, the idle image, thrust, rise,
+// fall, climb, the drop when nothing holds him, slides, crouch, standing),
+// his animation step, the big-jump item, the drawing. D5 counts the scenes,
+// D7 the frames of a scene, D6 holds the alarm, D4 the drop's units and the
+// slide's direction.
+ROUTINE_DECL(test_drop_sprite, drop_sprite_at);
+ROUTINE(test_drop_sprite)
+    COUNT(1);
+    seen.calls.push_back("drop_sprite");
+    for (uint32_t m = 0; m < 4; m++)
+        seen.macro_table_entries.push_back(macro_table[m] == 0 ? 0 : uint32_t(macro_table[m]) - macro_block_buf);
+    save_registers(reg_d4 | reg_d5 | reg_d6 | reg_d7);
+    push32(0);
+    CALL(back_on_playfield);
+    A7 += 4;
+    push_args({video_path, lct_A_head, 2, lct_A0, 0});
+    CALL(dc_llnk);
+    A7 += 20;
+    page_A = 0;
+    CALL(init_sprites);
+    host_options.dump_every = 1;
+    host_options.dump_from = int32_t(presented_count + 1);
+    push_args({sig_frame_alarm, 3});
+    CALL(lib_alarm_cycle);
+    A7 += 8;
+    D6 = D0;
+    D5 = 0;
+  LOOP(scenes);
+    COUNT(2);
+    if (D5 == played.size()) goto finished;
+    push_args({uint32_t(played[D5].x), uint32_t(played[D5].y)});
+    CALL(init_vorn);
+    A7 += 8;
+    slot_macro_index[0] = 0;
+    hero_idle_frames = 0;
+    hero_off_ground_frames = 0;
+    hero_big_jump = 0;
+    for (uint32_t k = 1; k < 4; k++) write32(stick_record.address() + 4 * k, 0);
+    D7 = 0;
+    goto drawn;
+  LOOP(frames);
+    COUNT(2);
+    if (D7 != played[D5].sticks.size()) goto next_frame;
+    D5 += 1;
+    AGAIN(scenes);
+  next_frame:
+    D7 += 1;
+  LOOP(tick);
+    COUNT(2);
+    if (frame_tick == 0) AGAIN(tick);
+    frame_tick = 0;
+    stick_direction = played[D5].sticks[D7 - 1];
+    COUNT(6);
+    hero_up_delay += 1;
+    hero_down_delay += 1;
+    hero_step_request = 0;
+    if (hero_on_rope == 0) goto big_rise;
+    CALL(using_rope);
+    goto animate;
+  big_rise:
+    COUNT(2);
+    if (hero_big_jump == 0 || hero_jumping == 0) goto big_fall;
+    CALL(big_jump_up);
+    goto animate;
+  big_fall:
+    COUNT(2);
+    if (hero_big_jump == 0 || hero_falling == 0) goto idle;
+    CALL(big_jump_down);
+    goto animate;
+  idle:
+    COUNT(3);
+    hero_idle_frames += 1;
+    if (hero_idle_frames != 5) goto thrust;
+    if (hero_crouching == 0) goto idle_standing;
+    push32(9);
+    CALL(go_find_hero_action);
+    A7 += 4;
+    hero_macro_started = 0;
+    goto idle_shown;
+  idle_standing:
+    push32(0);
+    CALL(go_find_hero_action);
+    A7 += 4;
+  idle_shown:
+    COUNT(3);
+    slot_macro_index[0] = 0;
+    slot_frame[0] = macro_image(0);
+    goto animate;
+  thrust:
+    COUNT(2);
+    if (hero_thrusting == 0) goto rising;
+    hero_idle_frames = 0;
+    CALL(sword_thrust);
+    hero_step_request = 1;
+    hero_macro_started = 0;
+    goto animate;
+  rising:
+    COUNT(2);
+    if (hero_jumping == 0) goto falling;
+    hero_macro_started = 0;
+    hero_idle_frames = 0;
+    push32(stick_record.address());
+    CALL(fix_jump_stick);
+    CALL(jump_up);
+    A7 += 4;
+    goto animate;
+  falling:
+    COUNT(2);
+    if (hero_falling == 0) goto climbing;
+    hero_macro_started = 0;
+    hero_idle_frames = 0;
+    push32(stick_record.address());
+    CALL(fix_jump_stick);
+    A7 += 4;
+    COUNT(3);
+    stick_direction = read32(stick_record.address() + 4);
+    if (stick_direction == 2 || stick_direction == 1) goto fall_right;
+    if (stick_direction == 6 || stick_direction == 7) goto fall_left;
+    push32(0);
+    goto descend;
+  fall_right:
+    COUNT(3);
+    hero_facing = face_right;
+    slot_x[0] = hero_view_x - hero_reference_right;
+    push32(1);
+    goto descend;
+  fall_left:
+    COUNT(3);
+    hero_facing = face_left;
+    slot_x[0] = hero_view_x - hero_reference_left;
+    push32(uint32_t(-1));
+  descend:
+    CALL(check_map_while_jump_descent);
+    A7 += 4;
+    COUNT(3);
+    if (hero_falling == 0) goto fall_ended;
+    hero_jump_step -= 1;
+    if (hero_jump_step == -1) hero_falling = 0;
+  fall_ended:
+    COUNT(2);
+    if (hero_falling != 0) goto animate;
+    push_own_cell();
+    CALL(get_sprite_block);
+    A7 += 12;
+    COUNT(3);
+    if (hero_cell_free != 0 || read32(hero_block_info.address()) != 0 || hero_slide_right != 0) goto animate;
+    push32(0);
+    CALL(go_find_hero_action);
+    A7 += 4;
+    slot_macro_index[0] = 0;
+    hero_step_request = 1;
+    goto animate;
+  climbing:
+    COUNT(2);
+    if (hero_on_ladder == 0) goto climbable;
+    push_args({12, 13, hero_ladder_cell.address(), stick_record.address()});
+    goto climbs;
+  climbable:
+    COUNT(2);
+    if (hero_on_climbable == 0) goto support;
+    push_args({11, 14, hero_climbable_cell.address(), stick_record.address()});
+  climbs:
+    CALL(climb);
+    A7 += 16;
+    hero_idle_frames = 0;
+    goto animate;
+  support:
+    COUNT(2);
+    push_own_cell();
+    CALL(get_sprite_block);
+    A7 += 12;
+    COUNT(2);
+    if (held()) goto supported;
+    hero_off_ground_frames += 1;
+    if (hero_off_ground_frames != 3) goto drop;
+    push32(4);
+    CALL(go_find_hero_action);
+    A7 += 4;
+    slot_macro_index[0] = 1;
+  drop:
+    D4 = 3;
+  LOOP(drop_unit);
+    COUNT(2);
+    push_own_cell();
+    CALL(get_sprite_block);
+    A7 += 12;
+    COUNT(3);
+    if (held()) goto dropped;
+    hero_map_y += 1;
+    hero_view_y += 1;
+    slot_y[0] += 1;
+  dropped:
+    COUNT(2);
+    D4 -= 1;
+    if (D4 != 0) AGAIN(drop_unit);
+    hero_step_request = 1;
+    hero_macro_started = 0;
+    hero_idle_frames = 0;
+    goto animate;
+  supported:
+    COUNT(3);
+    push_args({uint32_t(hero_map_x), uint32_t(hero_map_y)});
+    CALL(old_get_sprite_block);
+    A7 += 8;
+    COUNT(2);
+    if (D0 != 86) goto slide_left;
+    D4 = 1;
+    goto slope;
+  slide_left:
+    push_args({uint32_t(hero_map_x), uint32_t(hero_map_y)});
+    CALL(old_get_sprite_block);
+    A7 += 8;
+    COUNT(2);
+    if (D0 != 37) goto crouched;
+    D4 = uint32_t(-1);
+  slope:
+    COUNT(3);
+    hero_off_ground_frames += 1;
+    if (hero_off_ground_frames != 3) goto sliding;
+    push32(4);
+    CALL(go_find_hero_action);
+    A7 += 4;
+    slot_macro_index[0] = 1;
+  sliding:
+    COUNT(2);
+    push_args({D4, D4 == 1 ? hero_slide_right.address() : hero_block_info.address()});
+    CALL(slide);
+    A7 += 8;
+    hero_idle_frames = 0;
+    goto animate;
+  crouched:
+    COUNT(2);
+    if (hero_crouching == 0) goto standing;
+    if (stick_direction < 3 || stick_direction > 5) goto crouch_walk;
+    hero_crouching = 0;
+    push32(stick_record.address());
+    CALL(check_which_downward_motion);
+    A7 += 4;
+    if (hero_crouching == 0) stick_direction = 0;
+  crouch_walk:
+    COUNT(2);
+    if (stick_direction != 2 && stick_direction != 3) goto crouch_left;
+    push32(9);
+    CALL(go_find_hero_action);
+    A7 += 4;
+    hero_facing = face_right;
+    slot_x[0] = hero_view_x - hero_reference_right;
+    push32(1);
+    goto crouch_step;
+  crouch_left:
+    COUNT(2);
+    if (stick_direction != 6 && stick_direction != 5) goto crouch_up;
+    push32(9);
+    CALL(go_find_hero_action);
+    A7 += 4;
+    hero_facing = face_left;
+    slot_x[0] = hero_view_x - hero_reference_left;
+    push32(uint32_t(-1));
+  crouch_step:
+    CALL(check_map_while_walking);
+    A7 += 4;
+    goto animate;
+  crouch_up:
+    COUNT(2);
+    if (stick_direction != 8 && stick_direction != 1 && stick_direction != 7) goto animate;
+    push32(0);
+    CALL(go_find_hero_action);
+    A7 += 4;
+    slot_macro_index[0] = 0;
+    hero_up_delay = 0;
+    hero_crouching = 0;
+    hero_step_request = 1;
+    goto animate;
+  standing:
+    COUNT(4);
+    hero_falling = 0;
+    hero_off_ground_frames = 0;
+    if (stick_direction == 2) goto walk_right;
+    if (stick_direction == 6) goto walk_left;
+    if (stick_direction == 8 || stick_direction == 1 || stick_direction == 7) goto upward;
+    if (stick_direction == 4 || stick_direction == 3 || stick_direction == 5) goto downward;
+    goto animate;
+  walk_right:
+    COUNT(3);
+    hero_facing = face_right;
+    slot_x[0] = hero_view_x - hero_reference_right;
+    push32(2);
+    CALL(go_find_hero_action);
+    A7 += 4;
+    push32(1);
+    goto walk;
+  walk_left:
+    COUNT(3);
+    hero_facing = face_left;
+    slot_x[0] = hero_view_x - hero_reference_left;
+    push32(2);
+    CALL(go_find_hero_action);
+    A7 += 4;
+    push32(uint32_t(-1));
+  walk:
+    CALL(check_map_while_walking);
+    A7 += 4;
+    goto animate;
+  upward:
+    push32(stick_record.address());
+    CALL(check_which_upward_motion);
+    A7 += 4;
+    goto animate;
+  downward:
+    push32(stick_record.address());
+    CALL(check_which_downward_motion);
+    A7 += 4;
+    COUNT(2);
+    if (hero_crouching == 0) goto downward_done;
+    push32(9);
+    CALL(go_find_hero_action);
+    A7 += 4;
+    slot_macro_index[0] = 0;
+    hero_step_request = 1;
+    hero_macro_started = 0;
+  downward_done:
+    hero_idle_frames = 0;
+  animate:
+    // The animation step of the hero's frame, then the playfield loop's
+    // idle count and, when the scene uses it, the big-jump item.
+    COUNT(4);
+    if (hero_step_request == 0) goto stepped;
+    if (hero_macro_started != 0) slot_macro_index[0] += 1;
+    hero_macro_started = 1;
+    A0 = read32(hero_action_entry() + action_entry::macro);
+    if (read16(A0 + 2 * slot_macro_index[0]) == action_macro_end) slot_macro_index[0] = 0;
+    slot_frame[0] = macro_image(slot_macro_index[0]);
+    hero_idle_frames = 0;
+  stepped:
+    COUNT(2);
+    if (!played[D5].big_jump || D7 != 1) goto drawn;
+    CALL(init_big_jump);
+  drawn:
+    // The image into the hidden page, the flip, two fields: the second
+    // field's dump shows the page.
+    COUNT(4);
+    clear_hidden_page();
+    note_drawn();
+    push_args({hidden_page(), 0, plane_A_stride});
+    CALL(draw_sprite_rle);
+    A7 += 12;
+    CALL(flip_A);
+    CALL(wait_for_line_event);
+    CALL(wait_for_line_event);
+    AGAIN(frames);
+  finished:
+    COUNT(4);
+    host_options.dump_every = 0;
+    push32(D6);
+    CALL(lib_alarm_delete);
+    A7 += 4;
+    restore_registers(reg_d4 | reg_d5 | reg_d6 | reg_d7);
+    D0 = uint32_t(-1);
+    RTS();
+END_DOUBLE(test_drop_sprite)
+
+namespace hero_e2e {
+
+namespace {
+
+uint32_t shown_channel(uint32_t c) { return uint32_t(std::clamp((int32_t(c) - 16) * 255 / 219, 0, 255)); }
+uint32_t shown(uint32_t colour) {
+    return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
+           shown_channel(colour & 0xFF);
+}
+
+// This test's own decoder of a run-length image: 72 × 56 indices, 0 empty.
+std::vector<uint8_t> decode(const std::string& code) {
+    std::vector<uint8_t> pixels(size_t(rle_width) * rle_height, 0);
+    size_t at = 0;
+    for (uint32_t row = 0; row < rle_height; row++) {
+        uint32_t x = 0;
+        while (x < rle_width && at < code.size()) {
+            uint8_t c = uint8_t(code[at++]);
+            if (c & 0x80) {
+                x += c & 0x7Fu;
+            } else {
+                for (uint32_t k = 0; k <= c && at < code.size(); k++, x++)
+                    if (x < rle_width) pixels[size_t(row) * rle_width + x] = uint8_t(code[at++]);
+            }
+        }
+    }
+    return pixels;
+}
+
+}  // namespace
+
+// The field: rows 0 and 1 black; row r shows line r - 2: plane A's hero
+// image where it has pixels, else plane B's window.
+std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image) {
+    std::vector<uint8_t> hero = decode(hero_image(image));
+    std::vector<uint32_t> frame(size_t(frame_width) * frame_height, 0);
+    for (int32_t row = 2; row < frame_height; row++)
+        for (int32_t x = 0; x < frame_width; x++) {
+            int32_t line = row - 2, column = x / 2;
+            int32_t hx = column - 4 * sx, hy = line - 4 * sy;
+            uint8_t h = (hx >= 0 && hx < int32_t(rle_width) && hy >= 0 && hy < int32_t(rle_height))
+                            ? hero[size_t(hy) * rle_width + size_t(hx)]
+                            : 0;
+            frame[size_t(row) * frame_width + size_t(x)] =
+                h ? shown(plane_A_colour(h))
+                  : shown(level_colour(image_index(uint32_t(line), scroll_x + uint32_t(column))));
+        }
+    return frame;
+}
+
+void expect_frames_show_the_hero(const HeroRun& run) {
+    ASSERT_TRUE(seen.image_known) << "slot_frame[0] always points at one of the slot's images";
+    for (size_t k = 0; k < seen.drawn.size(); k++) {
+        const Drawn& d = seen.drawn[k];
+        expect_dump(run.saves_folder, d.dump, expected_frame(d.slot_x, d.slot_y, d.image),
+                    "frame " + std::to_string(k));
+    }
+}
+
+size_t frames_drawn(const std::vector<Scene>& scenes) {
+    size_t frames = 0;
+    for (const Scene& s : scenes) frames += s.sticks.size() + 1;
+    return frames;
+}
+
+HeroRun run_hero_program(const std::string& tag, const std::string& map, const std::vector<Scene>& scenes) {
+    HeroRun run;
+    run.dir = fresh_folder(tag);
+    fs::path program = run.dir / "program";
+    fs::create_directories(program);
+    write_file(run.dir / "keys.bin", key_list_bytes());
+    write_file(run.dir / "sets.bin", image_set_bytes());
+    write_file(run.dir / "plane_a_palette.bin", plane_A_palette_bytes());
+    write_file(run.dir / "macros.bin", macro_block_bytes());
+    write_file(run.dir / "hero.bin", hero_graphics_bytes());
+    write_file(run.dir / "map.bin", map);
+    write_file(run.dir / "palette.bin", palette_sector());
+    write_file(run.dir / "image_1.bin", image_part(0, phase_one_image_sectors));
+    write_file(run.dir / "image_2.bin", image_part(phase_one_image_sectors, image_sectors - phase_one_image_sectors - 1));
+    write_file(run.dir / "image_3.bin", image_part(image_sectors - 1, 1));
+    std::string bin = native(run.dir / (tag + ".bin"));
+    run.ok = discbuild_write(disc_description(), native(run.dir), bin, native(run.dir / (tag + ".cue")), &run.error);
+    if (!run.ok) return run;
+    seen = Observed{};
+    played = scenes;
+    entries_chosen = {hero_entry_index};
+    presented_count = 0;
+    tall_level_logged = false;
+    for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
+        withdraw_routine(f);
+    ProgramRun ran = run_installed_program(program, {"--headless", "--frames", "20000", bin});
+    run.status = ran.status;
+    run.log = ran.log;
+    run.saves_folder = program / "saves";
+    put_back_after_run();
+    log_level = 1;
+    return run;
+}
+
+}  // namespace hero_e2e

@@ -1,0 +1,307 @@
+// Saving, loading and the start-up survey on the save files of the test's
+// saves folder, with the item, area and experience routines as doubles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/overworld/saved_games.h"
+#include "tests/game/save_support.h"
+
+namespace {
+
+// What the doubles were asked: (routine entry, first argument, second).
+struct DoubleCall {
+    uint32_t entry, first, second;
+    bool operator==(const DoubleCall&) const = default;
+};
+std::vector<DoubleCall> double_calls;
+
+constexpr uint16_t starting_shield = 5;
+constexpr uint16_t starting_item = 2;
+
+// Items and the shield at their starting values, the experiences cleared.
+uint32_t initial_item_quantity_double(uint32_t) {
+    double_calls.push_back({initial_item_quantity_at, 0, 0});
+    for (uint32_t i = 0; i < 26; i++) item_quantity[i] = starting_item;
+    shield = starting_shield;
+    for (uint32_t i = 0; i < 32; i++) experiences[i] = 0;
+    return pop32();
+}
+uint32_t initial_areas_double(uint32_t) {
+    double_calls.push_back({initial_areas_at, 0, 0});
+    for (uint32_t i = 0; i < 16; i++) area_flags[i] = i == 0;
+    return pop32();
+}
+uint32_t check_experience_double(uint32_t) {
+    uint32_t n = arg(1);
+    D0 = experiences[n >> 3] & (1u << (n & 7));
+    return pop32();
+}
+uint32_t open_up_area_double(uint32_t) {
+    double_calls.push_back({open_up_area_at, arg(1), arg(2)});
+    return pop32();
+}
+uint32_t failing_write_double(uint32_t) {
+    double_calls.push_back({nvr_write_data_at, arg(1), arg(3)});
+    lib_errno = nvr_error_transfer;
+    D0 = 0xFFFFFFFFu;
+    return pop32();
+}
+
+class SavedGames : public SaveTest {
+  protected:
+    void SetUp() override {
+        SaveTest::SetUp();
+        double_calls.clear();
+        install_doubles({{initial_item_quantity_at, initial_item_quantity_double},
+                         {initial_areas_at, initial_areas_double},
+                         {check_experience_at, check_experience_double},
+                         {open_up_area_at, open_up_area_double}});
+        // The tail of save_area as the module's data and the menu leave it.
+        for (uint32_t i = 59; i < save_record_size; i++) save_area[i] = uint8_t(0xA0 + i);
+        mmenu_unavailable_color = 19;
+        mmenu_highlight_color = 71;
+    }
+    LibCall call_saves(uint32_t entry, std::initializer_list<uint32_t> args) {
+        return run(entry, args, {host_value(double_calls, "double calls")});
+    }
+
+    void set_game_state() {
+        for (uint32_t i = 0; i < 32; i++) experiences[i] = uint8_t(i * 37 + 1);
+        experiences[139 / 8] = 0;
+        experiences[150 / 8] = 0;
+        experiences[139 / 8] |= uint8_t(1u << (139 % 8));   // areas 11, 17 and 22
+        experiences[145 / 8] |= uint8_t(1u << (145 % 8));
+        experiences[150 / 8] |= uint8_t(1u << (150 % 8));
+        for (uint32_t i = 0; i < 26; i++) item_quantity[i] = uint16_t(i * 300 + 7);
+        rubies = 40000;
+        shield = 77;
+        selected_tool = 3;
+    }
+    // The data part the test expects from the state as it stands.
+    static std::vector<uint8_t> expected_record() {
+        std::vector<uint8_t> r;
+        for (uint32_t i = 0; i < 32; i++) r.push_back(experiences[i]);
+        for (uint32_t i = 0; i < 21; i++) r.push_back(uint8_t(item_quantity[i]));
+        r.push_back(uint8_t(rubies >> 8));
+        r.push_back(uint8_t(rubies));
+        for (uint32_t i = 22; i < 26; i++) r.push_back(uint8_t(item_quantity[i]));
+        for (uint32_t i = 59; i < save_record_size; i++) r.push_back(save_area[i]);
+        r[90] = 0, r[91] = 0, r[92] = 0, r[93] = 64;
+        return r;
+    }
+    std::vector<uint8_t> slot_file_bytes(int slot, const std::vector<uint8_t>& record) const {
+        return model_save_file(slot_owner(slot), vorn_nvr_extra_name, record, table);
+    }
+    // Host files that leave `free` bytes of the store: save files of the
+    // slots listed and a save file of another name as the filler.
+    void fill_store(const std::vector<int>& full_slots, int32_t free) {
+        int32_t used = 0;
+        for (int slot : full_slots) {
+            std::vector<uint8_t> file = slot_file_bytes(slot, std::vector<uint8_t>(98, uint8_t(slot)));
+            write_host_bytes(slot_file(slot), file);
+            used += int32_t(file.size()) + 64;
+        }
+        int32_t filler = 8192 - free - used - 64;
+        ASSERT_GE(filler, 0);
+        write_host_file("filler.nvri", std::string(size_t(filler), 'f'));
+    }
+};
+
+TEST_F(SavedGames, TheNamesTakeTheSlotDigit) {
+    GuestSnapshot before = take_snapshot();
+    LibCall c = call_saves(create_file_and_host_names_at, {0x1234502});
+    EXPECT_EQ(cstr(nvr_file_name.address()), "/nvr/vorn2.nvri");
+    EXPECT_EQ(cstr(nvr_owner_name.address()), "gloamhold save2");
+    expect_changes_only(before, {{nvr_file_name.element_address(9), nvr_file_name.element_address(10)},
+                                 {nvr_owner_name.element_address(14), nvr_owner_name.element_address(15)},
+                                 {c.caller_sp - stack_scratch, c.caller_sp + 8}});
+}
+
+TEST_F(SavedGames, ASaveWritesTheRecordAndALoadBringsItBack) {
+    set_game_state();
+    slot_empty[1] = 1;
+    LibCall c = call_saves(save_game_to_NVR_at, {2});
+    EXPECT_EQ(D0, 0u);
+    expect_kept(c);
+    EXPECT_EQ(slot_empty[1], 0);
+    EXPECT_EQ(save_length, 64u);
+    const std::vector<uint8_t> record = expected_record();
+    EXPECT_EQ(record[94], 19);
+    EXPECT_EQ(record[96], 71);
+    EXPECT_EQ(host_bytes(slot_file(2)), slot_file_bytes(2, record));
+    EXPECT_EQ(guest_bytes(save_area.address(), 98), record);
+    EXPECT_FALSE(nvr_path_open());
+
+    // Another game state, then the load.
+    for (uint32_t i = 0; i < 32; i++) experiences[i] = 0xFF;
+    for (uint32_t i = 0; i < 26; i++) item_quantity[i] = 9;
+    rubies = 1;
+    for (uint32_t i = 0; i < save_record_size; i++) save_area[i] = 0;
+    double_calls.clear();
+    c = call_saves(load_game_from_NVR_at, {2});
+    EXPECT_EQ(D0, 0u);
+    expect_kept(c);
+    EXPECT_EQ(guest_bytes(save_area.address(), 98), record);
+    for (uint32_t i = 0; i < 32; i++) EXPECT_EQ(experiences[i], record[i]) << i;
+    for (uint32_t i = 0; i < 26; i++) {
+        if (i == 21) continue;
+        EXPECT_EQ(item_quantity[i], (i * 300 + 7) % 256) << i;
+    }
+    EXPECT_EQ(rubies, 40000);
+    EXPECT_EQ(shield, starting_shield);   // the shield is not in the record
+    EXPECT_EQ(selected_tool, no_tool);
+    EXPECT_EQ(double_calls, (std::vector<DoubleCall>{{initial_item_quantity_at, 0, 0},
+                                                     {initial_areas_at, 0, 0},
+                                                     {open_up_area_at, 11, 0},
+                                                     {open_up_area_at, 17, 0},
+                                                     {open_up_area_at, 22, 0}}));
+    EXPECT_FALSE(nvr_path_open());
+}
+
+TEST_F(SavedGames, TheShieldAndTheSelectedToolAreNotSaved) {
+    set_game_state();
+    call_saves(save_game_to_NVR_at, {1});
+    std::vector<uint8_t> first = host_bytes(slot_file(1));
+    shield = 1;
+    selected_tool = 7;
+    call_saves(save_game_to_NVR_at, {1});
+    EXPECT_EQ(host_bytes(slot_file(1)), first);
+}
+
+// A data part of another size is a failed load: nothing decoded, save_area
+// and the game state as they were.
+TEST_F(SavedGames, ADataPartOfAnotherSizeIsNotLoaded) {
+    for (size_t size : {97u, 99u, 0u}) {
+        SCOPED_TRACE(size);
+        write_host_bytes(slot_file(3), slot_file_bytes(3, std::vector<uint8_t>(size, 0x42)));
+        uint32_t block = next_handle_address();
+        double_calls.clear();
+        GuestSnapshot before = take_snapshot();
+        LibCall c = call_saves(load_game_from_NVR_at, {3});
+        EXPECT_EQ(D0, nvr_error_transfer);
+        EXPECT_TRUE(double_calls.empty());
+        EXPECT_FALSE(nvr_path_open());
+        expect_changes_only(before, {{block, block + 32},
+                                     {lib_errno.address(), lib_errno.address() + 4},
+                                     {last_srqcmem.address(), last_srqcmem.address() + 4},
+                                     {nvr_file_name.element_address(9), nvr_file_name.element_address(10)},
+                                     {nvr_owner_name.element_address(14), nvr_owner_name.element_address(15)},
+                                     {c.caller_sp - stack_scratch, c.caller_sp + 8}});
+    }
+}
+
+TEST_F(SavedGames, ALoadWhoseOpenFailsAnswers0x3002) {
+    write_host_bytes(slot_file(1), model_save_file("someone else", "x", std::vector<uint8_t>(98), table));
+    for (int slot : {1, 2}) {
+        call_saves(load_game_from_NVR_at, {uint32_t(slot)});
+        EXPECT_EQ(D0, nvr_error_no_handle) << slot;
+        EXPECT_TRUE(double_calls.empty());
+    }
+}
+
+struct SurveyCase {
+    const char* name;
+    std::vector<int> full;   // slots holding a save
+    int32_t free;
+    std::vector<uint8_t> can_save;
+    uint8_t no_space;
+};
+
+TEST_F(SavedGames, TheSurveyOffersTheSlotsTheRoomReaches) {
+    const std::vector<SurveyCase> cases = {
+        {"three saves, no room", {1, 2, 3}, 100, {1, 1, 1, 1}, 0},
+        {"no saves, 225", {}, 225, {0, 0, 0, 1}, 1},
+        {"no saves, 226", {}, 226, {1, 0, 0, 1}, 0},
+        {"no saves, 451", {}, 451, {1, 0, 0, 1}, 0},
+        {"no saves, 452", {}, 452, {1, 1, 0, 1}, 0},
+        {"no saves, 678", {}, 678, {1, 1, 0, 1}, 0},
+        {"no saves, 679", {}, 679, {1, 1, 1, 1}, 0},
+        {"slot 2 empty, 225", {1, 3}, 225, {1, 0, 1, 1}, 0},
+        {"slot 2 empty, 226", {1, 3}, 226, {1, 1, 1, 1}, 0},
+        {"slots 1 and 3 empty, 225", {2}, 225, {0, 1, 0, 1}, 0},
+        {"slots 1 and 3 empty, 451", {2}, 451, {1, 1, 0, 1}, 0},
+        {"slots 1 and 3 empty, 452", {2}, 452, {1, 1, 1, 1}, 0},
+        {"slots 2 and 3 empty, 300", {1}, 300, {1, 1, 0, 1}, 0},
+    };
+    for (const SurveyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_folder({});
+        fill_store(c.full, c.free);
+        no_save_space = 0;
+        for (uint32_t i = 0; i < 4; i++) slot_empty[i] = 0xEE, slot_can_save[i] = 0xEE;
+        call_saves(verify_save_space_at, {});
+        for (uint32_t i = 0; i < 3; i++) {
+            bool full = std::find(c.full.begin(), c.full.end(), int(i + 1)) != c.full.end();
+            EXPECT_EQ(slot_empty[i], full ? 0 : 1) << i;
+            EXPECT_EQ(slot_can_save[i], c.can_save[i]) << i;
+        }
+        EXPECT_EQ(slot_empty[3], 0);
+        EXPECT_EQ(slot_can_save[3], 1);
+        EXPECT_EQ(no_save_space, c.no_space);
+        EXPECT_FALSE(nvr_path_open());
+    }
+}
+
+TEST_F(SavedGames, AForeignOrDamagedFileCountsAsEmptyAndNoDeviceAsNoRoom) {
+    write_host_bytes(slot_file(1), model_save_file("someone else", "x", std::vector<uint8_t>(98), table));
+    std::vector<uint8_t> damaged = slot_file_bytes(2, std::vector<uint8_t>(98, 1));
+    damaged[60] ^= 0x10;
+    write_host_bytes(slot_file(2), damaged);
+    write_host_bytes(slot_file(3), slot_file_bytes(3, std::vector<uint8_t>(98, 3)));
+    put_string(nvr_device_name.address(), "/no");
+    call_saves(nvr_avail_at, {});
+    EXPECT_EQ(D0, 0xFFFFFFFFu);
+    call_saves(verify_save_space_at, {});
+    EXPECT_EQ(guest_bytes(slot_empty.address(), 4), (std::vector<uint8_t>{1, 1, 0, 0}));
+    EXPECT_EQ(guest_bytes(slot_can_save.address(), 4), (std::vector<uint8_t>{0, 0, 1, 1}));
+    EXPECT_EQ(no_save_space, 0);
+}
+
+// The old save goes to its backup at the delete; a save that then fails
+// leaves it to come back at the next start of the player.
+TEST_F(SavedGames, AFailedSaveKeepsTheOldSaveForTheNextStart) {
+    const std::vector<uint8_t> old_save = slot_file_bytes(2, std::vector<uint8_t>(98, 0x5A));
+    set_game_state();
+
+    // No room once the old file is counted free.
+    write_host_bytes(slot_file(2), old_save);
+    write_host_file("filler.nvri", std::string(8192 - 64 - 200, 'f'));
+    call_saves(save_game_to_NVR_at, {2});
+    EXPECT_EQ(D0, save_no_room);
+    os9_init();
+    EXPECT_EQ(host_bytes(slot_file(2)), old_save);
+    std::filesystem::remove(host_file("filler.nvri"));
+
+    // The data write fails: the path stays open, the file never lands.
+    install_doubles({{initial_item_quantity_at, initial_item_quantity_double},
+                     {nvr_write_data_at, failing_write_double}});
+    slot_empty[1] = 0;
+    call_saves(save_game_to_NVR_at, {2});
+    EXPECT_EQ(D0, nvr_error_transfer);
+    EXPECT_EQ(slot_empty[1], 0);
+    EXPECT_TRUE(nvr_path_open());
+    EXPECT_EQ(read_host_file(slot_file(2)), "<missing>");
+    close_nvr_files();
+    os9_init();
+    EXPECT_EQ(host_bytes(slot_file(2)), old_save);
+
+    // The host refuses the new file at the close.
+    install_doubles({});
+    host_services.replace_file = [](const char*, const char*) { return int32_t(-1); };
+    call_saves(save_game_to_NVR_at, {2});
+    EXPECT_EQ(D0, 245u);   // E$Write, through the library
+    host_services.replace_file = default_host_services().replace_file;
+    os9_init();
+    EXPECT_EQ(host_bytes(slot_file(2)), old_save);
+
+    // A save that lands replaces it for good.
+    call_saves(save_game_to_NVR_at, {2});
+    EXPECT_EQ(D0, 0u);
+    os9_init();
+    EXPECT_EQ(host_bytes(slot_file(2)), slot_file_bytes(2, expected_record()));
+}
+
+}  // namespace
