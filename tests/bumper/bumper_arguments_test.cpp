@@ -167,9 +167,40 @@ TEST_F(BumperStartup, StackCheckAcceptsTheLimitAndLowersOnlyTheLowest) {
 
 }  // namespace
 
+// A user trap as the CPU takes it: in place of the sentinel's return, the
+// return address past the trap (the sentinel + 4), its function word and the
+// vector offset of trap 15, then the handler.
+uint32_t t_trap_site(uint32_t) {
+    COUNT(1);
+    const uint32_t sentinel = pop32();
+    cpu.a[7] -= 2;
+    guest_write16(cpu.a[7], 0x80 + 4 * 15);
+    cpu.a[7] -= 2;
+    guest_write16(cpu.a[7], 0x1234);
+    push32(sentinel + 4);
+    return bumper_trap_handler_at;
+}
+
 namespace {
 
 class BumperStartupHelpers : public BumperTest {};
+
+TEST_F(BumperStartupHelpers, TrapFifteenLinksTheTrapModuleAndRunsTheTrapAgain) {
+    install_doubles({{0x0e5000, t_trap_site}});
+    put(0x0e023f, "math");
+    D0 = 0x11;
+    D1 = 0x22;
+    A0 = 0x33;
+    A3 = 0x44;
+    const uint32_t sp = A7;
+    run_twice([] { run_guest(0x0e5000); }, {.args = {}, .twice = true, .host = {host_stream(save_drivers)}});
+    EXPECT_EQ(cpu.pc, harness_sentinel()) << "the trap runs again: back 4 bytes";
+    EXPECT_EQ(A7, sp - 4) << "the function and vector words stay";
+    EXPECT_EQ(D0, 0x11u);
+    EXPECT_EQ(D1, 0x22u);
+    EXPECT_EQ(A0, 0x33u);
+    EXPECT_EQ(A3, 0x44u);
+}
 
 TEST_F(BumperStartupHelpers, CopyTextEndsPastTheNulAndWriteErrorKeepsD1sLowWord) {
     put(bumper_text, "abc");
