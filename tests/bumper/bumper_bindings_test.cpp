@@ -150,6 +150,42 @@ TEST_F(BumperBindings, SleepSecondsSetsBit31AndCountsIn256ths) {
     }
 }
 
+// A signal handler that notes its argument, A6 and return address; and a
+// caller that sends signal 500 to process 1 (itself) as F$Send does.
+struct HandlerNote {
+    uint32_t signal = 0, a6 = 0, return_address = 0, calls = 0;
+    bool operator==(const HandlerNote&) const = default;
+};
+HandlerNote handler_note;
+uint32_t t_handler(uint32_t) {
+    COUNT(1);
+    handler_note = {D0, A6, guest_read32(A7), handler_note.calls + 1};
+    D3 = 0x0BADBAD0;   // dropped by F$RTE
+    return pop32();
+}
+uint32_t t_send(uint32_t) {
+    COUNT(1);
+    D0 = 1;
+    D1 = 500;
+    return os9_syscall(F_Send, pop32());
+}
+
+TEST_F(BumperBindings, TheInterceptEntryRunsTheHandlerAndEndsTheSignalWithRte) {
+    install_doubles({{0x0e5100, t_handler}, {0x0e5200, t_send}});
+    D0 = 0x0e5100;
+    call(bumper_intercept_at);
+    handler_note = HandlerNote{};
+    A6 = 0x12345678;
+    const uint32_t d3 = D3;
+    run_twice(0x0e5200, {.args = {}, .twice = true, .host = {host_value(handler_note), host_stream(save_drivers)}});
+    EXPECT_EQ(handler_note.signal, 500u);
+    EXPECT_EQ(handler_note.a6, bumper_a6) << "the A6 that F$Icpt recorded";
+    EXPECT_EQ(handler_note.return_address, 0x0e2b8au);
+    EXPECT_EQ(handler_note.calls, 1u);
+    EXPECT_EQ(A6, 0x12345678u) << "F$RTE restores the interrupted registers";
+    EXPECT_EQ(D3, d3);
+}
+
 TEST_F(BumperBindings, ErrorReturnSetsOnlyTheCarry) {
     cpu.flag_c = 0;
     cpu.flag_z = 1;
