@@ -4,6 +4,9 @@
 // support header runs a script of per-field motions.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <map>
+
 #include "game/overworld/map_screen.h"
 #include "game/overworld/overworld_help.h"
 #include "game/playfield/colour_cycling.h"
@@ -275,6 +278,57 @@ TEST_F(MapScreen, TheHelpScriptDrivesTheCursorSpeaksAndEndsInTheMenu) {
     ASSERT_EQ(calls_to(do_mmenu_code_at).size(), 1u);
     EXPECT_EQ(read32(menu_seen_at), 8u);
     EXPECT_TRUE(voices[1] < calls_to(do_mmenu_code_at)[0]);
+}
+
+// A state saved at the field loop's head and loaded some fields later, in a
+// run that yields at every back-edge: the run goes on from the loaded state
+// to the same end as the run without yields.
+struct StateLoad {
+    uint32_t head = 0;
+    int seen = 0, save_at = 0, load_at = 0;
+    GuestSnapshot saved;
+};
+StateLoad state_load;
+
+void save_and_load() {
+    if (cpu.pc != state_load.head) return;
+    state_load.seen++;
+    if (state_load.seen == state_load.save_at) state_load.saved = take_snapshot();
+    if (state_load.seen == state_load.load_at) restore_snapshot(state_load.saved);
+}
+
+TEST_F(MapScreen, AStateLoadedAtAFieldWaitRunsOnToTheSameEnd) {
+    saved_cursor_x = 100;
+    saved_cursor_y = 100;
+    pointer_script({{0, 0, 1}, {6, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+                    {0, 0, 0}, {0, 0, 3}, {0, 0, 2}, {0, 0, 1}});
+    const GuestSnapshot start = take_snapshot();
+    LibCall c = run(11);
+    const GuestSnapshot end = take_snapshot();
+    // The field loop's head: the back-edge inside scroll_world taken once a pass.
+    std::map<uint32_t, int> heads;
+    for (uint32_t pc : c.yield_pcs)
+        if (pc >= scroll_world_at && pc < get_help_instruction_at) heads[pc]++;
+    for (auto [pc, n] : heads)
+        if (n == 10) state_load.head = pc;
+    ASSERT_NE(state_load.head, 0u);
+
+    restore_snapshot(start);
+    state_load.seen = 0;
+    state_load.save_at = 4;
+    state_load.load_at = 8;
+    void (*service)() = yield_service;
+    yield_service = save_and_load;
+    const int64_t deadline = cpu.event_deadline;
+    cpu.event_deadline = std::numeric_limits<int64_t>::min();
+    run_guest(scroll_world_at);
+    yield_service = service;
+    cpu.event_deadline = deadline;
+    EXPECT_EQ(state_load.seen, 14) << "four passes run again after the load";
+    EXPECT_EQ(D0, end.cpu.d[0]);
+    EXPECT_EQ(A7, end.cpu.a[7]);
+    EXPECT_EQ(cpu.instruction_count, end.cpu.instruction_count);
+    EXPECT_TRUE(changed_since(end).empty());
 }
 
 }  // namespace
