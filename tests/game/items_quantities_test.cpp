@@ -4,8 +4,11 @@
 #include <string>
 
 #include "game/items/number_format.h"
+#include "game/items/perm_tools.h"
 #include "game/items/quantities.h"
+#include "game/lib/initial_data.h"
 #include "tests/game/items_support.h"
+#include "tools/discbuild/vorn_module.h"
 
 namespace {
 
@@ -22,6 +25,34 @@ TEST_F(Quantities, TheNewGameSetsTwentySevenWordsFromTheInitialBytesAndClearsEve
     EXPECT_EQ(flag_bytes(), std::vector<uint8_t>(32, 0));
     expect_kept(c);
     EXPECT_TRUE(changed_outside_data(c, {bytes_of(item_quantity, 54), bytes_of(experiences, 32)}).empty());
+}
+
+TEST_F(Quantities, TheSyntheticModuleGivesTheStartingQuantitiesToolsAndFlags) {
+    const std::vector<uint8_t> stream = vorn_default_initial_data();
+    for (size_t i = 0; i < stream.size(); i++) guest_write8(initial_data_stream_at + uint32_t(i), stream[i]);
+    run_once(unpack_initial_data_at);
+    for (uint32_t i = 0; i < 32; i++) experiences[i] = 0xFF;
+    call(initial_item_quantity_at, {});
+    const std::array<uint8_t, 27> q = vorn_default_initial_quantities();
+    for (uint32_t i = 0; i < 27; i++) EXPECT_EQ(item_quantity[i], q[i]) << i;
+    EXPECT_EQ(flag_bytes(), std::vector<uint8_t>(32, 0));
+    const std::vector<VornPermTool> tools = vorn_default_perm_tools();
+    ASSERT_EQ(tools.size(), perm_tool_count);
+    for (uint32_t t = 0; t < perm_tool_count; t++) {
+        const uint32_t at = perm_tools.address() + perm_tool_size * t;
+        EXPECT_EQ(guest_read8(at + perm_tool_image), tools[t].image) << t;
+        EXPECT_EQ(guest_read8(at + perm_tool_playfield), tools[t].playfield) << t;
+        EXPECT_EQ(int16_t(guest_read16(at + perm_tool_x)), tools[t].x) << t;
+        EXPECT_EQ(int16_t(guest_read16(at + perm_tool_y)), tools[t].y) << t;
+    }
+    for (const char* name : {"initial_quantities", "perm_tools", "experiences"}) {
+        const VornManifestRow* row = vorn_manifest_row(name);
+        ASSERT_NE(row, nullptr) << name;
+        EXPECT_EQ(row->kind, vorn_global);
+    }
+    EXPECT_EQ(vorn_manifest_row("initial_quantities")->where, initial_quantities.offset);
+    EXPECT_EQ(vorn_manifest_row("perm_tools")->where, perm_tools.offset);
+    EXPECT_EQ(vorn_manifest_row("experiences")->where, experiences.offset);
 }
 
 TEST_F(Quantities, UseItemSpendsOneOrAnswersZeroWithoutChange) {
