@@ -12,6 +12,7 @@
 #include "game/items/keys.h"
 #include "game/items/perm_tools.h"
 #include "tests/game/items_support.h"
+#include "tests/support/fatal_capture.h"
 #include "tools/discbuild/vorn_module.h"
 
 namespace {
@@ -203,6 +204,22 @@ class PickUp : public ItemsTest {
         return logged(add_to_playfield_tools_at, {0, tool, x, y, 22, 0});
     }
 };
+
+TEST_F(PickUp, AToolNumberAbove53ChangesNothingAndIsLoggedOnce) {
+    LogCapture log;
+    for (uint32_t t : {54u, 200u, 255u}) {
+        SCOPED_TRACE(t);
+        LibCall c = call(pick_up_perm_tool_at, {t});
+        EXPECT_EQ(D0, 1u);
+        expect_kept(c);
+        EXPECT_TRUE(changed_outside_data(c).empty());
+        EXPECT_TRUE(wide_calls(1).empty());
+    }
+    const std::string& text = log.text();
+    const size_t first = text.find("permanent tool 54 taken");
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find("permanent tool", first + 1), std::string::npos) << text;
+}
 
 TEST_F(PickUp, EveryBlockDoesWhatItsToolMeans) {
     struct Case {
