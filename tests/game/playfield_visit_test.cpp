@@ -12,6 +12,7 @@
 #include "game/enemies/sprite_records.h"
 #include "game/playfield/playfield_visit.h"
 #include "tests/game/input_support.h"
+#include "tests/support/fatal_capture.h"
 
 namespace {
 
@@ -533,6 +534,46 @@ TEST_F(PlayfieldVisit, TheFirstPictureDrawsLayersFiveToOneAndRecordsTheSlots) {
     // In the frame loop slot 2 (alive 2) is not drawn.
     EXPECT_EQ(calls_to(frame_code_at + 32).size(), 1u);
     EXPECT_EQ(calls_to(frame_code_at + 16).size(), 2u);
+}
+
+TEST_F(PlayfieldVisit, AnAlarmThatCannotBeCreatedIsAFatalReport) {
+    set_answer(a_alarm, uint32_t(-1));
+    leave_at(0);
+    std::string message = fatal_message_of([&] { run_once(drop_sprite_at); });
+    EXPECT_NE(message.find("playfield alarm could not be created"), std::string::npos) << message;
+}
+
+TEST_F(PlayfieldVisit, CrouchingOnPlainGroundOpensTheSubscreen) {
+    // Entry 2 of hero_actions, whose macro starts with image 6.
+    write8(hero_actions.address() + 12, 0);
+    write32(hero_actions.address() + 14, macros_at);
+    write16(macros_at, 6);
+    write32(images_at + 4 * 6, 0x345678);
+    set_answer(a_init_vorn, 2);
+    stick_idle_count = 0;
+    poke32(2, pointer_buttons.address(), 2);
+    poke8(2, hero_crouching.address(), 1);
+    poke32(2, stick_record.address() + 4, 0x11);
+    poke32(2, slot_macro_index.element_address(0), 4);
+    set_pointer_script({PointerRead{0, 60, 40, 0}, PointerRead{0, 90, 70, 0}});
+    leave_at(3);
+    visit(9);
+    auto sub = calls_to(call_subscreen_at);
+    ASSERT_EQ(sub.size(), 1u);
+    // The offsets of frame 1 (page_A 1 then): page 1 was shown, page 0 drawn.
+    EXPECT_EQ(sub[0].args[0], bank + 99872);
+    EXPECT_EQ(sub[0].args[1], bank + 32);
+    EXPECT_EQ(sub[0].args[2], 0u) << "stick_direction cleared first";
+    EXPECT_EQ(sub[0].args[3], 0x11u);
+    EXPECT_EQ(sub[0].args[6], 9u);
+    EXPECT_EQ(pointer_x, 45);
+    EXPECT_EQ(pointer_prev_y, 35);
+    EXPECT_EQ(hero_crouching, 0);
+    EXPECT_EQ(slot_macro_index[0], 0u);
+    EXPECT_EQ(slot_frame[0], 0x345678u);
+    EXPECT_EQ(calls_to(go_find_hero_action_at).size(), 1u);
+    EXPECT_EQ(weapon_mode, 0u);
+    EXPECT_EQ(calls_to(init_weapon_at).size(), 0u);
 }
 
 // ---- the frame ------------------------------------------------------------------
