@@ -215,6 +215,7 @@ class PlayfieldVisit : public InputTest {
         for (uint32_t s = 0; s < 21; s++) doubles.push_back({frame_code_at + 16 * s, drawing_code_double});
         for (uint32_t i = 0; i < 8; i++) doubles.push_back({burst_code_at + 16 * i, drawing_code_double});
         install_doubles(doubles);
+        installed = doubles;
 
         guest_fill(answers_at, 0, answers_end - answers_at);
         for (uint32_t s = 0; s < 21; s++) guest_write32(answers_at + 4 * (a_anim_for_slot + s), uint32_t(-1));
@@ -275,6 +276,8 @@ class PlayfieldVisit : public InputTest {
         guest_write32(enemies_at + 12 * s + 8, uint32_t(y));
         write8(infos_at + 48 * s + sprite_info::layer, layer);
     }
+
+    std::vector<TestDouble> installed;
 
     LibCall visit(uint32_t music = 9, uint32_t with_enemies = 1, uint32_t restarted = 0) {
         return call(drop_sprite_at, {music, with_enemies, 20, 30, restarted, 0});
@@ -677,6 +680,22 @@ TEST_F(PlayfieldVisit, TheDimmerSeesActivityAndItsLimit) {
         EXPECT_EQ(c.args[4], 0u);
     }
     EXPECT_EQ(calls_to(dim_lantern_at).size(), 3u) << "not in the frame that leaves";
+}
+
+TEST_F(PlayfieldVisit, TheRealDimmerDimsAfter13500IdleTicks) {
+    std::vector<TestDouble> doubles;
+    for (const TestDouble& d : installed)
+        if (d.address != screen_dimmer_at) doubles.push_back(d);
+    for (uint32_t at : {set_icf_at, gc_color_at, sattenuation_at, attenuation_at})
+        doubles.push_back({at, recording_double});
+    install_doubles(doubles);
+    dim_counter = 13498;   // idle ticks so far
+    leave_at(3);
+    visit();
+    // Frames 0 and 1 count to 13,500; frame 2 dims.
+    EXPECT_EQ(during_frame(set_icf_at, 1).size(), 0u);
+    EXPECT_FALSE(during_frame(set_icf_at, 2).empty());
+    EXPECT_EQ(dim_counter, 13501);
 }
 
 TEST_F(PlayfieldVisit, TheHitFlashLastsSixtyFourFramesEachTime) {
