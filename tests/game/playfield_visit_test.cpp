@@ -761,6 +761,60 @@ TEST_F(PlayfieldVisit, TheErasePassClearsEachFigureWhereItWasDrawn) {
     EXPECT_EQ(slot_present[1], 1u);
 }
 
+TEST_F(PlayfieldVisit, AGloveCountdownOfFiveRunsEffectPaletteEffectPaletteBlast) {
+    poke32(1, glove_timer.address(), 5);
+    poke8(1, slot_hit_power.element_address(0), 4);
+    leave_at(7);
+    visit();
+    const uint32_t expected[] = {power_glove_effect_at, convert_palette_at, power_glove_effect_at, convert_palette_at,
+                                 power_glove_blast_at};
+    for (uint32_t f = 0; f < 5; f++) {
+        SCOPED_TRACE(f);
+        for (uint32_t at : {power_glove_effect_at, convert_palette_at, power_glove_blast_at})
+            EXPECT_EQ(during_frame(at, f + 1).size(), at == expected[f] ? 1u : 0u);
+    }
+    EXPECT_TRUE(during_frame(power_glove_effect_at, 6).empty());
+    EXPECT_EQ(glove_timer, 0u);
+    EXPECT_EQ(slot_hit_power[0], 0);
+}
+
+TEST_F(PlayfieldVisit, InHelpModeTheVoiceQueueGoesOnAndASkippedAnimationEndsTheHelp) {
+    help_mode = 1;
+    voice_queue_active = 1;
+    write8(0x0BD000, 31);
+    write8(0x0BD001, 32);
+    voice_queue_ptr = 0x0BD000;
+    poke32(1, play_done.address(), 1);
+    poke32(2, play_done.address(), 0);
+    poke32(2, pending_animation.address(), 12);
+    set_answer(a_animation, 1);
+    visit();
+    EXPECT_EQ(D0, exit_leave) << "the help ends at the next frame";
+    EXPECT_EQ(frames_ended(), 3u);
+    auto voice = calls_to(start_voice_over_at);
+    ASSERT_EQ(voice.size(), 1u);
+    EXPECT_EQ(voice[0].args[0], 31u);
+    EXPECT_EQ(voice_queue_ptr, 0x0BD001u);
+    EXPECT_EQ(calls_to(restart_music_at).size(), 0u);
+    EXPECT_EQ(help_script_ptr, help_script_idle.address());
+    EXPECT_EQ(help_done, 1);
+}
+
+TEST_F(PlayfieldVisit, ABurstIsErasedOverTheFullHeight) {
+    enemy(2, 1, 30, 20, 2);
+    write8(high_at + 48, 9);
+    write8(low_at + 48, 9);
+    poke32(1, slot_alive.element_address(2), 0);
+    poke8(1, slot_killed_flash.element_address(2), 1);
+    leave_at(3);
+    visit();
+    auto erases = during_frame(erase_sprite_area_at, 1);
+    ASSERT_EQ(erases.size(), 2u);
+    EXPECT_EQ(erases[1].args[3], 0u);
+    EXPECT_EQ(erases[1].args[4], 55u);
+    EXPECT_EQ(during_frame(erase_sprite_area_at, 0).back().args[3], 9u) << "the image's band while alive";
+}
+
 TEST_F(PlayfieldVisit, AMusicPieceThatEndedIsRestarted) {
     poke32(1, play_done.address(), 1);
     poke32(2, play_done.address(), 0);
