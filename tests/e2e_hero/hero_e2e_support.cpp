@@ -337,7 +337,9 @@ ROUTINE(test_drop_sprite)
     goto frame;
   live_input:
     // The stick and the buttons from the input; a press of button 1 that
-    // the hold filter lets through starts the thrust.
+    // the hold filter lets through starts the thrust. (Button 2's door and
+    // inventory tests are not played: the scenes have no marker cell and
+    // pose the hero only at the weapon's use.)
     COUNT(4);
     push_args({stick_direction.address()});
     CALL(check_stick);
