@@ -537,9 +537,11 @@ HeroRun run_hero_program(const std::string& tag, const std::string& map, const s
     entries_chosen = {hero_entry_index};
     presented_count = 0;
     tall_level_logged = false;
-    // The doubles of the audio routines and the save-space check serve here.
+    // The audio routines, the menu and the saved-game survey are this
+    // program's own.
     for (NativeFunction f :
-         {sattenuation, init_audio, play_overworld_music, stop_overworld_music, verify_save_space})
+         {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
+          verify_save_space})
         withdraw_routine(f);
     poll_count = 0;   // a script counts the polls of this run
     input_script_count = 0;

@@ -89,6 +89,11 @@ std::string vorn_default_death_text();
 // filling its room, and walk_step_parity's value at start.
 std::vector<std::vector<uint16_t>> vorn_default_hero_macros();
 inline constexpr uint32_t vorn_default_walk_step_parity = 0;
+// The enemies' walking parity at start, and the platforms' riding box (x0,
+// y0, x1, y1 from the platform's map x and its row - 7: the six deck cells,
+// the hero's feet on the deck's row or one above).
+inline constexpr uint32_t vorn_default_motion_parity = 0;
+inline constexpr std::array<int16_t, 4> vorn_default_riding_box = {-2, 5, 3, 6};
 // The walkers' action macros: walker_left_macro (action id 2) and, right
 // behind it, walker_right_macro (id 3), five words each, ended by 999.
 std::vector<std::vector<uint16_t>> vorn_default_walker_macros();
@@ -140,6 +145,43 @@ std::string vorn_default_music_file_name();
 std::array<uint8_t, 16> vorn_default_sound_to_effect();
 std::array<uint8_t, 6> vorn_default_effect_lengths();
 
+// The main menu's module data: the dispatch tables (signed word offsets,
+// each from the word before its first entry) at their image addresses, the
+// option counts of the seven pages, and the texts (characters 32 to 127),
+// laid out one after the other from vorn_menu_texts_address with their
+// pointers in the data area.
+inline constexpr uint32_t vorn_menu_page_table_address = 0x1075B2;
+inline constexpr uint32_t vorn_menu_option_table_addresses[7] = {0x1075DA, 0x107688, 0x1076DC, 0x10776C,
+                                                                 0x1077A8, 0x107808, 0x10783C};
+inline constexpr uint32_t vorn_menu_direction_table_address = 0x10862C;
+inline constexpr uint32_t vorn_menu_left_variants_address = 0x107E84;
+inline constexpr uint32_t vorn_menu_right_variants_address = 0x107F06;
+inline constexpr uint32_t vorn_menu_texts_address = 0x108130;
+inline constexpr uint32_t vorn_menu_texts_end = 0x10843E;
+inline constexpr uint32_t vorn_menu_text_width_limit = 384;
+
+struct VornMenu {
+    std::array<int16_t, 7> page_table;
+    std::array<std::vector<int16_t>, 7> option_tables;
+    std::array<int16_t, 9> direction_table;   // by stick direction 0 to 8
+    std::array<int16_t, 6> left_variants, right_variants;
+    std::array<uint8_t, 7> option_counts;
+    std::string title, warning_title, start_text;
+    std::array<std::string, 7> page_titles;
+    std::array<std::vector<std::string>, 7> options;
+};
+VornMenu vorn_default_menu();
+// The guest address of each text of the menu as the module lays them out:
+// the title, the warning title, the start text, the page titles, then the
+// options page by page.
+std::vector<uint32_t> vorn_menu_text_addresses(const VornMenu& menu);
+// A fixture error in the menu's texts, or "": a text with a character outside
+// 32 to 127, more than 6 options on a page, option counts that differ from
+// the options listed, a text wider than 384 pixels in a font whose widest
+// glyph is `widest_glyph` pixels, or texts that overrun their room.
+std::string vorn_menu_error(const VornMenu& menu, uint32_t widest_glyph);
+inline constexpr uint32_t vorn_default_widest_glyph = 16;
+
 struct VornPlan {
     std::string name = "cdi_vorn";
     uint32_t above = 32 + 8 * 224;   // reserved bytes plus the jump table
@@ -155,6 +197,7 @@ struct VornPlan {
     std::array<int16_t, 6> help_command_table = vorn_default_help_command_table();   // at 0x10BA12
     std::array<int16_t, 2> music_signal_table = vorn_default_music_signal_table();   // at 0x103FC8
     std::array<int16_t, 12> item_use_table = vorn_default_item_use_table();   // at 0x10A904
+    VornMenu menu = vorn_default_menu();   // the tables and texts; the stream holds the default's pointers
 };
 
 // The module's bytes, to be loaded at 0x100000.
