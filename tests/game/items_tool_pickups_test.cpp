@@ -210,6 +210,23 @@ TEST_F(ToolPickups, ASkippedCallDoesNothingAndAnUnservedTargetGoesToTheRunLoop) 
     EXPECT_EQ(row->where, int64_t(pickup_table_at));
 }
 
+TEST_F(ToolPickups, TheSyntheticCaseTablesLeadEachImageToItsHandler) {
+    const auto wares = vorn_default_ware_table();
+    const uint32_t purchases[] = {buy_bombs_at, buy_oil_at, buy_ropes_at};   // images 6, 7, 8
+    for (uint32_t i = 0; i < 3; i++) EXPECT_EQ(ware_table_base + uint32_t(int32_t(wares[i])), purchases[i]) << i;
+    const auto pickups = vorn_default_pickup_table();
+    const uint32_t n = pickup_nothing_at;
+    const uint32_t handlers[] = {n, n, pickup_ruby_at, pickup_rubies5_at, pickup_rubies10_at, pickup_item5_at,
+                                 pickup_item6_at, pickup_oil_at, n, n, n, pickup_heart_at, pickup_water_at};
+    for (uint32_t i = 0; i < 13; i++)
+        EXPECT_EQ(pickup_table_base + uint32_t(int32_t(pickups[i])), handlers[i]) << i;
+    const VornManifestRow* row = vorn_manifest_row("ware_table");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->where, int64_t(ware_table_at));
+    EXPECT_EQ(row->width, 2 * ware_entries);
+    EXPECT_EQ(vorn_manifest_row("pickup_table")->width, 2 * pickup_entries);
+}
+
 TEST_F(ToolPickups, BuyingPaysInFullAndCapsAndAQuantityAboveTheCapComesDown) {
     struct Case {
         const char* what;
