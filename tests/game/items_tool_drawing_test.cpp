@@ -92,6 +92,33 @@ TEST_F(ToolDrawing, APictureThatBreaksTheStackIsFatalNamingTheImage) {
     EXPECT_NE(message.find("tool image 13"), std::string::npos) << message;
 }
 
+// A picture routine in 68000 code, run by the interpreter: one pixel of
+// colour 9 at (x, y) of the buffer, so the argument order shows on the page.
+void put_mark_routine(uint32_t at) {
+    const uint16_t words[] = {0x206F, 0x000C,    // MOVEA.L 12(A7),A0   the buffer
+                              0x222F, 0x0008,    // MOVE.L 8(A7),D1     y
+                              0xC2FC, 0x01A0,    // MULU.W #416,D1
+                              0xD1C1,            // ADDA.L D1,A0
+                              0xD1EF, 0x0004,    // ADDA.L 4(A7),A0     x
+                              0x10BC, 0x0009,    // MOVE.B #9,(A0)
+                              0x4E75};           // RTS
+    for (uint32_t i = 0; i < sizeof words / 2; i++) guest_write16(at + 2 * i, words[i]);
+}
+
+TEST_F(ToolDrawing, AnInterpretedPictureGetsItsPositionAndPageInOrder) {
+    put_mark_routine(0x0B2100);
+    tool_images[9] = 0x0B2100;
+    place(3, 5, 9, 210, 33);   // view (10, 3): pixel (40, 12)
+    LibCall c = call(draw_tools_at, {99872});
+    EXPECT_EQ(guest_read8(draw_buffer + 99872 + 416 * 12 + 40), 9);
+    expect_kept(c);
+    tool_images[0] = 0x0B2100;
+    life_hearts = 1;
+    slot_damage[0] = 0;
+    call(draw_life_hearts_at, {32});   // heart 0 at column 10, row 3: pixel (40, 12)
+    EXPECT_EQ(guest_read8(draw_buffer + 32 + 416 * 12 + 40), 9);
+}
+
 // One frame as the playfield loop runs it on the pages: draw on the page not
 // shown, flip, then erase on the page shown before the flip. Gives the
 // erasures of the frame as (page, x, y).
