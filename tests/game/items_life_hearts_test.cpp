@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "runtime/host_services.h"
-#include "tests/game/items_support.h"
+#include "tests/game/hero_status_support.h"
 #include "tests/support/fatal_capture.h"
 
 namespace {
 
-class LifeHearts : public ItemsTest {};
+using namespace hero_status;
+
+class LifeHearts : public HeroStatusTest {};
 
 TEST_F(LifeHearts, ContainersAreThreePlusOnePerExperienceSet) {
     struct Case {

@@ -4,16 +4,18 @@
 // taken out, the locked door's wait, and the lantern's course and relighting.
 #include <gtest/gtest.h>
 
-#include "tests/game/items_support.h"
+#include "tests/game/hero_status_support.h"
 
 namespace {
 
+using namespace hero_status;
+
 constexpr uint32_t box_buffer = 0x300000;
 
-class Signs : public ItemsTest {
+class Signs : public HeroStatusTest {
   protected:
     void SetUp() override {
-        ItemsTest::SetUp();
+        HeroStatusTest::SetUp();
         std::vector<TestDouble> d = {{font_string_width_at, width_double},
                                      {font_draw_at, recording_double},
                                      {wait_for_button_press_music_at, press_double},
@@ -231,7 +233,7 @@ TEST_F(Signs, DoorsOpenWithTheSwitchOrTheKeyAndALockedOneWaitsOnTheShownPage) {
     }
 }
 
-class Lantern : public ItemsTest {};
+class Lantern : public HeroStatusTest {};
 
 TEST_F(Lantern, ALightingFromDarknessRisesByOddStepsThenStaysFull) {
     for (uint16_t lamp : {0, 1, 2}) {

@@ -4,15 +4,17 @@
 // draw/erase balance of a taken and a deleted tool over the two pages.
 #include <gtest/gtest.h>
 
-#include "tests/game/items_support.h"
+#include "tests/game/hero_status_support.h"
 #include "tests/support/fatal_capture.h"
 
 namespace {
 
-class ToolDrawing : public ItemsTest {
+using namespace hero_status;
+
+class ToolDrawing : public HeroStatusTest {
   protected:
     void SetUp() override {
-        ItemsTest::SetUp();
+        HeroStatusTest::SetUp();
         pf_x = 200;
         pf_y = 30;
     }
@@ -122,7 +124,7 @@ TEST_F(ToolDrawing, AnInterpretedPictureGetsItsPositionAndPageInOrder) {
 // One frame as the playfield loop runs it on the pages: draw on the page not
 // shown, flip, then erase on the page shown before the flip. Gives the
 // erasures of the frame as (page, x, y).
-std::vector<std::vector<uint32_t>> frame(ItemsTest& t, uint32_t& shown, const std::function<void()>& after_draw) {
+std::vector<std::vector<uint32_t>> frame(HeroStatusTest& t, uint32_t& shown, const std::function<void()>& after_draw) {
     (void)t;
     guest_write32(call_log_at, 0);
     const uint32_t build = (1 - shown) * 99840 + 32;

@@ -4,17 +4,19 @@
 // additions of buy_item and more_items.
 #include <gtest/gtest.h>
 
-#include "tests/game/items_support.h"
+#include "tests/game/hero_status_support.h"
 #include "tools/discbuild/vorn_module.h"
 
 namespace {
 
+using namespace hero_status;
+
 constexpr uint32_t collision_block = 0x0B4000;
 
-class ToolPickups : public ItemsTest {
+class ToolPickups : public HeroStatusTest {
   protected:
     void SetUp() override {
-        ItemsTest::SetUp();
+        HeroStatusTest::SetUp();
         const auto wares = vorn_default_ware_table();
         for (uint32_t i = 0; i < 3; i++) guest_write16(ware_table_at + 2 * i, uint16_t(wares[i]));
         const auto pickups = vorn_default_pickup_table();

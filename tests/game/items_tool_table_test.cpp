@@ -4,14 +4,16 @@
 // and a sold ware's restock, with a full table losing the restock.
 #include <gtest/gtest.h>
 
-#include "tests/game/items_support.h"
+#include "tests/game/hero_status_support.h"
 
 namespace {
 
-class ToolTable : public ItemsTest {
+using namespace hero_status;
+
+class ToolTable : public HeroStatusTest {
   protected:
     void SetUp() override {
-        ItemsTest::SetUp();
+        HeroStatusTest::SetUp();
         pf_x = 0x10005;
         pf_y = 7;
     }
