@@ -28,6 +28,8 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "signal_dispatch_table", 0x101D00, 12, "signal_handler: six offsets from 0x101cfe"},
     {vorn_image_address, "help_command_table", 0x10BA12, 12, "retrieve_help_state: six offsets from 0x10ba10"},
     {vorn_image_address, "item_use_table", 0x10A904, 24, "init_weapon: twelve offsets from 0x10a902"},
+    {vorn_image_address, "ware_table", 0x11B2F4, 6, "sprite_hits_tool: three purchase offsets from 0x11b2f2"},
+    {vorn_image_address, "pickup_table", 0x11B366, 26, "sprite_hits_tool: thirteen pickup offsets from 0x11b364"},
     {vorn_image_address, "perm_tool_table", 0x10109C, 108, "pick_up_perm_tool: 54 offsets from 0x10109a"},
     {vorn_image_address, "drop_table", 0x101764, 44, "leave_item: 22 offsets from 0x101762"},
     {vorn_image_address, "music_signal_table", 0x103FC8, 4, "ac_signal_process: the 305 and 306 offsets from 0x103fc6"},
@@ -83,6 +85,14 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "pf_height", -5428, 4, "reinit_lct_B (init_playfield_size)"},
     {vorn_global, "pf_stride", -5416, 4, "reinit_lct_B (init_playfield_size)"},
     {vorn_global, "lantern_icf", -3600, 4, "screen_dimmer, mode 2 (dim_lantern)"},
+    {vorn_global, "lantern_peak", -3604, 4, "dim_lantern before the first lighting (set by the stream)"},
+    {vorn_global, "heart_row", -2772, 4, "draw_heart, erase_life_hearts (set by the stream)"},
+    {vorn_global, "heart_columns", -2768, 32, "draw_heart, erase_life_hearts (set by the stream)"},
+    {vorn_global, "locked_text", -3636, 8, "bring_up_locked_sign (set by the stream)"},
+    {vorn_global, "rubies_text1", -3628, 12, "display_rubies_sign (set by the stream)"},
+    {vorn_global, "rubies_text2", -3616, 8, "display_rubies_sign (set by the stream)"},
+    {vorn_global, "clean_disc_text1", -4426, 14, "display_clean_disc_sign (set by the stream)"},
+    {vorn_global, "clean_disc_text2", -4412, 10, "display_clean_disc_sign (set by the stream)"},
     {vorn_global, "stack_base", -2736, 4, "lib_stack_init"},
     {vorn_global, "stack_limit", -2732, 4, "lib_setup_a5, lib_stack_init, lib_stack_check"},
     {vorn_global, "stack_low_water", -2728, 4, "lib_stack_check"},
@@ -267,6 +277,19 @@ std::array<int16_t, 12> vorn_default_item_use_table() {
     return {244, 244, 290, 160, 408, 488, 568, 92, 26, 694, 774, 360};
 }
 
+std::array<int16_t, 3> vorn_default_ware_table() {
+    // Bombs at 0x11b2fa, oil at 0x11b32e, ropes at 0x11b314.
+    return {0x08, 0x3C, 0x22};
+}
+
+std::array<int16_t, 13> vorn_default_pickup_table() {
+    constexpr int16_t nothing = 0x11B42A - 0x11B364, ruby = 0x11B380 - 0x11B364, rubies5 = 0x11B398 - 0x11B364,
+                      rubies10 = 0x11B3AE - 0x11B364, oil = 0x11B3C4 - 0x11B364, heart = 0x11B3DA - 0x11B364,
+                      water = 0x11B3EC - 0x11B364, item6 = 0x11B400 - 0x11B364, item5 = 0x11B416 - 0x11B364;
+    return {nothing, nothing, ruby, rubies5, rubies10, item5, item6, oil, nothing, nothing, nothing, heart, water};
+}
+
+std::array<int32_t, 8> vorn_default_heart_columns() { return {4, 8, 12, 16, 20, 24, 28, 32}; }
 std::array<int16_t, 54> vorn_default_perm_tool_table() {
     std::array<int16_t, 54> table{};
     auto block = [](uint32_t label) { return int16_t(int32_t(label) - 0x10109A); };
@@ -735,6 +758,17 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
         quantities.push_back(uint8_t(q));
     }
     literal(offset_of("item_quantity"), quantities);
+    // The hearts, the lantern and the fixed sign texts.
+    std::vector<uint32_t> columns;
+    for (int32_t c : vorn_default_heart_columns()) columns.push_back(uint32_t(c));
+    literal(offset_of("heart_columns"), words(columns));
+    literal(offset_of("heart_row"), be32(uint32_t(vorn_default_heart_row)));
+    literal(offset_of("lantern_peak"), be32(uint32_t(vorn_default_lantern_peak)));
+    literal(offset_of("locked_text"), names({{"LOCKED", 8}}));
+    literal(offset_of("rubies_text1"), names({{"NOT ENOUGH", 12}}));
+    literal(offset_of("rubies_text2"), names({{"RUBIES", 8}}));
+    literal(offset_of("clean_disc_text1"), names({{"PLEASE CLEAN", 14}}));
+    literal(offset_of("clean_disc_text2"), names({{"THE DISC", 10}}));
     vorn_overworld_stream(literal, offset_of);
     std::array<uint8_t, 27> initial = vorn_default_initial_quantities();
     literal(offset_of("initial_quantities"), std::vector<uint8_t>(initial.begin(), initial.end()));
@@ -864,6 +898,10 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     uint32_t item_table_at = vorn_item_use_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.item_use_table.size(); i++)
         put16(m, item_table_at + 2 * i, uint16_t(plan.item_use_table[i]));
+    for (size_t i = 0; i < plan.ware_table.size(); i++)
+        put16(m, vorn_ware_table_address - vorn_module_address + 2 * i, uint16_t(plan.ware_table[i]));
+    for (size_t i = 0; i < plan.pickup_table.size(); i++)
+        put16(m, vorn_pickup_table_address - vorn_module_address + 2 * i, uint16_t(plan.pickup_table[i]));
     uint32_t perm_table_at = vorn_perm_tool_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.perm_tool_table.size(); i++)
         put16(m, perm_table_at + 2 * i, uint16_t(plan.perm_tool_table[i]));

@@ -36,6 +36,8 @@ inline constexpr uint32_t vorn_signal_table_address = 0x101D00;
 inline constexpr uint32_t vorn_help_command_table_address = 0x10BA12;
 inline constexpr uint32_t vorn_music_signal_table_address = 0x103FC8;
 inline constexpr uint32_t vorn_item_use_table_address = 0x10A904;
+inline constexpr uint32_t vorn_ware_table_address = 0x11B2F4;
+inline constexpr uint32_t vorn_pickup_table_address = 0x11B366;
 inline constexpr uint32_t vorn_overworld_command_table_address = 0x113826;
 inline constexpr uint32_t vorn_perm_tool_table_address = 0x10109C;
 inline constexpr uint32_t vorn_drop_table_address = 0x101764;
@@ -80,6 +82,18 @@ std::vector<uint8_t> vorn_default_help_script();
 // lobbed shot, 5 the triple shot, 6 the big jump, 7 the bombs, 8 the rope,
 // 9 the enemy freeze, 10 the thrown tool, 11 the water of life.
 std::array<int16_t, 12> vorn_default_item_use_table();
+// sprite_hits_tool's purchases by image - 6 as offsets from 0x11b2f2: image
+// 6 buys bombs, 7 oil, 8 ropes.
+std::array<int16_t, 3> vorn_default_ware_table();
+// sprite_hits_tool's pickups by image as offsets from 0x11b364: images 2, 3
+// and 4 one, five and ten rubies, 5 item 5, 6 item 6, 7 oil, 11 the heart,
+// 12 the water; the rest nothing.
+std::array<int16_t, 13> vorn_default_pickup_table();
+// The hearts' row (units of 4 lines) and their columns (units of 4 pixels),
+// the lantern's first peak and the fixed sign texts.
+inline constexpr int32_t vorn_default_heart_row = 52;
+std::array<int32_t, 8> vorn_default_heart_columns();
+inline constexpr int32_t vorn_default_lantern_peak = 320;
 // The permanent tools' blocks as offsets from 0x10109a: tools 0 to 10 the
 // keys, 11 to 22 the areas, 23 the leave block, 24 the water, 45 to 53 the
 // item-giving blocks, every other tool the block that does nothing.
@@ -237,6 +251,8 @@ struct VornPlan {
     std::array<int16_t, 6> help_command_table = vorn_default_help_command_table();   // at 0x10BA12
     std::array<int16_t, 2> music_signal_table = vorn_default_music_signal_table();   // at 0x103FC8
     std::array<int16_t, 12> item_use_table = vorn_default_item_use_table();   // at 0x10A904
+    std::array<int16_t, 3> ware_table = vorn_default_ware_table();            // at 0x11B2F4
+    std::array<int16_t, 13> pickup_table = vorn_default_pickup_table();       // at 0x11B366
     std::array<int16_t, 3> overworld_command_table = vorn_default_overworld_command_table();   // at 0x113826
     std::array<int16_t, 54> perm_tool_table = vorn_default_perm_tool_table();   // at 0x10109C
     std::array<int16_t, 22> drop_table = vorn_default_drop_table();   // at 0x101764
