@@ -5,6 +5,7 @@
 
 #include "tests/game/projectile_support.h"
 #include "tests/support/fatal_capture.h"
+#include "tools/discbuild/vorn_module.h"
 
 namespace {
 
@@ -54,6 +55,22 @@ TEST_F(Pool, SetupPlacesTheTableAndThePoolAndWritesEveryTypeByteForByte) {
     expect_only(c, {{pool_buf_at, pool_buf_at + 360}, bytes_of(projectile_types), bytes_of(projectiles),
                      bytes_of(environment_projectile_table)});
     expect_kept(c);
+}
+
+TEST(ProjectileModuleData, TheSyntheticFrameListsEachEndInTheirRoomWithImagesOfTheTable) {
+    const std::vector<uint8_t> lists = vorn_default_projectile_frame_lists();
+    ASSERT_EQ(lists.size(), 80u);
+    for (uint32_t at = 0; at < 80;) {
+        const uint32_t room = at < 32 ? 4 : 2;
+        SCOPED_TRACE(testing::Message() << "the list at A5" << int32_t(at) - 5412);
+        EXPECT_LT(lists[at], 66) << "the first image";
+        bool ended = false;
+        for (uint32_t k = 1; k < room; k++) ended = ended || lists[at + k] == 255;
+        EXPECT_TRUE(ended);
+        at += room;
+    }
+    for (const char* name : {"projectile_frame_lists", "vulnerability_bits", "cmap_left_masks", "cmap_right_masks"})
+        EXPECT_NE(vorn_manifest_row(name), nullptr) << name;
 }
 
 // ---- init_projectile ---------------------------------------------------------------
