@@ -29,6 +29,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "help_command_table", 0x10BA12, 12, "retrieve_help_state: six offsets from 0x10ba10"},
     {vorn_image_address, "item_use_table", 0x10A904, 24, "init_weapon: twelve offsets from 0x10a902"},
     {vorn_image_address, "music_signal_table", 0x103FC8, 4, "ac_signal_process: the 305 and 306 offsets from 0x103fc6"},
+    {vorn_image_address, "overworld_command_table", 0x113826, 6, "get_help_instruction: three offsets from 0x113824"},
     {vorn_image_address, "mmenu_page_table", 0x1075B2, 14, "mmenu_choice: seven page offsets from 0x1075b0"},
     {vorn_image_address, "mmenu_page0_options", 0x1075DA, 12, "mmenu_choice: six option offsets from 0x1075d8"},
     {vorn_image_address, "mmenu_page1_options", 0x107688, 8, "mmenu_choice: four option offsets from 0x107686"},
@@ -176,6 +177,17 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "nvr_file_name", -6342, 16, "the saves' file name, digit at 9 (set by the stream)"},
     {vorn_global, "nvr_any_name", -66, 4, "nvr_open_checked (set by the stream)"},
     {vorn_global, "nvr_name_table", -62, 14, "pack_bits, unpack_bits through the file layer (set by the stream)"},
+    {vorn_global, "hotspots", -13688, 288, "check_world_hotspots, show_label, restore_label, scroll_world (set by the stream)"},
+    {vorn_global, "hotspot_labels", -5662, 64, "show_label: the label image per hotspot (set by the stream)"},
+    {vorn_global, "initial_area_flags", -5598, 16, "initial_areas (set by the stream)"},
+    {vorn_global, "world_cycle_first", -9476, 12, "scroll_world: the world's cycling ranges (set by the stream)"},
+    {vorn_global, "world_cycle_period", -9464, 12, "scroll_world (set by the stream)"},
+    {vorn_global, "world_cycle_count", -9452, 12, "scroll_world (set by the stream)"},
+    {vorn_global, "saved_cursor_x", -5542, 4, "scroll_world: the cursor at start (set by the stream)"},
+    {vorn_global, "saved_cursor_y", -5546, 4, "scroll_world (set by the stream)"},
+    {vorn_global, "saved_scroll_x", -5550, 4, "main: the scroll at start (set by the stream)"},
+    {vorn_global, "saved_scroll_y", -5554, 4, "main (set by the stream)"},
+    {vorn_global, "help_voice_list", -13970, 26, "scroll_world through voice_queue_ptr (set by the stream)"},
     // Jump-table entries (absolute-jump thunks at A5 + offset).
     {vorn_thunk, "jt_signal_handler", 266, 0x101cd6, "signal_handler"},
     {vorn_thunk, "jt_stream_read_a", 1730, 0x11f2d6, "stream read, RBF files (synthetic: lib_read)"},
@@ -275,6 +287,43 @@ std::vector<uint8_t> vorn_default_help_script() {
 std::array<uint8_t, 2> vorn_default_help_script_idle() {
     // The end code, for the playfield's script and the overworld's.
     return {0xFF, 0xFF};
+}
+
+std::array<int16_t, 3> vorn_default_overworld_command_table() {
+    // Next voice at 0x11382c, last voice at 0x11385e, resume voices at 0x113880.
+    return {8, 58, 92};
+}
+
+std::vector<uint8_t> vorn_default_help_voice_list() { return {3, 4, 5, 6}; }
+
+std::array<VornHotspot, 16> vorn_default_hotspots() {
+    // Four areas with labels beside their hotspots (the first two open), the
+    // others small rectangles along the map's bottom rows.
+    std::array<VornHotspot, 16> h{};
+    h[0] = {200, 40, 32, 16, 160, 50, 40, 30, 1};
+    h[1] = {420, 100, 40, 20, 380, 120, 30, 30, 2};
+    h[2] = {560, 300, 24, 12, 600, 280, 40, 40, 3};
+    h[3] = {80, 360, 48, 24, 60, 320, 50, 30, 4};
+    for (uint16_t i = 4; i < 16; i++)
+        h[i] = {uint16_t(40 * i), 420, 16, 8, uint16_t(40 * i), 400, 20, 10, uint16_t(i % 15)};
+    return h;
+}
+
+std::array<uint32_t, 16> vorn_default_hotspot_labels() {
+    std::array<uint32_t, 16> n{};
+    for (uint32_t i = 0; i < 16; i++) n[i] = i < 4 ? i : 3;
+    return n;
+}
+
+std::array<uint8_t, 16> vorn_default_initial_area_flags() {
+    std::array<uint8_t, 16> f{};
+    f[0] = f[1] = 1;
+    return f;
+}
+
+std::array<std::array<uint16_t, 6>, 3> vorn_default_world_cycles() {
+    // Two ranges: colours 1 to 4 every 3 fields, 9 to 16 every field.
+    return {{{1, 9, 0, 0, 0, 0}, {4, 8, 0, 0, 0, 0}, {3, 1, 0, 0, 0, 0}}};
 }
 
 std::vector<uint8_t> vorn_default_demo_record() {
@@ -439,6 +488,43 @@ std::string vorn_menu_error(const VornMenu& menu, uint32_t widest_glyph) {
 std::vector<std::vector<uint16_t>> vorn_default_walker_macros() {
     return {{9, 10, 11, 12, 999}, {13, 14, 15, 16, 999}};
 }
+
+namespace {
+
+// The overworld's records of the default stream.
+template <typename Literal, typename OffsetOf>
+void vorn_overworld_stream(const Literal& literal, const OffsetOf& offset_of) {
+    auto be = [](std::vector<uint8_t>& b, uint32_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; i--) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    std::vector<uint8_t> spots;
+    for (const VornHotspot& h : vorn_default_hotspots())
+        for (uint16_t w : {h.label_x, h.label_y, h.label_width, h.label_height, h.left, h.top, h.width, h.height, h.area})
+            be(spots, w, 2);
+    literal(offset_of("hotspots"), spots);
+    std::vector<uint8_t> labels;
+    for (uint32_t n : vorn_default_hotspot_labels()) be(labels, n, 4);
+    literal(offset_of("hotspot_labels"), labels);
+    const std::array<uint8_t, 16> flags = vorn_default_initial_area_flags();
+    literal(offset_of("initial_area_flags"), std::vector<uint8_t>(flags.begin(), flags.end()));
+    // first at -9476, period at -9464, count at -9452: one run of 36 bytes.
+    const std::array<std::array<uint16_t, 6>, 3> cycles = vorn_default_world_cycles();
+    std::vector<uint8_t> ranges;
+    for (int table : {0, 2, 1})
+        for (uint16_t w : cycles[size_t(table)]) be(ranges, w, 2);
+    literal(offset_of("world_cycle_first"), ranges);
+    // saved_scroll_y at -5554 up to saved_cursor_x at -5542.
+    std::vector<uint8_t> start;
+    for (int32_t v : {vorn_default_map_start.scroll_y, vorn_default_map_start.scroll_x, vorn_default_map_start.cursor_y,
+                      vorn_default_map_start.cursor_x})
+        be(start, uint32_t(v), 4);
+    literal(offset_of("saved_scroll_y"), start);
+    std::vector<uint8_t> voices = vorn_default_help_voice_list();
+    voices.resize(26, 0);
+    literal(offset_of("help_voice_list"), voices);
+}
+
+}  // namespace
 
 std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_segment) {
     const uint32_t below = 14208;
@@ -632,6 +718,7 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
         quantities.push_back(uint8_t(q));
     }
     literal(offset_of("item_quantity"), quantities);
+    vorn_overworld_stream(literal, offset_of);
     // The rope's segment code in the global area, and its address.
     if (!rope_segment.empty() && rope_segment.size() <= vorn_rope_segment_room) {
         literal(uint32_t(int64_t(below) + vorn_rope_segment_offset), rope_segment);
@@ -744,6 +831,9 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     uint32_t help_at = vorn_help_command_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.help_command_table.size(); i++)
         put16(m, help_at + 2 * i, uint16_t(plan.help_command_table[i]));
+    uint32_t overworld_at = vorn_overworld_command_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.overworld_command_table.size(); i++)
+        put16(m, overworld_at + 2 * i, uint16_t(plan.overworld_command_table[i]));
     uint32_t item_table_at = vorn_item_use_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.item_use_table.size(); i++)
         put16(m, item_table_at + 2 * i, uint16_t(plan.item_use_table[i]));

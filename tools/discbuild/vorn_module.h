@@ -36,6 +36,7 @@ inline constexpr uint32_t vorn_signal_table_address = 0x101D00;
 inline constexpr uint32_t vorn_help_command_table_address = 0x10BA12;
 inline constexpr uint32_t vorn_music_signal_table_address = 0x103FC8;
 inline constexpr uint32_t vorn_item_use_table_address = 0x10A904;
+inline constexpr uint32_t vorn_overworld_command_table_address = 0x113826;
 
 // One jump-table entry: the JMP instruction at A5 + offset (34 + 8k) to target.
 struct VornThunk {
@@ -82,6 +83,25 @@ std::array<int16_t, 12> vorn_default_item_use_table();
 // (21) and the first sword upgrade (23).
 std::array<uint16_t, 26> vorn_default_item_quantities();
 std::array<uint8_t, 2> vorn_default_help_script_idle();
+// The overworld's module data: its help command offsets (from 0x113824:
+// next voice, last voice, resume voices), the voice-overs the help speaks,
+// the sixteen hotspots (label x, y, width, height, left, top, width, height,
+// area; areas below 15), their label images, the areas open in a new game,
+// the world's colour-cycling ranges (first entries, counts, periods) and the
+// cursor and scroll saved at start.
+std::array<int16_t, 3> vorn_default_overworld_command_table();
+std::vector<uint8_t> vorn_default_help_voice_list();
+struct VornHotspot {
+    uint16_t label_x, label_y, label_width, label_height, left, top, width, height, area;
+};
+std::array<VornHotspot, 16> vorn_default_hotspots();
+std::array<uint32_t, 16> vorn_default_hotspot_labels();
+std::array<uint8_t, 16> vorn_default_initial_area_flags();
+std::array<std::array<uint16_t, 6>, 3> vorn_default_world_cycles();
+struct VornMapStart {
+    int32_t cursor_x, cursor_y, scroll_x, scroll_y;
+};
+inline constexpr VornMapStart vorn_default_map_start = {128, 60, 0, 0};
 std::vector<uint8_t> vorn_default_demo_record();
 std::string vorn_default_death_text();
 // The hero's 14 action macros as they lie from A5-6554 to A5-6464 (ids 16,
@@ -201,6 +221,7 @@ struct VornPlan {
     std::array<int16_t, 6> help_command_table = vorn_default_help_command_table();   // at 0x10BA12
     std::array<int16_t, 2> music_signal_table = vorn_default_music_signal_table();   // at 0x103FC8
     std::array<int16_t, 12> item_use_table = vorn_default_item_use_table();   // at 0x10A904
+    std::array<int16_t, 3> overworld_command_table = vorn_default_overworld_command_table();   // at 0x113826
     VornMenu menu = vorn_default_menu();   // the tables and texts; the stream holds the default's pointers
 };
 
