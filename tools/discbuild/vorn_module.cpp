@@ -28,6 +28,8 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "signal_dispatch_table", 0x101D00, 12, "signal_handler: six offsets from 0x101cfe"},
     {vorn_image_address, "help_command_table", 0x10BA12, 12, "retrieve_help_state: six offsets from 0x10ba10"},
     {vorn_image_address, "item_use_table", 0x10A904, 24, "init_weapon: twelve offsets from 0x10a902"},
+    {vorn_image_address, "perm_tool_table", 0x10109C, 108, "pick_up_perm_tool: 54 offsets from 0x10109a"},
+    {vorn_image_address, "drop_table", 0x101764, 44, "leave_item: 22 offsets from 0x101762"},
     {vorn_image_address, "music_signal_table", 0x103FC8, 4, "ac_signal_process: the 305 and 306 offsets from 0x103fc6"},
     {vorn_image_address, "overworld_command_table", 0x113826, 6, "get_help_instruction: three offsets from 0x113824"},
     {vorn_image_address, "mmenu_page_table", 0x1075B2, 14, "mmenu_choice: seven page offsets from 0x1075b0"},
@@ -146,6 +148,9 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "hero_macro_2", -6478, 10, "init_vorn: the walking macro (set by the stream)"},
     {vorn_global, "hero_macro_0", -6468, 4, "init_vorn (set by the stream)"},
     {vorn_global, "item_quantity", -11162, 52, "init_weapon: the items held (set by the stream)"},
+    {vorn_global, "initial_quantities", -3668, 27, "initial_item_quantity: items 0 to 25 and the shield (set by the stream)"},
+    {vorn_global, "perm_tools", -3496, 324, "check_if_have_tool's callers, pick_up_perm_tool, leave_item (set by the stream)"},
+    {vorn_global, "experiences", -8670, 32, "check_experience, mark_experience (set by the stream)"},
     {vorn_global, "walk_step_parity", -6590, 4, "check_map_while_walking (set by the stream)"},
     {vorn_global, "motion_parity", -6930, 4, "check_enemy_motion: the walkers' parity (set by the stream)"},
     {vorn_global, "riding_box", -6692, 8, "move_type_6: the riding box of the platforms (set by the stream)"},
@@ -264,6 +269,46 @@ std::array<int16_t, 6> vorn_default_help_command_table() {
 
 std::array<int16_t, 12> vorn_default_item_use_table() {
     return {244, 244, 290, 160, 408, 488, 568, 92, 26, 694, 774, 360};
+}
+
+std::array<int16_t, 54> vorn_default_perm_tool_table() {
+    std::array<int16_t, 54> table{};
+    auto block = [](uint32_t label) { return int16_t(int32_t(label) - 0x10109A); };
+    for (uint32_t t = 0; t < 54; t++) table[t] = block(0x10135C);
+    for (uint32_t t = 0; t <= 10; t++) table[t] = block(0x101108);
+    for (uint32_t t = 11; t <= 22; t++) table[t] = block(0x10111C);
+    table[23] = block(0x10114A);
+    table[24] = block(0x101156);
+    const uint32_t items[9] = {0x101160, 0x1011AC, 0x1011C0, 0x1011D4, 0x101220,
+                               0x10126C, 0x101280, 0x1012CC, 0x101316};
+    for (uint32_t t = 45; t <= 53; t++) table[t] = block(items[t - 45]);
+    return table;
+}
+
+std::array<int16_t, 22> vorn_default_drop_table() {
+    const uint32_t blocks[22] = {0x101790, 0x101798, 0x1017A0, 0x1017A8, 0x1017C4, 0x1017E0, 0x101810, 0x101818,
+                                 0x101820, 0x101834, 0x101848, 0x10185C, 0x101870, 0x101884, 0x101898, 0x1018AA,
+                                 0x1018BC, 0x1018CE, 0x1018E0, 0x1018F2, 0x101904, 0x1017A0};
+    std::array<int16_t, 22> table{};
+    for (uint32_t k = 0; k < 22; k++) table[k] = int16_t(int32_t(blocks[k]) - 0x101762);
+    return table;
+}
+
+std::vector<VornPermTool> vorn_default_perm_tools() {
+    std::vector<VornPermTool> tools(54, VornPermTool{22, 255, 0, 0});
+    for (uint32_t t = 0; t <= 10; t++) tools[t].image = 5;
+    tools[0] = {5, 11, 30, 40};    // the key of the door 79 in playfield 11
+    tools[12] = {6, 11, 60, 40};   // the tool that opens area 12
+    tools[45] = {15, 255, 0, 0};
+    return tools;
+}
+
+std::array<uint8_t, 27> vorn_default_initial_quantities() {
+    std::array<uint8_t, 27> q{};
+    q[7] = 3;     // bombs
+    q[8] = 3;     // ropes
+    q[21] = 20;   // rubies
+    return q;
 }
 
 std::array<uint16_t, 26> vorn_default_item_quantities() {
@@ -719,6 +764,16 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
     }
     literal(offset_of("item_quantity"), quantities);
     vorn_overworld_stream(literal, offset_of);
+    std::array<uint8_t, 27> initial = vorn_default_initial_quantities();
+    literal(offset_of("initial_quantities"), std::vector<uint8_t>(initial.begin(), initial.end()));
+    std::vector<uint8_t> tools;
+    for (const VornPermTool& t : vorn_default_perm_tools())
+        for (uint8_t b : {t.image, t.playfield, uint8_t(uint16_t(t.x) >> 8), uint8_t(t.x), uint8_t(uint16_t(t.y) >> 8),
+                          uint8_t(t.y)})
+            tools.push_back(b);
+    literal(offset_of("perm_tools"), tools);
+    std::array<uint8_t, 32> flags = vorn_default_experiences();
+    literal(offset_of("experiences"), std::vector<uint8_t>(flags.begin(), flags.end()));
     // The rope's segment code in the global area, and its address.
     if (!rope_segment.empty() && rope_segment.size() <= vorn_rope_segment_room) {
         literal(uint32_t(int64_t(below) + vorn_rope_segment_offset), rope_segment);
@@ -837,6 +892,11 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     uint32_t item_table_at = vorn_item_use_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.item_use_table.size(); i++)
         put16(m, item_table_at + 2 * i, uint16_t(plan.item_use_table[i]));
+    uint32_t perm_table_at = vorn_perm_tool_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.perm_tool_table.size(); i++)
+        put16(m, perm_table_at + 2 * i, uint16_t(plan.perm_tool_table[i]));
+    uint32_t drop_table_at = vorn_drop_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.drop_table.size(); i++) put16(m, drop_table_at + 2 * i, uint16_t(plan.drop_table[i]));
     uint32_t music_table_at = vorn_music_signal_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.music_signal_table.size(); i++)
         put16(m, music_table_at + 2 * i, uint16_t(plan.music_signal_table[i]));

@@ -37,6 +37,8 @@ inline constexpr uint32_t vorn_help_command_table_address = 0x10BA12;
 inline constexpr uint32_t vorn_music_signal_table_address = 0x103FC8;
 inline constexpr uint32_t vorn_item_use_table_address = 0x10A904;
 inline constexpr uint32_t vorn_overworld_command_table_address = 0x113826;
+inline constexpr uint32_t vorn_perm_tool_table_address = 0x10109C;
+inline constexpr uint32_t vorn_drop_table_address = 0x101764;
 
 // One jump-table entry: the JMP instruction at A5 + offset (34 + 8k) to target.
 struct VornThunk {
@@ -78,6 +80,24 @@ std::vector<uint8_t> vorn_default_help_script();
 // lobbed shot, 5 the triple shot, 6 the big jump, 7 the bombs, 8 the rope,
 // 9 the enemy freeze, 10 the thrown tool, 11 the water of life.
 std::array<int16_t, 12> vorn_default_item_use_table();
+// The permanent tools' blocks as offsets from 0x10109a: tools 0 to 10 the
+// keys, 11 to 22 the areas, 23 the leave block, 24 the water, 45 to 53 the
+// item-giving blocks, every other tool the block that does nothing.
+std::array<int16_t, 54> vorn_default_perm_tool_table();
+// The drop kinds 1 to 22 as offsets from 0x101762: kinds 1 to 21 the blocks
+// in address order, kind 22 pickup 4 again.
+std::array<int16_t, 22> vorn_default_drop_table();
+// The perm_tools records (image, playfield, x, y): key 0 and the tool of
+// area 12 lie in playfield 11, the others in no playfield (255).
+struct VornPermTool {
+    uint8_t image, playfield;
+    int16_t x, y;
+};
+std::vector<VornPermTool> vorn_default_perm_tools();
+// initial_quantities: three bombs, three ropes, 20 rubies; the shield 0.
+std::array<uint8_t, 27> vorn_default_initial_quantities();
+// The experiences at start: all clear.
+inline std::array<uint8_t, 32> vorn_default_experiences() { return {}; }
 // The items held at start (item_quantity, by item number): one lobbed shot
 // (item 4), two triple shots (5), two bombs (7), two ropes (8), 10 rubies
 // (21) and the first sword upgrade (23).
@@ -222,6 +242,8 @@ struct VornPlan {
     std::array<int16_t, 2> music_signal_table = vorn_default_music_signal_table();   // at 0x103FC8
     std::array<int16_t, 12> item_use_table = vorn_default_item_use_table();   // at 0x10A904
     std::array<int16_t, 3> overworld_command_table = vorn_default_overworld_command_table();   // at 0x113826
+    std::array<int16_t, 54> perm_tool_table = vorn_default_perm_tool_table();   // at 0x10109C
+    std::array<int16_t, 22> drop_table = vorn_default_drop_table();   // at 0x101764
     VornMenu menu = vorn_default_menu();   // the tables and texts; the stream holds the default's pointers
 };
 
