@@ -132,3 +132,41 @@ TEST_F(Drawing, EraseClearsThePreviousPlaceOfEveryUsedRecordThatWasOnScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pool's routines in the playfield loop's order over the two pages: the
+// playfield's own projectile is created, moved, drawn into the page not shown
+// and, after the flip, erased from the page shown before it.
+TEST_F(Drawing, AnEnvironmentProjectileIsDrawnEachFrameAndErasedFromThePageOfTheFrameBefore) {
+    constexpr uint32_t page_bytes = 99840;
+    for (uint32_t k = 0; k < 30; k++) write32(env_buf_at + 56 * k, 0);
+    const int32_t start_x = view_left + 10, start_y = view_top + 5, dx = 16;
+    const uint32_t env[] = {9, uint32_t(start_x), uint32_t(start_y), uint32_t(dx), 0, 0, 0, 0, 0, 0, 0};
+    for (uint32_t i = 0; i < 11; i++) write32(env_buf_at + 4 * i, env[i]);
+    pf_env_mode = 1;
+    pf_env_index = 0;
+    call(init_environment_projectiles_at, {});
+    ASSERT_EQ(state(20), projectile_flying);
+    auto marks = [&](uint32_t page) {
+        std::vector<uint32_t> at;
+        for (uint32_t b = 0; b < page_bytes; b++)
+            if (read8(buffer_at + page * page_bytes + b) != 0) at.push_back(b);
+        return at;
+    };
+    for (uint32_t frame = 0; frame < 6; frame++) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        const uint32_t page = frame % 2, shown_before = 1 - page;
+        call(update_projectiles_at, {});
+        call(draw_projectiles_at, {page * page_bytes + page_offset});
+        call(check_projectiles_at, {});
+        call(erase_projectiles_at, {shown_before * page_bytes + page_offset});
+        // The first step brings it back to its creation cell; then 2 cells a frame.
+        const int32_t x = 10 + int32_t(frame) * dx / 8, y = 5;
+        EXPECT_EQ(word(20, projectile::x), x);
+        EXPECT_EQ(marks(page), (std::vector<uint32_t>{page_offset + 416 * uint32_t(4 * y) + uint32_t(4 * x)}));
+        EXPECT_EQ(marks(shown_before), std::vector<uint32_t>{}) << "no stale pixel in the other page";
+    }
+}
+
+}  // namespace
