@@ -136,6 +136,10 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "effect_lengths", -4748, 6, "load_effects, play_sound (set by the stream)"},
     {vorn_global, "effect_block_offsets", -4512, 28, "ac_process (set by the stream)"},
     {vorn_global, "dark_room_table", -14066, 16, "set_dark_room (set by the stream)"},
+    {vorn_global, "vulnerability_bits", -14156, 90, "check_vulnerablility (set by the stream)"},
+    {vorn_global, "projectile_frame_lists", -5412, 80, "setup_projectile_types: the built-in types' frame lists (set by the stream)"},
+    {vorn_global, "cmap_right_masks", -9356, 32, "check_collisions: the column masks (set by the stream)"},
+    {vorn_global, "cmap_left_masks", -9324, 32, "check_collisions: the column masks (set by the stream)"},
     {vorn_global, "pf_height_table", -13400, 72, "init_playfield_size: level heights in screens (set by the stream)"},
     {vorn_global, "pf_width_table", -13328, 72, "init_playfield_size: level widths in screens (set by the stream)"},
     {vorn_global, "dark_room", -10194, 1, "back_on_playfield (set_dark_room)"},
@@ -410,6 +414,14 @@ std::array<uint8_t, 16> vorn_default_sound_to_effect() {
 }
 
 std::array<uint8_t, 6> vorn_default_effect_lengths() { return {2, 1, 3, 2, 4, 1}; }
+
+std::vector<uint8_t> vorn_default_projectile_frame_lists() {
+    // Eight 4-byte lists, then twenty-four 2-byte lists; list n shows image n.
+    std::vector<uint8_t> lists;
+    for (uint8_t n = 0; n < 8; n++) lists.insert(lists.end(), {n, 255, 255, 255});
+    for (uint8_t n = 8; n < 32; n++) lists.insert(lists.end(), {n, 255});
+    return lists;
+}
 
 std::vector<uint32_t> vorn_default_fct_words(int plane) {
     // Plane A's FCT sets both planes to CLUT7 coding, plane A transparent on
@@ -722,6 +734,22 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
     std::vector<uint32_t> offsets;
     for (uint32_t i = 0; i < 7; i++) offsets.push_back(2304 * i);
     literal(offset_of("effect_block_offsets"), words(offsets));
+    // The projectiles' module data: every weapon family hurts every key, the
+    // built-in frame lists, and the column masks of the hotspot test.
+    literal(offset_of("vulnerability_bits"), std::vector<uint8_t>(90, vorn_default_vulnerability));
+    literal(offset_of("projectile_frame_lists"), vorn_default_projectile_frame_lists());
+    std::vector<uint8_t> column_masks;
+    for (uint32_t e = 0; e < 16; e++) {
+        const uint16_t mask = uint16_t(0xFFFFu << e);
+        column_masks.push_back(uint8_t(mask >> 8));
+        column_masks.push_back(uint8_t(mask));
+    }
+    for (uint32_t s = 0; s < 16; s++) {
+        const uint16_t mask = uint16_t((2u << s) - 1);
+        column_masks.push_back(uint8_t(mask >> 8));
+        column_masks.push_back(uint8_t(mask));
+    }
+    literal(offset_of("cmap_right_masks"), column_masks);
 
     // The hero's action macros, A5-6554 up to A5-6464, each in its room, and
     // the walking parity.

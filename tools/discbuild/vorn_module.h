@@ -198,6 +198,10 @@ std::array<int16_t, 2> vorn_default_music_signal_table();
 std::string vorn_default_music_file_name();
 std::array<uint8_t, 16> vorn_default_sound_to_effect();
 std::array<uint8_t, 6> vorn_default_effect_lengths();
+// The projectiles' module data: the vulnerability byte of every graphics
+// key, and the 80 bytes of the built-in frame lists from A5-5412.
+inline constexpr uint8_t vorn_default_vulnerability = 0xFF;
+std::vector<uint8_t> vorn_default_projectile_frame_lists();
 
 // The main menu's module data: the dispatch tables (signed word offsets,
 // each from the word before its first entry) at their image addresses, the
