@@ -15,13 +15,19 @@
 #include "game/sequences/presentation.h"
 #include "tests/game/core_support.h"
 
+namespace sequence_doubles {
+
 // Script counters and tables.
-inline constexpr uint32_t script_at = 0x0C9000;   // +0 pt_read calls, +4 fields, +8 ss_play calls
-inline constexpr uint32_t read_script = 0x0CA000;    // per pt_read call
-inline constexpr uint32_t field_script = 0x0CC000;   // per field
-inline constexpr uint32_t play_script_at = 0x0C9100; // per ss_play call
+inline constexpr uint32_t script_at = 0x0D1000;   // +0 pt_read calls, +4 fields, +8 ss_play calls
+inline constexpr uint32_t read_script = 0x0D2000;    // per pt_read call
+inline constexpr uint32_t field_script = 0x0D4000;   // per field
+inline constexpr uint32_t play_script_at = 0x0D1100; // per ss_play call
 inline constexpr uint32_t script_size = 0x2000;
 inline constexpr uint32_t script_end = field_script + script_size;
+// set_icf's calls (lct, level), counted at script_at + 12: they and the
+// fields and pointer reads are counted apart from the call log, which holds
+// the other calls of a sequence.
+inline constexpr uint32_t icf_log = 0x0D8000, icf_log_capacity = 2048;
 
 // What a script byte does.
 inline constexpr uint8_t ev_press = 1, ev_done = 2, ev_pcl = 4, ev_record = 8, ev_fail = 16;
@@ -41,7 +47,7 @@ inline uint32_t script_next(uint32_t counter, uint32_t table) {
 }
 
 // The test addresses of the display and play structures.
-inline constexpr uint32_t t_pcb = 0x0C8000, t_video_cil = 0x0C8100, t_data_cil = 0x0C8200, t_pcl = 0x0C8300;
+inline constexpr uint32_t t_pcb = 0x0D0000, t_video_cil = 0x0D0100, t_data_cil = 0x0D0200, t_pcl = 0x0D0300;
 inline constexpr uint32_t t_plane_A0 = 0x200000, t_plane_A1 = 0x218620;
 inline constexpr uint32_t t_plane_B0 = 0x240000, t_plane_B1 = 0x256800, t_plane_B2 = 0x26D000;
 inline constexpr uint32_t t_record_buf = 0x2A0000, t_palette_block = 0x2A1000;
@@ -67,8 +73,7 @@ inline uint32_t ss_play_double(uint32_t entry) {
     return pop32();
 }
 // pt_read(path, &state, &x, &y): the button as the script says.
-inline uint32_t pt_read_double(uint32_t entry) {
-    log_call(entry);
+inline uint32_t pt_read_double(uint32_t) {
     uint8_t e = uint8_t(script_next(0, read_script));
     guest_write32(arg(2), (e & ev_press) ? 1 : 0);
     guest_write32(arg(3), 100);
@@ -77,9 +82,18 @@ inline uint32_t pt_read_double(uint32_t entry) {
     cpu.d[0] = 0;
     return pop32();
 }
-inline uint32_t field_double(uint32_t entry) {
-    log_call(entry);
+inline uint32_t field_double(uint32_t) {
     script_event(uint8_t(script_next(4, field_script)));
+    cpu.d[0] = 0;
+    return pop32();
+}
+inline uint32_t icf_double(uint32_t) {
+    uint32_t n = guest_read32(script_at + 12);
+    if (n < icf_log_capacity) {
+        guest_write32(icf_log + 8 * n, arg(1));
+        guest_write32(icf_log + 8 * n + 4, arg(3));
+        guest_write32(script_at + 12, n + 1);
+    }
     cpu.d[0] = 0;
     return pop32();
 }
@@ -127,12 +141,13 @@ class SequenceTest : public LibTest {
         d.push_back({pt_read_at, pt_read_double});
         d.push_back({wait_for_line_event_at, field_double});
         d.push_back({animation_flip_A_at, flip_double});
+        d.push_back({set_icf_at, icf_double});
         install_doubles(d);
     }
     static std::vector<uint32_t> logged_entries() {
         return {abort_rtrs_at, ss_abort_at, lib_lseek_at, dc_write_fct_at, dc_write_lct_instr_at, dc_llnk_at,
                 dc_write_fct_instr_at, dc_write_lct_at, gc_hide_at, set_fctA_rl7_at, set_fctB_rl7_at,
-                set_fctA_clut7_at, attenuation_at, sattenuation_at, plane_B_over_A_at, plane_A_over_B_at, set_icf_at,
+                set_fctA_clut7_at, attenuation_at, sattenuation_at, plane_B_over_A_at, plane_A_over_B_at,
                 fade_up_plane_B_at, fade_out_plane_B_at, fade_out_plane_A_at, fade_out_plane_AB_at,
                 fade_up_plane_A_at, convert_palette_at, debounce_trig_at, init_map_at, reinit_lct_A_at, flip_A_at,
                 clear_buffer_416x240_at, display_clean_disc_sign_at, start_voice_over_at, initial_item_quantity_at,
@@ -151,6 +166,7 @@ class SequenceTest : public LibTest {
         d.push_back({pt_read_at, pt_read_double});
         d.push_back({wait_for_line_event_at, field_double});
         d.push_back({animation_flip_A_at, flip_double});
+        d.push_back({set_icf_at, icf_double});
         install_doubles(d);
     }
     static void script(uint32_t table, std::initializer_list<std::pair<uint32_t, uint8_t>> events) {
@@ -169,7 +185,10 @@ class SequenceTest : public LibTest {
         more.push_back({test_a5 - 14208, test_a5 + 2048});
         more.push_back({call_log_at, call_log_end});
         more.push_back({script_at, script_at + 16});
+        more.push_back({icf_log, icf_log + 8 * icf_log_capacity});
         more.push_back({t_pcb, t_pcl + 6 * 28});
         return changed_outside(c, more);
     }
 };
+
+}  // namespace sequence_doubles

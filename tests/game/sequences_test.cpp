@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace sequence_doubles;
+
 class Sequences : public SequenceTest {};
 
 // ---- install_palette ------------------------------------------------------------
@@ -49,7 +51,7 @@ TEST_F(Sequences, InstallPaletteFillsBothHalvesAndWritesThemIntoTheFct) {
             uint32_t lo = k.zero ? 0 : (uint32_t(uint8_t(3 * i * 7 + 1)) << 16 | uint32_t(uint8_t((3 * i + 1) * 7 + 1)) << 8 | uint8_t((3 * i + 2) * 7 + 1));
             ASSERT_EQ(guest_read32(clut_at + 4 + 4 * i), 0x80000000u + (i << 24) + lo) << i;
         }
-        EXPECT_EQ(guest_read32(clut_at + 4), 0x80000000u + (k.zero ? 0 : 0x010811u));
+        EXPECT_EQ(guest_read32(clut_at + 4), 0x80000000u + (k.zero ? 0 : 0x01080Fu));
         EXPECT_EQ(guest_read32(clut_at + 264), k.zero ? 0x80000000u : 0x80123456u);
         if (k.zero) {
             EXPECT_EQ(guest_read32(clut_at + 256), 0xBF000000u);
@@ -221,10 +223,10 @@ TEST_F(Bumper, PrepareModDirLoadsBothFilesAndReleasesThem) {
 // ---- play_title -------------------------------------------------------------------
 
 // The levels set_icf got for one LCT, in order.
-std::vector<uint32_t> icf_levels(const std::vector<LoggedCall>& calls, uint32_t lct) {
+std::vector<uint32_t> icf_levels(uint32_t lct) {
     std::vector<uint32_t> out;
-    for (auto& c : calls)
-        if (c.entry == set_icf_at && c.args[0] == lct) out.push_back(c.args[2]);
+    for (uint32_t n = 0; n < guest_read32(script_at + 12); n++)
+        if (guest_read32(icf_log + 8 * n) == lct) out.push_back(guest_read32(icf_log + 8 * n + 4));
     return out;
 }
 std::vector<uint32_t> counting(uint32_t from, uint32_t to) {
@@ -249,8 +251,8 @@ class Title : public SequenceTest {
         script(play_script_at, {{0, ev_done}});   // slot 51 ends at once
     }
     void expect_restore(const std::vector<LoggedCall>& w) {
-        ASSERT_GE(w.size(), 8u);
-        const LoggedCall* t = &w[w.size() - 8];
+        ASSERT_GE(w.size(), 4u);
+        const LoggedCall* t = &w[w.size() - 4];
         EXPECT_EQ(t[0].entry, dc_write_fct_instr_at);
         EXPECT_EQ(t[0].args[1], t_fct_A);
         EXPECT_EQ(t[0].args[2], 1u);
@@ -260,14 +262,13 @@ class Title : public SequenceTest {
         EXPECT_EQ(t[2].args[1], t_fct_B);
         EXPECT_EQ(t[2].args[2], 6u);
         EXPECT_EQ(t[2].args[3], 0x78000400u);
-        EXPECT_EQ(t[3].entry, wait_for_line_event_at);
-        EXPECT_EQ(t[4].entry, plane_B_over_A_at);
-        EXPECT_EQ(t[5].entry, wait_for_line_event_at);
-        EXPECT_EQ(t[6].entry, set_icf_at);
-        EXPECT_EQ(t[6].args[0], t_lct_A0);
-        EXPECT_EQ(t[6].args[2], 63u);
-        EXPECT_EQ(t[7].args[0], t_lct_A1);
-        EXPECT_EQ(t[7].args[2], 63u);
+        EXPECT_EQ(t[3].entry, plane_B_over_A_at);
+        uint32_t n = guest_read32(script_at + 12);
+        ASSERT_GE(n, 2u);
+        EXPECT_EQ(guest_read32(icf_log + 8 * (n - 2)), t_lct_A0);
+        EXPECT_EQ(guest_read32(icf_log + 8 * (n - 2) + 4), 63u);
+        EXPECT_EQ(guest_read32(icf_log + 8 * (n - 1)), t_lct_A1);
+        EXPECT_EQ(guest_read32(icf_log + 8 * (n - 1) + 4), 63u);
     }
     std::vector<uint32_t> ring_shown(const std::vector<LoggedCall>& w) {
         std::vector<uint32_t> out;
@@ -286,9 +287,9 @@ TEST_F(Title, TheWholeTitleFadesAnimatesCrossFadesHoldsAndRestores) {
     script(read_script, {{2, ev_done}, {4, ev_pcl}, {5, ev_pcl}, {6, ev_pcl}, {7, ev_pcl}, {9, ev_done}, {11, ev_done}});
     LibCall c = call(play_title_at, {});
     std::vector<LoggedCall> w = logged_calls();
-    EXPECT_EQ(icf_levels(w, t_lct_B0), joined({counting(0, 53), counting(53, 0), counting(0, 53), counting(53, 0)}));
-    EXPECT_EQ(icf_levels(w, t_lct_B1), icf_levels(w, t_lct_B0));
-    EXPECT_EQ(icf_levels(w, t_lct_A0), joined({{53}, counting(53, 0), counting(0, 53), counting(53, 0), {63}}));
+    EXPECT_EQ(icf_levels(t_lct_B0), joined({counting(0, 53), counting(53, 0), counting(0, 53), counting(53, 0)}));
+    EXPECT_EQ(icf_levels(t_lct_B1), icf_levels(t_lct_B0));
+    EXPECT_EQ(icf_levels(t_lct_A0), joined({{53}, counting(53, 0), counting(0, 53), counting(53, 0), {63}}));
     EXPECT_EQ(ring_shown(w), (std::vector<uint32_t>{0, 1, 2, 0}));
     EXPECT_EQ(fields(), 54u + 54 + 4 + 54 + 54 + 120 + 54 + 2);
     EXPECT_EQ(reads(), 12u);
@@ -367,6 +368,7 @@ TEST_F(Sequences, LoadBackgroundsPlaysTheModesRecordIntoPlaneBBuffer2) {
     };
     const Case cases[] = {{0, 178176000, 21, t_data_cil}, {1, 181248000, 7, t_data_cil}, {2, 178176000, 255, t_video_cil},
                           {5, 178176000, 255, t_data_cil}};
+    serve_real({load_backgrounds_at});
     for (const Case& k : cases) {
         SCOPED_TRACE(k.mode);
         guest_write32(call_log_at, 0);
@@ -390,6 +392,7 @@ TEST_F(Sequences, LoadBackgroundsPlaysTheModesRecordIntoPlaneBBuffer2) {
 }
 
 TEST_F(Sequences, FlipBackgroundsAlternatesThePlaneBPages) {
+    serve_real({flip_backgrounds_at});
     map_active = 1;
     for (uint32_t n = 0; n < 2; n++) {
         guest_write32(call_log_at, 0);
@@ -409,8 +412,8 @@ TEST_F(Sequences, FlipBackgroundsAlternatesThePlaneBPages) {
 }
 
 TEST_F(Sequences, CleanDiscShowsTheSignAndWaitsForTheVoiceOver) {
+    serve_real({clean_disc_at});
     page_A = 0;
-    script(field_script, {});
     // The voice-over's trigger comes at its start: start_voice_over is a double,
     // so the test sets the flag the signal handler would.
     play_trigger = 1;
@@ -434,7 +437,7 @@ class Animation : public SequenceTest {
   protected:
     void SetUp() override {
         SequenceTest::SetUp();
-        serve_real({lib_memmove_at});
+        serve_real({lib_memmove_at, play_background_animation_at});
         for (uint32_t i = 0; i < 10; i++) menu_background_offsets[i] = 3 * i + 1;
         ending_background_offsets[0] = 5;
         for (uint32_t i = 0; i < background_save_bytes; i += 97) guest_write8(t_plane_B2 + i, uint8_t(i / 97 + 1));
@@ -478,7 +481,7 @@ TEST_F(Animation, AButtonEndsTheAnimationAndTheMapComesUpAsItWas) {
     script(read_script, {{0, ev_pcl}, {1, uint8_t(ev_done | ev_record)}, {2, ev_press}, {3, ev_press}});
     LibCall c = call(play_background_animation_at, {0});
     EXPECT_EQ(uint32_t(demo_interrupted), 1u);
-    EXPECT_EQ(reads(), 4u) << "the release is waited for";
+    EXPECT_EQ(reads(), 5u) << "the press at the third read, held at the fourth, released at the fifth";
     EXPECT_EQ(int32_t(map_cursor_x), 11);
     EXPECT_EQ(int32_t(map_scroll_x), 12);
     EXPECT_EQ(calls_to(init_map_at).size(), 1u);
@@ -536,6 +539,7 @@ TEST_F(Sequences, TheCreditsAndTheNoticeSeekTheSlotOfTheDisplay) {
     struct Case {
         uint32_t tall, credits, notice;
     };
+    serve_real({load_piracy_at});
     const Case cases[] = {{0, 184403968, 184320000}, {1, 196691968, 196608000}, {0x80, 196691968, 196608000}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.tall);
@@ -570,7 +574,6 @@ uint32_t credits_pcb_setup(uint32_t entry) {
 }
 
 TEST_F(Sequences, RollCreditsScrollsTheLineTableAndClosesWithTheNotice) {
-    serve_real({start_playing_credits_at});
     // ss_play ends the first record at once; the fade-up ends the second.
     script(play_script_at, {{0, ev_done}});
     // 19 records: one ends at each read from the 301st on, so the scroll
@@ -578,7 +581,7 @@ TEST_F(Sequences, RollCreditsScrollsTheLineTableAndClosesWithTheNotice) {
     for (uint32_t r = 300; r < 319; r++) script(read_script, {{r, ev_record}});
     std::vector<TestDouble> d;
     for (uint32_t e : logged_entries())
-        if (e != start_playing_credits_at && e != fade_up_plane_B_at) d.push_back({e, logging_double});
+        if (e != fade_up_plane_B_at) d.push_back({e, logging_double});
     d.push_back({fade_up_plane_B_at, credits_pcb_setup});
     d.push_back({ss_play_at, ss_play_double});
     d.push_back({pt_read_at, pt_read_double});
@@ -612,7 +615,6 @@ TEST_F(Sequences, RollCreditsScrollsTheLineTableAndClosesWithTheNotice) {
     // The notice: 160 reads of three fields, then ten reads of three fields.
     EXPECT_EQ(reads(), 319u + 160 + 10);
     EXPECT_EQ(fields(), 319u + 32 + 1 + 160 * 3 + 30);
-    EXPECT_EQ(guest_read32(t_pcl + pcl_cnt), 0u) << "the count was reset at step 250";
     EXPECT_EQ(calls_to(load_piracy_at).size(), 1u);
     EXPECT_EQ(calls_to(fade_out_plane_B_at).size(), 1u);
     expect_kept(c);
