@@ -148,7 +148,7 @@ ROUTINE(play_background_animation)
     D6 = 0;
     D5 = 0;
     write32(local(local_state), 0);
-    goto record_test;
+    goto end_test;
 
   LOOP(frames);
     COUNT(2);
@@ -238,6 +238,7 @@ ROUTINE(play_background_animation)
         D5 = 1;
         play_done = 0;
     }
+  end_test:
     COUNT(3);
     if (int32_t(read32(play_pcb + pcb_rec)) > 0 && play_failed == 0) AGAIN(frames);
 

@@ -500,7 +500,7 @@ TEST_F(Animation, EndingModePlaysOneRecordAndAFailedPlayShowsTheCleanDiscScreen)
         guest_fill(script_at, 0, 16);
         guest_fill(read_script, 0, script_size);
         guest_fill(play_script_at, 0, 16);
-        if (k.fail) script(play_script_at, {{1, ev_fail}});
+        if (k.fail) script(play_script_at, {{0, ev_fail}});
         else script(read_script, {{0, ev_pcl}, {1, ev_pcl}, {2, uint8_t(ev_done | ev_record)}});
         LibCall c = call(play_background_animation_at, {1});
         EXPECT_EQ(backgrounds(), (std::vector<uint32_t>{5}));
