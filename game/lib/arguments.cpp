@@ -1,10 +1,6 @@
 #include "game/lib/arguments.h"
 
-namespace {
-
-bool is_separator(uint32_t b) { return b == 0 || b == ' ' || b == '\t' || b == ','; }
-
-}  // namespace
+#include "runtime/machine/c_library.h"
 
 // A0 = text, D5 = its length, D2 = entries already pushed below the return
 // address. Pushes each word's address, then argv and argc, reverses the vector
@@ -20,12 +16,12 @@ ROUTINE(lib_parse_args)
     COUNT(3);
     D0 = read8(A0);
     A0 += 1;
-    if (is_separator(D0)) AGAIN(between);
+    if (clib_word_separator(D0)) AGAIN(between);
     COUNT(2);
     if (D0 == 0x0D) goto end;
     COUNT(3);
     D2 += 1;
-    if (D0 == '"' || D0 == '\'') {
+    if (clib_quote(D0)) {
         COUNT(2);
         D1 = D0;
         push32(A0);
@@ -42,7 +38,7 @@ ROUTINE(lib_parse_args)
     A0 += 1;
     if (D0 == 0) AGAIN(between);
     COUNT(4);
-    if (D0 == 0x0D || is_separator(D0)) {
+    if (D0 == 0x0D || clib_word_separator(D0)) {
         COUNT(1);
         write8(A0 - 1, 0);
         AGAIN(between);

@@ -5,6 +5,7 @@
 #include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "game/lib/strings.h"
+#include "runtime/machine/c_library.h"
 
 namespace {
 constexpr uint16_t name_equal_saved = reg_d2 | reg_a2 | reg_a3;
@@ -24,7 +25,7 @@ ROUTINE(csd_after_colon)
   LOOP(scan);
     COUNT(3);
     A0 += 1;
-    if (read8(A0 - 1) != ':') AGAIN(scan);
+    if (read8(A0 - 1) != clib_csd_field_mark) AGAIN(scan);
     D0 = A0;
     RTS();
 END_ROUTINE(csd_after_colon)
@@ -36,7 +37,7 @@ ROUTINE(csd_name_equal)
     A3 = saved_arg(name_equal_saved, 2);
   LOOP(next);
     if (read8(A2) == 0) goto end;
-    if (read8(A2) == ':') {
+    if (read8(A2) == clib_csd_field_mark) {
         COUNT(6);
         goto end;
     }
@@ -60,7 +61,7 @@ ROUTINE(csd_name_equal)
     if (read8(A3) == 0) {
         COUNT(18);
         D0 = 1;
-    } else if (read8(A3) == ':') {
+    } else if (read8(A3) == clib_csd_field_mark) {
         COUNT(21);
         D0 = 1;
     } else {
@@ -194,12 +195,12 @@ ROUTINE(csd_name_field)
   LOOP(colon);
     COUNT(3);
     A0 += 1;
-    if (read8(A0 - 1) != ':') AGAIN(colon);
+    if (read8(A0 - 1) != clib_csd_field_mark) AGAIN(colon);
     D0 = A0;
   LOOP(end);
     COUNT(4);
     A0 += 1;
-    if (read8(A0) != ':') AGAIN(end);
+    if (read8(A0) != clib_csd_field_mark) AGAIN(end);
     write8(A0, 0);
     RTS();
 END_ROUTINE(csd_name_field)
@@ -211,7 +212,7 @@ ROUTINE(csd_line_rest)
   LOOP(colon);
     COUNT(3);
     A0 += 1;
-    if (read8(A0 - 1) != ':') AGAIN(colon);
+    if (read8(A0 - 1) != clib_csd_field_mark) AGAIN(colon);
     D0 = A0;
     A0 -= 1;
   LOOP(cr);

@@ -25,7 +25,7 @@ ROUTINE(lib_malloc)
     }
     COUNT(6);
     save_registers(m_malloc);
-    D2 = ((saved_arg(m_malloc, 1) + 7u) >> 3) + 1u;
+    D2 = clib_units_for(saved_arg(m_malloc, 1));
     if (heap_freep == 0) {
         COUNT(4);
         heap_freep = uint32_t(heap_base.address());

@@ -5,7 +5,8 @@
 
 #include "game/routines.h"
 
+#include "runtime/machine/c_library.h"
 #include "runtime/machine/translated.h"
 
-inline constexpr uint32_t heap_tag = 0x8765ABCDu;   // `next` of an allocated block
+inline constexpr uint32_t heap_tag = clib_block_tag;   // `next` of an allocated block
 inline constexpr uint32_t heap_arena_units = 128;

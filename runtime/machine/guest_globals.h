@@ -1,8 +1,10 @@
-// Typed views of guest variables at fixed offsets from A5, so that translated
-// code names its globals instead of writing offsets:
+// Typed views of guest variables at fixed offsets from a base register (A5
+// for the game module, A6 for the intro program), so that translated code
+// names its globals instead of writing offsets:
 //
 //     inline constexpr GuestGlobal<int32_t, -7690> hero_idle_frames{};
 //     hero_idle_frames += 1;     // reads and writes the long at A5-7690, big-endian
+//     inline constexpr GuestGlobal<int32_t, -32756, 6> bumper_errno{};   // at A6-32756
 //
 // Tables are indexed (`slot_x[s]`), jump-table entries give their address.
 #pragma once
@@ -65,11 +67,11 @@ struct GuestRef {
     }
 };
 
-// A scalar global at A5 + Offset.
-template <typename T, int32_t Offset>
+// A scalar global at A<Base> + Offset.
+template <typename T, int32_t Offset, int Base = 5>
 struct GuestGlobal {
     static constexpr int32_t offset = Offset;
-    static uint32_t address() { return cpu.a[5] + uint32_t(Offset); }
+    static uint32_t address() { return cpu.a[Base] + uint32_t(Offset); }
     GuestRef<T> ref() const { return {address()}; }
 
     operator T() const { return ref(); }
@@ -109,16 +111,16 @@ struct GuestGlobal {
     T operator--(int) const { return ref()--; }
 };
 
-// Count elements of type T from A5 + Offset; an index is not checked, as on
+// Count elements of type T from A<Base> + Offset; an index is not checked, as on
 // the guest, but every access still goes through the guest accessors. The
 // element's byte offset is a word index, as the guest's (d8,An,Dn.W) form
 // takes it: the low word of index × size, sign-extended (so slot tables and
 // byte tables indexed by a register that holds -1 reach the byte below).
-template <typename T, int32_t Offset, uint32_t Count>
+template <typename T, int32_t Offset, uint32_t Count, int Base = 5>
 struct GuestArray {
     static constexpr int32_t offset = Offset;
     static constexpr uint32_t count = Count;
-    static uint32_t address() { return cpu.a[5] + uint32_t(Offset); }
+    static uint32_t address() { return cpu.a[Base] + uint32_t(Offset); }
     static uint32_t element_address(uint32_t index) {
         return address() + uint32_t(int32_t(int16_t(uint16_t(index * uint32_t(sizeof(T))))));
     }

@@ -65,6 +65,7 @@
 //                               call before: rewrite_args({first, ...})
 //   MOVEM.L                     save_registers(mask), restore_registers(mask)
 //   LINK/UNLK A6                link_a6(displacement), unlink_a6()
+//   LINK/UNLK A5                link_a5(displacement), unlink_a5(), a5_frame_arg(k)
 //   MOVE.W/.B into a register   set_word(Dn, value), set_byte(Dn, value)
 //   EXT.W/EXT.L                 sign_extend8, sign_extend16
 //   ADD, SUB, CMP with flags    add_with_flags, subtract_with_flags, compare
@@ -189,6 +190,19 @@ inline void unlink_a6() {
 }
 // Argument k (from 1) of a routine that has set up its frame with LINK A6: 4 + 4k(A6).
 inline uint32_t frame_arg(int k) { return guest_read32(cpu.a[6] + 4u + 4u * uint32_t(k)); }
+
+// LINK A5,#displacement and UNLK A5 (the intro program's frame register).
+inline void link_a5(int32_t displacement) {
+    push32(cpu.a[5]);
+    cpu.a[5] = cpu.a[7];
+    cpu.a[7] += uint32_t(displacement);
+}
+inline void unlink_a5() {
+    cpu.a[7] = cpu.a[5];
+    cpu.a[5] = pop32();
+}
+// Stack argument k (from 1) of a routine that has set up its frame with LINK A5: 4 + 4k(A5).
+inline uint32_t a5_frame_arg(int k) { return guest_read32(cpu.a[5] + 4u + 4u * uint32_t(k)); }
 
 // EXT: the sign of a byte or word carried into the upper bits.
 inline uint32_t sign_extend8(uint32_t value) { return uint32_t(int32_t(int8_t(uint8_t(value)))); }

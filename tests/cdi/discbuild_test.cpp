@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -257,7 +258,13 @@ TEST(DiscBuild, RejectsBadDescriptionsWithTheLine) {
         {"rtfile r\n sectors 1 ch 5-2\nend\n", "line 2: bad channel list '5-2'"},
         {"file \"unterminated\n", "line 1: unterminated quoted word"},
         {"file a fnum 256\nend\n", "line 1: bad number '256' for fnum"},
+        {"file a\n vorn rope missing.bin\nend\n", "cannot open"},
+        {"file a\n vorn rope big_rope.bin\nend\n", "line 2: the rope's segment code must be 1 to 256 bytes"},
     };
+    {
+        std::ofstream big(disc_test_folder() / "big_rope.bin", std::ios::binary);
+        big << std::string(257, '\x4e');
+    }
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(discbuild_write(c.description, disc_test_folder().string(), disc_test_path("bad.bin"), "", &error))

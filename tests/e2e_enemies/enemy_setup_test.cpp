@@ -464,7 +464,10 @@ class EnemySetupEndToEnd : public ::testing::Test {
         entries_chosen = {enemy_entry};
         presented_count = 0;
         tall_level_logged = false;
-        for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
+        // The menu and the saved-game survey are this program's own too.
+        for (NativeFunction f :
+             {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
+              verify_save_space})
             withdraw_routine(f);
         ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", bin});
         status = run.status;

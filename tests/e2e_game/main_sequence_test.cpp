@@ -341,8 +341,11 @@ ProgramRun run_disc(const char* tag, bool broken, fs::path* dir_out) {
     playfield_results = {2, 23, 22, -1};
     entries_chosen = {2, 1};
     presented_count = 0;
-    // The audio routines whose calls the run traces are this program's own.
-    for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
+    // The audio routines whose calls the run traces, the menu and the
+    // saved-game survey are this program's own.
+    for (NativeFunction f :
+         {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
+          verify_save_space})
         withdraw_routine(f);
     return run_installed_program(program, {"--headless", "--trace", "--frames", "20000", bin});
 }

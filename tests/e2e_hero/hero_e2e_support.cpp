@@ -12,6 +12,7 @@
 #include "game/enemies/macros.h"
 #include "game/enemies/sprite_records.h"
 #include "game/hero/hero_setup.h"
+#include "game/hero/rope.h"
 #include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "game/playfield/map_cells.h"
@@ -26,6 +27,7 @@
 #include "runtime/machine/dispatch.h"
 #include "runtime/machine/log.h"
 #include "runtime/machine/translated.h"
+#include "guest_programs/rope_segment.h"
 #include "tests/support/frame_dump.h"
 #include "tests/support/overworld_doubles.h"
 #include "tools/discbuild/discbuild.h"
@@ -120,21 +122,22 @@ std::string macro_block_bytes() {
     return b;
 }
 
-// Hero image n: rows 0 to 47 empty, rows 48 to 55 a bar of 8 + n pixels of
-// colour n + 1 from column 20 + n.
+// Hero image n: rows 0 to 51 empty, rows 52 to 55 a bar of 8 + n pixels of
+// colour n + 1 from column 20 + n, cut at the row's end. All 24 images fit
+// the two sectors of the graphics block.
 uint8_t hero_colour(uint32_t n) { return uint8_t(n + 1); }
 std::string hero_image(uint32_t n) {
     std::string b;
     for (uint32_t row = 0; row < rle_height; row++) {
-        if (row < 48) {
+        if (row < 52) {
             b += char(0x80 | rle_width);
             continue;
         }
-        uint32_t left = 20 + n, width = 8 + n;
+        uint32_t left = 20 + n, width = std::min(8 + n, rle_width - left);
         b += char(0x80 | left);
         b += char(width - 1);
         b += std::string(width, char(hero_colour(n)));
-        b += char(0x80 | (rle_width - left - width));
+        if (left + width < rle_width) b += char(0x80 | (rle_width - left - width));
     }
     return b;
 }
@@ -146,12 +149,13 @@ std::string hero_graphics_bytes() {
         images += hero_image(n);
     }
     b += images;
+    EXPECT_LE(b.size(), 2 * sector_bytes) << "the hero's images fit the graphics block";
     b.resize(2 * sector_bytes, '\0');
     return b;
 }
 
 std::string disc_description() {
-    std::string d = "file cdi_vorn\n  vorn\nend\n";
+    std::string d = "file cdi_vorn\n  vorn rope rope_segment.bin\nend\n";
     d += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n";
     d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n  record 1 ch 1 sm video\n";   // the world
     d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
@@ -182,6 +186,13 @@ uint32_t hero_action_entry() { return hero_actions.address() + uint32_t(slot_act
 void note_drawn() {
     Drawn d{hero_map_x, hero_map_y, slot_x[0], slot_y[0], hero_facing, images_per_slot,
             read8(hero_action_entry() + action_entry::id), presented_count + 2};
+    d.rope = hero_on_rope;
+    d.rope_x = rope_x;
+    d.rope_low_y = rope_low_y;
+    d.rope_tip_y = rope_tip_y;
+    d.view_x = pf_x;
+    d.view_y = pf_y;
+    d.ropes = item_8;
     for (uint32_t n = 0; n < images_per_slot; n++)
         if (read32(slot_images + 4 * n) == uint32_t(slot_frame[0])) d.image = n;
     seen.image_known = seen.image_known && d.image < images_per_slot;
@@ -192,20 +203,15 @@ void clear_hidden_page() {
     for (uint32_t i = 0; i < plane_A_page_size; i++) write8(hidden_page() + i, 0);
 }
 
-// The hero's image numbered by word `index` of his action's macro.
-uint32_t macro_image(uint32_t index) {
-    return read32(slot_images + 4 * sign_extend16(read16(read32(hero_action_entry() + action_entry::macro) + 2 * index)));
-}
-
-// The cell under the hero holds him: ground, a block, a hazard, a climb or an exit zone.
-bool held() {
-    return hero_ground_cell != 0 || hero_blocked != 0 || hero_hazard_cell != 0 || hero_climbable_cell != 0 ||
-           hero_ladder_cell != 0 || hero_exit_zone != 0;
-}
-
 void push_own_cell() { push_args({uint32_t(hero_map_x), uint32_t(hero_map_y), hero_block_info.address()}); }
 
-constexpr uint32_t face_right = 2, face_left = 6;
+// The press of the scene's frame (from 1).
+char press_of(const Scene& scene, uint32_t frame) {
+    return frame >= 1 && frame <= scene.presses.size() ? scene.presses[frame - 1] : ' ';
+}
+
+// The offset from draw_buffer of plane A's page not shown.
+uint32_t hidden_offset() { return hidden_page() - draw_buffer; }
 
 }  // namespace
 
@@ -225,20 +231,18 @@ std::vector<std::string>& noted_calls() { return seen.calls; }
 
 // drop_sprite(music, with_enemies, x, y, restarted, raft_arg): the scenes,
 // each set up at its start cell and shown, then one frame for each frame_tick
-// of a cyclic alarm: the stick from the script, the hero's frame as the
-// playfield loop runs it (the state routine his flags select, first match
-// winning: rope, big jump up, big jump down, the idle image, thrust, rise,
-// fall, climb, the drop when nothing holds him, slides, crouch, standing),
-// his animation step, the big-jump item, the drawing. D5 counts the scenes,
-// D7 the frames of a scene, D6 holds the alarm, D4 the drop's units and the
-// slide's direction.
+// of a cyclic alarm as the playfield loop runs it: the exit test, the hero's
+// cell, the stick from the script, a thrust on a press of button 1, the real
+// move_vorn and the idle count, a scripted hit, the rope or the big-jump item
+// as the weapon's use, the rope and the hero drawn, the flip and the rope's
+// erase. D5 counts the scenes, D7 the frames of a scene, D6 holds the alarm.
 ROUTINE_DECL(test_drop_sprite, drop_sprite_at);
 ROUTINE(test_drop_sprite)
     COUNT(1);
     seen.calls.push_back("drop_sprite");
     for (uint32_t m = 0; m < 4; m++)
         seen.macro_table_entries.push_back(macro_table[m] == 0 ? 0 : uint32_t(macro_table[m]) - macro_block_buf);
-    save_registers(reg_d4 | reg_d5 | reg_d6 | reg_d7);
+    save_registers(reg_d5 | reg_d6 | reg_d7);
     push32(0);
     CALL(back_on_playfield);
     A7 += 4;
@@ -260,10 +264,15 @@ ROUTINE(test_drop_sprite)
     push_args({uint32_t(played[D5].x), uint32_t(played[D5].y)});
     CALL(init_vorn);
     A7 += 8;
+    slot_action[0] = uint8_t(D0);
     slot_macro_index[0] = 0;
     hero_idle_frames = 0;
     hero_off_ground_frames = 0;
     hero_big_jump = 0;
+    hero_on_rope = 0;
+    slot_knockback[0] = 0;
+    hero_was_knocked = 0;
+    item_8 = ropes_at_start;
     for (uint32_t k = 1; k < 4; k++) write32(stick_record.address() + 4 * k, 0);
     D7 = 0;
     goto drawn;
@@ -278,302 +287,50 @@ ROUTINE(test_drop_sprite)
     COUNT(2);
     if (frame_tick == 0) AGAIN(tick);
     frame_tick = 0;
-    stick_direction = played[D5].sticks[D7 - 1];
+    // The playfield loop's steps around the hero: the exit test on the byte
+    // the last frame left, the hero's cell, the stick, a press of button 1,
+    // the hero's frame and the idle count.
     COUNT(6);
-    hero_up_delay += 1;
-    hero_down_delay += 1;
-    hero_step_request = 0;
-    if (hero_on_rope == 0) goto big_rise;
-    CALL(using_rope);
-    goto animate;
-  big_rise:
-    COUNT(2);
-    if (hero_big_jump == 0 || hero_jumping == 0) goto big_fall;
-    CALL(big_jump_up);
-    goto animate;
-  big_fall:
-    COUNT(2);
-    if (hero_big_jump == 0 || hero_falling == 0) goto idle;
-    CALL(big_jump_down);
-    goto animate;
-  idle:
-    COUNT(3);
-    hero_idle_frames += 1;
-    if (hero_idle_frames != 5) goto thrust;
-    if (hero_crouching == 0) goto idle_standing;
-    push32(9);
-    CALL(go_find_hero_action);
-    A7 += 4;
-    hero_macro_started = 0;
-    goto idle_shown;
-  idle_standing:
-    push32(0);
-    CALL(go_find_hero_action);
-    A7 += 4;
-  idle_shown:
-    COUNT(3);
-    slot_macro_index[0] = 0;
-    slot_frame[0] = macro_image(0);
-    goto animate;
-  thrust:
-    COUNT(2);
-    if (hero_thrusting == 0) goto rising;
-    hero_idle_frames = 0;
-    CALL(sword_thrust);
-    hero_step_request = 1;
-    hero_macro_started = 0;
-    goto animate;
-  rising:
-    COUNT(2);
-    if (hero_jumping == 0) goto falling;
-    hero_macro_started = 0;
-    hero_idle_frames = 0;
-    push32(stick_record.address());
-    CALL(fix_jump_stick);
-    CALL(jump_up);
-    A7 += 4;
-    goto animate;
-  falling:
-    COUNT(2);
-    if (hero_falling == 0) goto climbing;
-    hero_macro_started = 0;
-    hero_idle_frames = 0;
-    push32(stick_record.address());
-    CALL(fix_jump_stick);
-    A7 += 4;
-    COUNT(3);
-    stick_direction = read32(stick_record.address() + 4);
-    if (stick_direction == 2 || stick_direction == 1) goto fall_right;
-    if (stick_direction == 6 || stick_direction == 7) goto fall_left;
-    push32(0);
-    goto descend;
-  fall_right:
-    COUNT(3);
-    hero_facing = face_right;
-    slot_x[0] = hero_view_x - hero_reference_right;
-    push32(1);
-    goto descend;
-  fall_left:
-    COUNT(3);
-    hero_facing = face_left;
-    slot_x[0] = hero_view_x - hero_reference_left;
-    push32(uint32_t(-1));
-  descend:
-    CALL(check_map_while_jump_descent);
-    A7 += 4;
-    COUNT(3);
-    if (hero_falling == 0) goto fall_ended;
-    hero_jump_step -= 1;
-    if (hero_jump_step == -1) hero_falling = 0;
-  fall_ended:
-    COUNT(2);
-    if (hero_falling != 0) goto animate;
+    if (hero_exit_zone != 0 && slot_alive[0] != 0) seen.exits.push_back(uint8_t(hero_exit_zone));
     push_own_cell();
     CALL(get_sprite_block);
     A7 += 12;
+    stick_direction = played[D5].sticks[D7 - 1];
+    if (press_of(played[D5], D7) != 't') goto frame;
+    CALL(init_sword_thrust);
+  frame:
     COUNT(3);
-    if (hero_cell_free != 0 || read32(hero_block_info.address()) != 0 || hero_slide_right != 0) goto animate;
-    push32(0);
-    CALL(go_find_hero_action);
-    A7 += 4;
-    slot_macro_index[0] = 0;
-    hero_step_request = 1;
-    goto animate;
-  climbing:
+    CALL(move_vorn);
+    if (hero_step_request != 0) hero_idle_frames = 0;
+    if (press_of(played[D5], D7) != 'k') goto weapon;
+    slot_knockback[0] = knockback_count;
+  weapon:
+    // The weapon's use after the collision passes: the rope, or the big jump.
     COUNT(2);
-    if (hero_on_ladder == 0) goto climbable;
-    push_args({12, 13, hero_ladder_cell.address(), stick_record.address()});
-    goto climbs;
-  climbable:
-    COUNT(2);
-    if (hero_on_climbable == 0) goto support;
-    push_args({11, 14, hero_climbable_cell.address(), stick_record.address()});
-  climbs:
-    CALL(climb);
-    A7 += 16;
-    hero_idle_frames = 0;
-    goto animate;
-  support:
-    COUNT(2);
-    push_own_cell();
-    CALL(get_sprite_block);
-    A7 += 12;
-    COUNT(2);
-    if (held()) goto supported;
-    hero_off_ground_frames += 1;
-    if (hero_off_ground_frames != 3) goto drop;
-    push32(4);
-    CALL(go_find_hero_action);
-    A7 += 4;
-    slot_macro_index[0] = 1;
-  drop:
-    D4 = 3;
-  LOOP(drop_unit);
-    COUNT(2);
-    push_own_cell();
-    CALL(get_sprite_block);
-    A7 += 12;
-    COUNT(3);
-    if (held()) goto dropped;
-    hero_map_y += 1;
-    hero_view_y += 1;
-    slot_y[0] += 1;
-  dropped:
-    COUNT(2);
-    D4 -= 1;
-    if (D4 != 0) AGAIN(drop_unit);
-    hero_step_request = 1;
-    hero_macro_started = 0;
-    hero_idle_frames = 0;
-    goto animate;
-  supported:
-    COUNT(3);
-    push_args({uint32_t(hero_map_x), uint32_t(hero_map_y)});
-    CALL(old_get_sprite_block);
-    A7 += 8;
-    COUNT(2);
-    if (D0 != 86) goto slide_left;
-    D4 = 1;
-    goto slope;
-  slide_left:
-    push_args({uint32_t(hero_map_x), uint32_t(hero_map_y)});
-    CALL(old_get_sprite_block);
-    A7 += 8;
-    COUNT(2);
-    if (D0 != 37) goto crouched;
-    D4 = uint32_t(-1);
-  slope:
-    COUNT(3);
-    hero_off_ground_frames += 1;
-    if (hero_off_ground_frames != 3) goto sliding;
-    push32(4);
-    CALL(go_find_hero_action);
-    A7 += 4;
-    slot_macro_index[0] = 1;
-  sliding:
-    COUNT(2);
-    push_args({D4, D4 == 1 ? hero_slide_right.address() : hero_block_info.address()});
-    CALL(slide);
-    A7 += 8;
-    hero_idle_frames = 0;
-    goto animate;
-  crouched:
-    COUNT(2);
-    if (hero_crouching == 0) goto standing;
-    if (stick_direction < 3 || stick_direction > 5) goto crouch_walk;
-    hero_crouching = 0;
-    push32(stick_record.address());
-    CALL(check_which_downward_motion);
-    A7 += 4;
-    if (hero_crouching == 0) stick_direction = 0;
-  crouch_walk:
-    COUNT(2);
-    if (stick_direction != 2 && stick_direction != 3) goto crouch_left;
-    push32(9);
-    CALL(go_find_hero_action);
-    A7 += 4;
-    hero_facing = face_right;
-    slot_x[0] = hero_view_x - hero_reference_right;
-    push32(1);
-    goto crouch_step;
-  crouch_left:
-    COUNT(2);
-    if (stick_direction != 6 && stick_direction != 5) goto crouch_up;
-    push32(9);
-    CALL(go_find_hero_action);
-    A7 += 4;
-    hero_facing = face_left;
-    slot_x[0] = hero_view_x - hero_reference_left;
-    push32(uint32_t(-1));
-  crouch_step:
-    CALL(check_map_while_walking);
-    A7 += 4;
-    goto animate;
-  crouch_up:
-    COUNT(2);
-    if (stick_direction != 8 && stick_direction != 1 && stick_direction != 7) goto animate;
-    push32(0);
-    CALL(go_find_hero_action);
-    A7 += 4;
-    slot_macro_index[0] = 0;
-    hero_up_delay = 0;
-    hero_crouching = 0;
-    hero_step_request = 1;
-    goto animate;
-  standing:
-    COUNT(4);
-    hero_falling = 0;
-    hero_off_ground_frames = 0;
-    if (stick_direction == 2) goto walk_right;
-    if (stick_direction == 6) goto walk_left;
-    if (stick_direction == 8 || stick_direction == 1 || stick_direction == 7) goto upward;
-    if (stick_direction == 4 || stick_direction == 3 || stick_direction == 5) goto downward;
-    goto animate;
-  walk_right:
-    COUNT(3);
-    hero_facing = face_right;
-    slot_x[0] = hero_view_x - hero_reference_right;
-    push32(2);
-    CALL(go_find_hero_action);
-    A7 += 4;
-    push32(1);
-    goto walk;
-  walk_left:
-    COUNT(3);
-    hero_facing = face_left;
-    slot_x[0] = hero_view_x - hero_reference_left;
-    push32(2);
-    CALL(go_find_hero_action);
-    A7 += 4;
-    push32(uint32_t(-1));
-  walk:
-    CALL(check_map_while_walking);
-    A7 += 4;
-    goto animate;
-  upward:
-    push32(stick_record.address());
-    CALL(check_which_upward_motion);
-    A7 += 4;
-    goto animate;
-  downward:
-    push32(stick_record.address());
-    CALL(check_which_downward_motion);
-    A7 += 4;
-    COUNT(2);
-    if (hero_crouching == 0) goto downward_done;
-    push32(9);
-    CALL(go_find_hero_action);
-    A7 += 4;
-    slot_macro_index[0] = 0;
-    hero_step_request = 1;
-    hero_macro_started = 0;
-  downward_done:
-    hero_idle_frames = 0;
-  animate:
-    // The animation step of the hero's frame, then the playfield loop's
-    // idle count and, when the scene uses it, the big-jump item.
-    COUNT(4);
-    if (hero_step_request == 0) goto stepped;
-    if (hero_macro_started != 0) slot_macro_index[0] += 1;
-    hero_macro_started = 1;
-    A0 = read32(hero_action_entry() + action_entry::macro);
-    if (read16(A0 + 2 * slot_macro_index[0]) == action_macro_end) slot_macro_index[0] = 0;
-    slot_frame[0] = macro_image(slot_macro_index[0]);
-    hero_idle_frames = 0;
-  stepped:
+    if (press_of(played[D5], D7) != 'r') goto big_jump_item;
+    CALL(init_rope);
+  big_jump_item:
     COUNT(2);
     if (!played[D5].big_jump || D7 != 1) goto drawn;
     CALL(init_big_jump);
   drawn:
     // The image into the hidden page, the flip, two fields: the second
     // field's dump shows the page.
+    // The rope is drawn before the hero and erased from the page that the
+    // flip hides.
     COUNT(4);
     clear_hidden_page();
     note_drawn();
+    push_args({hidden_offset()});
+    CALL(draw_rope);
+    A7 += 4;
     push_args({hidden_page(), 0, plane_A_stride});
     CALL(draw_sprite_rle);
     A7 += 12;
     CALL(flip_A);
+    push_args({hidden_offset()});
+    CALL(erase_rope);
+    A7 += 4;
     CALL(wait_for_line_event);
     CALL(wait_for_line_event);
     AGAIN(frames);
@@ -583,7 +340,7 @@ ROUTINE(test_drop_sprite)
     push32(D6);
     CALL(lib_alarm_delete);
     A7 += 4;
-    restore_registers(reg_d4 | reg_d5 | reg_d6 | reg_d7);
+    restore_registers(reg_d5 | reg_d6 | reg_d7);
     D0 = uint32_t(-1);
     RTS();
 END_DOUBLE(test_drop_sprite)
@@ -638,12 +395,34 @@ std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image) {
     return frame;
 }
 
+std::vector<uint32_t> expected_frame(const Drawn& d) {
+    std::vector<uint32_t> frame = expected_frame(d.slot_x, d.slot_y, d.image);
+    if (d.rope == 0) return frame;
+    std::vector<uint8_t> hero = decode(hero_image(d.image));
+    const int32_t px = 4 * (d.rope_x - d.view_x);
+    for (int32_t r = d.rope_low_y; r >= d.rope_tip_y; r--) {
+        const int32_t v = r - d.view_y;
+        if (v <= 0) continue;
+        for (int32_t line = 4 * v; line < 4 * v + 4; line++)
+            for (int32_t column = px; column < px + 16; column++) {
+                const int32_t hx = column - 4 * d.slot_x, hy = line - 4 * d.slot_y;
+                if (hx >= 0 && hx < int32_t(rle_width) && hy >= 0 && hy < int32_t(rle_height) &&
+                    hero[size_t(hy) * rle_width + size_t(hx)] != 0)
+                    continue;   // the hero is drawn over the rope
+                const int32_t row = line + 2;
+                if (row >= frame_height || column < 0 || 2 * column + 1 >= frame_width) continue;
+                for (int32_t half = 0; half < 2; half++)
+                    frame[size_t(row) * frame_width + size_t(2 * column + half)] = shown(plane_A_colour(rope_colour));
+            }
+    }
+    return frame;
+}
+
 void expect_frames_show_the_hero(const HeroRun& run) {
     ASSERT_TRUE(seen.image_known) << "slot_frame[0] always points at one of the slot's images";
     for (size_t k = 0; k < seen.drawn.size(); k++) {
         const Drawn& d = seen.drawn[k];
-        expect_dump(run.saves_folder, d.dump, expected_frame(d.slot_x, d.slot_y, d.image),
-                    "frame " + std::to_string(k));
+        expect_dump(run.saves_folder, d.dump, expected_frame(d), "frame " + std::to_string(k));
     }
 }
 
@@ -665,6 +444,8 @@ HeroRun run_hero_program(const std::string& tag, const std::string& map, const s
     write_file(run.dir / "hero.bin", hero_graphics_bytes());
     write_file(run.dir / "map.bin", map);
     write_file(run.dir / "palette.bin", palette_sector());
+    write_file(run.dir / "rope_segment.bin", std::string(reinterpret_cast<const char*>(guest_rope_segment),
+                                                         guest_rope_segment_size));
     write_file(run.dir / "image_1.bin", image_part(0, phase_one_image_sectors));
     write_file(run.dir / "image_2.bin", image_part(phase_one_image_sectors, image_sectors - phase_one_image_sectors - 1));
     write_file(run.dir / "image_3.bin", image_part(image_sectors - 1, 1));
@@ -676,7 +457,11 @@ HeroRun run_hero_program(const std::string& tag, const std::string& map, const s
     entries_chosen = {hero_entry_index};
     presented_count = 0;
     tall_level_logged = false;
-    for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
+    // The audio routines, the menu and the saved-game survey are this
+    // program's own.
+    for (NativeFunction f :
+         {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
+          verify_save_space})
         withdraw_routine(f);
     ProgramRun ran = run_installed_program(program, {"--headless", "--frames", "20000", bin});
     run.status = ran.status;

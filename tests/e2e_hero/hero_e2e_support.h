@@ -5,10 +5,11 @@
 // gives. This program's drop_sprite plays a list of scenes: each sets the
 // hero up at its start cell with the real init_sprites and init_vorn, then
 // runs one frame per frame tick of a cyclic alarm: the stick from the
-// scene's script, the hero's frame (the state routine his flags select, in
-// the frame's order of priority, and his animation step), his image drawn
-// with the real draw_sprite_rle into plane A's hidden page, the flip. The
-// tests check the frames with their own run-length decoder.
+// scene's script, a scripted thrust, the real move_vorn, a scripted hit or
+// rope throw, the rope drawn with the real draw_rope (the module's segment
+// code, interpreted) and his image with the real draw_sprite_rle into plane
+// A's hidden page, the flip and the rope's erase. The tests check the frames
+// with their own run-length decoder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,7 +47,17 @@ struct Scene {
     int32_t x, y;
     std::vector<uint8_t> sticks;
     bool big_jump = false;
+    // Per frame, as the playfield loop's other parts would: 't' button 1
+    // pressed (a sword thrust before the hero's frame), 'r' the rope thrown
+    // after it (as the weapon's use), 'k' a hit after it that knocks the hero
+    // back by knockback_count to the right; ' ' (or past the end) nothing.
+    std::string presses = "";
 };
+constexpr int32_t knockback_count = 3;
+// The ropes held at the start of each scene.
+constexpr uint16_t ropes_at_start = 2;
+// The colour index the rope's segment code draws with.
+constexpr uint8_t rope_colour = 0x28;
 
 // Each frame drawn: the set-up frame of each scene, then one per frame.
 struct Drawn {
@@ -56,12 +67,17 @@ struct Drawn {
     uint32_t image;      // the image number slot_frame[0] points at
     uint8_t action;      // the id of the hero's action
     uint64_t dump;       // the field whose dump shows it
+    // The rope as drawn: its state, column and rows, the view, the ropes held.
+    uint8_t rope = 0;
+    int32_t rope_x = 0, rope_low_y = 0, rope_tip_y = 0, view_x = 0, view_y = 0;
+    uint16_t ropes = 0;
 };
 struct Observed {
     std::vector<uint32_t> macro_table_entries;   // the first four, less macro_block_buf (0: clear)
     std::vector<Drawn> drawn;
     bool image_known = true;
     std::vector<std::string> calls;
+    std::vector<uint8_t> exits;   // the exit test's non-zero bytes, one per frame that saw one
 };
 extern Observed seen;
 
@@ -79,6 +95,9 @@ HeroRun run_hero_program(const std::string& tag, const std::string& map, const s
 
 // The field a dump shows with the hero's image `image` drawn at slot (sx, sy).
 std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image);
+// The same with the rope drawn first, one 16 × 4 segment per map row of it
+// below the view's top row.
+std::vector<uint32_t> expected_frame(const Drawn& d);
 
 // Each drawn frame's dump shows the hero at his drawn place with his image.
 void expect_frames_show_the_hero(const HeroRun& run);

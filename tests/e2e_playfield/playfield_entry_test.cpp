@@ -321,8 +321,11 @@ class PlayfieldEntryEndToEnd : public ::testing::Test {
         presented_count = 0;
         tall_level_logged = false;
         // The audio routines of the start-up and the overworld are this
-        // program's own: the disc carries no music.
-        for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
+        // program's own (the disc carries no music), and so are the menu and
+        // the saved-game survey.
+        for (NativeFunction f :
+             {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
+              verify_save_space})
             withdraw_routine(f);
         ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", bin});
         status = run.status;

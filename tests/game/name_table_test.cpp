@@ -1,6 +1,7 @@
 #include "game/lib/name_table.h"
 
 #include "runtime/machine/dispatch.h"
+#include "tests/support/routine_identity.h"
 
 #include <gtest/gtest.h>
 
@@ -50,45 +51,11 @@ std::vector<RecompName> built_rows() {
     };
 }
 
-// What is wrong between the linked routines and a table of names and the rows
-// of it marked built: a built row not linked in, a routine the table names
-// at another entry, an automatic entry (return point, loop head) at or past
-// the next routine of the table. A row that names one of a routine's labels is
-// an entry of the same routine; a label itself may lie wherever guest code put it.
-std::vector<std::string> identity_faults(const std::vector<const RoutineInfo*>& routines,
-                                         const std::vector<RecompName>& table, const std::vector<RecompName>& built) {
-    std::vector<std::string> faults;
-    auto linked = [&](const char* name) -> const RoutineInfo* {
-        for (const RoutineInfo* r : routines)
-            if (std::strcmp(r->name, name) == 0) return r;
-        return nullptr;
-    };
-    for (const RecompName& row : built)
-        if (!linked(row.name)) faults.push_back(std::string(row.name) + " is marked built but not linked in");
-    for (const RoutineInfo* r : routines) {
-        const RecompName* row = nullptr;
-        for (const RecompName& t : table)
-            if (std::strcmp(t.name, game_routine_name(r->name)) == 0) row = &t;
-        if (!row) continue;
-        if (r->start != row->address) faults.push_back(std::string(r->name) + " is linked at another entry");
-        uint64_t next = translated_range_end;
-        for (const RecompName& t : table) {
-            bool own_label = false;
-            for (uint32_t l = 0; l < r->label_count; l++) own_label = own_label || r->labels[l] == t.address;
-            if (t.address > r->start && t.address < next && !own_label) next = t.address;
-        }
-        if (r->auto_entry_count == 0) continue;
-        if (auto_entry_address(r->start, r->labels, r->label_count, r->auto_entry_count) >= next)
-            faults.push_back(std::string(r->name) + " has an entry inside the next routine");
-    }
-    return faults;
-}
-
 TEST(NameTable, RoutinesSitWhereTheTableSaysAndStayInsideTheirRange) {
     std::vector<const RoutineInfo*> routines;
     for (size_t i = 0; i < registered_routine_count(); i++) routines.push_back(registered_routine(i));
     std::vector<RecompName> table(game_name_table, game_name_table + game_name_count);
-    EXPECT_EQ(identity_faults(routines, table, built_rows()), std::vector<std::string>{});
+    EXPECT_EQ(identity_faults(routines, table, built_rows(), game_routine_name), std::vector<std::string>{});
 }
 
 // The same check on planted faults: each is found, and only it.

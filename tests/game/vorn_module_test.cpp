@@ -185,6 +185,8 @@ uint32_t main_check(uint32_t) {
     // The last record of the stream: the header counts every record.
     for (uint32_t k = 0; k < 4; k++)
         check(int32_t(jump_rise_steps[k]) == vorn_default_jump_rise_steps[k], "jump_rise_steps");
+    check(uint32_t(motion_parity) == vorn_default_motion_parity, "motion_parity");
+    for (uint32_t k = 0; k < 4; k++) check(int16_t(riding_box[k]) == vorn_default_riding_box[k], "riding_box");
     D0 = 0x1234;
     return pop32();
 }

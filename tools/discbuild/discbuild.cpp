@@ -2,6 +2,7 @@
 // sector by sector in ascending order, seeking over the holes.
 #include "tools/discbuild/discbuild.h"
 
+#include "tools/discbuild/bumper_module.h"
 #include "tools/discbuild/vorn_module.h"
 
 #include <algorithm>
@@ -45,9 +46,13 @@ const char discbuild_format_help[] =
     "                      an OS-9 program module, 4-byte aligned in the file: a\n"
     "                      0x48-byte header, the bytes of PATH (exec, idata and irefs\n"
     "                      are offsets into them), the name, the CRC\n"
-    "    vorn [name NAME] [attr N]\n"
+    "    bumper [name NAME] [params NAME]\n"
+    "                      the synthetic intro program for tests and its parameter\n"
+    "                      data module behind it (bumper_module.h), 4-byte aligned\n"
+    "    vorn [name NAME] [attr N] [rope PATH]\n"
     "                      the synthetic main game module for tests (vorn_module.h),\n"
-    "                      4-byte aligned in the file\n"
+    "                      4-byte aligned in the file; PATH holds the rope's segment\n"
+    "                      code (at most 256 bytes of 68000 code)\n"
     "  rtfile NAME [at LSN] [fnum N] [attr N] [size N]\n"
     "                      a real-time file of Mode 2 sectors, up to \"end\":\n"
     "    sectors COUNT [ch LIST] [sm FLAGS] [ci N] [fn N] [seed S] [include PATH]\n"
@@ -391,13 +396,32 @@ static bool file_statement(Parser& p, Node& file, const std::vector<std::string>
         file.content.insert(file.content.end(), bytes.begin(), bytes.end());
     } else if (k == "module") {
         if (!module_statement(p, file, words)) return false;
+    } else if (k == "bumper") {
+        std::map<std::string, std::string> opts;
+        if (!options(p, words, 1, {"name", "params"}, opts)) return false;
+        BumperPlan plan;
+        if (opts.count("name")) plan.name = opts["name"];
+        if (opts.count("params")) plan.params_name = opts["params"];
+        std::vector<uint8_t> m = discbuild_bumper_modules(plan);
+        while (file.content.size() % 4 != 0) file.content.push_back(0);
+        file.content.insert(file.content.end(), m.begin(), m.end());
     } else if (k == "vorn") {
         std::map<std::string, std::string> opts;
         uint64_t attr = 0x80;
-        if (!options(p, words, 1, {"name", "attr"}, opts) || !option_number(p, opts, "attr", 0xFF, attr)) return false;
+        if (!options(p, words, 1, {"name", "attr", "rope"}, opts) || !option_number(p, opts, "attr", 0xFF, attr))
+            return false;
         VornPlan plan;
         if (opts.count("name")) plan.name = opts["name"];
+        if (opts.count("rope")) {
+            std::vector<uint8_t> code;
+            if (!read_host_file(p, opts["rope"], code)) return false;
+            if (code.empty() || code.size() > vorn_rope_segment_room)
+                return fail(p, "the rope's segment code must be 1 to 256 bytes");
+            plan.initial_data = vorn_default_initial_data(code);
+        }
         plan.attr = uint8_t(attr);
+        std::string menu_error = vorn_menu_error(plan.menu, vorn_default_widest_glyph);
+        if (!menu_error.empty()) return fail(p, menu_error);
         std::vector<uint8_t> m = discbuild_vorn_module(plan);
         while (file.content.size() % 4 != 0) file.content.push_back(0);
         file.content.insert(file.content.end(), m.begin(), m.end());

@@ -26,6 +26,9 @@
 //                       an OS-9 program module, 4-byte aligned in the file: a
 //                       0x48-byte header, the bytes of PATH (exec, idata and irefs
 //                       are offsets into them), the name, the CRC
+//     bumper [name NAME] [params NAME]
+//                       the synthetic intro program and its parameter data
+//                       module (bumper_module.h), 4-byte aligned in the file
 //     vorn [name NAME] [attr N]
 //                       the synthetic main game module for tests (vorn_module.h),
 //                       4-byte aligned in the file

@@ -28,7 +28,22 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "signal_dispatch_table", 0x101D00, 12, "signal_handler: six offsets from 0x101cfe"},
     {vorn_image_address, "help_command_table", 0x10BA12, 12, "retrieve_help_state: six offsets from 0x10ba10"},
     {vorn_image_address, "item_use_table", 0x10A904, 24, "init_weapon: twelve offsets from 0x10a902"},
+    {vorn_image_address, "perm_tool_table", 0x10109C, 108, "pick_up_perm_tool: 54 offsets from 0x10109a"},
+    {vorn_image_address, "drop_table", 0x101764, 44, "leave_item: 22 offsets from 0x101762"},
     {vorn_image_address, "music_signal_table", 0x103FC8, 4, "ac_signal_process: the 305 and 306 offsets from 0x103fc6"},
+    {vorn_image_address, "overworld_command_table", 0x113826, 6, "get_help_instruction: three offsets from 0x113824"},
+    {vorn_image_address, "mmenu_page_table", 0x1075B2, 14, "mmenu_choice: seven page offsets from 0x1075b0"},
+    {vorn_image_address, "mmenu_page0_options", 0x1075DA, 12, "mmenu_choice: six option offsets from 0x1075d8"},
+    {vorn_image_address, "mmenu_page1_options", 0x107688, 8, "mmenu_choice: four option offsets from 0x107686"},
+    {vorn_image_address, "mmenu_page2_options", 0x1076DC, 8, "mmenu_choice: four option offsets from 0x1076da"},
+    {vorn_image_address, "mmenu_page3_options", 0x10776C, 4, "mmenu_choice: two option offsets from 0x10776a"},
+    {vorn_image_address, "mmenu_page4_options", 0x1077A8, 6, "mmenu_choice: three option offsets from 0x1077a6"},
+    {vorn_image_address, "mmenu_page5_options", 0x107808, 4, "mmenu_choice: two option offsets from 0x107806"},
+    {vorn_image_address, "mmenu_page6_options", 0x10783C, 4, "mmenu_choice: two option offsets from 0x10783a"},
+    {vorn_image_address, "mmenu_left_variants", 0x107E84, 12, "mmenu_initial_draw: six offsets from 0x107e82"},
+    {vorn_image_address, "mmenu_right_variants", 0x107F06, 12, "mmenu_initial_draw: six offsets from 0x107f04"},
+    {vorn_image_address, "mmenu_direction_table", 0x10862C, 18, "mmenu_loop: nine offsets from 0x10862a"},
+    {vorn_image_address, "mmenu_texts", 0x108130, 0, "the menu's drawing: its texts (through the text pointers)"},
     // The data area's initialised start.
     {vorn_data_field, "above", 0, 4, "lib_setup_a5: reserved bytes plus the jump table"},
     {vorn_data_field, "below", 4, 4, "lib_setup_a5: the global area"},
@@ -90,6 +105,12 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "setstat39_device_name", -6456, 4, "pre_bumper_video_init (set by the stream)"},
     {vorn_global, "fct_tail_words", -6428, 32, "post_bumper_video_init (set by the stream)"},
     {vorn_global, "death_text", -14186, 10, "draw_initial_death_screen (set by the stream)"},
+    {vorn_global, "mmenu_page_titles", -6190, 28, "mmenu_redraw (set by the stream)"},
+    {vorn_global, "mmenu_warning_title", -6118, 4, "mmenu_init (set by the stream)"},
+    {vorn_global, "mmenu_start_text", -6092, 4, "mmenu_redraw, mmenu_highlight_option (set by the stream)"},
+    {vorn_global, "mmenu_option_texts", -6076, 168, "mmenu_redraw, mmenu_highlight_option (set by the stream)"},
+    {vorn_global, "mmenu_option_counts", -5800, 7, "new_mmenu (set by the stream)"},
+    {vorn_global, "mmenu_normal_title", -5792, 4, "mmenu_init, page 6's continue (set by the stream)"},
     {vorn_global, "demo_record", -14036, 54, "retrieve_mkt_demo through demo_input_ptr (set by the stream)"},
     {vorn_global, "help_script_idle", -13944, 2,
      "retrieve_help_state through help_script_ptr after a press (set by the stream)"},
@@ -123,8 +144,16 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "hero_macro_2", -6478, 10, "init_vorn: the walking macro (set by the stream)"},
     {vorn_global, "hero_macro_0", -6468, 4, "init_vorn (set by the stream)"},
     {vorn_global, "item_quantity", -11162, 52, "init_weapon: the items held (set by the stream)"},
+    {vorn_global, "initial_quantities", -3668, 27, "initial_item_quantity: items 0 to 25 and the shield (set by the stream)"},
+    {vorn_global, "perm_tools", -3496, 324, "check_if_have_tool's callers, pick_up_perm_tool, leave_item (set by the stream)"},
+    {vorn_global, "experiences", -8670, 32, "check_experience, mark_experience (set by the stream)"},
     {vorn_global, "walk_step_parity", -6590, 4, "check_map_while_walking (set by the stream)"},
+    {vorn_global, "motion_parity", -6930, 4, "check_enemy_motion: the walkers' parity (set by the stream)"},
+    {vorn_global, "riding_box", -6692, 8, "move_type_6: the riding box of the platforms (set by the stream)"},
+    {vorn_global, "pf_height_cells", -5432, 4, "the walkers' and platforms' last row (init_playfield_size)"},
+    {vorn_global, "riding_paths", -8866, 4, "move_type_6, place_raft: the deck save records (align_buffers_and_tables)"},
     {vorn_global, "jump_rise_steps", -6570, 16, "check_map_while_jump_descent and the jumps (set by the stream)"},
+    {vorn_global, "rope_draw_routine", -3556, 4, "draw_rope: the rope's segment routine (set by the stream when a disc gives one)"},
     {vorn_global, "walker_left_macro", -6684, 10, "init_1_or_4: the walkers' walk facing left (set by the stream)"},
     {vorn_global, "walker_right_macro", -6674, 10, "init_1_or_4: the walk facing right (set by the stream)"},
     {vorn_global, "sprite_defs", -8810, 4, "init_enemies, reinit_sprite, check_if_on_screen (align_buffers_and_tables)"},
@@ -149,6 +178,17 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "nvr_file_name", -6342, 16, "the saves' file name, digit at 9 (set by the stream)"},
     {vorn_global, "nvr_any_name", -66, 4, "nvr_open_checked (set by the stream)"},
     {vorn_global, "nvr_name_table", -62, 14, "pack_bits, unpack_bits through the file layer (set by the stream)"},
+    {vorn_global, "hotspots", -13688, 288, "check_world_hotspots, show_label, restore_label, scroll_world (set by the stream)"},
+    {vorn_global, "hotspot_labels", -5662, 64, "show_label: the label image per hotspot (set by the stream)"},
+    {vorn_global, "initial_area_flags", -5598, 16, "initial_areas (set by the stream)"},
+    {vorn_global, "world_cycle_first", -9476, 12, "scroll_world: the world's cycling ranges (set by the stream)"},
+    {vorn_global, "world_cycle_period", -9464, 12, "scroll_world (set by the stream)"},
+    {vorn_global, "world_cycle_count", -9452, 12, "scroll_world (set by the stream)"},
+    {vorn_global, "saved_cursor_x", -5542, 4, "scroll_world: the cursor at start (set by the stream)"},
+    {vorn_global, "saved_cursor_y", -5546, 4, "scroll_world (set by the stream)"},
+    {vorn_global, "saved_scroll_x", -5550, 4, "main: the scroll at start (set by the stream)"},
+    {vorn_global, "saved_scroll_y", -5554, 4, "main (set by the stream)"},
+    {vorn_global, "help_voice_list", -13970, 26, "scroll_world through voice_queue_ptr (set by the stream)"},
     // Jump-table entries (absolute-jump thunks at A5 + offset).
     {vorn_thunk, "jt_signal_handler", 266, 0x101cd6, "signal_handler"},
     {vorn_thunk, "jt_stream_read_a", 1730, 0x11f2d6, "stream read, RBF files (synthetic: lib_read)"},
@@ -227,6 +267,46 @@ std::array<int16_t, 12> vorn_default_item_use_table() {
     return {244, 244, 290, 160, 408, 488, 568, 92, 26, 694, 774, 360};
 }
 
+std::array<int16_t, 54> vorn_default_perm_tool_table() {
+    std::array<int16_t, 54> table{};
+    auto block = [](uint32_t label) { return int16_t(int32_t(label) - 0x10109A); };
+    for (uint32_t t = 0; t < 54; t++) table[t] = block(0x10135C);
+    for (uint32_t t = 0; t <= 10; t++) table[t] = block(0x101108);
+    for (uint32_t t = 11; t <= 22; t++) table[t] = block(0x10111C);
+    table[23] = block(0x10114A);
+    table[24] = block(0x101156);
+    const uint32_t items[9] = {0x101160, 0x1011AC, 0x1011C0, 0x1011D4, 0x101220,
+                               0x10126C, 0x101280, 0x1012CC, 0x101316};
+    for (uint32_t t = 45; t <= 53; t++) table[t] = block(items[t - 45]);
+    return table;
+}
+
+std::array<int16_t, 22> vorn_default_drop_table() {
+    const uint32_t blocks[22] = {0x101790, 0x101798, 0x1017A0, 0x1017A8, 0x1017C4, 0x1017E0, 0x101810, 0x101818,
+                                 0x101820, 0x101834, 0x101848, 0x10185C, 0x101870, 0x101884, 0x101898, 0x1018AA,
+                                 0x1018BC, 0x1018CE, 0x1018E0, 0x1018F2, 0x101904, 0x1017A0};
+    std::array<int16_t, 22> table{};
+    for (uint32_t k = 0; k < 22; k++) table[k] = int16_t(int32_t(blocks[k]) - 0x101762);
+    return table;
+}
+
+std::vector<VornPermTool> vorn_default_perm_tools() {
+    std::vector<VornPermTool> tools(54, VornPermTool{22, 255, 0, 0});
+    for (uint32_t t = 0; t <= 10; t++) tools[t].image = 5;
+    tools[0] = {5, 11, 30, 40};    // the key of the door 79 in playfield 11
+    tools[12] = {6, 11, 60, 40};   // the tool that opens area 12
+    tools[45] = {15, 255, 0, 0};
+    return tools;
+}
+
+std::array<uint8_t, 27> vorn_default_initial_quantities() {
+    std::array<uint8_t, 27> q{};
+    q[7] = 3;     // bombs
+    q[8] = 3;     // ropes
+    q[21] = 20;   // rubies
+    return q;
+}
+
 std::array<uint16_t, 26> vorn_default_item_quantities() {
     std::array<uint16_t, 26> q{};
     q[4] = 1;    // the lobbed shot
@@ -248,6 +328,43 @@ std::vector<uint8_t> vorn_default_help_script() {
 std::array<uint8_t, 2> vorn_default_help_script_idle() {
     // The end code, for the playfield's script and the overworld's.
     return {0xFF, 0xFF};
+}
+
+std::array<int16_t, 3> vorn_default_overworld_command_table() {
+    // Next voice at 0x11382c, last voice at 0x11385e, resume voices at 0x113880.
+    return {8, 58, 92};
+}
+
+std::vector<uint8_t> vorn_default_help_voice_list() { return {3, 4, 5, 6}; }
+
+std::array<VornHotspot, 16> vorn_default_hotspots() {
+    // Four areas with labels beside their hotspots (the first two open), the
+    // others small rectangles along the map's bottom rows.
+    std::array<VornHotspot, 16> h{};
+    h[0] = {200, 40, 32, 16, 160, 50, 40, 30, 1};
+    h[1] = {420, 100, 40, 20, 380, 120, 30, 30, 2};
+    h[2] = {560, 300, 24, 12, 600, 280, 40, 40, 3};
+    h[3] = {80, 360, 48, 24, 60, 320, 50, 30, 4};
+    for (uint16_t i = 4; i < 16; i++)
+        h[i] = {uint16_t(40 * i), 420, 16, 8, uint16_t(40 * i), 400, 20, 10, uint16_t(i % 15)};
+    return h;
+}
+
+std::array<uint32_t, 16> vorn_default_hotspot_labels() {
+    std::array<uint32_t, 16> n{};
+    for (uint32_t i = 0; i < 16; i++) n[i] = i < 4 ? i : 3;
+    return n;
+}
+
+std::array<uint8_t, 16> vorn_default_initial_area_flags() {
+    std::array<uint8_t, 16> f{};
+    f[0] = f[1] = 1;
+    return f;
+}
+
+std::array<std::array<uint16_t, 6>, 3> vorn_default_world_cycles() {
+    // Two ranges: colours 1 to 4 every 3 fields, 9 to 16 every field.
+    return {{{1, 9, 0, 0, 0, 0}, {4, 8, 0, 0, 0, 0}, {3, 1, 0, 0, 0, 0}}};
 }
 
 std::vector<uint8_t> vorn_default_demo_record() {
@@ -309,11 +426,140 @@ std::vector<std::vector<uint16_t>> vorn_default_hero_macros() {
             {8, 9, 10, 999},  {6, 7, 999},       {2, 3, 4, 5, 999},  {0, 999}};
 }
 
+namespace {
+
+// Handlers of the menu's tables and the bases the offsets count from.
+constexpr uint32_t menu_page_base = 0x1075B0;
+constexpr uint32_t menu_page_handlers[7] = {0x1075C0, 0x107670, 0x1076C4, 0x107752, 0x10778E, 0x1077F2, 0x107826};
+constexpr uint32_t menu_option_bases[7] = {0x1075D8, 0x107686, 0x1076DA, 0x10776A, 0x1077A6, 0x107806, 0x10783A};
+const std::vector<uint32_t> menu_option_handlers[7] = {
+    {0x1075E6, 0x1075FC, 0x10760A, 0x107618, 0x107626, 0x107660},
+    {0x107690, 0x107690, 0x107690, 0x107696},
+    {0x1076E4, 0x1076E4, 0x1076E4, 0x1076EA},
+    {0x107770, 0x107780},
+    {0x1077AE, 0x1077C2, 0x1077E4},
+    {0x10780C, 0x10781A},
+    {0x107840, 0x107868}};
+constexpr uint32_t menu_direction_base = 0x10862A;
+constexpr uint32_t menu_previous = 0x10863E, menu_next = 0x108668, menu_no_move = 0x108696;
+constexpr uint32_t menu_left_base = 0x107E82, menu_right_base = 0x107F04;
+constexpr uint32_t menu_left_6 = 0x107E90, menu_left_8 = 0x107EA6, menu_left_9 = 0x107EBC;
+constexpr uint32_t menu_right_10 = 0x107F12, menu_right_12 = 0x107F2C, menu_right_13 = 0x107F46;
+
+int16_t menu_offset(uint32_t handler, uint32_t base) { return int16_t(int32_t(handler) - int32_t(base)); }
+
+// The texts in layout order.
+std::vector<const std::string*> menu_texts(const VornMenu& menu) {
+    std::vector<const std::string*> texts = {&menu.title, &menu.warning_title, &menu.start_text};
+    for (const std::string& t : menu.page_titles) texts.push_back(&t);
+    for (const std::vector<std::string>& page : menu.options)
+        for (const std::string& t : page) texts.push_back(&t);
+    return texts;
+}
+
+}  // namespace
+
+VornMenu vorn_default_menu() {
+    VornMenu m;
+    for (size_t p = 0; p < 7; p++) {
+        m.page_table[p] = menu_offset(menu_page_handlers[p], menu_page_base);
+        for (uint32_t h : menu_option_handlers[p]) m.option_tables[p].push_back(menu_offset(h, menu_option_bases[p]));
+    }
+    // Up, up-right and up-left move to the previous option; down, down-right
+    // and down-left to the next; none, right and left do not move.
+    const uint32_t directions[9] = {menu_no_move, menu_previous, menu_no_move, menu_next, menu_next,
+                                    menu_next,    menu_no_move,  menu_previous, menu_previous};
+    for (size_t d = 0; d < 9; d++) m.direction_table[d] = menu_offset(directions[d], menu_direction_base);
+    const uint32_t left[6] = {menu_left_6, menu_left_8, menu_left_9, menu_left_6, menu_left_8, menu_left_9};
+    const uint32_t right[6] = {menu_right_10, menu_right_12, menu_right_13, menu_right_13, menu_right_12, menu_right_10};
+    for (size_t i = 0; i < 6; i++) {
+        m.left_variants[i] = menu_offset(left[i], menu_left_base);
+        m.right_variants[i] = menu_offset(right[i], menu_right_base);
+    }
+    m.option_counts = {6, 4, 4, 2, 3, 2, 2};
+    m.title = "GLOAMHOLD";
+    m.warning_title = "NO ROOM TO SAVE";
+    m.start_text = "START GAME";
+    m.page_titles = {"MENU", "RESTORE", "SAVE", "NEW GAME", "QUIT", "QUIT", "NVR FULL"};
+    m.options = {std::vector<std::string>{"CONTINUE", "RESTORE GAME", "SAVE GAME", "NEW GAME", "QUIT", "HELP"},
+                 {"SLOT 1", "SLOT 2", "SLOT 3", "BACK"},
+                 {"SLOT 1", "SLOT 2", "SLOT 3", "BACK"},
+                 {"START NEW GAME", "BACK"},
+                 {"SAVE FIRST", "QUIT", "BACK"},
+                 {"QUIT", "BACK"},
+                 {"CONTINUE", "QUIT"}};
+    return m;
+}
+
+std::vector<uint32_t> vorn_menu_text_addresses(const VornMenu& menu) {
+    std::vector<uint32_t> addresses;
+    uint32_t at = vorn_menu_texts_address;
+    for (const std::string* t : menu_texts(menu)) {
+        addresses.push_back(at);
+        at += uint32_t(t->size()) + 1;
+    }
+    addresses.push_back(at);   // the end of the texts
+    return addresses;
+}
+
+std::string vorn_menu_error(const VornMenu& menu, uint32_t widest_glyph) {
+    for (size_t p = 0; p < 7; p++) {
+        if (menu.options[p].size() > 6) return "menu page " + std::to_string(p) + " has more than 6 options";
+        if (menu.option_counts[p] != menu.options[p].size())
+            return "menu page " + std::to_string(p) + "'s option count differs from its options";
+    }
+    for (const std::string* t : menu_texts(menu)) {
+        for (char c : *t)
+            if (uint8_t(c) < 32 || uint8_t(c) > 127) return "menu text \"" + *t + "\" has a character outside 32 to 127";
+        if (uint64_t(t->size()) * widest_glyph > vorn_menu_text_width_limit)
+            return "menu text \"" + *t + "\" may be wider than 384 pixels";
+    }
+    if (vorn_menu_text_addresses(menu).back() > vorn_menu_texts_end) return "the menu's texts overrun their room";
+    return "";
+}
+
 std::vector<std::vector<uint16_t>> vorn_default_walker_macros() {
     return {{9, 10, 11, 12, 999}, {13, 14, 15, 16, 999}};
 }
 
-std::vector<uint8_t> vorn_default_initial_data() {
+namespace {
+
+// The overworld's records of the default stream.
+template <typename Literal, typename OffsetOf>
+void vorn_overworld_stream(const Literal& literal, const OffsetOf& offset_of) {
+    auto be = [](std::vector<uint8_t>& b, uint32_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; i--) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    std::vector<uint8_t> spots;
+    for (const VornHotspot& h : vorn_default_hotspots())
+        for (uint16_t w : {h.label_x, h.label_y, h.label_width, h.label_height, h.left, h.top, h.width, h.height, h.area})
+            be(spots, w, 2);
+    literal(offset_of("hotspots"), spots);
+    std::vector<uint8_t> labels;
+    for (uint32_t n : vorn_default_hotspot_labels()) be(labels, n, 4);
+    literal(offset_of("hotspot_labels"), labels);
+    const std::array<uint8_t, 16> flags = vorn_default_initial_area_flags();
+    literal(offset_of("initial_area_flags"), std::vector<uint8_t>(flags.begin(), flags.end()));
+    // first at -9476, period at -9464, count at -9452: one run of 36 bytes.
+    const std::array<std::array<uint16_t, 6>, 3> cycles = vorn_default_world_cycles();
+    std::vector<uint8_t> ranges;
+    for (int table : {0, 2, 1})
+        for (uint16_t w : cycles[size_t(table)]) be(ranges, w, 2);
+    literal(offset_of("world_cycle_first"), ranges);
+    // saved_scroll_y at -5554 up to saved_cursor_x at -5542.
+    std::vector<uint8_t> start;
+    for (int32_t v : {vorn_default_map_start.scroll_y, vorn_default_map_start.scroll_x, vorn_default_map_start.cursor_y,
+                      vorn_default_map_start.cursor_x})
+        be(start, uint32_t(v), 4);
+    literal(offset_of("saved_scroll_y"), start);
+    std::vector<uint8_t> voices = vorn_default_help_voice_list();
+    voices.resize(26, 0);
+    literal(offset_of("help_voice_list"), voices);
+}
+
+}  // namespace
+
+std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_segment) {
     const uint32_t below = 14208;
     auto offset_of = [&](const char* name) { return uint32_t(int64_t(below) + vorn_manifest_row(name)->where); };
     auto a5_offset_of = [&](const char* name) { return int32_t(vorn_manifest_row(name)->where); };
@@ -464,6 +710,13 @@ std::vector<uint8_t> vorn_default_initial_data() {
         }
     literal(offset_of("hero_macro_16"), macros);
     literal(offset_of("walk_step_parity"), be32(vorn_default_walk_step_parity));
+    literal(offset_of("motion_parity"), be32(vorn_default_motion_parity));
+    std::vector<uint8_t> box;
+    for (int16_t v : vorn_default_riding_box) {
+        box.push_back(uint8_t(uint16_t(v) >> 8));
+        box.push_back(uint8_t(v));
+    }
+    literal(offset_of("riding_box"), box);
     std::vector<uint8_t> rise;
     for (int32_t units : vorn_default_jump_rise_steps)
         for (uint8_t b : be32(uint32_t(units))) rise.push_back(b);
@@ -482,6 +735,37 @@ std::vector<uint8_t> vorn_default_initial_data() {
         quantities.push_back(uint8_t(q));
     }
     literal(offset_of("item_quantity"), quantities);
+    vorn_overworld_stream(literal, offset_of);
+    std::array<uint8_t, 27> initial = vorn_default_initial_quantities();
+    literal(offset_of("initial_quantities"), std::vector<uint8_t>(initial.begin(), initial.end()));
+    std::vector<uint8_t> tools;
+    for (const VornPermTool& t : vorn_default_perm_tools())
+        for (uint8_t b : {t.image, t.playfield, uint8_t(uint16_t(t.x) >> 8), uint8_t(t.x), uint8_t(uint16_t(t.y) >> 8),
+                          uint8_t(t.y)})
+            tools.push_back(b);
+    literal(offset_of("perm_tools"), tools);
+    std::array<uint8_t, 32> flags = vorn_default_experiences();
+    literal(offset_of("experiences"), std::vector<uint8_t>(flags.begin(), flags.end()));
+    // The rope's segment code in the global area, and its address.
+    if (!rope_segment.empty() && rope_segment.size() <= vorn_rope_segment_room) {
+        literal(uint32_t(int64_t(below) + vorn_rope_segment_offset), rope_segment);
+        relocated(offset_of("rope_draw_routine"), vorn_rope_segment_offset);
+    }
+
+    // The main menu's option counts and text pointers.
+    const VornMenu menu = vorn_default_menu();
+    literal(offset_of("mmenu_option_counts"), std::vector<uint8_t>(menu.option_counts.begin(), menu.option_counts.end()));
+    const std::vector<uint32_t> texts = vorn_menu_text_addresses(menu);
+    literal(offset_of("mmenu_normal_title"), be32(texts[0]));
+    literal(offset_of("mmenu_warning_title"), be32(texts[1]));
+    literal(offset_of("mmenu_start_text"), be32(texts[2]));
+    std::vector<uint32_t> titles(texts.begin() + 3, texts.begin() + 10);
+    literal(offset_of("mmenu_page_titles"), words(titles));
+    std::vector<uint32_t> options(42, 0);
+    size_t next = 10;
+    for (size_t p = 0; p < 7; p++)
+        for (size_t k = 0; k < menu.options[p].size(); k++) options[6 * p + k] = texts[next++];
+    literal(offset_of("mmenu_option_texts"), words(options));
 
     std::vector<uint8_t> header;
     vorn_stream_header(header, below, 0, records);
@@ -538,6 +822,26 @@ uint32_t crc_byte(uint32_t crc, uint8_t byte) {
     return crc & 0xFFFFFF;
 }
 
+// The menu's tables at their addresses and its texts, each zero-terminated.
+void write_menu(std::vector<uint8_t>& m, const VornMenu& menu) {
+    auto table = [&](uint32_t address, const int16_t* entries, size_t count) {
+        for (size_t i = 0; i < count; i++) put16(m, address - vorn_module_address + 2 * i, uint16_t(entries[i]));
+    };
+    table(vorn_menu_page_table_address, menu.page_table.data(), menu.page_table.size());
+    for (size_t p = 0; p < 7; p++)
+        table(vorn_menu_option_table_addresses[p], menu.option_tables[p].data(), menu.option_tables[p].size());
+    table(vorn_menu_direction_table_address, menu.direction_table.data(), menu.direction_table.size());
+    table(vorn_menu_left_variants_address, menu.left_variants.data(), menu.left_variants.size());
+    table(vorn_menu_right_variants_address, menu.right_variants.data(), menu.right_variants.size());
+    const std::vector<uint32_t> at = vorn_menu_text_addresses(menu);
+    size_t i = 0;
+    for (const std::string* t : menu_texts(menu)) {
+        uint32_t offset = at[i++] - vorn_module_address;
+        for (size_t k = 0; k < t->size(); k++) put8(m, offset + k, uint8_t((*t)[k]));
+        put8(m, offset + t->size(), 0);
+    }
+}
+
 }  // namespace
 
 std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
@@ -554,12 +858,21 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     uint32_t help_at = vorn_help_command_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.help_command_table.size(); i++)
         put16(m, help_at + 2 * i, uint16_t(plan.help_command_table[i]));
+    uint32_t overworld_at = vorn_overworld_command_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.overworld_command_table.size(); i++)
+        put16(m, overworld_at + 2 * i, uint16_t(plan.overworld_command_table[i]));
     uint32_t item_table_at = vorn_item_use_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.item_use_table.size(); i++)
         put16(m, item_table_at + 2 * i, uint16_t(plan.item_use_table[i]));
+    uint32_t perm_table_at = vorn_perm_tool_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.perm_tool_table.size(); i++)
+        put16(m, perm_table_at + 2 * i, uint16_t(plan.perm_tool_table[i]));
+    uint32_t drop_table_at = vorn_drop_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.drop_table.size(); i++) put16(m, drop_table_at + 2 * i, uint16_t(plan.drop_table[i]));
     uint32_t music_table_at = vorn_music_signal_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.music_signal_table.size(); i++)
         put16(m, music_table_at + 2 * i, uint16_t(plan.music_signal_table[i]));
+    write_menu(m, plan.menu);
     uint32_t csd_at = vorn_csd_path_address - vorn_module_address;
     for (size_t i = 0; i < plan.csd_path.size(); i++) put8(m, csd_at + i, uint8_t(plan.csd_path[i]));
     put8(m, csd_at + plan.csd_path.size(), 0);

@@ -36,6 +36,9 @@ inline constexpr uint32_t vorn_signal_table_address = 0x101D00;
 inline constexpr uint32_t vorn_help_command_table_address = 0x10BA12;
 inline constexpr uint32_t vorn_music_signal_table_address = 0x103FC8;
 inline constexpr uint32_t vorn_item_use_table_address = 0x10A904;
+inline constexpr uint32_t vorn_overworld_command_table_address = 0x113826;
+inline constexpr uint32_t vorn_perm_tool_table_address = 0x10109C;
+inline constexpr uint32_t vorn_drop_table_address = 0x101764;
 
 // One jump-table entry: the JMP instruction at A5 + offset (34 + 8k) to target.
 struct VornThunk {
@@ -49,7 +52,12 @@ struct VornThunk {
 // path name, the display's module data, the playfield tables and the
 // real-time files' names.
 std::vector<VornThunk> vorn_default_thunks();
-std::vector<uint8_t> vorn_default_initial_data();
+// With `rope_segment` the stream also puts that code (the rope's segment
+// routine, 68000 code) at A5 + vorn_rope_segment_offset and points
+// rope_draw_routine at it; without, rope_draw_routine stays 0.
+std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_segment = {});
+inline constexpr int32_t vorn_rope_segment_offset = -3964;   // in a part of the global area no global uses
+inline constexpr uint32_t vorn_rope_segment_room = 256;
 
 // The display's module data of the default stream: the signal handler's
 // table words, the twelve FCT words of plane 0 (A) or 1 (B), used before and
@@ -72,11 +80,48 @@ std::vector<uint8_t> vorn_default_help_script();
 // lobbed shot, 5 the triple shot, 6 the big jump, 7 the bombs, 8 the rope,
 // 9 the enemy freeze, 10 the thrown tool, 11 the water of life.
 std::array<int16_t, 12> vorn_default_item_use_table();
+// The permanent tools' blocks as offsets from 0x10109a: tools 0 to 10 the
+// keys, 11 to 22 the areas, 23 the leave block, 24 the water, 45 to 53 the
+// item-giving blocks, every other tool the block that does nothing.
+std::array<int16_t, 54> vorn_default_perm_tool_table();
+// The drop kinds 1 to 22 as offsets from 0x101762: kinds 1 to 21 the blocks
+// in address order, kind 22 pickup 4 again.
+std::array<int16_t, 22> vorn_default_drop_table();
+// The perm_tools records (image, playfield, x, y): key 0 and the tool of
+// area 12 lie in playfield 11, the others in no playfield (255).
+struct VornPermTool {
+    uint8_t image, playfield;
+    int16_t x, y;
+};
+std::vector<VornPermTool> vorn_default_perm_tools();
+// initial_quantities: three bombs, three ropes, 20 rubies; the shield 0.
+std::array<uint8_t, 27> vorn_default_initial_quantities();
+// The experiences at start: all clear.
+inline std::array<uint8_t, 32> vorn_default_experiences() { return {}; }
 // The items held at start (item_quantity, by item number): one lobbed shot
 // (item 4), two triple shots (5), two bombs (7), two ropes (8), 10 rubies
 // (21) and the first sword upgrade (23).
 std::array<uint16_t, 26> vorn_default_item_quantities();
 std::array<uint8_t, 2> vorn_default_help_script_idle();
+// The overworld's module data: its help command offsets (from 0x113824:
+// next voice, last voice, resume voices), the voice-overs the help speaks,
+// the sixteen hotspots (label x, y, width, height, left, top, width, height,
+// area; areas below 15), their label images, the areas open in a new game,
+// the world's colour-cycling ranges (first entries, counts, periods) and the
+// cursor and scroll saved at start.
+std::array<int16_t, 3> vorn_default_overworld_command_table();
+std::vector<uint8_t> vorn_default_help_voice_list();
+struct VornHotspot {
+    uint16_t label_x, label_y, label_width, label_height, left, top, width, height, area;
+};
+std::array<VornHotspot, 16> vorn_default_hotspots();
+std::array<uint32_t, 16> vorn_default_hotspot_labels();
+std::array<uint8_t, 16> vorn_default_initial_area_flags();
+std::array<std::array<uint16_t, 6>, 3> vorn_default_world_cycles();
+struct VornMapStart {
+    int32_t cursor_x, cursor_y, scroll_x, scroll_y;
+};
+inline constexpr VornMapStart vorn_default_map_start = {128, 60, 0, 0};
 std::vector<uint8_t> vorn_default_demo_record();
 std::string vorn_default_death_text();
 // The hero's 14 action macros as they lie from A5-6554 to A5-6464 (ids 16,
@@ -84,6 +129,11 @@ std::string vorn_default_death_text();
 // filling its room, and walk_step_parity's value at start.
 std::vector<std::vector<uint16_t>> vorn_default_hero_macros();
 inline constexpr uint32_t vorn_default_walk_step_parity = 0;
+// The enemies' walking parity at start, and the platforms' riding box (x0,
+// y0, x1, y1 from the platform's map x and its row - 7: the six deck cells,
+// the hero's feet on the deck's row or one above).
+inline constexpr uint32_t vorn_default_motion_parity = 0;
+inline constexpr std::array<int16_t, 4> vorn_default_riding_box = {-2, 5, 3, 6};
 // The walkers' action macros: walker_left_macro (action id 2) and, right
 // behind it, walker_right_macro (id 3), five words each, ended by 999.
 std::vector<std::vector<uint16_t>> vorn_default_walker_macros();
@@ -135,6 +185,43 @@ std::string vorn_default_music_file_name();
 std::array<uint8_t, 16> vorn_default_sound_to_effect();
 std::array<uint8_t, 6> vorn_default_effect_lengths();
 
+// The main menu's module data: the dispatch tables (signed word offsets,
+// each from the word before its first entry) at their image addresses, the
+// option counts of the seven pages, and the texts (characters 32 to 127),
+// laid out one after the other from vorn_menu_texts_address with their
+// pointers in the data area.
+inline constexpr uint32_t vorn_menu_page_table_address = 0x1075B2;
+inline constexpr uint32_t vorn_menu_option_table_addresses[7] = {0x1075DA, 0x107688, 0x1076DC, 0x10776C,
+                                                                 0x1077A8, 0x107808, 0x10783C};
+inline constexpr uint32_t vorn_menu_direction_table_address = 0x10862C;
+inline constexpr uint32_t vorn_menu_left_variants_address = 0x107E84;
+inline constexpr uint32_t vorn_menu_right_variants_address = 0x107F06;
+inline constexpr uint32_t vorn_menu_texts_address = 0x108130;
+inline constexpr uint32_t vorn_menu_texts_end = 0x10843E;
+inline constexpr uint32_t vorn_menu_text_width_limit = 384;
+
+struct VornMenu {
+    std::array<int16_t, 7> page_table;
+    std::array<std::vector<int16_t>, 7> option_tables;
+    std::array<int16_t, 9> direction_table;   // by stick direction 0 to 8
+    std::array<int16_t, 6> left_variants, right_variants;
+    std::array<uint8_t, 7> option_counts;
+    std::string title, warning_title, start_text;
+    std::array<std::string, 7> page_titles;
+    std::array<std::vector<std::string>, 7> options;
+};
+VornMenu vorn_default_menu();
+// The guest address of each text of the menu as the module lays them out:
+// the title, the warning title, the start text, the page titles, then the
+// options page by page.
+std::vector<uint32_t> vorn_menu_text_addresses(const VornMenu& menu);
+// A fixture error in the menu's texts, or "": a text with a character outside
+// 32 to 127, more than 6 options on a page, option counts that differ from
+// the options listed, a text wider than 384 pixels in a font whose widest
+// glyph is `widest_glyph` pixels, or texts that overrun their room.
+std::string vorn_menu_error(const VornMenu& menu, uint32_t widest_glyph);
+inline constexpr uint32_t vorn_default_widest_glyph = 16;
+
 struct VornPlan {
     std::string name = "cdi_vorn";
     uint32_t above = 32 + 8 * 224;   // reserved bytes plus the jump table
@@ -150,6 +237,10 @@ struct VornPlan {
     std::array<int16_t, 6> help_command_table = vorn_default_help_command_table();   // at 0x10BA12
     std::array<int16_t, 2> music_signal_table = vorn_default_music_signal_table();   // at 0x103FC8
     std::array<int16_t, 12> item_use_table = vorn_default_item_use_table();   // at 0x10A904
+    std::array<int16_t, 3> overworld_command_table = vorn_default_overworld_command_table();   // at 0x113826
+    std::array<int16_t, 54> perm_tool_table = vorn_default_perm_tool_table();   // at 0x10109C
+    std::array<int16_t, 22> drop_table = vorn_default_drop_table();   // at 0x101764
+    VornMenu menu = vorn_default_menu();   // the tables and texts; the stream holds the default's pointers
 };
 
 // The module's bytes, to be loaded at 0x100000.

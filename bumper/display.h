@@ -1,0 +1,4 @@
+// The intro program's display routines.
+#pragma once
+
+#include "bumper/routines.h"

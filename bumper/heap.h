@@ -1,0 +1,4 @@
+// The intro program's heap routines.
+#pragma once
+
+#include "bumper/routines.h"

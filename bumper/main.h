@@ -1,0 +1,4 @@
+// The intro program's main routines.
+#pragma once
+
+#include "bumper/routines.h"

@@ -1,0 +1,4 @@
+// The intro program's play blocks routines.
+#pragma once
+
+#include "bumper/routines.h"

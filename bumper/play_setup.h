@@ -1,0 +1,4 @@
+// The intro program's play setup routines.
+#pragma once
+
+#include "bumper/routines.h"

@@ -1,0 +1,452 @@
+// The intro player: frames on plane A, the crossfade to the backdrop on plane
+// B, the hold, the fade to black; a pointer button skips it. Its signal
+// handler follows the play, shows each frame and watches the buttons.
+#include "bumper/player.h"
+
+#include "bumper/globals.h"
+
+namespace {
+
+// bumper_play_intro's frame: D0 (video path) at A5-12, D1 (fct_A) at A5-8, A0;
+// then the id table and the locals.
+constexpr uint32_t f_ids = uint32_t(-28);   // {fct_A, fct_B, lct_A0, lct_B0}
+constexpr uint32_t f_ids_address = uint32_t(-32);
+constexpr uint32_t f_plane_a = uint32_t(-36);
+constexpr uint32_t f_plane_b = uint32_t(-40);
+constexpr uint32_t f_file_name = uint32_t(-44);
+constexpr uint32_t f_file = uint32_t(-48);
+constexpr uint32_t f_level = uint32_t(-52);
+constexpr uint32_t locals = 44;
+
+// Stack arguments from the first: fct_B, lct_A0, lct_B0, line_count,
+// tall_display, pcb, skip_sector, plane_A_buffer, plane_B_buffer.
+enum : int { a_fct_b = 1, a_lct_a0, a_lct_b0, a_line_count, a_tall, a_pcb, a_skip_sector, a_plane_a, a_plane_b };
+
+constexpr uint32_t intro_file_name = 0x0e1012;
+constexpr uint32_t plane_a_bytes = 14352;
+constexpr uint32_t plane_b_bytes = 95344;
+constexpr uint32_t play_signal = 300;
+constexpr uint32_t frame_signal = 302;
+constexpr uint32_t pointer_signal = 400;
+constexpr uint32_t nop_instruction = 0x10000000;
+
+enum : uint32_t { state_setup = 1, state_frames, state_crossfade, state_hold, state_fade_out };
+
+uint32_t local(uint32_t offset) { return read32(A5 + offset); }
+void set_local(uint32_t offset, uint32_t value) { write32(A5 + offset, value); }
+uint32_t id(uint32_t k) { return read32(bumper_display_ids + 4 * k); }
+
+}  // namespace
+
+// (video path, fct_A; fct_B, lct_A0, lct_B0, line_count, tall_display, pcb,
+// skip_sector, plane_A_buffer, plane_B_buffer): the outcome code.
+ROUTINE(bumper_play_intro)
+    COUNT(4);
+    link_a5(0);
+    save_registers(reg_d0 | reg_d1 | reg_a0);
+    D0 = uint32_t(-124);
+    CALL(bumper_stack_check);
+    COUNT(12);
+    A7 -= locals;
+    set_local(f_ids, read32(A5 - 8));
+    set_local(f_ids + 4, a5_frame_arg(a_fct_b));
+    set_local(f_ids + 8, a5_frame_arg(a_lct_a0));
+    set_local(f_ids + 12, a5_frame_arg(a_lct_b0));
+    set_local(f_ids_address, A5 + f_ids);
+    bumper_video_path = read32(A5 - 12);
+    bumper_display_ids = A5 + f_ids;
+    bumper_line_offset = a5_frame_arg(a_tall) != 0 ? 40 : 0;
+    if (int32_t(a5_frame_arg(a_line_count)) < 480) {
+        COUNT(1);
+        D0 = 0x998;
+        goto leave;
+    }
+    COUNT(5);
+    push_args({a5_frame_arg(a_line_count), a5_frame_arg(a_tall), bumper_line_offset});
+    D0 = bumper_video_path;
+    D1 = local(f_ids_address);
+    CALL(bumper_display_setup);
+    COUNT(3);
+    A7 += 12;
+    if (D0 == 0xFFFFFFFFu) {
+        COUNT(1);
+        D0 = 0x999;
+        goto leave;
+    }
+    COUNT(3);
+    D0 = bumper_signal_handler_at;
+    A0 = D0;
+    CALL(bumper_intercept);
+
+    // Picture memory: the game's, or the player's own.
+    COUNT(2);
+    set_local(f_plane_a, a5_frame_arg(a_plane_a));
+    if (local(f_plane_a) == 0) {
+        COUNT(3);
+        D0 = plane_a_bytes;
+        D1 = 128;
+        CALL(bumper_alloc_video_memory);
+        COUNT(1);
+        set_local(f_plane_a, D0);
+    }
+    COUNT(2);
+    set_local(f_plane_b, a5_frame_arg(a_plane_b));
+    if (local(f_plane_b) == 0) {
+        COUNT(3);
+        D0 = plane_b_bytes;
+        D1 = 129;
+        CALL(bumper_alloc_video_memory);
+        COUNT(1);
+        set_local(f_plane_b, D0);
+    }
+    COUNT(2);
+    if (local(f_plane_a) == 0 || local(f_plane_b) == 0) {
+        COUNT(1);
+        D0 = 0x994;
+        goto leave;
+    }
+    COUNT(4);
+    set_local(f_file_name, intro_file_name);
+    D0 = intro_file_name;
+    D1 = 1;
+    CALL(bumper_open);
+    COUNT(2);
+    if (D0 == 0xFFFFFFFFu) {
+        COUNT(1);
+        D0 = 0x995;
+        goto leave;
+    }
+    COUNT(5);
+    set_local(f_file, D0);
+    D1 = 0;
+    push_args({0});
+    CALL(bumper_lseek);
+    COUNT(6);
+    A7 += 4;
+    push_args({local(f_plane_a), local(f_plane_b), a5_frame_arg(a_tall)});
+    D0 = local(f_file);
+    D1 = a5_frame_arg(a_pcb);
+    CALL(bumper_play_setup);
+    COUNT(3);
+    A7 += 12;
+    if (D0 == 0xFFFFFFFFu) {
+        COUNT(1);
+        D0 = 0x999;
+        goto leave;
+    }
+
+    // The main play.
+    COUNT(2);
+    D0 = 1;
+    CALL(bumper_sigmask);
+    COUNT(3);
+    D0 = local(f_file);
+    D1 = bumper_pcb;
+    CALL(bumper_ss_play);
+    COUNT(5);
+    bumper_state = state_frames;
+    set_local(f_level, 0);
+    D0 = bumper_video_path;
+    D1 = pointer_signal;
+    CALL(bumper_pt_signal);
+
+  LOOP(player);
+    COUNT(2);
+    if (bumper_loop_done != 0) goto after_loop;
+    COUNT(2);
+    if (bumper_state == state_frames) {
+        COUNT(2);
+        D0 = 1;
+        CALL(bumper_sigmask);
+        COUNT(3);
+        D0 = bumper_skip != 0 ? 4 : 0;
+        CALL(bumper_sleep);
+        COUNT(3);
+        if (bumper_frame_count - 1 == bumper_frames_shown) bumper_state = state_crossfade;
+    } else if (bumper_state == state_crossfade) {
+        COUNT(2);
+        D0 = 4;
+        CALL(bumper_sleep);
+        COUNT(3);
+        if (bumper_backdrop_ready != 0 && bumper_skip == 0) {
+            COUNT(5);
+            push_args({4, 0xDC000000u | (local(f_level) & 63)});
+            D0 = bumper_video_path;
+            D1 = id(1);
+            CALL(bumper_dc_write_fct_instr);
+            COUNT(6);
+            A7 += 8;
+            push_args({4, 0xDB000000u | ((63 - local(f_level)) & 63)});
+            D0 = bumper_video_path;
+            D1 = id(0);
+            CALL(bumper_dc_write_fct_instr);
+            COUNT(4);
+            A7 += 8;
+            set_local(f_level, local(f_level) + 1);
+            if (int32_t(local(f_level)) > 63) {
+                COUNT(2);
+                bumper_state = state_hold;
+                set_local(f_level, 63);
+            }
+        }
+    } else if (bumper_state == state_fade_out) {
+        COUNT(2);
+        D0 = 4;
+        CALL(bumper_sleep);
+        COUNT(5);
+        push_args({4, 0xDC000000u | (local(f_level) & 63)});
+        D0 = bumper_video_path;
+        D1 = id(1);
+        CALL(bumper_dc_write_fct_instr);
+        COUNT(3);
+        A7 += 8;
+        set_local(f_level, local(f_level) - 2);
+        if (int32_t(local(f_level)) <= 0) {
+            COUNT(5);
+            push_args({4, 0xDC000000u});
+            D0 = bumper_video_path;
+            D1 = id(1);
+            CALL(bumper_dc_write_fct_instr);
+            COUNT(2);
+            A7 += 8;
+            bumper_loop_done = 1;
+        }
+    }
+    COUNT(2);
+    if (bumper_skip != 0) {
+        COUNT(2);
+        D0 = local(f_level);
+        CALL(bumper_fade);
+    }
+    COUNT(1);
+    AGAIN(player);
+
+after_loop:
+    COUNT(3);
+    if (bumper_skip == 0 || bumper_play_ended != 0) goto release;
+    COUNT(2);
+    D0 = local(f_file);
+    CALL(bumper_ss_abort);
+    COUNT(2);
+    if (int32_t(a5_frame_arg(a_skip_sector)) <= 0) goto release;
+    // The rest of the file from skip_sector, without picture or sound.
+    COUNT(9);
+    A0 = bumper_pcb;
+    write16(A0 + 2, play_signal);
+    if (read32(A0 + 4) >= 2) write32(A0 + 4, read32(A0 + 4) - 1);
+    write32(A0 + 8, read32(A0 + 8) ^ 0x00018000u);
+    write16(A0 + 12, 0);
+    D0 = local(f_file);
+    CALL(bumper_get_position);
+    COUNT(4);
+    D0 = uint32_t(int32_t(D0) / 2048);
+    if (int32_t(D0) < int32_t(a5_frame_arg(a_skip_sector))) {
+        COUNT(5);
+        push_args({0});
+        D1 = a5_frame_arg(a_skip_sector) * 2048;
+        D0 = local(f_file);
+        CALL(bumper_lseek);
+        COUNT(1);
+        A7 += 4;
+    }
+    COUNT(3);
+    D0 = local(f_file);
+    D1 = bumper_pcb;
+    CALL(bumper_ss_play);
+  LOOP(drain);
+    COUNT(2);
+    if (bumper_play_ended == 0) {
+        COUNT(2);
+        D0 = 0;
+        CALL(bumper_sleep_seconds);
+        COUNT(1);
+        AGAIN(drain);
+    }
+release:
+    COUNT(7);
+    push_args({a5_frame_arg(a_plane_b), local(f_plane_a), local(f_plane_b)});
+    D0 = a5_frame_arg(a_pcb);
+    D1 = a5_frame_arg(a_plane_a);
+    CALL(bumper_release_buffers);
+    COUNT(6);
+    A7 += 12;
+    push_args({bumper_line_offset, 0, nop_instruction});
+    D0 = bumper_video_path;
+    D1 = id(2);
+    CALL(bumper_dc_write_lct_instr);
+    COUNT(5);
+    rewrite_args({bumper_line_offset, 0, nop_instruction});
+    D0 = bumper_video_path;
+    D1 = id(3);
+    CALL(bumper_dc_write_lct_instr);
+    COUNT(5);
+    rewrite_args({bumper_line_offset, 1, nop_instruction});
+    D0 = bumper_video_path;
+    D1 = id(2);
+    CALL(bumper_dc_write_lct_instr);
+    COUNT(5);
+    rewrite_args({478, 1, nop_instruction});
+    D0 = bumper_video_path;
+    D1 = id(2);
+    CALL(bumper_dc_write_lct_instr);
+    COUNT(3);
+    A7 += 12;
+    D0 = local(f_file);
+    CALL(bumper_close);
+    COUNT(4);
+    if (int16_t(read16(bumper_pcb)) < 0) D0 = 0x990;
+    else if (bumper_skip != 0) D0 = 0x99A;
+    else D0 = 0;
+leave:
+    COUNT(4);
+    A7 = A5 - 8;
+    D1 = pop32();
+    A0 = pop32();
+    unlink_a5();
+    RTS();
+END_ROUTINE(bumper_play_intro)
+
+namespace {
+
+// The handler's frame: D0 (signal) at A5-16, D1, A0, A1; the locals below.
+constexpr uint32_t h_signal = uint32_t(-16);
+constexpr uint32_t h_status = uint32_t(-20);
+constexpr uint32_t h_buttons = uint32_t(-24);
+constexpr uint32_t h_x = uint32_t(-28);
+constexpr uint32_t h_y = uint32_t(-32);
+constexpr uint32_t ring_sectors = 3;
+
+}  // namespace
+
+// (signal): 300 the play's status, 302 a frame loaded, 400 the pointer.
+ROUTINE(bumper_signal_handler)
+    COUNT(4);
+    link_a5(0);
+    save_registers(reg_d0 | reg_d1 | reg_a0 | reg_a1);
+    D0 = uint32_t(-96);
+    CALL(bumper_stack_check);
+    COUNT(5);
+    A7 -= 16;
+    set_local(h_status, sign_extend16(read16(bumper_pcb)));
+    D0 = local(h_signal);
+    if (D0 == play_signal) goto play_status;
+    COUNT(1);
+    if (D0 == frame_signal) goto frame_loaded;
+    COUNT(1);
+    if (D0 == pointer_signal) goto pointer;
+    goto leave;
+
+play_status:
+    // The end of the play: the last record's end, the end of the file, or
+    // the file manager's finish without either bit.
+    COUNT(6);
+    A0 = bumper_pcb;
+    if (((local(h_status) & 0x01) && read32(A0 + 4) == 0) || (local(h_status) & 0x80) ||
+        (local(h_status) & 0x100)) {
+        if (bumper_state != state_setup) {
+            COUNT(3);
+            if (bumper_skip == 0) bumper_state = state_fade_out;
+            bumper_play_ended = 1;
+        }
+    }
+    COUNT(2);
+    if (local(h_status) & 0x8000) {
+        COUNT(3);
+        if (read16(A0 + 2) == 0x060A) {
+            COUNT(2);
+            write16(A0 + 2, uint16_t(play_signal));
+            write16(A0, 0);
+        } else {
+            COUNT(1);
+            bumper_play_ended = 1;
+        }
+        COUNT(1);
+        bumper_loop_done = 1;
+    }
+    goto leave;
+
+frame_loaded:
+    COUNT(6);
+    A1 = bumper_frame_pcl;
+    push_args({bumper_line_offset, 0, 0x40000000u | (read32(A1 + 10) & 0xFFFFFFu)});
+    D0 = bumper_video_path;
+    D1 = id(2);
+    CALL(bumper_dc_write_lct_instr);
+    COUNT(2);
+    A7 += 12;
+    if (bumper_frames_shown == 0) {
+        COUNT(4);
+        push_args({4, 0xDB00003Fu});
+        D0 = bumper_video_path;
+        D1 = id(0);
+        CALL(bumper_dc_write_fct_instr);
+        COUNT(1);
+        A7 += 8;
+    }
+    COUNT(3);
+    if (bumper_frames_shown + 2 < bumper_frame_count) {
+        COUNT(3);
+        const uint32_t size = read32(bumper_frame_sizes + 4 * uint32_t(bumper_frames_shown + 2));
+        write32(A1 + 14, size > ring_sectors ? ring_sectors : size);
+    }
+    COUNT(5);
+    bumper_frames_shown += 1;
+    write8(A1, 0);
+    write32(A1 + 24, 0);
+    bumper_frame_pcl = read32(A1 + 6);
+    goto leave;
+
+pointer:
+    COUNT(5);
+    push_args({A5 + h_x, A5 + h_y});
+    D0 = bumper_video_path;
+    D1 = A5 + h_buttons;
+    CALL(bumper_pt_read);
+    COUNT(3);
+    A7 += 8;
+    if (local(h_buttons) & 3) {
+        COUNT(1);
+        bumper_skip = 1;
+        goto leave;
+    }
+    COUNT(2);
+    D0 = bumper_video_path;
+    D1 = pointer_signal;
+    CALL(bumper_pt_signal);
+leave:
+    COUNT(4);
+    A7 = A5 - 12;
+    D1 = pop32();
+    A0 = pop32();
+    A1 = pop32();
+    unlink_a5();
+    RTS();
+END_ROUTINE(bumper_signal_handler)
+
+// (pcb, plane_A_buffer; plane_B_buffer, plane A memory, plane B memory):
+// frees the picture memory the player allocated itself.
+ROUTINE(bumper_release_buffers)
+    COUNT(4);
+    link_a5(0);
+    save_registers(reg_d0 | reg_d1);
+    D0 = uint32_t(-68);
+    CALL(bumper_stack_check);
+    COUNT(2);
+    if (a5_frame_arg(1) == 0) {
+        COUNT(2);
+        D0 = a5_frame_arg(3);
+        CALL(bumper_free_memory);
+    }
+    COUNT(2);
+    if (read32(A5 - 4) == 0) {
+        COUNT(2);
+        D0 = a5_frame_arg(2);
+        CALL(bumper_free_memory);
+    }
+    COUNT(4);
+    A7 = A5 - 8;
+    D0 = pop32();
+    D1 = pop32();
+    unlink_a5();
+    RTS();
+END_ROUTINE(bumper_release_buffers)

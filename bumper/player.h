@@ -1,0 +1,4 @@
+// The intro program's player routines.
+#pragma once
+
+#include "bumper/routines.h"

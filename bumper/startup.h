@@ -1,0 +1,4 @@
+// The intro program's start-up, stack check and error writer.
+#pragma once
+
+#include "bumper/routines.h"

@@ -1,0 +1,4 @@
+// The intro program's strings, numbers and arguments.
+#pragma once
+
+#include "bumper/routines.h"

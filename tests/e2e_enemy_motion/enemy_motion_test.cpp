@@ -1,0 +1,880 @@
+// Enemy motion end to end, headless and native, on a builder disc with the
+// synthetic main module: the real start-up and the real main enter
+// playfield 5 at entry 5, and the real loader brings the playfield's
+// definitions, map and graphics blocks (whose images are drawing code
+// assembled from 68000 source). This program's drop_sprite sets the hero up
+// with the real init_sprites and init_vorn and the enemies with the real
+// init_enemies (a type-1 walker between walls, a type-3 walker with random
+// targets, a type-4 walker over a pit with cell 74, a sleeper beside the
+// hero's path, a platform on a track of 20s with a stop cell and a wait),
+// then runs one frame per alarm tick: the hero walks right with the real
+// check_map_while_walking and stands on the platform, the real
+// check_enemy_motion moves the enemies, the hero is drawn with the real
+// draw_sprite_rle and the live enemies after him through the drawing
+// contract of enemy frames. After the frames the real chk_raft_pos places
+// the raft for playfield 15 entered from 16. The box tests, which a later
+// subsystem builds, are this program's own. The test works out every
+// slot's position per frame with its own model and random generator, and
+// checks the frames with its own decoder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/core/buffer_layout.h"
+#include "game/core/display_setup.h"
+#include "game/core/field_wait.h"
+#include "game/core/signal_handler.h"
+#include "game/core/rle_sprites.h"
+#include "game/enemies/dispatcher.h"
+#include "game/enemies/enemy_setup.h"
+#include "game/enemies/dropping_walkers.h"
+#include "game/enemies/macros.h"
+#include "game/enemies/platforms.h"
+#include "game/enemies/raft.h"
+#include "game/enemies/sleepers.h"
+#include "game/enemies/walkers.h"
+#include "game/enemies/sprite_records.h"
+#include "game/hero/hero_setup.h"
+#include "game/lib/bindings.h"
+#include "game/lib/globals.h"
+#include "game/playfield/map_cells.h"
+#include "game/playfield/playfield_entry.h"
+#include "game/playfield/sprite_slots.h"
+#include "guest_programs/enemy_mark.h"
+#include "host/host_main.h"
+#include "host/log.h"
+#include "host/options.h"
+#include "host/present.h"
+#include "runtime/cdi/disc.h"
+#include "runtime/cdi/video.h"
+#include "runtime/host_services.h"
+#include "runtime/machine/dispatch.h"
+#include "runtime/machine/log.h"
+#include "runtime/machine/translated.h"
+#include "tests/host/host_test_support.h"
+#include "tests/support/frame_dump.h"
+#include "tests/support/overworld_doubles.h"
+#include "tools/discbuild/discbuild.h"
+#include "tools/discbuild/vorn_module.h"
+
+using namespace host_test;
+
+namespace {
+
+// ---- the level ----------------------------------------------------------------
+
+constexpr uint32_t sector_bytes = 2048;
+constexpr uint32_t stride = 1152, lines = 240;                 // three screens wide
+constexpr uint32_t image_sectors = stride * lines / sector_bytes;   // 135
+constexpr uint32_t phase_one_image_sectors = 60;
+constexpr uint32_t walk_entry = 5;     // vorn_default_entries(): playfield 5, the hero 20 cells into the view
+constexpr uint32_t pf = 5;
+constexpr uint32_t map_width = stride / 4;
+constexpr uint32_t view_x_cells = 40;  // the entry's view
+constexpr uint32_t scroll_x = 4 * view_x_cells;
+constexpr uint32_t plane_A_stride = 416;         // the screen shows the first 384 bytes of a row
+
+// The map's cells (the codes get_sprite_block classifies).
+constexpr uint8_t cell_floor = 5, cell_stair = 1, cell_wall = 57, cell_track = 20, cell_stop = 12, cell_restart = 74,
+                  cell_marker = 77;
+constexpr int32_t frames = 26;         // frames of motion after the set-up
+constexpr int32_t walk_frames = 11;    // the hero walks right in the first of them, then stands
+
+// The enemies, by slot.
+constexpr uint32_t bouncer = 1, roamer = 2, dropper = 3, sleeper = 4, platform = 5, enemy_slots = 5;
+// The bouncer (type 1) between walls at 50 and 90 on row 25.
+constexpr int32_t bounce_row = 25, bounce_left_wall = 50, bounce_right_wall = 90, bounce_start = 80;
+// The roamer (type 3) on open floor, range 60..100, turn chance 10 in 10.
+constexpr int32_t roam_row = 32, roam_left = 60, roam_right = 100, roam_start = 90;
+// The dropper (type 4) walks off a ledge ending at 110 into a pit whose
+// bottom at row 21 is cell 74.
+constexpr int32_t drop_row = 16, drop_start = 106, drop_edge = 110, pit_bottom = 21;
+// The sleeper stands on the hero's floor; its box (absolute) takes the
+// hero's point from x 64 on.
+constexpr int32_t sleeper_x = 66, sleeper_box_x0 = 64;
+// The platform: its deck on the hero's floor row, a track of 20s on the
+// row below to a stop cell at 81 (an exit marker above it), a wait of 2.
+constexpr int32_t platform_start = 72, track_first = 73, track_stop = 81;
+constexpr uint16_t platform_wait = 2;
+// Every enemy is drawn in layer 1, after the hero's layer 3, by code that
+// paints a block of colour 40 + its slot.
+constexpr uint8_t enemy_layer = 1;
+constexpr uint32_t enemy_colour_base = 40;
+
+uint8_t image_index(uint32_t, uint32_t column) { return uint8_t(1 + (column / 4) * 5 % 127); }
+uint32_t level_colour(uint32_t i) {
+    return (20 + (i * 53) % 212) << 16 | (20 + (i * 29 + 53) % 212) << 8 | (20 + (i * 101) % 212);
+}
+
+void put32(std::string& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; k++) b[at + size_t(k)] = char(uint8_t(v >> (24 - 8 * k)));
+}
+void put16(std::string& b, size_t at, uint32_t v) {
+    b[at] = char(uint8_t(v >> 8));
+    b[at + 1] = char(uint8_t(v));
+}
+
+std::string image_part(uint32_t first_sector, uint32_t sectors) {
+    std::string bytes;
+    for (uint32_t at = first_sector * sector_bytes; at < (first_sector + sectors) * sector_bytes; at++)
+        bytes += char(image_index(at / stride, at % stride));
+    return bytes;
+}
+
+std::string palette_sector() {
+    std::string b(sector_bytes, '\0');
+    for (uint32_t i = 0; i < 128; i++) {
+        uint32_t c = level_colour(i);
+        b[4 + 3 * i] = char(c >> 16);
+        b[5 + 3 * i] = char(c >> 8);
+        b[6 + 3 * i] = char(c);
+    }
+    return b;
+}
+
+VornPlace entry() { return vorn_default_entries()[walk_entry]; }
+int32_t start_x() { return entry().hero_x; }
+int32_t start_y() { return entry().hero_y + 1; }   // main adds 1 to the record's y
+
+int32_t hero_row() { return start_y(); }
+int32_t platform_row() { return start_y() + 1; }
+
+// The hero's floor up to the platform, the walkers' floors and walls, the
+// pit, and the platform's track; the deck itself is written by the set-up.
+std::string map_bytes() {
+    std::string m(9 * sector_bytes, '\0');
+    auto cell = [&](int32_t x, int32_t y) -> char& { return m[size_t(y) * map_width + size_t(x)]; };
+    for (int32_t x = start_x() - 10; x < platform_start - 2; x++) cell(x, hero_row()) = char(cell_floor);
+    for (int32_t x = 45; x <= 100; x++) cell(x, bounce_row) = char(cell_stair);
+    for (int32_t y : {bounce_row - 1, bounce_row}) {
+        cell(bounce_left_wall, y) = char(cell_wall);
+        cell(bounce_right_wall, y) = char(cell_wall);
+    }
+    for (int32_t x = 40; x <= 130; x++) cell(x, roam_row) = char(cell_stair);
+    for (int32_t x = 100; x <= drop_edge; x++) cell(x, drop_row) = char(cell_stair);
+    cell(drop_edge + 1, pit_bottom) = char(cell_restart);
+    for (int32_t x = track_first; x < track_stop; x++) cell(x, platform_row()) = char(cell_track);
+    cell(track_stop, platform_row()) = char(cell_stop);
+    cell(track_stop, hero_row()) = char(cell_marker);
+    return m;
+}
+// The playfield's definitions, as the loader brings them: the key list of
+// the four graphics blocks, then the 20 definitions from +32.
+constexpr int32_t graphics_keys[4] = {100, 200, -300, 400};
+std::string playfield_info_bytes() {
+    std::string b(2 * sector_bytes, '\0');
+    for (uint32_t i = 0; i < 4; i++) put32(b, 4 * i, uint32_t(graphics_keys[i]));
+    put32(b, 16, 0xFFFFFFFFu);
+    auto define = [&](uint32_t slot, uint8_t type, int32_t x, int32_t y) {
+        const size_t d = 32 + sprite_definition::size * (slot - 1);
+        b[d + sprite_definition::type] = char(type);
+        put16(b, d + sprite_definition::graphics_key, uint32_t(graphics_keys[0]));
+        put16(b, d + sprite_definition::start_x, uint32_t(x));
+        put16(b, d + sprite_definition::start_y, uint32_t(y));
+        b[d + sprite_definition::layer] = char(enemy_layer);
+        b[d + sprite_definition::frame_delay] = 1;
+        put16(b, d + sprite_definition::present, 1);
+        b[d + sprite_definition::sleep_mode_1] = 3;   // awake
+        b[d + sprite_definition::sleep_mode_2] = 3;
+        b[d + sprite_definition::combat_kind] = 1;
+        return d;
+    };
+    auto walker = [&](uint32_t slot, uint8_t type, int32_t x, int32_t y, uint32_t dir, int32_t left, int32_t right,
+                      uint32_t chance) {
+        size_t d = define(slot, type, x, y);
+        put16(b, d + walker_definition::direction, dir);
+        put16(b, d + walker_definition::range_left, uint32_t(left));
+        put16(b, d + walker_definition::range_right, uint32_t(right));
+        put16(b, d + walker_definition::turn_chance, chance);
+        return d;
+    };
+    walker(bouncer, 1, bounce_start, bounce_row, facing_right, 40, 120, 0);
+    walker(roamer, 3, roam_start, roam_row, facing_right, roam_left, roam_right, 10);
+    size_t d = define(dropper, 4, drop_start, drop_row);
+    put16(b, d + walker_definition::direction, 0);   // pattern 0: every landing faces right
+    d = walker(sleeper, 1, sleeper_x, hero_row(), facing_left, sleeper_x, sleeper_x, 0);
+    b[d + sprite_definition::sleep_mode_1] = char(sleep_dormant);
+    b[d + sprite_definition::wake_chance_1] = 10;
+    const int16_t box[] = {sleeper_box_x0, int16_t(hero_row() - 6), sleeper_box_x0 + 6, int16_t(hero_row() + 2)};
+    for (uint32_t i = 0; i < 4; i++) put16(b, d + sprite_definition::wake_box_1 + 2 * i, uint32_t(uint16_t(box[i])));
+    d = define(platform, 6, platform_start, platform_row());
+    b[d + type_6_definition::direction] = char(facing_right);
+    b[d + type_6_definition::macro] = 3;
+    put16(b, d + type_6_definition::wait, platform_wait);
+    return b;
+}
+
+// Four graphics blocks one after another: +4 and +8 their size, +12 the 24
+// image offsets (all 0: every image is the same code), +108 the image
+// words, the drawing code from +156.
+constexpr uint32_t code_room = 128;
+std::string graphics_bytes() {
+    std::string all;
+    for (uint32_t i = 0; i < 4; i++) {
+        std::string b(sprite_image_block::images + std::max<size_t>(code_room, guest_enemy_mark_size), '\0');
+        put32(b, 4, sprite_image_block::images);
+        put32(b, 8, code_room);
+        for (uint32_t j = 0; j < images_per_slot; j++) put16(b, sprite_image_block::image_words + 2 * j, 0x0100 * i + j);
+        for (size_t k = 0; k < guest_enemy_mark_size; k++) b[sprite_image_block::images + k] = char(guest_enemy_mark[k]);
+        all += b;
+    }
+    all.resize(sector_bytes, '\0');
+    return all;
+}
+
+// Plane A's colours (long k for FCT A entry 12 + k): index 0 is true black,
+// the key colour; index i of 1 to 63 is plane_A_colour(i).
+uint32_t plane_A_colour(uint32_t i) { return 0xE0E0E0u - (i + 1); }
+std::string plane_A_palette_bytes() {
+    std::string b(sector_bytes, '\0');
+    for (uint32_t k = 0; k < 130; k++) {
+        uint32_t reg = k < 65 ? k - 1 : k - 66;
+        uint32_t colour = (k == 1 || k == 66) ? 0 : 0xE0E0E0u - k;
+        put32(b, 4 * k, (k == 0 || k == 65) ? 0x10000000u : (0x80u + reg) << 24 | colour);
+    }
+    return b;
+}
+
+std::string image_set_bytes() {
+    std::string b(sector_bytes, '\0');
+    put32(b, 4, 0x100);
+    put32(b, 8, 0x100);
+    return b;
+}
+
+// The sprite macro block: three macros, one of one word, one starting 0xFFFF.
+const std::vector<std::vector<uint16_t>> block_macros = {{5}, {0xFFFF, 3}, {1, 2, 0xFFFF}};
+constexpr uint32_t macro_words_at = 32;
+std::string macro_block_bytes() {
+    std::string b(sector_bytes, '\0');
+    put32(b, sprite_macro_block::words_offset, macro_words_at);
+    put32(b, sprite_macro_block::macro_count, uint32_t(block_macros.size()));
+    uint32_t word = 0;
+    for (size_t m = 0; m < block_macros.size(); m++) {
+        put32(b, sprite_macro_block::macro_offsets + 4 * m, word);
+        for (uint16_t w : block_macros[m]) put16(b, macro_words_at + 2 * word++, w);
+    }
+    return b;
+}
+
+// Hero image n: rows 0 to 47 empty, rows 48 to 55 a bar of 8 + n pixels of
+// colour n + 1 from column 20 + n.
+uint8_t hero_colour(uint32_t n) { return uint8_t(n + 1); }
+std::string hero_image(uint32_t n) {
+    std::string b;
+    for (uint32_t row = 0; row < rle_height; row++) {
+        if (row < 48) {
+            b += char(0x80 | rle_width);
+            continue;
+        }
+        uint32_t left = 20 + n, width = 8 + n;
+        b += char(0x80 | left);
+        b += char(width - 1);
+        b += std::string(width, char(hero_colour(n)));
+        b += char(0x80 | (rle_width - left - width));
+    }
+    return b;
+}
+std::string hero_graphics_bytes() {
+    std::string b(hero_graphics_block::images, '\0');
+    std::string images;
+    for (uint32_t n = 0; n < images_per_slot; n++) {
+        put32(b, hero_graphics_block::image_offsets + 4 * n, uint32_t(images.size()));
+        images += hero_image(n);
+    }
+    b += images;
+    b.resize(2 * sector_bytes, '\0');
+    return b;
+}
+
+std::string disc_description() {
+    std::string d = "file cdi_vorn\n  vorn\nend\n";
+    d += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n";
+    d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n  record 1 ch 1 sm video\n";   // the world
+    d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
+         "  sectors 2 ch 2 sm data\n  sectors 1 ch 3 sm data include macros.bin\n"
+         "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data\n"
+         "  record 1 ch 6 sm data\n";   // the resident data
+    d += "  goto " + std::to_string(201 + 192 * pf) + "\n";
+    d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
+    d += "  sectors 9 ch 3 sm data include map.bin\n";
+    d += "  sectors " + std::to_string(phase_one_image_sectors) + " ch 4 sm video include image_1.bin\n";
+    d += "  sectors 1 ch 4 sm data+trigger include palette.bin\n  skip 2\n";
+    d += "  sectors 1 ch 0 sm data include graphics.bin\n  sectors 3 ch 1 sm data\n";
+    d += "  sectors " + std::to_string(image_sectors - phase_one_image_sectors - 1) +
+         " ch 4 sm video include image_2.bin\n";
+    d += "  record 1 ch 4 sm video include image_3.bin\n";
+    d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data\n";
+    d += "end\n";
+    d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
+    return d;
+}
+
+// ---- what the run showed ----------------------------------------------------------
+
+struct SlotSeen {
+    int32_t map_x, map_y, slot_x, slot_y;
+    uint32_t direction, alive, asleep;
+    bool operator==(const SlotSeen&) const = default;
+};
+struct FrameSeen {
+    SlotSeen slots[enemy_slots + 1];   // slot 0 the hero
+    uint32_t hero_image;
+    uint8_t exit_zone;
+    uint64_t dump;
+};
+struct RaftSeen {
+    int32_t map_x = 0, map_y = 0, slot_x = 0, slot_y = 0;
+    uint32_t direction = 0, base_image = 0;
+    std::string deck, old_place, saved;
+};
+struct Observed {
+    std::vector<FrameSeen> frames;
+    RaftSeen unmoved, raft;
+    std::vector<std::string> calls;
+    bool image_known = true;
+};
+Observed seen;
+
+std::string guest_bytes_of(uint32_t at, uint32_t n) {
+    std::string s;
+    for (uint32_t i = 0; i < n; i++) s += char(read8(at + i));
+    return s;
+}
+
+uint32_t hidden_page() { return page_A == 0 ? uint32_t(plane_A_buf1) : uint32_t(plane_A_buf0) + 32; }
+
+uint8_t map_cell(int32_t x, int32_t y) { return read8(pf_map + uint32_t(y) * pf_map_width + uint32_t(x)); }
+std::string map_row(int32_t x, int32_t y, int32_t n) {
+    std::string s;
+    for (int32_t i = 0; i < n; i++) s += char(map_cell(x + i, y));
+    return s;
+}
+
+void note_frame() {
+    FrameSeen f{};
+    for (uint32_t s = 0; s <= enemy_slots; s++) {
+        uint32_t pos = slot_position[s], si = slot_info[s];
+        f.slots[s] = {int32_t(read32(pos + sprite_position::map_x)), int32_t(read32(pos + sprite_position::map_y)),
+                      slot_x[s], slot_y[s], read32(si + sprite_info::direction), slot_alive[s], slot_asleep[s]};
+    }
+    f.hero_image = images_per_slot;
+    for (uint32_t n = 0; n < images_per_slot; n++)
+        if (read32(slot_images + 4 * n) == uint32_t(slot_frame[0])) f.hero_image = n;
+    seen.image_known = seen.image_known && f.hero_image < images_per_slot;
+    f.exit_zone = hero_exit_zone;
+    f.dump = presented_count + 2;
+    seen.frames.push_back(f);
+}
+
+RaftSeen note_raft() {
+    RaftSeen r;
+    uint32_t pos = slot_position[platform], si = slot_info[platform];
+    r.map_x = int32_t(read32(pos + sprite_position::map_x));
+    r.map_y = int32_t(read32(pos + sprite_position::map_y));
+    r.slot_x = slot_x[platform];
+    r.slot_y = slot_y[platform];
+    r.direction = read32(si + sprite_info::direction);
+    r.base_image = read8(si + sprite_info::base_image);
+    r.deck = map_row(r.map_x - 2, r.map_y - 1, 6);
+    r.saved = guest_bytes_of(riding_paths + 18 * platform, 6);
+    return r;
+}
+
+void clear_hidden_page() {
+    for (uint32_t i = 0; i < plane_A_page_size; i++) write8(hidden_page() + i, 0);
+}
+
+}  // namespace
+
+// ---- the routines of later subsystems -------------------------------------------
+
+std::vector<std::string>& noted_calls() { return seen.calls; }
+
+// drop_sprite(music, with_enemies, x, y, restarted, came_from): the hero set
+// up at the entry cell and the enemies placed, then `frames` frames, one for
+// each frame_tick of a cyclic alarm: the hero walks right in the first
+// walk_frames of them and stands after, check_enemy_motion moves the
+// enemies, and the hero is drawn into plane A's hidden page and flipped in.
+// Then the raft check for this playfield and for playfield 15 entered from
+// 16. D7 counts the frames left, D6 holds the alarm, D5 counts the frames.
+ROUTINE_DECL(test_drop_sprite, drop_sprite_at);
+ROUTINE(test_drop_sprite)
+    COUNT(1);
+    seen.calls.push_back("drop_sprite");
+    save_registers(reg_d5 | reg_d6 | reg_d7);
+    push32(0);
+    CALL(back_on_playfield);
+    A7 += 4;
+    push_args({video_path, lct_A_head, 2, lct_A0, 0});
+    CALL(dc_llnk);
+    A7 += 20;
+    page_A = 0;
+    CALL(init_sprites);
+    push_args({saved_arg(reg_d5 | reg_d6 | reg_d7, 3), saved_arg(reg_d5 | reg_d6 | reg_d7, 4)});
+    CALL(init_vorn);
+    A7 += 8;
+    slot_macro_index[0] = 0;
+    CALL(init_enemies);
+    host_options.dump_every = 1;
+    host_options.dump_from = int32_t(presented_count + 1);
+    push_args({sig_frame_alarm, 3});
+    CALL(lib_alarm_cycle);
+    A7 += 8;
+    D6 = D0;
+    D7 = frames + 1;
+    D5 = 0;
+  LOOP(frame_loop);
+    if (D5 == 0) goto drawn;
+  LOOP(tick);
+    COUNT(2);
+    if (frame_tick == 0) AGAIN(tick);
+    frame_tick = 0;
+    if (int32_t(D5) > walk_frames) goto enemies;
+    push32(2);
+    CALL(go_find_hero_action);
+    A7 += 4;
+    push32(1);
+    CALL(check_map_while_walking);
+    A7 += 4;
+    // The animation step of the hero's frame.
+    if (hero_step_request == 0) goto enemies;
+    if (hero_macro_started != 0) slot_macro_index[0] += 1;
+    hero_macro_started = 1;
+    A0 = read32(hero_actions.address() + uint32_t(slot_action[0]) * action_entry::size + action_entry::macro);
+    if (read16(A0 + 2 * slot_macro_index[0]) == action_macro_end) slot_macro_index[0] = 0;
+    slot_frame[0] = read32(slot_images + 4 * sign_extend16(read16(A0 + 2 * slot_macro_index[0])));
+  enemies:
+    CALL(check_enemy_motion);
+  drawn:
+    clear_hidden_page();
+    note_frame();
+    push_args({hidden_page(), 0, plane_A_stride});
+    CALL(draw_sprite_rle);
+    A7 += 12;
+    // The enemies' layer after the hero's, slot by slot; the drawing code
+    // may change any register, so the counts wait in the frame.
+    link_a6(-12);
+    write32(A6 - 4, D7);
+    write32(A6 - 8, 1);
+  LOOP(enemies_drawn);
+    if (slot_alive[read32(A6 - 8)] == 0 ||
+        read8(slot_info[read32(A6 - 8)] + sprite_info::layer) != enemy_layer)
+        goto next_enemy;
+    write32(A6 - 12, read32(A6 - 8));
+    CALL_GUEST(frame_draw_call(slot_frame[read32(A6 - 12)], read32(A6 - 12),
+                               uint32_t(4 * slot_x[read32(A6 - 12)]) - pf_scroll_x,
+                               uint32_t(4 * slot_y[read32(A6 - 12)]) - pf_scroll_y, hidden_page()));
+    frame_draw_return(slot_frame[read32(A6 - 12)], A6 - 12);
+  next_enemy:
+    write32(A6 - 8, read32(A6 - 8) + 1);
+    if (read32(A6 - 8) <= enemy_slots) AGAIN(enemies_drawn);
+    D7 = read32(A6 - 4);
+    unlink_a6();
+    CALL(flip_A);
+    CALL(wait_for_line_event);
+    CALL(wait_for_line_event);
+    D5 += 1;
+    D7 -= 1;
+    if (D7 != 0) AGAIN(frame_loop);
+    host_options.dump_every = 0;
+    push32(D6);
+    CALL(lib_alarm_delete);
+    A7 += 4;
+    // The raft: nothing for this playfield, then the site of playfield 15
+    // entered from 16 (the upper bytes of came_from do not count).
+    push_args({pf_number, saved_arg(reg_d5 | reg_d6 | reg_d7, 6)});
+    CALL(chk_raft_pos);
+    A7 += 8;
+    seen.unmoved = note_raft();
+    push_args({15, 0x7F000010u});
+    CALL(chk_raft_pos);
+    A7 += 8;
+    seen.raft = note_raft();
+    seen.raft.old_place = map_row(seen.unmoved.map_x - 2, seen.unmoved.map_y - 1, 6);
+    restore_registers(reg_d5 | reg_d6 | reg_d7);
+    D0 = uint32_t(-1);
+    RTS();
+END_DOUBLE(test_drop_sprite)
+
+// check_combat_box(box, mode, slot, direction): with mode 0 the box as it
+// stands, else placed at (slot_x + 9, slot_y + 7); the hero's point is
+// (slot_x[0] + 9 + pf_x, slot_y[0] + 14 + pf_y), edges inside; 0 while
+// no_combat. (Mirroring, for non-zero directions, is not asked for here.)
+ROUTINE_DECL(test_check_combat_box, check_combat_box_at);
+ROUTINE(test_check_combat_box)
+    COUNT(1);
+    {
+        uint32_t box = arg(1);
+        int32_t x0 = int16_t(read16(box)), y0 = int16_t(read16(box + 2)), x1 = int16_t(read16(box + 4)),
+                y1 = int16_t(read16(box + 6));
+        if (arg(2) != 0) {
+            x0 += slot_x[arg(3)] + 9;
+            x1 += slot_x[arg(3)] + 9;
+            y0 += slot_y[arg(3)] + 7;
+            y1 += slot_y[arg(3)] + 7;
+        }
+        int32_t hx = slot_x[0] + 9 + pf_x, hy = slot_y[0] + 14 + pf_y;
+        D0 = no_combat == 0 && hx >= x0 && hy >= y0 && hx <= x1 && hy <= y1 ? 1 : 0;
+    }
+    RTS();
+END_DOUBLE(test_check_combat_box)
+
+// check_riding_box(box, relative, slot): the hero's map position in the box,
+// moved by (map x, slot_y + 7) when relative.
+ROUTINE_DECL(test_check_riding_box, check_riding_box_at);
+ROUTINE(test_check_riding_box)
+    COUNT(1);
+    {
+        uint32_t box = arg(1);
+        int32_t x0 = int16_t(read16(box)), y0 = int16_t(read16(box + 2)), x1 = int16_t(read16(box + 4)),
+                y1 = int16_t(read16(box + 6));
+        if (arg(2) != 0) {
+            int32_t mx = int32_t(read32(slot_position[arg(3)] + sprite_position::map_x));
+            x0 += mx;
+            x1 += mx;
+            y0 += slot_y[arg(3)] + 7;
+            y1 += slot_y[arg(3)] + 7;
+        }
+        D0 = hero_map_x >= x0 && hero_map_y >= y0 && hero_map_x <= x1 && hero_map_y <= y1 ? 1 : 0;
+    }
+    RTS();
+END_DOUBLE(test_check_riding_box)
+
+namespace {
+
+uint32_t shown_channel(uint32_t c) { return uint32_t(std::clamp((int32_t(c) - 16) * 255 / 219, 0, 255)); }
+uint32_t shown(uint32_t colour) {
+    return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
+           shown_channel(colour & 0xFF);
+}
+
+// This test's own decoder of a run-length image: 72 × 56 indices, 0 empty.
+std::vector<uint8_t> decode(const std::string& code) {
+    std::vector<uint8_t> pixels(size_t(rle_width) * rle_height, 0);
+    size_t at = 0;
+    for (uint32_t row = 0; row < rle_height; row++) {
+        uint32_t x = 0;
+        while (x < rle_width && at < code.size()) {
+            uint8_t c = uint8_t(code[at++]);
+            if (c & 0x80) {
+                x += c & 0x7Fu;
+            } else {
+                for (uint32_t k = 0; k <= c && at < code.size(); k++, x++)
+                    if (x < rle_width) pixels[size_t(row) * rle_width + x] = uint8_t(code[at++]);
+            }
+        }
+    }
+    return pixels;
+}
+
+// The field: rows 0 and 1 black; row r shows line r - 2: plane A's hero
+// image where it has pixels, else plane B's window.
+std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image) {
+    std::vector<uint8_t> hero = decode(hero_image(image));
+    std::vector<uint32_t> frame(size_t(frame_width) * frame_height, 0);
+    for (int32_t row = 2; row < frame_height; row++)
+        for (int32_t x = 0; x < frame_width; x++) {
+            int32_t line = row - 2, column = x / 2;
+            int32_t hx = column - 4 * sx, hy = line - 4 * sy;
+            uint8_t h = (hx >= 0 && hx < int32_t(rle_width) && hy >= 0 && hy < int32_t(rle_height))
+                            ? hero[size_t(hy) * rle_width + size_t(hx)]
+                            : 0;
+            frame[size_t(row) * frame_width + size_t(x)] =
+                h ? shown(plane_A_colour(h)) : shown(level_colour(image_index(uint32_t(line), scroll_x + uint32_t(column))));
+        }
+    return frame;
+}
+
+// ---- the run as this test works it out ------------------------------------------
+
+struct Pos {
+    int32_t x, y;
+    uint32_t dir;
+};
+struct Expected {
+    Pos slots[enemy_slots + 1];   // slot 0 the hero (dir: his facing)
+    bool sleeper_awake;
+    uint8_t exit_zone;
+};
+
+uint32_t next_seed(uint32_t seed) { return (seed * 415821u + 1u) & 0xFFFFu; }
+
+std::vector<Expected> expected_run() {
+    std::vector<Expected> run;
+    uint32_t seed = vorn_default_random_seed;
+    auto draw = [&seed] {
+        seed = next_seed(seed);
+        return int32_t(seed >> 2);
+    };
+    Pos hero{start_x(), start_y(), facing_right};
+    Pos bounce{bounce_start, bounce_row, facing_right};
+    Pos roam{roam_start, roam_row, facing_right};
+    int32_t roam_target = roam_right;
+    Pos drop{drop_start, drop_row, facing_right};
+    int32_t drop_tick = 0;
+    Pos plat{platform_start, platform_row(), facing_right};
+    bool moving = false, awake = false, carried = false;
+    uint16_t wait = 0;
+    uint8_t exit_zone = 0;
+    auto track_at = [](int32_t x) { return x >= track_first && x <= track_stop; };
+    for (int32_t f = 0; f <= frames; f++) {
+        if (f > 0) {
+            if (f <= walk_frames) hero.x += 1;
+            // check_sleepers: the box takes the hero's point (map x + 1 facing right).
+            if (!awake && hero.x + 1 >= sleeper_box_x0 && hero.x + 1 <= sleeper_box_x0 + 6) {
+                draw();   // chance 10: q = 10, every draw wakes
+                awake = true;
+            }
+            // The bouncer: a wall ahead turns it, else one cell.
+            int32_t ahead = bounce.x + (bounce.dir == facing_right ? 1 : -1);
+            if (ahead == bounce_left_wall || ahead == bounce_right_wall)
+                bounce.dir = bounce.dir == facing_right ? facing_left : facing_right;
+            else
+                bounce.x = ahead;
+            // The roamer: a turn and a new target at its target, then a step.
+            bool step = true;
+            if (roam_target == roam.x) {
+                bool to_left = roam.dir == facing_right;
+                roam.dir = to_left ? facing_left : facing_right;
+                int32_t end = to_left ? roam_left : roam_right;
+                if (end == roam.x) {
+                    roam_target = end;
+                } else {
+                    int32_t d = to_left ? roam.x - roam_left : roam_right - roam.x;
+                    int32_t r = draw() % (d * 100 / 100);
+                    int32_t offset = r < d ? r : 0;
+                    roam_target = to_left ? end + offset : end - offset;
+                }
+                step = roam_target != roam.x;
+            }
+            if (step) roam.x += roam.dir == facing_right ? 1 : -1;
+            // The dropper: four steps to the edge, a step down, three cells of
+            // fall, the landing on cell 74 and the restart.
+            drop_tick = drop_tick % 7 + 1;
+            if (drop_tick <= 4) drop = {drop_start + drop_tick, drop_row, facing_right};
+            else if (drop_tick == 5) drop = {drop_edge + 1, drop_row + 1, facing_right};
+            else if (drop_tick == 6) drop = {drop_edge + 1, drop_row + 4, facing_right};
+            else drop = {drop_start, drop_row, facing_right};
+            // The platform.
+            bool rides = hero.x >= plat.x - 2 && hero.x <= plat.x + 3 && hero.y >= plat.y - 14 + 7 + 5 &&
+                         hero.y <= plat.y - 14 + 7 + 6;
+            bool latch = true;
+            if (moving) {
+                int32_t s = plat.dir == facing_right ? 1 : -1;
+                bool way = track_at(plat.x + s);
+                int32_t old_x = plat.x;
+                if (way) plat.x += s;
+                if (rides) {
+                    if (way && plat.x == track_stop) exit_zone = cell_marker;
+                    hero.x += plat.x - old_x;
+                    if (!way) {
+                        if (plat.dir == facing_right && hero.x != plat.x - 2) hero.x -= 1;
+                        if (plat.dir != facing_right && hero.x != plat.x + 3) hero.x += 1;
+                    }
+                    if (!carried) hero.dir = plat.dir;   // the hero's own cell is never plain floor here
+                }
+                if (!way) {
+                    moving = false;
+                    wait = platform_wait;
+                    plat.dir = plat.dir == facing_right ? facing_left : facing_right;
+                }
+            } else if (wait != 0) {
+                wait -= 1;
+                if (wait == 0) {
+                    moving = true;
+                    carried = false;
+                    latch = false;
+                }
+            } else if (rides) {
+                moving = true;
+            }
+            if (latch) carried = rides;
+        }
+        Expected e{};
+        e.slots[0] = hero;
+        e.slots[bouncer] = bounce;
+        e.slots[roamer] = roam;
+        e.slots[dropper] = drop;
+        e.slots[sleeper] = {sleeper_x, hero_row(), facing_left};
+        e.slots[platform] = plat;
+        e.sleeper_awake = awake;
+        e.exit_zone = exit_zone;
+        run.push_back(e);
+    }
+    return run;
+}
+
+class EnemyMotionEndToEnd : public ::testing::Test {
+  protected:
+    static void run_program() {
+        ran = true;
+        dir = fresh_folder("enemy_motion");
+        fs::path program = dir / "program";
+        fs::create_directories(program);
+        write_file(dir / "info.bin", playfield_info_bytes());
+        write_file(dir / "graphics.bin", graphics_bytes());
+        write_file(dir / "sets.bin", image_set_bytes());
+        write_file(dir / "plane_a_palette.bin", plane_A_palette_bytes());
+        write_file(dir / "macros.bin", macro_block_bytes());
+        write_file(dir / "hero.bin", hero_graphics_bytes());
+        write_file(dir / "map.bin", map_bytes());
+        write_file(dir / "palette.bin", palette_sector());
+        write_file(dir / "image_1.bin", image_part(0, phase_one_image_sectors));
+        write_file(dir / "image_2.bin", image_part(phase_one_image_sectors, image_sectors - phase_one_image_sectors - 1));
+        write_file(dir / "image_3.bin", image_part(image_sectors - 1, 1));
+        std::string bin = native(dir / "enemies.bin");
+        std::string error;
+        ok = discbuild_write(disc_description(), native(dir), bin, native(dir / "enemies.cue"), &error);
+        ASSERT_TRUE(ok) << error;
+        seen = Observed{};
+        entries_chosen = {walk_entry};
+        presented_count = 0;
+        tall_level_logged = false;
+        for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
+            withdraw_routine(f);
+        ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", bin});
+        status = run.status;
+        log = run.log;
+        saves_folder = program / "saves";
+
+        put_back_after_run();
+        log_level = 1;
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    void SetUp() override {
+        if (!ran) run_program();
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(status, 0) << log;
+        ASSERT_EQ(seen.frames.size(), size_t(frames + 1)) << log;
+    }
+    static std::vector<uint32_t> dump(uint64_t n) { return read_dump(dump_path(saves_folder, n)); }
+    static inline fs::path dir, saves_folder;
+    static inline bool ran = false, ok = false;
+    static inline int status = -1;
+    static inline std::string log;
+};
+
+void expect_slot(const SlotSeen& got, const Pos& want, const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(got.map_x, want.x);
+    EXPECT_EQ(got.map_y, want.y);
+    EXPECT_EQ(got.direction, want.dir);
+    EXPECT_EQ(got.slot_x, want.x - (want.dir == facing_right ? 8 : 9));
+    EXPECT_EQ(got.slot_y, want.y - 14);
+}
+
+TEST_F(EnemyMotionEndToEnd, TheWalkersTurnAtWallsAndTargetsFrameByFrame) {
+    std::vector<Expected> run = expected_run();
+    bool bounced = false, retargeted = false;
+    for (size_t f = 0; f < run.size(); f++) {
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        expect_slot(seen.frames[f].slots[bouncer], run[f].slots[bouncer], "type 1");
+        expect_slot(seen.frames[f].slots[roamer], run[f].slots[roamer], "type 3");
+        if (f > 0 && run[f].slots[bouncer].dir != run[f - 1].slots[bouncer].dir) bounced = true;
+        if (f > 0 && run[f].slots[roamer].dir != run[f - 1].slots[roamer].dir) retargeted = true;
+    }
+    EXPECT_TRUE(bounced) << "the type-1 walker met a wall";
+    EXPECT_TRUE(retargeted) << "the type-3 walker turned at a target";
+}
+
+TEST_F(EnemyMotionEndToEnd, TheDroppingWalkerFallsIntoThePitAndRestartsAtCell74) {
+    std::vector<Expected> run = expected_run();
+    for (size_t f = 0; f < run.size(); f++) {
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        expect_slot(seen.frames[f].slots[dropper], run[f].slots[dropper], "type 4");
+    }
+}
+
+TEST_F(EnemyMotionEndToEnd, TheSleeperWakesInTheFrameTheHeroEntersItsBox) {
+    std::vector<Expected> run = expected_run();
+    size_t woken = 0;
+    for (size_t f = 0; f < run.size(); f++) {
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        EXPECT_EQ(seen.frames[f].slots[sleeper].alive, run[f].sleeper_awake ? 1u : 0u);
+        EXPECT_EQ(seen.frames[f].slots[sleeper].asleep, run[f].sleeper_awake ? 0u : 1u);
+        if (run[f].sleeper_awake && woken == 0) woken = f;
+        expect_slot(seen.frames[f].slots[sleeper], run[f].slots[sleeper], "sleeper");
+    }
+    EXPECT_EQ(woken, size_t(sleeper_box_x0 - 1 - start_x()));
+    EXPECT_EQ(seen.frames[woken].slots[0].map_x + 1, sleeper_box_x0) << "the frame his point reaches the box";
+}
+
+TEST_F(EnemyMotionEndToEnd, ThePlatformCarriesTheHeroToTheStopCellAndBack) {
+    std::vector<Expected> run = expected_run();
+    for (size_t f = 0; f < run.size(); f++) {
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        expect_slot(seen.frames[f].slots[platform], run[f].slots[platform], "platform");
+        const SlotSeen& hero = seen.frames[f].slots[0];
+        EXPECT_EQ(hero.map_x, run[f].slots[0].x) << "hero";
+        EXPECT_EQ(hero.map_y, run[f].slots[0].y) << "hero";
+        EXPECT_EQ(hero.slot_x, run[f].slots[0].x - int32_t(view_x_cells) - (run[f].slots[0].dir == facing_right ? 8 : 9));
+        EXPECT_EQ(hero.slot_y, run[f].slots[0].y - hero_height);
+        EXPECT_EQ(seen.frames[f].exit_zone, run[f].exit_zone);
+    }
+    EXPECT_EQ(run.back().slots[0].dir, facing_left) << "turned to the platform's way when carried back";
+    EXPECT_EQ(run[walk_frames + 8].slots[platform].x, track_stop);
+}
+
+// The live enemies drawn over it, slot by slot: each a block of 8 by 16
+// pixels of colour 40 + slot, 32 pixels right of and 40 below its drawing
+// origin (4 × slot_x - the scroll, 4 × slot_y); frame row r shows line
+// r - 2, two frame pixels to a plane pixel.
+void add_enemies(std::vector<uint32_t>& frame, const Expected& e) {
+    for (uint32_t s = 1; s <= enemy_slots; s++) {
+        if (s == sleeper && !e.sleeper_awake) continue;
+        const Pos& p = e.slots[s];
+        int32_t px = 4 * (p.x - (p.dir == facing_right ? 8 : 9)) - int32_t(scroll_x) + 32, py = 4 * (p.y - 14) + 40;
+        for (int32_t line = py; line < py + 16; line++)
+            for (int32_t column = px; column < px + 8; column++)
+                for (int32_t half = 0; half < 2; half++)
+                    frame[size_t(line + 2) * frame_width + size_t(2 * column + half)] =
+                        shown(plane_A_colour(enemy_colour_base + s));
+    }
+}
+
+TEST_F(EnemyMotionEndToEnd, TheFramesShowTheHeroWalkingAndCarriedAndTheEnemiesWhereTheyStand) {
+    std::vector<Expected> run = expected_run();
+    ASSERT_TRUE(seen.image_known);
+    for (size_t k = 0; k < run.size(); k++) {
+        int32_t sx = run[k].slots[0].x - int32_t(view_x_cells) - (run[k].slots[0].dir == facing_right ? 8 : 9);
+        int32_t sy = run[k].slots[0].y - hero_height;
+        std::vector<uint32_t> expected = expected_frame(sx, sy, seen.frames[k].hero_image),
+                              frame = dump(seen.frames[k].dump);
+        add_enemies(expected, run[k]);
+        ASSERT_EQ(frame.size(), expected.size()) << "frame " << k << ": dump " << seen.frames[k].dump;
+        for (size_t i = 0; i < frame.size(); i++)
+            if (frame[i] != expected[i]) {
+                ADD_FAILURE() << "frame " << k << " (dump " << seen.frames[k].dump << "): pixel (" << i % frame_width
+                              << ", " << i / frame_width << ") is " << std::hex << frame[i] << ", expected "
+                              << expected[i];
+                break;
+            }
+    }
+}
+
+TEST_F(EnemyMotionEndToEnd, TheRaftStandsAtItsSiteForPlayfield15EnteredFrom16) {
+    std::vector<Expected> run = expected_run();
+    EXPECT_EQ(seen.unmoved.map_x, run.back().slots[platform].x) << "playfield 5 has no site";
+    EXPECT_EQ(seen.raft.map_x, 146);
+    EXPECT_EQ(seen.raft.map_y, 51);
+    EXPECT_EQ(seen.raft.direction, facing_left);
+    EXPECT_EQ(seen.raft.slot_x, 137);
+    EXPECT_EQ(seen.raft.slot_y, 37);
+    EXPECT_EQ(seen.raft.base_image, 3u);
+    EXPECT_EQ(seen.raft.deck, std::string(6, char(deck_cell)));
+    EXPECT_EQ(seen.raft.saved, std::string(6, '\0')) << "the map's own cells at the site";
+    // The old place has its own cells back: the track and the hero's floor.
+    std::string m = map_bytes(), old;
+    for (int32_t i = 0; i < 6; i++)
+        old += m[size_t(seen.unmoved.map_y - 1) * map_width + size_t(seen.unmoved.map_x - 2 + i)];
+    EXPECT_EQ(seen.raft.old_place, old);
+}
+
+}  // namespace
