@@ -360,6 +360,41 @@ TEST_F(Title, AFailedPlayStartEndsTheWaitsAndTheTitleReturns) {
     expect_restore(logged_calls());
 }
 
+TEST_F(Title, CheckButtonsReportsAPressOnlyAfterTheRelease) {
+    struct Case {
+        std::vector<uint32_t> pressed_reads;   // reads (from 0) that find a button down
+        uint32_t d0, reads;
+    };
+    const Case cases[] = {{{}, 0, 1}, {{0}, 1, 2}, {{0, 1, 2}, 1, 4}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.reads);
+        guest_fill(read_script, 0, script_size);
+        guest_fill(script_at, 0, 16);
+        guest_write32(call_log_at, 0);
+        for (uint32_t r : k.pressed_reads) script(read_script, {{r, ev_press}});
+        LibCall c = call(check_buttons_at, {});
+        EXPECT_EQ(D0, k.d0);
+        EXPECT_EQ(reads(), k.reads);
+        EXPECT_EQ(calls_to(ss_abort_at).size(), k.d0);
+        auto att = calls_to(attenuation_at);
+        ASSERT_EQ(att.size(), k.d0);
+        if (k.d0) {
+            EXPECT_EQ(att[0].args[0], 255u);
+        }
+        expect_kept(c);
+    }
+}
+
+TEST_F(Title, ARecordEndDuringTheFadeInEndsTheFirstWaitWithoutARead) {
+    // The first record of slot 52 ends at the tenth field of the fade-in.
+    script(field_script, {{9, ev_done}});
+    script(read_script, {{0, ev_done}, {1, ev_done}});
+    call(play_title_at, {});
+    EXPECT_EQ(reads(), 2u) << "one read in the animation, one in the second wait";
+    EXPECT_EQ(icf_levels(t_lct_B0).size(), 4u * 54);
+    expect_restore(logged_calls());
+}
+
 // ---- backgrounds, animation, ending -----------------------------------------------
 
 TEST_F(Sequences, LoadBackgroundsPlaysTheModesRecordIntoPlaneBBuffer2) {
