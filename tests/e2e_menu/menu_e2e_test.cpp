@@ -119,7 +119,7 @@ ROUTINE(test_roll_credits)
     seen.level_at_credits = attenuation_level;
     seen.panel_in_at_credits = mmenu_panel_in;
     RTS();
-END_ROUTINE(test_roll_credits)
+END_DOUBLE(test_roll_credits)
 
 // save_game_to_NVR(slot): the slot noted; the save succeeds.
 ROUTINE_DECL(test_save_game_to_NVR, save_game_to_NVR_at);
