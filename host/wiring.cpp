@@ -1,5 +1,6 @@
 #include "host/wiring.h"
 
+#include "host/cheats.h"
 #include "host/input.h"
 #include "host/log.h"
 #include "host/osd.h"
@@ -37,5 +38,7 @@ HostServices host_wiring() {
     services.audio_out_submit = audio_out_submit;
     services.replace_file = [](const char* from, const char* to) { return platform.replace_file(from, to); };
     services.exit_program = [](int32_t status) { platform.exit_process(status); };
+    services.invincible_kill_hook = invincible_kill_hook;
+    services.invincible_hit_hook = invincible_hit_hook;
     return services;
 }

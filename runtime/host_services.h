@@ -63,11 +63,19 @@ struct HostServices {
     // Replaces the file `to` by the file `from` in one step, the data of
     // `from` on disk first; 0 on success.
     int32_t (*replace_file)(const char* from, const char* to);
+
+    // The invincibility option, asked first thing by the game's kill_sprite and
+    // hero_hit with the routine's stack as it stands at entry: 0 lets the
+    // routine go on; otherwise the address at which the run goes on (the
+    // hook has popped the routine's return address).
+    uint32_t (*invincible_kill_hook)();
+    uint32_t (*invincible_hit_hook)();
 };
 
 extern HostServices host_services;
 
 // The defaults: a log line goes to standard error, a fatal report prints the
 // message and ends the process with status 1, the program ends through
-// std::exit, a file is replaced by renaming, the rest do nothing.
+// std::exit, a file is replaced by renaming, the invincibility hooks answer
+// 0 (option off), the rest do nothing.
 HostServices default_host_services();
