@@ -97,6 +97,42 @@ TEST_F(EnemyPass, AKindTableEntryNamingNoBlockIsTheNextGuestAddress) {
     EXPECT_EQ(next, 0x105ff0u);
 }
 
+TEST_F(EnemyPass, TheModuleTablesNameTheHandlerBlocks) {
+    struct Table {
+        const char* name;
+        uint32_t at, base;
+        std::vector<uint32_t> targets;
+    };
+    const Table tables[] = {
+        {"abs_x_table", abs_x_table_at, abs_x_base,
+         {abs_x_absolute_at, abs_x_plain_at, abs_x_unless_right_at, abs_x_unless_left_at}},
+        {"combat_kind_table", combat_kind_table_at, combat_kind_base,
+         {melee_at, shooter_at, ambusher_at, striker_at, quiet_kill_at, flash_kill_at, end_of_combat_slot_at}},
+        {"shooter_state_table", shooter_state_table_at, shooter_state_base,
+         {end_of_combat_slot_at, shooter_alert_at, shooter_firing_at, shooter_reloading_at, shooter_resting_at}},
+        {"ambusher_state_table", ambusher_state_table_at, ambusher_state_base,
+         {ambusher_start_at, ambusher_waiting_at, ambusher_approach_at, ambusher_attack_at, ambusher_retreat_at}},
+    };
+    std::vector<uint8_t> m = discbuild_vorn_module(VornPlan{});
+    for (const Table& t : tables) {
+        SCOPED_TRACE(t.name);
+        const VornManifestRow* row = vorn_manifest_row(t.name);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->kind, vorn_image_address);
+        EXPECT_EQ(row->where, int64_t(t.at));
+        EXPECT_EQ(row->width, 2 * t.targets.size());
+        const uint32_t at = t.at - vorn_module_address;
+        ASSERT_GT(m.size(), at + 2 * t.targets.size());
+        for (size_t i = 0; i < t.targets.size(); i++) {
+            int16_t offset = int16_t(uint16_t(m[at + 2 * i] << 8 | m[at + 2 * i + 1]));
+            EXPECT_EQ(t.base + uint32_t(int32_t(offset)), t.targets[i]) << i;
+            bool declared = label_declared(check_enemy_combat_labels, t.targets[i]) ||
+                            label_declared(get_abs_x_labels, t.targets[i]);
+            EXPECT_TRUE(declared) << std::hex << t.targets[i];
+        }
+    }
+}
+
 // ---- quiet and flash kills -----------------------------------------------------------
 
 TEST_F(EnemyPass, TheQuietKillDiesOnePointAboveItsThreshold) {

@@ -15,25 +15,27 @@
 #include "game/combat/kills.h"
 #include "game/combat/sprite_collisions.h"
 #include "tests/game/enemy_motion_support.h"
+#include "tools/discbuild/vorn_module.h"
 
 // The module image's offset tables, each entry the target minus its base.
 inline void put_offset_table(uint32_t table, uint32_t base, const std::vector<uint32_t>& targets) {
     for (size_t i = 0; i < targets.size(); i++) guest_write16(table + 2 * uint32_t(i), uint16_t(targets[i] - base));
 }
 
-inline void put_combat_tables() {
-    put_offset_table(abs_x_table_at, abs_x_base,
-                     {abs_x_absolute_at, abs_x_plain_at, abs_x_unless_right_at, abs_x_unless_left_at});
-    // Kinds 1 to 7: melee, shooter, ambusher, striker, quiet kill, flash kill, none.
-    put_offset_table(combat_kind_table_at, combat_kind_base,
-                     {melee_at, shooter_at, ambusher_at, striker_at, quiet_kill_at, flash_kill_at, end_of_combat_slot_at});
-    put_offset_table(shooter_state_table_at, shooter_state_base,
-                     {end_of_combat_slot_at, shooter_alert_at, shooter_firing_at, shooter_reloading_at, shooter_resting_at});
-    put_offset_table(ambusher_state_table_at, ambusher_state_base,
-                     {ambusher_start_at, ambusher_waiting_at, ambusher_approach_at, ambusher_attack_at,
-                      ambusher_retreat_at});
+// The synthetic module's tables, as its image holds them.
+template <size_t N>
+inline void put_module_table(uint32_t table, const std::array<int16_t, N>& offsets) {
+    for (size_t i = 0; i < N; i++) guest_write16(table + 2 * uint32_t(i), uint16_t(offsets[i]));
 }
 
+inline void put_combat_tables() {
+    put_module_table(abs_x_table_at, vorn_default_abs_x_table());
+    put_module_table(combat_kind_table_at, vorn_default_combat_kind_table());
+    put_module_table(shooter_state_table_at, vorn_default_shooter_state_table());
+    put_module_table(ambusher_state_table_at, vorn_default_ambusher_state_table());
+}
+
+// The kinds of the synthetic module's kind table.
 inline constexpr uint8_t melee_kind = 1, shooter_kind = 2, ambusher_kind = 3, striker_kind = 4, quiet_kind = 5,
                          flash_kind = 6, no_kind = 7;
 
