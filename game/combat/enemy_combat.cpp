@@ -16,7 +16,18 @@ namespace {
 constexpr int32_t kept_hero_x = -4;
 constexpr int32_t kept_hero_y = -8;
 constexpr int32_t kept_no_combat = -12;
-constexpr int32_t frame_size = -12;
+// The shooter's shot: start point, aim distances in eighths, frames, speeds.
+constexpr int32_t shot_x = -16;
+constexpr int32_t shot_y = -20;
+constexpr int32_t aim_dx = -24;
+constexpr int32_t aim_dy = -28;
+constexpr int32_t frames_n = -32;
+constexpr int32_t shot_vy = -36;
+constexpr int32_t shot_vx = -40;
+constexpr int32_t frame_size = -40;
+
+int32_t local(int32_t offset) { return int32_t(read32(A6 + uint32_t(offset))); }
+void put_local(int32_t offset, int32_t value) { write32(A6 + uint32_t(offset), uint32_t(value)); }
 constexpr uint16_t kept_registers = reg_d5 | reg_d6 | reg_d7 | reg_a2 | reg_a3 | reg_a4;
 
 // A2 = the slot's definition, A4 = its sprite_info, D7 = the slot.
@@ -38,15 +49,9 @@ bool counted_down(uint32_t offset) {
     return true;
 }
 void face_hero() { put_word(cd::facing, hero_x() >= slot_x[D7] ? int32_t(facing_right) : int32_t(facing_left)); }
-int32_t away_sign(uint32_t dir) { return dir == facing_left ? -1 : 1; }
 
-// The ambusher's move: the eighths carried in timer_2 plus the speed give
-// the whole cells of this frame.
-void take_step() {
-    int32_t t = int16_t(uint16_t(read16(A2 + cd::timer_2) + read16(A2 + 146)));
-    put_word(cd::step, t / 8);
-    put_word(cd::timer_2, t % 8);
-}
+// The eighths carried in timer_2 plus the ambusher's speed, widened.
+uint32_t carried_eighths() { return sign_extend16(uint16_t(read16(A2 + cd::timer_2) + read16(A2 + 146))); }
 void move_by_step() {
     int32_t step = signed_word(cd::step);
     if (facing() == facing_left) step = -step;
@@ -59,13 +64,8 @@ void move_vertically(int32_t step) {
     write32(position + sprite_position::map_y, read32(position + sprite_position::map_y) + uint32_t(step));
     slot_y[D7] = slot_y[D7] + step;
 }
-// The charge target: a random 0 to +150 cells beyond the reach +148.
-void set_charge_target() {
-    uint32_t d = sign_extend16(uint16_t(read16(A2 + 150) + 1));
-    uint32_t r = 0;
-    if (d != 0) r = uint32_t(random_seed) % d;
-    else if (log_first_time(charge_spread_logged[D7]))
-        log_message(1, "sprite slot %u has a charge spread of -1: charge offset 0", D7);
+// The charge target, r (0 to +150) cells beyond the reach +148.
+void put_charge_target(uint32_t r) {
     if (facing() == facing_right)
         put_word(cd::target_x, slot_x[D7] + signed_word(148) + int32_t(r));
     else
@@ -86,6 +86,43 @@ void set_charge_target() {
     CALL(do_alternate_macro);                                                             \
     COUNT(1);                                                                             \
     A7 += 4;
+
+// The ambusher's step without the move: combat_step = t / 8 (DIVS.W),
+// combat_timer_2 = t mod 8 with the sign of t.
+#define TAKE_STEP()                                        \
+    COUNT(6);                                              \
+    D0 = carried_eighths();                                \
+    put_word(cd::step, int32_t(D0) / 8);                   \
+    D1 = 8;                                                \
+    CALL(lib_smod32);                                      \
+    COUNT(1);                                              \
+    put_word(cd::timer_2, int32_t(D0));
+
+// The charge target after randomize: r = random_seed mod (+150 + 1); a
+// spread of -1 would divide by zero and takes r = 0.
+#define CHARGE_TARGET()                                                                     \
+    COUNT(4);                                                                               \
+    D1 = sign_extend16(uint16_t(read16(A2 + 150) + 1));                                     \
+    D0 = 0;                                                                                 \
+    if (D1 == 0) {                                                                          \
+        if (log_first_time(charge_spread_logged[D7]))                                       \
+            log_message(1, "sprite slot %u has a charge spread of -1: charge offset 0", D7); \
+        goto QV_CAT_(spread_, __LINE__);                                                    \
+    }                                                                                       \
+    COUNT(1);                                                                               \
+    D0 = uint32_t(random_seed);                                                             \
+    CALL(lib_umod32);                                                                       \
+    QV_CAT_(spread_, __LINE__) : COUNT(3);                                                  \
+    put_charge_target(D0);
+
+// slot_knockback = -1 (facing left) or +1 times the word +122 (MULS through lib_mul32).
+#define ARM_KNOCKBACK(dir)                     \
+    COUNT(4);                                  \
+    D0 = (dir) == facing_left ? uint32_t(-1) : 1u; \
+    D1 = word_of(122);                         \
+    CALL(lib_mul32);                           \
+    COUNT(1);                                  \
+    slot_knockback[D7] = int32_t(D0);
 
 #define KILL_AND_END()       \
     COUNT(2);                \
@@ -250,43 +287,86 @@ ROUTINE(check_enemy_combat)
   LABEL(shooter_firing, shooter_firing_at);
     COUNT(2);
     if (alternate_running()) goto end_of_slot;
-    COUNT(30);
+    COUNT(10);
     {
         int32_t m = signed_word(112);
-        int32_t sx = facing() == facing_left ? slot_x[D7] + (10 - m) : slot_x[D7] + m;
-        int32_t sy = slot_y[D7] + signed_word(114);
-        int32_t s = signed_word(116);
-        int32_t mode = signed_word(118);
-        int32_t g = signed_word(120);
-        int32_t dx = 0, dy = 0;
-        if (mode < scaled_aim_mode) {
-            dx = facing() == facing_left ? -s : s;
-            dy = -mode;
-        } else {
-            int32_t big_dx = int32_t(uint32_t(pf_x + slot_x[0] + 5 - sx) << 3);
-            int32_t big_dy = int32_t(uint32_t(pf_y + slot_y[0] + 6 - sy) << 3);
-            if (s <= 0) {
-                combat_state[D7] = 0;
-                goto shot_fired;
-            }
-            int32_t n = (big_dx > 0 ? big_dx : -big_dx) / s;
-            if (n == 0) n = 1;
-            int32_t vy = big_dy / n - int32_t(uint32_t(g) * uint32_t(n + 1)) / 2;
-            int32_t vx = s;
-            if (vy > vx) {
-                if (mode == scaled_aim_mode) vx = int32_t(uint32_t(vx) * uint32_t(s)) / vy;
-                vy = s;
-            }
-            if (vy < -vx) {
-                if (mode == scaled_aim_mode) vx = int32_t(uint32_t(vx) * uint32_t(-s)) / vy;
-                vy = -s;
-            }
-            dx = facing() == facing_left ? -vx : vx;
-            dy = vy;
-        }
-        push_args({slot_graphics[D7] + 1, uint32_t(sx), uint32_t(sy), uint32_t(dx), uint32_t(dy), uint32_t(g), 1, 0, 0,
-                   word_of(122), word_of(124)});
+        put_local(shot_x, facing() == facing_left ? slot_x[D7] + (10 - m) : slot_x[D7] + m);
+        put_local(shot_y, slot_y[D7] + signed_word(114));
     }
+    if (signed_word(118) >= scaled_aim_mode) goto aimed_shot;
+    COUNT(6);
+    put_local(shot_vx, facing() == facing_left ? -signed_word(116) : signed_word(116));
+    put_local(shot_vy, -signed_word(118));
+    goto fire;
+  aimed_shot:
+    COUNT(8);
+    put_local(aim_dx, int32_t(uint32_t(pf_x + slot_x[0] + 5 - local(shot_x)) << 3));
+    put_local(aim_dy, int32_t(uint32_t(pf_y + slot_y[0] + 6 - local(shot_y)) << 3));
+    if (signed_word(116) > 0) goto aimed_frames;
+    COUNT(1);
+    combat_state[D7] = 0;
+    goto shot_fired;
+  aimed_frames:
+    COUNT(4);
+    D0 = uint32_t(local(aim_dx) > 0 ? local(aim_dx) : -local(aim_dx));
+    D1 = word_of(116);
+    CALL(lib_sdiv32);
+    COUNT(4);
+    if (D0 == 0) D0 = 1;
+    put_local(frames_n, int32_t(D0));
+    D0 = uint32_t(local(aim_dy));
+    D1 = uint32_t(local(frames_n));
+    CALL(lib_sdiv32);
+    COUNT(4);
+    put_local(shot_vy, int32_t(D0));
+    D0 = word_of(120);
+    D1 = uint32_t(local(frames_n) + 1);
+    CALL(lib_mul32);
+    COUNT(1);
+    D1 = 2;
+    CALL(lib_sdiv32);
+    COUNT(4);
+    put_local(shot_vy, local(shot_vy) - int32_t(D0));
+    put_local(shot_vx, signed_word(116));
+    if (local(shot_vy) <= local(shot_vx)) goto low_clamp;
+    COUNT(2);
+    if (signed_word(118) != scaled_aim_mode) goto high_clamped;
+    COUNT(2);
+    D0 = uint32_t(local(shot_vx));
+    D1 = word_of(116);
+    CALL(lib_mul32);
+    COUNT(1);
+    D1 = uint32_t(local(shot_vy));
+    CALL(lib_sdiv32);
+    COUNT(1);
+    put_local(shot_vx, int32_t(D0));
+  high_clamped:
+    COUNT(1);
+    put_local(shot_vy, signed_word(116));
+  low_clamp:
+    COUNT(2);
+    if (local(shot_vy) >= -local(shot_vx)) goto aimed_direction;
+    COUNT(2);
+    if (signed_word(118) != scaled_aim_mode) goto low_clamped;
+    COUNT(2);
+    D0 = uint32_t(local(shot_vx));
+    D1 = uint32_t(-signed_word(116));
+    CALL(lib_mul32);
+    COUNT(1);
+    D1 = uint32_t(local(shot_vy));
+    CALL(lib_sdiv32);
+    COUNT(1);
+    put_local(shot_vx, int32_t(D0));
+  low_clamped:
+    COUNT(1);
+    put_local(shot_vy, -signed_word(116));
+  aimed_direction:
+    COUNT(3);
+    if (facing() == facing_left) put_local(shot_vx, -local(shot_vx));
+  fire:
+    COUNT(12);
+    push_args({slot_graphics[D7] + 1, uint32_t(local(shot_x)), uint32_t(local(shot_y)), uint32_t(local(shot_vx)),
+               uint32_t(local(shot_vy)), word_of(120), 1, 0, 0, word_of(122), word_of(124)});
     CALL(init_projectile);
     COUNT(1);
     A7 += 44;
@@ -349,17 +429,21 @@ ROUTINE(check_enemy_combat)
     COUNT(3);
     if (combat_state[D7] == 0 || hero_airborne()) goto melee_states;
     CALL(randomize);
-    COUNT(10);
-    {
-        uint32_t lower = sign_extend16(read16(A4 + sprite_info::type_fields));
-        uint32_t upper = sign_extend16(read16(A4 + sprite_info::type_fields + 2));
-        uint32_t range = upper - lower;
-        uint32_t r = 0;
-        if (range != 0) r = uint32_t(random_seed) % range;
-        else if (log_first_time(walk_range_logged[D7]))
-            log_message(1, "sprite slot %u has a walk range of equal bounds: target the lower bound", D7);
-        push_args({D7, r + lower});
-    }
+    COUNT(5);
+    D1 = sign_extend16(read16(A4 + sprite_info::type_fields + 2)) - sign_extend16(read16(A4 + sprite_info::type_fields));
+    D0 = 0;
+    if (D1 != 0) goto melee_roll;
+    COUNT(1);
+    if (log_first_time(walk_range_logged[D7]))
+        log_message(1, "sprite slot %u has a walk range of equal bounds: target the lower bound", D7);
+    goto melee_target;
+  melee_roll:
+    COUNT(1);
+    D0 = uint32_t(random_seed);
+    CALL(lib_umod32);
+  melee_target:
+    COUNT(3);
+    push_args({D7, D0 + sign_extend16(read16(A4 + sprite_info::type_fields))});
     CALL(set_walker);
     COUNT(1);
     A7 += 8;
@@ -422,7 +506,8 @@ ROUTINE(check_enemy_combat)
     if (D0 == 0) goto end_of_slot;
     COUNT(6);
     slot_hit_power[D7] = uint8_t(byte_of(109));
-    slot_knockback[D7] = away_sign(facing()) * signed_word(122);
+    ARM_KNOCKBACK(facing());
+    COUNT(1);
     put_word(cd::timer, signed_word(112));
     PLAY_MACRO(116, 120, 118, facing());
     goto end_of_slot;
@@ -506,8 +591,7 @@ ROUTINE(check_enemy_combat)
     goto ambusher_play_a;
   ambusher_wait_charge:
     CALL(randomize);
-    COUNT(1);
-    set_charge_target();
+    CHARGE_TARGET();
     goto ambusher_play_b;
   ambusher_wait_out:
     COUNT(2);
@@ -528,18 +612,24 @@ ROUTINE(check_enemy_combat)
     slot_hit_power[D7] = 1;
     if (signed_word(122) != 1) goto ambusher_chase_charge;
     CALL(randomize);
-    COUNT(3);
-    if (signed_word(130) != 0 && uint32_t(random_seed) % 100 >= 50) goto ambusher_play_b;
+    COUNT(2);
+    if (signed_word(130) == 0) goto ambusher_play_a;
+    COUNT(2);
+    D0 = uint32_t(random_seed);
+    D1 = 100;
+    CALL(lib_umod32);
+    COUNT(2);
+    if (D0 >= 50) goto ambusher_play_b;
   ambusher_play_a:
     PLAY_MACRO(124, 128, 126, facing());
     goto end_of_slot;
   ambusher_chase_charge:
     COUNT(6);
-    take_step();
+    TAKE_STEP();
+    COUNT(2);
     move_by_step();
     CALL(randomize);
-    COUNT(1);
-    set_charge_target();
+    CHARGE_TARGET();
   ambusher_play_b:
     PLAY_MACRO(130, 134, 132, facing());
     goto end_of_slot;
@@ -561,7 +651,8 @@ ROUTINE(check_enemy_combat)
     PLAY_MACRO(116, 120, 118, facing());
   ambusher_step:
     COUNT(8);
-    take_step();
+    TAKE_STEP();
+    COUNT(2);
     move_by_step();
     if (!hero_airborne()) put_word(cd::hero_y, hero_y());
     {
@@ -596,8 +687,7 @@ ROUTINE(check_enemy_combat)
     if (signed_word(cd::timer) > 0) goto ambusher_back;
     WITHDRAW(end_of_slot);
   ambusher_charge:
-    COUNT(4);
-    take_step();
+    TAKE_STEP();
     HERO_IN_BOX(cd::attack_box, cd::attack_mode, facing());
     COUNT(2);
     if (D0 != 0) goto ambusher_charge_animate;
@@ -662,7 +752,8 @@ ROUTINE(check_enemy_combat)
     PLAY_MACRO(140, 144, 142, facing());
   ambusher_run_step:
     COUNT(6);
-    take_step();
+    TAKE_STEP();
+    COUNT(2);
     move_by_step();
     if (slot_x[D7] >= pf_x - 9 && slot_x[D7] <= pf_x + 87) goto end_of_slot;
     COUNT(2);
@@ -693,7 +784,8 @@ ROUTINE(check_enemy_combat)
     PLAY_MACRO(116, 120, 118, direction());
     COUNT(6);
     put_word(cd::timer, signed_word(112));
-    slot_knockback[D7] = away_sign(direction()) * signed_word(122);
+    ARM_KNOCKBACK(direction());
+    COUNT(1);
     slot_hit_power[D7] = uint8_t(byte_of(109));
     goto end_of_slot;
 
