@@ -582,3 +582,104 @@ TEST_F(Ambusher, TheRetreatRestartsOutsideTheViewBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+class AmbusherAttack : public Ambusher {
+  protected:
+    void SetUp() override {
+        Ambusher::SetUp();
+        word(s, 124, 51);   // attack animation A
+        word(s, 130, 52);   // attack animation B
+        word(s, 140, 53);   // retreat
+        hero_point_at(50, 50);
+    }
+    static std::vector<uint32_t> macro_numbers() {
+        std::vector<uint32_t> out;
+        for (const LoggedCall& c : calls_to(set_alternate_macro_at)) out.push_back(c.args[1]);
+        return out;
+    }
+};
+
+TEST_F(AmbusherAttack, OneAttackAnimationReturnsToTheApproachForEachCycleThenWithdraws) {
+    word(s, 122, 1);
+    word(s, 138, 1);
+    word(s, cd::timer, 2);
+    for (int attack = 1; attack <= 3; attack++) {
+        SCOPED_TRACE(attack);
+        clear_call_log();
+        combat_state[s] = 3;
+        pass();
+        if (attack < 3) {
+            EXPECT_EQ(int(combat_state[s]), 2);
+            EXPECT_EQ(word_at(s, cd::timer), 2 - attack);
+            EXPECT_EQ(macro_numbers(), std::vector<uint32_t>{41});
+        } else {
+            EXPECT_EQ(int(combat_state[s]), 4);
+            EXPECT_EQ(macro_numbers(), std::vector<uint32_t>{53});
+        }
+    }
+}
+
+TEST_F(AmbusherAttack, TheChargeAlternatesItsAnimationsAndTurnsBackPastItsTarget) {
+    word(s, 122, 2);
+    word(s, 146, 8);
+    word(s, cd::timer, 1);
+    word(s, cd::target_x, 45);
+    word(s, cd::facing, int32_t(facing_right));
+    combat_state[s] = 3;
+    std::vector<std::vector<uint32_t>> trace;
+    for (int frame = 1; frame <= 6; frame++) {
+        clear_call_log();
+        pass();
+        trace.push_back(macro_numbers());
+        EXPECT_EQ(slot_x[s], 40 + frame);
+    }
+    const std::vector<std::vector<uint32_t>> expected = {{51}, {52}, {51}, {52}, {51}, {52, 41}};
+    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(int(combat_state[s]), 2);
+    EXPECT_EQ(word_at(s, cd::timer), 0);
+}
+
+TEST_F(AmbusherAttack, AChargeWithNoCyclesLeftWithdrawsWhenTheHeroLeavesTheAttackBox) {
+    word(s, 122, 2);
+    word(s, 138, 0);
+    word(s, cd::timer, 0);
+    word(s, cd::count, 1);
+    write8(si(s) + sprite_info::lives_left, 0);
+    combat_state[s] = 3;
+    box(s, cd::attack_box, {-2, -2, 2, 2});
+    pass();
+    EXPECT_EQ(calls_to(reinit_sprite_at).size(), 1u);
+    EXPECT_EQ(word_at(s, cd::count), 0);
+}
+
+// A set_alternate_macro that moves the hero's point and switches combat off.
+uint32_t meddling_macro_double(uint32_t) {
+    log_call(set_alternate_macro_at);
+    slot_x[0] = 999;
+    slot_y[0] = -5;
+    no_combat = 1;
+    D0 = 0;
+    return pop32();
+}
+
+TEST_F(EnemyPass, WhatAHandlerChangesInTheHeroPointIsUndoneAtTheEndOfTheSlot) {
+    std::vector<TestDouble> doubles;
+    for (uint32_t entry : {do_alternate_macro_at, end_alternate_macro_at}) doubles.push_back({entry, answering_double});
+    doubles.push_back({set_alternate_macro_at, meddling_macro_double});
+    install_doubles(doubles);
+    enemy(4, striker_kind, 100, 40);
+    write8(def(4) + cd::box_mode, 1);
+    wide_box(4);
+    word(4, 114, 50);
+    hero_point_at(110, 50);
+    int32_t x = slot_x[0], y = slot_y[0];
+    pass();
+    EXPECT_EQ(calls_to(set_alternate_macro_at).size(), 1u);
+    EXPECT_EQ(slot_x[0], x);
+    EXPECT_EQ(slot_y[0], y);
+    EXPECT_EQ(int(no_combat), 0);
+}
+
+}  // namespace
