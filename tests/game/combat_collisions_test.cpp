@@ -235,6 +235,23 @@ TEST_F(Collisions, AnEnemyStrikeHurtsTheHeroPushesHimAndDimsTheLantern) {
     }
 }
 
+TEST_F(Collisions, TheHeroFacingLeftHasHisBodyRowReadMirrored) {
+    hotspot(enemy_records, 5, 2, 3);   // over the hero's scan bits i = 2 to 4
+    hero_facing = facing_left;
+    slot_hit_power[e] = 1;
+    for (auto [bits, hits] : std::vector<std::pair<uint16_t, bool>>{{uint16_t(1u << 13), true}, {uint16_t(1u << 2), false}}) {
+        SCOPED_TRACE(bits);
+        clear_call_log();
+        write16(hero_records + 2 * 5, bits);
+        slot_hit_power[e] = 1;
+        pass_collisions();
+        ASSERT_EQ(calls_to(hero_hit_at).size(), hits ? 1u : 0u);
+        if (hits) {
+            EXPECT_EQ(calls_to(init_hit_at)[0].args[0], 10u + 1 + 13);
+        }
+    }
+}
+
 TEST_F(Collisions, ADeadHeroTakesNoPart) {
     slot_alive[0] = 0;
     hotspot(enemy_records, 5, 2, 3);

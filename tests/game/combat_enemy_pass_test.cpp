@@ -203,7 +203,11 @@ TEST_F(EnemyPass, TheStrikerStrikesAfterTheFirstDelayAndThenAtItsInterval) {
     std::vector<int> strikes;
     for (int frame = 1; frame <= 15; frame++) {
         clear_call_log();
-        pass();
+        LibCall c = pass();
+        expect_kept(c);
+        EXPECT_EQ(changed_outside(c, {{def(s) + cd::timer, def(s) + cd::timer + 2}, entry_of(slot_hit_power, s),
+                                      entry_of(slot_knockback, s), {call_log_at, call_log_end}}),
+                  std::vector<uint32_t>{});
         if (!macros().empty()) {
             strikes.push_back(frame);
             LoggedCall m = macros()[0];
@@ -427,7 +431,13 @@ TEST_F(Melee, TheAlertEndsTurningToTheHeroAndWalkingToTheBoxEdgeOnHisSide) {
 TEST_F(Melee, AStrikeArmsHitPowerAndKnockbackAgainstTheFacing) {
     combat_state[s] = 2;
     hero_point_at(104, 47);   // left: facing 6, the attack box mirrored to -6..0
-    pass();
+    LibCall c = pass();
+    EXPECT_EQ(changed_outside(c, {{def(s) + cd::facing, def(s) + cd::facing + 2},
+                                  {def(s) + cd::timer, def(s) + cd::timer + 2},
+                                  entry_of(slot_hit_power, s),
+                                  entry_of(slot_knockback, s),
+                                  {call_log_at, call_log_end}}),
+              std::vector<uint32_t>{});
     EXPECT_EQ(word_at(s, cd::facing), int32_t(facing_left));
     EXPECT_EQ(int(slot_hit_power[s]), 3);
     EXPECT_EQ(int32_t(slot_knockback[s]), -3);
