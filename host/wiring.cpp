@@ -24,6 +24,8 @@ void wire_player_services(HostServices& services) {
     services.smooth_begin_field = smooth_begin_field;
     services.smooth_plane_flip = smooth_plane_flip;
     services.smooth_undo = smooth_undo;
+    services.invincible_kill_hook = invincible_kill_hook;
+    services.invincible_hit_hook = invincible_hit_hook;
 }
 
 HostServices host_wiring() {
@@ -38,7 +40,5 @@ HostServices host_wiring() {
     services.audio_out_submit = audio_out_submit;
     services.replace_file = [](const char* from, const char* to) { return platform.replace_file(from, to); };
     services.exit_program = [](int32_t status) { platform.exit_process(status); };
-    services.invincible_kill_hook = invincible_kill_hook;
-    services.invincible_hit_hook = invincible_hit_hook;
     return services;
 }

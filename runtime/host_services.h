@@ -64,11 +64,13 @@ struct HostServices {
     // `from` on disk first; 0 on success.
     int32_t (*replace_file)(const char* from, const char* to);
 
-    // The invincibility option, asked first thing by the game's kill_sprite and
-    // hero_hit with the routine's stack as it stands at entry: 0 lets the
-    // routine go on; otherwise the address at which the run goes on (the
-    // hook has popped the routine's return address).
+    // Asked first thing by kill_sprite, with its stack as at entry: 0 lets the
+    // kill go on; otherwise the return address of kill_sprite's caller, popped
+    // from the guest stack, where the game goes on with the kill undone.
     uint32_t (*invincible_kill_hook)();
+    // Asked by hero_hit before a hit counts: 0 lets it count; otherwise the
+    // return address of hero_hit's caller, popped from the guest stack, where
+    // the game goes on with the hit ignored.
     uint32_t (*invincible_hit_hook)();
 };
 
@@ -76,6 +78,6 @@ extern HostServices host_services;
 
 // The defaults: a log line goes to standard error, a fatal report prints the
 // message and ends the process with status 1, the program ends through
-// std::exit, a file is replaced by renaming, the invincibility hooks answer
-// 0 (option off), the rest do nothing.
+// std::exit, a file is replaced by renaming, every kill and hit counts, the
+// rest do nothing.
 HostServices default_host_services();

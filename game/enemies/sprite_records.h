@@ -42,6 +42,7 @@ inline constexpr uint32_t wake_box_1 = 56;       // 4 signed words x0, y0, x1, y
 inline constexpr uint32_t wake_box_2 = 64;       // 4 signed words
 inline constexpr uint32_t wake_chance_1 = 73;    // byte, tenths
 inline constexpr uint32_t wake_chance_2 = 74;    // byte, tenths
+inline constexpr uint32_t item = 72;             // byte: the item the enemy leaves, 0 none
 inline constexpr uint32_t combat_kind = 80;      // byte: 1 to 7
 inline constexpr uint32_t size = 176;
 inline constexpr uint32_t count = 20;            // records at sprite_defs, slot n uses n - 1

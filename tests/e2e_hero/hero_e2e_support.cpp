@@ -12,12 +12,15 @@
 #include "game/enemies/macros.h"
 #include "game/enemies/sprite_records.h"
 #include "game/hero/hero_setup.h"
+#include "game/hero/power_glove.h"
+#include "game/hero/weapon_use.h"
 #include "game/hero/rope.h"
 #include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "game/playfield/map_cells.h"
 #include "game/playfield/playfield_entry.h"
 #include "host/host_main.h"
+#include "host/input.h"
 #include "host/log.h"
 #include "host/options.h"
 #include "host/present.h"
@@ -51,19 +54,9 @@ constexpr uint32_t scroll_x = 4 * view_x_cells;
 constexpr uint32_t plane_A_stride = 416;   // the screen shows the first 384 bytes of a row
 
 std::vector<Scene> played;
+bool dump_all = true;
 
 uint8_t image_index(uint32_t, uint32_t column) { return uint8_t(1 + (column / 4) * 5 % 127); }
-uint32_t level_colour(uint32_t i) {
-    return (20 + (i * 53) % 212) << 16 | (20 + (i * 29 + 53) % 212) << 8 | (20 + (i * 101) % 212);
-}
-
-void put32(std::string& b, size_t at, uint32_t v) {
-    for (int k = 0; k < 4; k++) b[at + size_t(k)] = char(uint8_t(v >> (24 - 8 * k)));
-}
-void put16(std::string& b, size_t at, uint32_t v) {
-    b[at] = char(uint8_t(v >> 8));
-    b[at + 1] = char(uint8_t(v));
-}
 
 std::string image_part(uint32_t first_sector, uint32_t sectors) {
     std::string bytes;
@@ -80,12 +73,6 @@ std::string palette_sector() {
         b[5 + 3 * i] = char(c >> 8);
         b[6 + 3 * i] = char(c);
     }
-    return b;
-}
-
-std::string key_list_bytes() {
-    std::string b(sector_bytes, '\0');
-    put32(b, 0, 0xFFFFFFFFu);
     return b;
 }
 
@@ -193,10 +180,12 @@ void note_drawn() {
     d.view_x = pf_x;
     d.view_y = pf_y;
     d.ropes = item_8;
+    d.glove = glove_timer;
     for (uint32_t n = 0; n < images_per_slot; n++)
         if (read32(slot_images + 4 * n) == uint32_t(slot_frame[0])) d.image = n;
     seen.image_known = seen.image_known && d.image < images_per_slot;
     seen.drawn.push_back(d);
+    if (played[D5].hooks != nullptr) played[D5].hooks->drawn(d);
 }
 
 void clear_hidden_page() {
@@ -210,10 +199,51 @@ char press_of(const Scene& scene, uint32_t frame) {
     return frame >= 1 && frame <= scene.presses.size() ? scene.presses[frame - 1] : ' ';
 }
 
+// The buttons' hold filter: the first frame of a press of button 1 or 2 sets
+// weapon_mode (and takes the scene's new press), later frames of it see no
+// button; both released re-arm it.
+void hold_filter(const Scene& scene) {
+    if ((pointer_buttons == 1 || pointer_buttons == 2) && slot_alive[0] != 0) {
+        if (button_hold_count == 0) {
+            weapon_mode = pointer_buttons;
+            scene.hooks->new_press();
+        } else {
+            pointer_buttons = 0;
+        }
+        button_hold_count += 1;
+    } else if (pointer_buttons == 0) {
+        button_hold_count = 0;
+    }
+}
+
+// Whether the scene plays another frame after its D7 frames.
+bool scene_goes_on(const Scene& scene, uint32_t frames) {
+    if (frames == scene.sticks.size()) return false;
+    return scene.hooks == nullptr || frames == 0 || scene.hooks->goes_on();
+}
+
 // The offset from draw_buffer of plane A's page not shown.
 uint32_t hidden_offset() { return hidden_page() - draw_buffer; }
 
 }  // namespace
+
+uint32_t level_colour(uint32_t i) {
+    return (20 + (i * 53) % 212) << 16 | (20 + (i * 29 + 53) % 212) << 8 | (20 + (i * 101) % 212);
+}
+
+void put32(std::string& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; k++) b[at + size_t(k)] = char(uint8_t(v >> (24 - 8 * k)));
+}
+void put16(std::string& b, size_t at, uint32_t v) {
+    b[at] = char(uint8_t(v >> 8));
+    b[at + 1] = char(uint8_t(v));
+}
+
+std::string key_list_bytes() {
+    std::string b(sector_bytes, '\0');
+    put32(b, 0, 0xFFFFFFFFu);
+    return b;
+}
 
 std::string empty_map() { return std::string(map_sectors * sector_bytes, '\0'); }
 char& map_cell(std::string& map, int32_t x, int32_t y) { return map[size_t(y) * map_width + size_t(x)]; }
@@ -232,10 +262,12 @@ std::vector<std::string>& noted_calls() { return seen.calls; }
 // drop_sprite(music, with_enemies, x, y, restarted, raft_arg): the scenes,
 // each set up at its start cell and shown, then one frame for each frame_tick
 // of a cyclic alarm as the playfield loop runs it: the exit test, the hero's
-// cell, the stick from the script, a thrust on a press of button 1, the real
-// move_vorn and the idle count, a scripted hit, the rope or the big-jump item
-// as the weapon's use, the rope and the hero drawn, the flip and the rope's
-// erase. D5 counts the scenes, D7 the frames of a scene, D6 holds the alarm.
+// cell, the stick from the scene's script or (a scene with hooks) from the
+// input with the buttons' hold filter, a thrust on a press of button 1, the
+// real move_vorn and the idle count, a scripted hit, the rope or the big-jump
+// item as the weapon's use, the rope and the hero drawn, the power glove's
+// step, the flip, the weapon's use by init_weapon and the rope's erase. D5
+// counts the scenes, D7 the frames of a scene, D6 holds the alarm.
 ROUTINE_DECL(test_drop_sprite, drop_sprite_at);
 ROUTINE(test_drop_sprite)
     COUNT(1);
@@ -251,8 +283,10 @@ ROUTINE(test_drop_sprite)
     A7 += 20;
     page_A = 0;
     CALL(init_sprites);
-    host_options.dump_every = 1;
-    host_options.dump_from = int32_t(presented_count + 1);
+    if (dump_all) {
+        host_options.dump_every = 1;
+        host_options.dump_from = int32_t(presented_count + 1);
+    }
     push_args({sig_frame_alarm, 3});
     CALL(lib_alarm_cycle);
     A7 += 8;
@@ -274,11 +308,12 @@ ROUTINE(test_drop_sprite)
     hero_was_knocked = 0;
     item_8 = ropes_at_start;
     for (uint32_t k = 1; k < 4; k++) write32(stick_record.address() + 4 * k, 0);
+    if (played[D5].hooks != nullptr) played[D5].hooks->set_up();
     D7 = 0;
     goto drawn;
   LOOP(frames);
     COUNT(2);
-    if (D7 != played[D5].sticks.size()) goto next_frame;
+    if (scene_goes_on(played[D5], D7)) goto next_frame;
     D5 += 1;
     AGAIN(scenes);
   next_frame:
@@ -295,8 +330,22 @@ ROUTINE(test_drop_sprite)
     push_own_cell();
     CALL(get_sprite_block);
     A7 += 12;
+    if (played[D5].hooks != nullptr) goto live_input;
     stick_direction = played[D5].sticks[D7 - 1];
     if (press_of(played[D5], D7) != 't') goto frame;
+    CALL(init_sword_thrust);
+    goto frame;
+  live_input:
+    // The stick and the buttons from the input; a press of button 1 that
+    // the hold filter lets through starts the thrust. (Button 2's door and
+    // inventory tests are not played: the scenes have no marker cell and
+    // pose the hero only at the weapon's use.)
+    COUNT(4);
+    push_args({stick_direction.address()});
+    CALL(check_stick);
+    A7 += 4;
+    hold_filter(played[D5]);
+    if (pointer_buttons != 1) goto frame;
     CALL(init_sword_thrust);
   frame:
     COUNT(3);
@@ -327,7 +376,36 @@ ROUTINE(test_drop_sprite)
     push_args({hidden_page(), 0, plane_A_stride});
     CALL(draw_sprite_rle);
     A7 += 12;
+    // The power glove's countdown: its first step takes the hero's hit
+    // power; the odd steps flash, the even ones put the palette back, the
+    // last one is the blast.
+    COUNT(2);
+    if (glove_timer == 0) goto flip;
+    COUNT(2);
+    if (glove_timer == glove_steps) slot_hit_power[0] = 0;
+    COUNT(2);
+    if (glove_timer != 1) goto flash;
+    CALL(power_glove_blast);
+    goto counted;
+  flash:
+    COUNT(2);
+    if ((glove_timer & 1) == 0) goto palette;
+    CALL(power_glove_effect);
+    goto counted;
+  palette:
+    CALL(convert_palette);
+  counted:
+    COUNT(1);
+    glove_timer -= 1;
+  flip:
     CALL(flip_A);
+    // The weapon's use: a press taken in a frame with live input.
+    COUNT(4);
+    if (D7 == 0 || weapon_mode == 0 || slot_alive[0] == 0) goto erase;
+    if (played[D5].hooks != nullptr) played[D5].hooks->before_weapon();
+    CALL(init_weapon);
+  erase:
+    COUNT(2);
     push_args({hidden_offset()});
     CALL(erase_rope);
     A7 += 4;
@@ -378,7 +456,7 @@ std::vector<uint8_t> decode(const std::string& code) {
 
 // The field: rows 0 and 1 black; row r shows line r - 2: plane A's hero
 // image where it has pixels, else plane B's window.
-std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image) {
+std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image, uint32_t (*plane_B)(uint32_t)) {
     std::vector<uint8_t> hero = decode(hero_image(image));
     std::vector<uint32_t> frame(size_t(frame_width) * frame_height, 0);
     for (int32_t row = 2; row < frame_height; row++)
@@ -390,7 +468,7 @@ std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image) {
                             : 0;
             frame[size_t(row) * frame_width + size_t(x)] =
                 h ? shown(plane_A_colour(h))
-                  : shown(level_colour(image_index(uint32_t(line), scroll_x + uint32_t(column))));
+                  : shown(plane_B(image_index(uint32_t(line), scroll_x + uint32_t(column))));
         }
     return frame;
 }
@@ -432,12 +510,13 @@ size_t frames_drawn(const std::vector<Scene>& scenes) {
     return frames;
 }
 
-HeroRun run_hero_program(const std::string& tag, const std::string& map, const std::vector<Scene>& scenes) {
+HeroRun run_hero_program(const std::string& tag, const std::string& map, const std::vector<Scene>& scenes,
+                         const RunSettings& settings) {
     HeroRun run;
     run.dir = fresh_folder(tag);
     fs::path program = run.dir / "program";
     fs::create_directories(program);
-    write_file(run.dir / "keys.bin", key_list_bytes());
+    write_file(run.dir / "keys.bin", settings.keys);
     write_file(run.dir / "sets.bin", image_set_bytes());
     write_file(run.dir / "plane_a_palette.bin", plane_A_palette_bytes());
     write_file(run.dir / "macros.bin", macro_block_bytes());
@@ -454,6 +533,7 @@ HeroRun run_hero_program(const std::string& tag, const std::string& map, const s
     if (!run.ok) return run;
     seen = Observed{};
     played = scenes;
+    dump_all = settings.dump_every_field;
     entries_chosen = {hero_entry_index};
     presented_count = 0;
     tall_level_logged = false;
@@ -463,7 +543,12 @@ HeroRun run_hero_program(const std::string& tag, const std::string& map, const s
          {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
           verify_save_space})
         withdraw_routine(f);
-    ProgramRun ran = run_installed_program(program, {"--headless", "--frames", "20000", bin});
+    poll_count = 0;   // a script counts the polls of this run
+    input_script_count = 0;
+    std::vector<std::string> args = {"--headless", "--frames", "20000"};
+    if (!settings.script.empty()) args.insert(args.end(), {"--script", settings.script});
+    args.push_back(bin);
+    ProgramRun ran = run_installed_program(program, args);
     run.status = ran.status;
     run.log = ran.log;
     run.saves_folder = program / "saves";

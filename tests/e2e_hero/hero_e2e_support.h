@@ -8,13 +8,17 @@
 // scene's script, a scripted thrust, the real move_vorn, a scripted hit or
 // rope throw, the rope drawn with the real draw_rope (the module's segment
 // code, interpreted) and his image with the real draw_sprite_rle into plane
-// A's hidden page, the flip and the rope's erase. The tests check the frames
-// with their own run-length decoder.
+// A's hidden page, the power glove's steps, the flip, the weapon's use by
+// the real init_weapon and the rope's erase. A scene with hooks reads the
+// stick and buttons from the --script input through the real check_stick,
+// with the buttons' hold filter, and lets its test pose the hero and place
+// figures. The tests check the frames with their own run-length decoder.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -40,6 +44,29 @@ char& map_cell(std::string& map, int32_t x, int32_t y);
 int32_t entry_x();
 int32_t entry_y();
 
+// Plane B's colour of background index i: the level's palette, no two alike.
+uint32_t level_colour(uint32_t i);
+
+// Big-endian writes into a sector's bytes.
+void put32(std::string& b, size_t at, uint32_t v);
+void put16(std::string& b, size_t at, uint32_t v);
+
+// The key list's bytes: the end mark alone.
+std::string key_list_bytes();
+
+struct Drawn;
+// What a scene with live input asks of its test, each at its place in the
+// frame: after the hero's set-up, for each new press the hold filter takes,
+// before each use of a weapon, for each frame drawn, and after each frame
+// (whether the scene goes on; its stick list bounds it still).
+struct SceneHooks {
+    std::function<void()> set_up = [] {};
+    std::function<void()> new_press = [] {};
+    std::function<void()> before_weapon = [] {};
+    std::function<void(const Drawn&)> drawn = [](const Drawn&) {};
+    std::function<bool()> goes_on = [] { return true; };
+};
+
 // One scene: the hero set up at (x, y), then one frame for each stick
 // direction of the script. With big_jump the big-jump item is used in the
 // first frame, after the hero's frame, as the weapon routine does.
@@ -52,6 +79,9 @@ struct Scene {
     // after it (as the weapon's use), 'k' a hit after it that knocks the hero
     // back by knockback_count to the right; ' ' (or past the end) nothing.
     std::string presses = "";
+    // With hooks the stick and the buttons come from the --script input, and
+    // sticks.size() is the most frames the scene runs.
+    const SceneHooks* hooks = nullptr;
 };
 constexpr int32_t knockback_count = 3;
 // The ropes held at the start of each scene.
@@ -71,6 +101,7 @@ struct Drawn {
     uint8_t rope = 0;
     int32_t rope_x = 0, rope_low_y = 0, rope_tip_y = 0, view_x = 0, view_y = 0;
     uint16_t ropes = 0;
+    uint32_t glove = 0;  // glove_timer at the glove's step of the frame
 };
 struct Observed {
     std::vector<uint32_t> macro_table_entries;   // the first four, less macro_block_buf (0: clear)
@@ -90,11 +121,21 @@ struct HeroRun {
     int status = -1;
     std::string log, error;
 };
-// Builds the disc with `map` and runs the program on it, playing `scenes`.
-HeroRun run_hero_program(const std::string& tag, const std::string& map, const std::vector<Scene>& scenes);
+// What a run gives the program besides the map and the scenes.
+struct RunSettings {
+    std::string keys = key_list_bytes();   // the playfield's key record
+    std::string script;                    // the --script input, if any
+    bool dump_every_field = true;          // else the hooks choose the dumps
+};
 
-// The field a dump shows with the hero's image `image` drawn at slot (sx, sy).
-std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image);
+// Builds the disc with `map` and runs the program on it, playing `scenes`.
+HeroRun run_hero_program(const std::string& tag, const std::string& map, const std::vector<Scene>& scenes,
+                         const RunSettings& settings = {});
+
+// The field a dump shows with the hero's image `image` drawn at slot (sx, sy),
+// plane B in the colours plane_B gives each index.
+std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image,
+                                     uint32_t (*plane_B)(uint32_t) = level_colour);
 // The same with the rope drawn first, one 16 × 4 segment per map row of it
 // below the view's top row.
 std::vector<uint32_t> expected_frame(const Drawn& d);

@@ -178,6 +178,21 @@ uint32_t main_check(uint32_t) {
         check(int16_t(guest_read16(0x10A904 + 2 * i)) == vorn_default_item_use_table()[i], "item_use_table");
     for (uint32_t i = 0; i < 26; i++)
         check(item_quantity[i] == vorn_default_item_quantities()[i], "item_quantity");
+    // The hero status's module data: the case tables, the hearts, the lantern, the signs.
+    for (uint32_t i = 0; i < 3; i++)
+        check(int16_t(guest_read16(vorn_ware_table_address + 2 * i)) == vorn_default_ware_table()[i], "ware_table");
+    for (uint32_t i = 0; i < 13; i++)
+        check(int16_t(guest_read16(vorn_pickup_table_address + 2 * i)) == vorn_default_pickup_table()[i],
+              "pickup_table");
+    for (uint32_t i = 0; i < 8; i++)
+        check(heart_columns[i] == vorn_default_heart_columns()[i], "heart_columns");
+    check(heart_row == vorn_default_heart_row, "heart_row");
+    check(lantern_peak == vorn_default_lantern_peak, "lantern_peak");
+    check(guest_string(locked_text.address(), 8) == "LOCKED", "locked_text");
+    check(guest_string(rubies_text1.address(), 12) == "NOT ENOUGH", "rubies_text1");
+    check(guest_string(rubies_text2.address(), 8) == "RUBIES", "rubies_text2");
+    check(guest_string(clean_disc_text1.address(), 14) == "PLEASE CLEAN", "clean_disc_text1");
+    check(guest_string(clean_disc_text2.address(), 10) == "THE DISC", "clean_disc_text2");
     check(guest_read16(jt_fork.address()) == 0x4EF9 && guest_read32(jt_fork.address() + 2) == 0x11f5d0, "jt_fork");
     check(guest_read32(jt_stream_write_b.address() + 2) == 0x11f340, "jt_stream_write_b");
     check(uint32_t(stack_limit) == A5 + 32 + 8 * 224, "stack_limit");

@@ -32,7 +32,12 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "combat_kind_table", 0x1053C0, 14, "check_enemy_combat: seven kind offsets from 0x1053be"},
     {vorn_image_address, "shooter_state_table", 0x10553C, 10, "check_enemy_combat: five shooter state offsets from 0x10553a"},
     {vorn_image_address, "ambusher_state_table", 0x105E28, 10, "check_enemy_combat: five ambusher state offsets from 0x105e26"},
+    {vorn_image_address, "ware_table", 0x11B2F4, 6, "sprite_hits_tool: three purchase offsets from 0x11b2f2"},
+    {vorn_image_address, "pickup_table", 0x11B366, 26, "sprite_hits_tool: thirteen pickup offsets from 0x11b364"},
+    {vorn_image_address, "perm_tool_table", 0x10109C, 108, "pick_up_perm_tool: 54 offsets from 0x10109a"},
+    {vorn_image_address, "drop_table", 0x101764, 44, "leave_item: 22 offsets from 0x101762"},
     {vorn_image_address, "music_signal_table", 0x103FC8, 4, "ac_signal_process: the 305 and 306 offsets from 0x103fc6"},
+    {vorn_image_address, "overworld_command_table", 0x113826, 6, "get_help_instruction: three offsets from 0x113824"},
     {vorn_image_address, "mmenu_page_table", 0x1075B2, 14, "mmenu_choice: seven page offsets from 0x1075b0"},
     {vorn_image_address, "mmenu_page0_options", 0x1075DA, 12, "mmenu_choice: six option offsets from 0x1075d8"},
     {vorn_image_address, "mmenu_page1_options", 0x107688, 8, "mmenu_choice: four option offsets from 0x107686"},
@@ -84,6 +89,14 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "pf_height", -5428, 4, "reinit_lct_B (init_playfield_size)"},
     {vorn_global, "pf_stride", -5416, 4, "reinit_lct_B (init_playfield_size)"},
     {vorn_global, "lantern_icf", -3600, 4, "screen_dimmer, mode 2 (dim_lantern)"},
+    {vorn_global, "lantern_peak", -3604, 4, "dim_lantern before the first lighting (set by the stream)"},
+    {vorn_global, "heart_row", -2772, 4, "draw_heart, erase_life_hearts (set by the stream)"},
+    {vorn_global, "heart_columns", -2768, 32, "draw_heart, erase_life_hearts (set by the stream)"},
+    {vorn_global, "locked_text", -3636, 8, "bring_up_locked_sign (set by the stream)"},
+    {vorn_global, "rubies_text1", -3628, 12, "display_rubies_sign (set by the stream)"},
+    {vorn_global, "rubies_text2", -3616, 8, "display_rubies_sign (set by the stream)"},
+    {vorn_global, "clean_disc_text1", -4426, 14, "display_clean_disc_sign (set by the stream)"},
+    {vorn_global, "clean_disc_text2", -4412, 10, "display_clean_disc_sign (set by the stream)"},
     {vorn_global, "stack_base", -2736, 4, "lib_stack_init"},
     {vorn_global, "stack_limit", -2732, 4, "lib_setup_a5, lib_stack_init, lib_stack_check"},
     {vorn_global, "stack_low_water", -2728, 4, "lib_stack_check"},
@@ -145,6 +158,9 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "hero_macro_2", -6478, 10, "init_vorn: the walking macro (set by the stream)"},
     {vorn_global, "hero_macro_0", -6468, 4, "init_vorn (set by the stream)"},
     {vorn_global, "item_quantity", -11162, 52, "init_weapon: the items held (set by the stream)"},
+    {vorn_global, "initial_quantities", -3668, 27, "initial_item_quantity: items 0 to 25 and the shield (set by the stream)"},
+    {vorn_global, "perm_tools", -3496, 324, "check_if_have_tool's callers, pick_up_perm_tool, leave_item (set by the stream)"},
+    {vorn_global, "experiences", -8670, 32, "check_experience, mark_experience (set by the stream)"},
     {vorn_global, "walk_step_parity", -6590, 4, "check_map_while_walking (set by the stream)"},
     {vorn_global, "motion_parity", -6930, 4, "check_enemy_motion: the walkers' parity (set by the stream)"},
     {vorn_global, "riding_box", -6692, 8, "move_type_6: the riding box of the platforms (set by the stream)"},
@@ -176,6 +192,17 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "nvr_file_name", -6342, 16, "the saves' file name, digit at 9 (set by the stream)"},
     {vorn_global, "nvr_any_name", -66, 4, "nvr_open_checked (set by the stream)"},
     {vorn_global, "nvr_name_table", -62, 14, "pack_bits, unpack_bits through the file layer (set by the stream)"},
+    {vorn_global, "hotspots", -13688, 288, "check_world_hotspots, show_label, restore_label, scroll_world (set by the stream)"},
+    {vorn_global, "hotspot_labels", -5662, 64, "show_label: the label image per hotspot (set by the stream)"},
+    {vorn_global, "initial_area_flags", -5598, 16, "initial_areas (set by the stream)"},
+    {vorn_global, "world_cycle_first", -9476, 12, "scroll_world: the world's cycling ranges (set by the stream)"},
+    {vorn_global, "world_cycle_period", -9464, 12, "scroll_world (set by the stream)"},
+    {vorn_global, "world_cycle_count", -9452, 12, "scroll_world (set by the stream)"},
+    {vorn_global, "saved_cursor_x", -5542, 4, "scroll_world: the cursor at start (set by the stream)"},
+    {vorn_global, "saved_cursor_y", -5546, 4, "scroll_world (set by the stream)"},
+    {vorn_global, "saved_scroll_x", -5550, 4, "main: the scroll at start (set by the stream)"},
+    {vorn_global, "saved_scroll_y", -5554, 4, "main (set by the stream)"},
+    {vorn_global, "help_voice_list", -13970, 26, "scroll_world through voice_queue_ptr (set by the stream)"},
     // Jump-table entries (absolute-jump thunks at A5 + offset).
     {vorn_thunk, "jt_signal_handler", 266, 0x101cd6, "signal_handler"},
     {vorn_thunk, "jt_stream_read_a", 1730, 0x11f2d6, "stream read, RBF files (synthetic: lib_read)"},
@@ -277,6 +304,59 @@ std::array<int16_t, 5> vorn_default_ambusher_state_table() {
             int16_t(0x106A60 - base)};
 }
 
+std::array<int16_t, 3> vorn_default_ware_table() {
+    // Bombs at 0x11b2fa, oil at 0x11b32e, ropes at 0x11b314.
+    return {0x08, 0x3C, 0x22};
+}
+
+std::array<int16_t, 13> vorn_default_pickup_table() {
+    constexpr int16_t nothing = 0x11B42A - 0x11B364, ruby = 0x11B380 - 0x11B364, rubies5 = 0x11B398 - 0x11B364,
+                      rubies10 = 0x11B3AE - 0x11B364, oil = 0x11B3C4 - 0x11B364, heart = 0x11B3DA - 0x11B364,
+                      water = 0x11B3EC - 0x11B364, item6 = 0x11B400 - 0x11B364, item5 = 0x11B416 - 0x11B364;
+    return {nothing, nothing, ruby, rubies5, rubies10, item5, item6, oil, nothing, nothing, nothing, heart, water};
+}
+
+std::array<int32_t, 8> vorn_default_heart_columns() { return {4, 8, 12, 16, 20, 24, 28, 32}; }
+std::array<int16_t, 54> vorn_default_perm_tool_table() {
+    std::array<int16_t, 54> table{};
+    auto block = [](uint32_t label) { return int16_t(int32_t(label) - 0x10109A); };
+    for (uint32_t t = 0; t < 54; t++) table[t] = block(0x10135C);
+    for (uint32_t t = 0; t <= 10; t++) table[t] = block(0x101108);
+    for (uint32_t t = 11; t <= 22; t++) table[t] = block(0x10111C);
+    table[23] = block(0x10114A);
+    table[24] = block(0x101156);
+    const uint32_t items[9] = {0x101160, 0x1011AC, 0x1011C0, 0x1011D4, 0x101220,
+                               0x10126C, 0x101280, 0x1012CC, 0x101316};
+    for (uint32_t t = 45; t <= 53; t++) table[t] = block(items[t - 45]);
+    return table;
+}
+
+std::array<int16_t, 22> vorn_default_drop_table() {
+    const uint32_t blocks[22] = {0x101790, 0x101798, 0x1017A0, 0x1017A8, 0x1017C4, 0x1017E0, 0x101810, 0x101818,
+                                 0x101820, 0x101834, 0x101848, 0x10185C, 0x101870, 0x101884, 0x101898, 0x1018AA,
+                                 0x1018BC, 0x1018CE, 0x1018E0, 0x1018F2, 0x101904, 0x1017A0};
+    std::array<int16_t, 22> table{};
+    for (uint32_t k = 0; k < 22; k++) table[k] = int16_t(int32_t(blocks[k]) - 0x101762);
+    return table;
+}
+
+std::vector<VornPermTool> vorn_default_perm_tools() {
+    std::vector<VornPermTool> tools(54, VornPermTool{22, 255, 0, 0});
+    for (uint32_t t = 0; t <= 10; t++) tools[t].image = 5;
+    tools[0] = {5, 11, 30, 40};    // the key of the door 79 in playfield 11
+    tools[12] = {6, 11, 60, 40};   // the tool that opens area 12
+    tools[45] = {15, 255, 0, 0};
+    return tools;
+}
+
+std::array<uint8_t, 27> vorn_default_initial_quantities() {
+    std::array<uint8_t, 27> q{};
+    q[7] = 3;     // bombs
+    q[8] = 3;     // ropes
+    q[21] = 20;   // rubies
+    return q;
+}
+
 std::array<uint16_t, 26> vorn_default_item_quantities() {
     std::array<uint16_t, 26> q{};
     q[4] = 1;    // the lobbed shot
@@ -298,6 +378,43 @@ std::vector<uint8_t> vorn_default_help_script() {
 std::array<uint8_t, 2> vorn_default_help_script_idle() {
     // The end code, for the playfield's script and the overworld's.
     return {0xFF, 0xFF};
+}
+
+std::array<int16_t, 3> vorn_default_overworld_command_table() {
+    // Next voice at 0x11382c, last voice at 0x11385e, resume voices at 0x113880.
+    return {8, 58, 92};
+}
+
+std::vector<uint8_t> vorn_default_help_voice_list() { return {3, 4, 5, 6}; }
+
+std::array<VornHotspot, 16> vorn_default_hotspots() {
+    // Four areas with labels beside their hotspots (the first two open), the
+    // others small rectangles along the map's bottom rows.
+    std::array<VornHotspot, 16> h{};
+    h[0] = {200, 40, 32, 16, 160, 50, 40, 30, 1};
+    h[1] = {420, 100, 40, 20, 380, 120, 30, 30, 2};
+    h[2] = {560, 300, 24, 12, 600, 280, 40, 40, 3};
+    h[3] = {80, 360, 48, 24, 60, 320, 50, 30, 4};
+    for (uint16_t i = 4; i < 16; i++)
+        h[i] = {uint16_t(40 * i), 420, 16, 8, uint16_t(40 * i), 400, 20, 10, uint16_t(i % 15)};
+    return h;
+}
+
+std::array<uint32_t, 16> vorn_default_hotspot_labels() {
+    std::array<uint32_t, 16> n{};
+    for (uint32_t i = 0; i < 16; i++) n[i] = i < 4 ? i : 3;
+    return n;
+}
+
+std::array<uint8_t, 16> vorn_default_initial_area_flags() {
+    std::array<uint8_t, 16> f{};
+    f[0] = f[1] = 1;
+    return f;
+}
+
+std::array<std::array<uint16_t, 6>, 3> vorn_default_world_cycles() {
+    // Two ranges: colours 1 to 4 every 3 fields, 9 to 16 every field.
+    return {{{1, 9, 0, 0, 0, 0}, {4, 8, 0, 0, 0, 0}, {3, 1, 0, 0, 0, 0}}};
 }
 
 std::vector<uint8_t> vorn_default_demo_record() {
@@ -454,6 +571,43 @@ std::string vorn_menu_error(const VornMenu& menu, uint32_t widest_glyph) {
 std::vector<std::vector<uint16_t>> vorn_default_walker_macros() {
     return {{9, 10, 11, 12, 999}, {13, 14, 15, 16, 999}};
 }
+
+namespace {
+
+// The overworld's records of the default stream.
+template <typename Literal, typename OffsetOf>
+void vorn_overworld_stream(const Literal& literal, const OffsetOf& offset_of) {
+    auto be = [](std::vector<uint8_t>& b, uint32_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; i--) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    std::vector<uint8_t> spots;
+    for (const VornHotspot& h : vorn_default_hotspots())
+        for (uint16_t w : {h.label_x, h.label_y, h.label_width, h.label_height, h.left, h.top, h.width, h.height, h.area})
+            be(spots, w, 2);
+    literal(offset_of("hotspots"), spots);
+    std::vector<uint8_t> labels;
+    for (uint32_t n : vorn_default_hotspot_labels()) be(labels, n, 4);
+    literal(offset_of("hotspot_labels"), labels);
+    const std::array<uint8_t, 16> flags = vorn_default_initial_area_flags();
+    literal(offset_of("initial_area_flags"), std::vector<uint8_t>(flags.begin(), flags.end()));
+    // first at -9476, period at -9464, count at -9452: one run of 36 bytes.
+    const std::array<std::array<uint16_t, 6>, 3> cycles = vorn_default_world_cycles();
+    std::vector<uint8_t> ranges;
+    for (int table : {0, 2, 1})
+        for (uint16_t w : cycles[size_t(table)]) be(ranges, w, 2);
+    literal(offset_of("world_cycle_first"), ranges);
+    // saved_scroll_y at -5554 up to saved_cursor_x at -5542.
+    std::vector<uint8_t> start;
+    for (int32_t v : {vorn_default_map_start.scroll_y, vorn_default_map_start.scroll_x, vorn_default_map_start.cursor_y,
+                      vorn_default_map_start.cursor_x})
+        be(start, uint32_t(v), 4);
+    literal(offset_of("saved_scroll_y"), start);
+    std::vector<uint8_t> voices = vorn_default_help_voice_list();
+    voices.resize(26, 0);
+    literal(offset_of("help_voice_list"), voices);
+}
+
+}  // namespace
 
 std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_segment) {
     const uint32_t below = 14208;
@@ -631,6 +785,28 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
         quantities.push_back(uint8_t(q));
     }
     literal(offset_of("item_quantity"), quantities);
+    // The hearts, the lantern and the fixed sign texts.
+    std::vector<uint32_t> columns;
+    for (int32_t c : vorn_default_heart_columns()) columns.push_back(uint32_t(c));
+    literal(offset_of("heart_columns"), words(columns));
+    literal(offset_of("heart_row"), be32(uint32_t(vorn_default_heart_row)));
+    literal(offset_of("lantern_peak"), be32(uint32_t(vorn_default_lantern_peak)));
+    literal(offset_of("locked_text"), names({{"LOCKED", 8}}));
+    literal(offset_of("rubies_text1"), names({{"NOT ENOUGH", 12}}));
+    literal(offset_of("rubies_text2"), names({{"RUBIES", 8}}));
+    literal(offset_of("clean_disc_text1"), names({{"PLEASE CLEAN", 14}}));
+    literal(offset_of("clean_disc_text2"), names({{"THE DISC", 10}}));
+    vorn_overworld_stream(literal, offset_of);
+    std::array<uint8_t, 27> initial = vorn_default_initial_quantities();
+    literal(offset_of("initial_quantities"), std::vector<uint8_t>(initial.begin(), initial.end()));
+    std::vector<uint8_t> tools;
+    for (const VornPermTool& t : vorn_default_perm_tools())
+        for (uint8_t b : {t.image, t.playfield, uint8_t(uint16_t(t.x) >> 8), uint8_t(t.x), uint8_t(uint16_t(t.y) >> 8),
+                          uint8_t(t.y)})
+            tools.push_back(b);
+    literal(offset_of("perm_tools"), tools);
+    std::array<uint8_t, 32> flags = vorn_default_experiences();
+    literal(offset_of("experiences"), std::vector<uint8_t>(flags.begin(), flags.end()));
     // The rope's segment code in the global area, and its address.
     if (!rope_segment.empty() && rope_segment.size() <= vorn_rope_segment_room) {
         literal(uint32_t(int64_t(below) + vorn_rope_segment_offset), rope_segment);
@@ -743,6 +919,9 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     uint32_t help_at = vorn_help_command_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.help_command_table.size(); i++)
         put16(m, help_at + 2 * i, uint16_t(plan.help_command_table[i]));
+    uint32_t overworld_at = vorn_overworld_command_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.overworld_command_table.size(); i++)
+        put16(m, overworld_at + 2 * i, uint16_t(plan.overworld_command_table[i]));
     uint32_t item_table_at = vorn_item_use_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.item_use_table.size(); i++)
         put16(m, item_table_at + 2 * i, uint16_t(plan.item_use_table[i]));
@@ -753,6 +932,15 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     put_table(vorn_combat_kind_table_address, plan.combat_kind_table);
     put_table(vorn_shooter_state_table_address, plan.shooter_state_table);
     put_table(vorn_ambusher_state_table_address, plan.ambusher_state_table);
+    for (size_t i = 0; i < plan.ware_table.size(); i++)
+        put16(m, vorn_ware_table_address - vorn_module_address + 2 * i, uint16_t(plan.ware_table[i]));
+    for (size_t i = 0; i < plan.pickup_table.size(); i++)
+        put16(m, vorn_pickup_table_address - vorn_module_address + 2 * i, uint16_t(plan.pickup_table[i]));
+    uint32_t perm_table_at = vorn_perm_tool_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.perm_tool_table.size(); i++)
+        put16(m, perm_table_at + 2 * i, uint16_t(plan.perm_tool_table[i]));
+    uint32_t drop_table_at = vorn_drop_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.drop_table.size(); i++) put16(m, drop_table_at + 2 * i, uint16_t(plan.drop_table[i]));
     uint32_t music_table_at = vorn_music_signal_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.music_signal_table.size(); i++)
         put16(m, music_table_at + 2 * i, uint16_t(plan.music_signal_table[i]));

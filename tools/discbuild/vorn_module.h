@@ -40,6 +40,11 @@ inline constexpr uint32_t vorn_abs_x_table_address = 0x104EF4;
 inline constexpr uint32_t vorn_combat_kind_table_address = 0x1053C0;
 inline constexpr uint32_t vorn_shooter_state_table_address = 0x10553C;
 inline constexpr uint32_t vorn_ambusher_state_table_address = 0x105E28;
+inline constexpr uint32_t vorn_ware_table_address = 0x11B2F4;
+inline constexpr uint32_t vorn_pickup_table_address = 0x11B366;
+inline constexpr uint32_t vorn_overworld_command_table_address = 0x113826;
+inline constexpr uint32_t vorn_perm_tool_table_address = 0x10109C;
+inline constexpr uint32_t vorn_drop_table_address = 0x101764;
 
 // One jump-table entry: the JMP instruction at A5 + offset (34 + 8k) to target.
 struct VornThunk {
@@ -90,11 +95,60 @@ std::array<int16_t, 4> vorn_default_abs_x_table();
 std::array<int16_t, 7> vorn_default_combat_kind_table();
 std::array<int16_t, 5> vorn_default_shooter_state_table();
 std::array<int16_t, 5> vorn_default_ambusher_state_table();
+// sprite_hits_tool's purchases by image - 6 as offsets from 0x11b2f2: image
+// 6 buys bombs, 7 oil, 8 ropes.
+std::array<int16_t, 3> vorn_default_ware_table();
+// sprite_hits_tool's pickups by image as offsets from 0x11b364: images 2, 3
+// and 4 one, five and ten rubies, 5 item 5, 6 item 6, 7 oil, 11 the heart,
+// 12 the water; the rest nothing.
+std::array<int16_t, 13> vorn_default_pickup_table();
+// The hearts' row (units of 4 lines) and their columns (units of 4 pixels),
+// the lantern's first peak and the fixed sign texts.
+inline constexpr int32_t vorn_default_heart_row = 52;
+std::array<int32_t, 8> vorn_default_heart_columns();
+inline constexpr int32_t vorn_default_lantern_peak = 320;
+// The permanent tools' blocks as offsets from 0x10109a: tools 0 to 10 the
+// keys, 11 to 22 the areas, 23 the leave block, 24 the water, 45 to 53 the
+// item-giving blocks, every other tool the block that does nothing.
+std::array<int16_t, 54> vorn_default_perm_tool_table();
+// The drop kinds 1 to 22 as offsets from 0x101762: kinds 1 to 21 the blocks
+// in address order, kind 22 pickup 4 again.
+std::array<int16_t, 22> vorn_default_drop_table();
+// The perm_tools records (image, playfield, x, y): key 0 and the tool of
+// area 12 lie in playfield 11, the others in no playfield (255).
+struct VornPermTool {
+    uint8_t image, playfield;
+    int16_t x, y;
+};
+std::vector<VornPermTool> vorn_default_perm_tools();
+// initial_quantities: three bombs, three ropes, 20 rubies; the shield 0.
+std::array<uint8_t, 27> vorn_default_initial_quantities();
+// The experiences at start: all clear.
+inline std::array<uint8_t, 32> vorn_default_experiences() { return {}; }
 // The items held at start (item_quantity, by item number): one lobbed shot
 // (item 4), two triple shots (5), two bombs (7), two ropes (8), 10 rubies
 // (21) and the first sword upgrade (23).
 std::array<uint16_t, 26> vorn_default_item_quantities();
 std::array<uint8_t, 2> vorn_default_help_script_idle();
+// The overworld's module data: its help command offsets (from 0x113824:
+// next voice, last voice, resume voices), the voice-overs the help speaks,
+// the sixteen hotspots (label x, y, width, height, left, top, width, height,
+// area; areas below 15), their label images, the areas open in a new game,
+// the world's colour-cycling ranges (first entries, counts, periods) and the
+// cursor and scroll saved at start.
+std::array<int16_t, 3> vorn_default_overworld_command_table();
+std::vector<uint8_t> vorn_default_help_voice_list();
+struct VornHotspot {
+    uint16_t label_x, label_y, label_width, label_height, left, top, width, height, area;
+};
+std::array<VornHotspot, 16> vorn_default_hotspots();
+std::array<uint32_t, 16> vorn_default_hotspot_labels();
+std::array<uint8_t, 16> vorn_default_initial_area_flags();
+std::array<std::array<uint16_t, 6>, 3> vorn_default_world_cycles();
+struct VornMapStart {
+    int32_t cursor_x, cursor_y, scroll_x, scroll_y;
+};
+inline constexpr VornMapStart vorn_default_map_start = {128, 60, 0, 0};
 std::vector<uint8_t> vorn_default_demo_record();
 std::string vorn_default_death_text();
 // The hero's 14 action macros as they lie from A5-6554 to A5-6464 (ids 16,
@@ -214,6 +268,11 @@ struct VornPlan {
     std::array<int16_t, 7> combat_kind_table = vorn_default_combat_kind_table();      // at 0x1053C0
     std::array<int16_t, 5> shooter_state_table = vorn_default_shooter_state_table();  // at 0x10553C
     std::array<int16_t, 5> ambusher_state_table = vorn_default_ambusher_state_table();   // at 0x105E28
+    std::array<int16_t, 3> ware_table = vorn_default_ware_table();            // at 0x11B2F4
+    std::array<int16_t, 13> pickup_table = vorn_default_pickup_table();       // at 0x11B366
+    std::array<int16_t, 3> overworld_command_table = vorn_default_overworld_command_table();   // at 0x113826
+    std::array<int16_t, 54> perm_tool_table = vorn_default_perm_tool_table();   // at 0x10109C
+    std::array<int16_t, 22> drop_table = vorn_default_drop_table();   // at 0x101764
     VornMenu menu = vorn_default_menu();   // the tables and texts; the stream holds the default's pointers
 };
 
