@@ -24,6 +24,7 @@ void wire_player_services(HostServices& services) {
     services.smooth_begin_field = smooth_begin_field;
     services.smooth_plane_flip = smooth_plane_flip;
     services.smooth_undo = smooth_undo;
+    services.invincible_kill_hook = invincible_kill_hook;
     services.invincible_hit_hook = invincible_hit_hook;
 }
 

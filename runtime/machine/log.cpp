@@ -49,7 +49,7 @@ static constexpr HostServices defaults = {
     normal_field, nothing, nothing, nothing, nothing, nothing,
     no_sound_output, no_sound,
     std_exit, rename_over,
-    hit_counts,
+    hit_counts, hit_counts,
 };
 
 HostInput host_input;

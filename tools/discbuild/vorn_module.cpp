@@ -28,6 +28,10 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "signal_dispatch_table", 0x101D00, 12, "signal_handler: six offsets from 0x101cfe"},
     {vorn_image_address, "help_command_table", 0x10BA12, 12, "retrieve_help_state: six offsets from 0x10ba10"},
     {vorn_image_address, "item_use_table", 0x10A904, 24, "init_weapon: twelve offsets from 0x10a902"},
+    {vorn_image_address, "abs_x_table", 0x104EF4, 8, "get_abs_x: four mode offsets from 0x104ef2"},
+    {vorn_image_address, "combat_kind_table", 0x1053C0, 14, "check_enemy_combat: seven kind offsets from 0x1053be"},
+    {vorn_image_address, "shooter_state_table", 0x10553C, 10, "check_enemy_combat: five shooter state offsets from 0x10553a"},
+    {vorn_image_address, "ambusher_state_table", 0x105E28, 10, "check_enemy_combat: five ambusher state offsets from 0x105e26"},
     {vorn_image_address, "ware_table", 0x11B2F4, 6, "sprite_hits_tool: three purchase offsets from 0x11b2f2"},
     {vorn_image_address, "pickup_table", 0x11B366, 26, "sprite_hits_tool: thirteen pickup offsets from 0x11b364"},
     {vorn_image_address, "perm_tool_table", 0x10109C, 108, "pick_up_perm_tool: 54 offsets from 0x10109a"},
@@ -279,6 +283,29 @@ std::array<int16_t, 6> vorn_default_help_command_table() {
 
 std::array<int16_t, 12> vorn_default_item_use_table() {
     return {244, 244, 290, 160, 408, 488, 568, 92, 26, 694, 774, 360};
+}
+
+std::array<int16_t, 4> vorn_default_abs_x_table() {
+    constexpr int32_t base = 0x104EF2;
+    return {int16_t(0x104EFC - base), int16_t(0x104F00 - base), int16_t(0x104F0A - base), int16_t(0x104F26 - base)};
+}
+
+std::array<int16_t, 7> vorn_default_combat_kind_table() {
+    constexpr int32_t base = 0x1053BE;
+    return {int16_t(0x1059F6 - base), int16_t(0x1053D2 - base), int16_t(0x105DD8 - base), int16_t(0x106B8E - base),
+            int16_t(0x106C86 - base), int16_t(0x106CA6 - base), int16_t(0x106DE8 - base)};
+}
+
+std::array<int16_t, 5> vorn_default_shooter_state_table() {
+    constexpr int32_t base = 0x10553A;
+    return {int16_t(0x106DE8 - base), int16_t(0x10554A - base), int16_t(0x1055C4 - base), int16_t(0x1058D2 - base),
+            int16_t(0x105974 - base)};
+}
+
+std::array<int16_t, 5> vorn_default_ambusher_state_table() {
+    constexpr int32_t base = 0x105E26;
+    return {int16_t(0x105E32 - base), int16_t(0x105E40 - base), int16_t(0x105F42 - base), int16_t(0x1066CA - base),
+            int16_t(0x106A60 - base)};
 }
 
 std::array<int16_t, 3> vorn_default_ware_table() {
@@ -926,6 +953,13 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     uint32_t item_table_at = vorn_item_use_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.item_use_table.size(); i++)
         put16(m, item_table_at + 2 * i, uint16_t(plan.item_use_table[i]));
+    auto put_table = [&m](uint32_t address, const auto& table) {
+        for (size_t i = 0; i < table.size(); i++) put16(m, address - vorn_module_address + 2 * uint32_t(i), uint16_t(table[i]));
+    };
+    put_table(vorn_abs_x_table_address, plan.abs_x_table);
+    put_table(vorn_combat_kind_table_address, plan.combat_kind_table);
+    put_table(vorn_shooter_state_table_address, plan.shooter_state_table);
+    put_table(vorn_ambusher_state_table_address, plan.ambusher_state_table);
     for (size_t i = 0; i < plan.ware_table.size(); i++)
         put16(m, vorn_ware_table_address - vorn_module_address + 2 * i, uint16_t(plan.ware_table[i]));
     for (size_t i = 0; i < plan.pickup_table.size(); i++)

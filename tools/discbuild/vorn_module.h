@@ -36,6 +36,10 @@ inline constexpr uint32_t vorn_signal_table_address = 0x101D00;
 inline constexpr uint32_t vorn_help_command_table_address = 0x10BA12;
 inline constexpr uint32_t vorn_music_signal_table_address = 0x103FC8;
 inline constexpr uint32_t vorn_item_use_table_address = 0x10A904;
+inline constexpr uint32_t vorn_abs_x_table_address = 0x104EF4;
+inline constexpr uint32_t vorn_combat_kind_table_address = 0x1053C0;
+inline constexpr uint32_t vorn_shooter_state_table_address = 0x10553C;
+inline constexpr uint32_t vorn_ambusher_state_table_address = 0x105E28;
 inline constexpr uint32_t vorn_ware_table_address = 0x11B2F4;
 inline constexpr uint32_t vorn_pickup_table_address = 0x11B366;
 inline constexpr uint32_t vorn_overworld_command_table_address = 0x113826;
@@ -82,6 +86,15 @@ std::vector<uint8_t> vorn_default_help_script();
 // lobbed shot, 5 the triple shot, 6 the big jump, 7 the bombs, 8 the rope,
 // 9 the enemy freeze, 10 the thrown tool, 11 the water of life.
 std::array<int16_t, 12> vorn_default_item_use_table();
+// The combat code's offset tables: get_abs_x's modes 0 to 3 (from
+// 0x104ef2); the combat kinds 1 to 7 (from 0x1053be): 1 melee, 2 shooter,
+// 3 ambusher, 4 striker, 5 quiet kill, 6 flash kill, 7 no reaction; the
+// shooter's states 0 to 4 (from 0x10553a); the ambusher's states 0 to 4
+// (from 0x105e26).
+std::array<int16_t, 4> vorn_default_abs_x_table();
+std::array<int16_t, 7> vorn_default_combat_kind_table();
+std::array<int16_t, 5> vorn_default_shooter_state_table();
+std::array<int16_t, 5> vorn_default_ambusher_state_table();
 // sprite_hits_tool's purchases by image - 6 as offsets from 0x11b2f2: image
 // 6 buys bombs, 7 oil, 8 ropes.
 std::array<int16_t, 3> vorn_default_ware_table();
@@ -255,6 +268,10 @@ struct VornPlan {
     std::array<int16_t, 6> help_command_table = vorn_default_help_command_table();   // at 0x10BA12
     std::array<int16_t, 2> music_signal_table = vorn_default_music_signal_table();   // at 0x103FC8
     std::array<int16_t, 12> item_use_table = vorn_default_item_use_table();   // at 0x10A904
+    std::array<int16_t, 4> abs_x_table = vorn_default_abs_x_table();                  // at 0x104EF4
+    std::array<int16_t, 7> combat_kind_table = vorn_default_combat_kind_table();      // at 0x1053C0
+    std::array<int16_t, 5> shooter_state_table = vorn_default_shooter_state_table();  // at 0x10553C
+    std::array<int16_t, 5> ambusher_state_table = vorn_default_ambusher_state_table();   // at 0x105E28
     std::array<int16_t, 3> ware_table = vorn_default_ware_table();            // at 0x11B2F4
     std::array<int16_t, 13> pickup_table = vorn_default_pickup_table();       // at 0x11B366
     std::array<int16_t, 3> overworld_command_table = vorn_default_overworld_command_table();   // at 0x113826
