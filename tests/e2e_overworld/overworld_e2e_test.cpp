@@ -16,6 +16,7 @@
 // label against the disc's image and the map against the disc's picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,109 @@ TEST(OverworldEndToEnd, TheMapIsTheDiscsPictureAndIsRestoredWhenTheRunLeaves) {
     for (uint32_t i = 0; i < map_bytes; i++) differ += r.seen.map_at_start[i] != map_byte(i);
     EXPECT_EQ(differ, 0u) << "the loaded map is the disc's picture";
     EXPECT_TRUE(r.seen.map_at_end == r.seen.map_at_start) << "the label leaves no trace";
+}
+
+}  // namespace
+
+namespace {
+
+// The test's model of scroll_world's steps: one axis, from the pointer seen
+// in a field to the cursor and scroll of the next.
+struct Axis {
+    int32_t cursor, scroll, hold = 0, step = 0;
+    void take(int32_t now, int32_t before) {
+        if (now != before) {
+            hold = 5;
+            step = now > before ? 2 : -2;
+        } else if (hold > 0) {
+            hold--;
+        } else {
+            step = 0;
+        }
+    }
+    void move(int32_t low, int32_t high, int32_t limit, int32_t max) {
+        if (step > 0) {
+            if (cursor >= high && scroll < limit) {
+                scroll = std::min(scroll + step, limit);
+                cursor = high;
+            } else {
+                cursor = std::min(cursor + step, max);
+            }
+        } else if (step < 0) {
+            if (cursor <= low && scroll > 0) {
+                scroll = std::max(scroll + step, 0);
+                cursor = low;
+            } else {
+                cursor = std::max(cursor + step, 20);
+            }
+        }
+    }
+};
+
+TEST(OverworldEndToEnd, EveryFieldsCursorAndScrollFollowThePointer) {
+    const OverworldRun& r = the_run();
+    const std::vector<Field>& f = r.seen.fields;
+    ASSERT_GT(f.size(), 250u);
+    EXPECT_EQ(f[0].cursor_x, 250);
+    EXPECT_EQ(f[0].cursor_y, 100);
+    EXPECT_EQ(f[0].scroll_x, 0);
+    EXPECT_EQ(f[0].scroll_y, 200);
+    Axis x{f[0].cursor_x, f[0].scroll_x}, y{f[0].cursor_y, f[0].scroll_y};
+    bool at_edge = false, scrolled_to_end = false, at_limit = false;
+    for (size_t i = 0; i + 1 < f.size(); i++) {
+        SCOPED_TRACE(testing::Message() << "field " << i);
+        x.take(f[i].pointer_x, f[i].prev_x);
+        y.take(f[i].pointer_y, f[i].prev_y);
+        x.move(128, 256, 320, 354);
+        y.move(80, 160, 200, 226);
+        ASSERT_EQ(f[i + 1].cursor_x, x.cursor);
+        ASSERT_EQ(f[i + 1].scroll_x, x.scroll);
+        ASSERT_EQ(f[i + 1].cursor_y, y.cursor);
+        ASSERT_EQ(f[i + 1].scroll_y, y.scroll);
+        at_edge |= x.cursor == 256 && x.scroll == 0;
+        scrolled_to_end |= x.cursor == 256 && x.scroll == 320;
+        at_limit |= x.cursor == 354 && x.scroll == 320;
+    }
+    EXPECT_TRUE(at_edge && scrolled_to_end && at_limit) << "the cursor to the edge, the map to its end, the cursor on";
+    EXPECT_EQ(f.back().scroll_x, 320);
+    EXPECT_EQ(f.back().scroll_y, 200);
+}
+
+TEST(OverworldEndToEnd, PlaneBsLineTablesFollowTheScrollOnAlternatingPages) {
+    const OverworldRun& r = the_run();
+    const std::vector<Field>& f = r.seen.fields;
+    ASSERT_FALSE(f.empty());
+    const uint32_t base = (plane_B_buf0 & 0xFFFFFFu) | 0x40000000u;
+    for (size_t i = 0; i < f.size(); i++) {
+        SCOPED_TRACE(testing::Message() << "field " << i);
+        ASSERT_TRUE(f[i].table_ok);
+        ASSERT_EQ(f[i].table_start, base + uint32_t(f[i].scroll_y) * row + uint32_t(f[i].scroll_x));
+        if (i > 0) {
+            ASSERT_NE(f[i].active, f[i - 1].active) << "a page per field";
+        }
+    }
+    EXPECT_EQ(f.back().table_start, base + 141120u);
+}
+
+TEST(OverworldEndToEnd, TheLabelIsShownWhileTheCursorIsOnItsHotspot) {
+    const OverworldRun& r = the_run();
+    const std::vector<Field>& f = r.seen.fields;
+    const VornHotspot h = vorn_default_hotspots()[chosen];
+    size_t shown = 0, comings = 0;
+    for (size_t i = 0; i < f.size(); i++) {
+        SCOPED_TRACE(testing::Message() << "field " << i);
+        const int32_t mx = f[i].cursor_x + f[i].scroll_x, my = f[i].cursor_y + f[i].scroll_y;
+        const bool on = mx >= h.left && mx < h.left + h.width && my >= h.top && my < h.top + h.height;
+        EXPECT_EQ(f[i].label, on ? int32_t(chosen) : -1);
+        if (on) {
+            EXPECT_TRUE(f[i].label_drawn);
+            shown++;
+            if (i > 0 && f[i - 1].label != int32_t(chosen)) comings++;
+        }
+    }
+    EXPECT_EQ(comings, 2u) << "passed over on the way right, then rested on";
+    EXPECT_GT(shown, 0u);
+    EXPECT_EQ(r.seen.label_at_end, int32_t(chosen));
 }
 
 }  // namespace
