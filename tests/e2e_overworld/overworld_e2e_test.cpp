@@ -7,7 +7,11 @@
 // its right end (320) and moves the cursor on to its limit (354), passing over
 // the hotspot of area 3, whose label comes and goes; a move back left rests on
 // it and the first button chooses it. The program ends when main fades the
-// overworld out for the playfield.
+// overworld out for the playfield. In a second run the menu starts the help
+// with an overworld script (the walk to the start point, a move down and
+// right, a voice-over, a move up, the voices resumed, the last voice, a
+// command past the table, the end); the run ends at the menu the help's end
+// opens.
 //
 // Each field of scroll_world is seen by this program's screen_dimmer, which
 // the routine calls once per field after the pointer's read: the cursor, the
@@ -17,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -80,8 +86,17 @@ struct Observed {
     int32_t area_chosen = -1;
     int32_t label_at_end = 0;
     bool faded = false;
+    std::vector<std::pair<size_t, uint32_t>> voices;   // the field of each voice-over start, and its number
+    int menus = 0;
+    int32_t help_at_end = -1;
 };
 Observed seen;
+
+// The run: 0 the new game, 1 the help.
+int scenario = 0;
+
+// The help's script for the overworld.
+const std::vector<uint8_t> help_bytes = {0x00, 10, 0x01, 0x80, 4, 0x08, 0x82, 0x81, 0x85, 0xFF};
 
 std::vector<uint8_t> map_now() {
     std::vector<uint8_t> b(map_bytes);
@@ -150,6 +165,8 @@ EMPTY_DOUBLE(load_menu_icons)
 ROUTINE_DECL(test_do_mmenu_code, do_mmenu_code_at);
 ROUTINE(test_do_mmenu_code)
     COUNT(1);
+    seen.menus++;
+    if (scenario == 1) goto help;
     CALL(initial_areas);
     area_flags[chosen] = 1;
     game_started = 1;
@@ -161,6 +178,24 @@ ROUTINE(test_do_mmenu_code)
     saved_scroll_y = 200;
     CALL(init_map);
     D0 = 0;
+    RTS();
+  help:
+    // The help as the menu starts it; the second menu, at its end, ends the run.
+    if (seen.menus == 1) {
+        for (size_t i = 0; i < help_bytes.size(); i++) guest_write8(help_script.address() + uint32_t(i), help_bytes[i]);
+        help_mode = 1;
+        help_script_ptr = help_script.address();
+        voice_queue_ptr = help_voice_list.address();
+        help_speaking = 0;
+        help_script_flag = 0;
+        pointer_buttons = 0;
+        voice_queue_active = 1;
+        D0 = 0;
+        RTS();
+    }
+    seen.help_at_end = help_mode;
+    push32(0);
+    CALL(lib_exit);
     RTS();
 END_DOUBLE(test_do_mmenu_code)
 
@@ -182,6 +217,14 @@ ROUTINE(test_stop_overworld_music)
     seen.area_chosen = pf_number;
     RTS();
 END_DOUBLE(test_stop_overworld_music)
+
+// start_voice_over(voice): noted; the voice is over at once (play_done stays).
+ROUTINE_DECL(test_start_voice_over, start_voice_over_at);
+ROUTINE(test_start_voice_over)
+    COUNT(1);
+    seen.voices.push_back({seen.fields.size(), arg(1)});
+    RTS();
+END_DOUBLE(test_start_voice_over)
 
 // fade_out_plane_AB(): the overworld left for the playfield; the run ends.
 ROUTINE_DECL(test_fade_out_plane_AB, fade_out_plane_AB_at);
@@ -206,12 +249,12 @@ struct OverworldRun {
 // The pointer held right, then left, then the first button.
 std::string script() { return "1:R:560,561:L:15,590:1:3"; }
 
-const OverworldRun& the_run() {
-    static OverworldRun r;
-    static bool ran = false;
-    if (ran) return r;
-    ran = true;
-    fs::path dir = fresh_folder("overworld_e2e");
+const OverworldRun& run_of(int n) {
+    static std::map<int, OverworldRun> runs;
+    auto found = runs.find(n);
+    if (found != runs.end()) return found->second;
+    OverworldRun& r = runs[n];
+    fs::path dir = fresh_folder("overworld_e2e_" + std::to_string(n));
     fs::path program = dir / "program";
     fs::create_directories(program);
     std::string bin = native(dir / "world.bin");
@@ -220,14 +263,19 @@ const OverworldRun& the_run() {
     EXPECT_TRUE(ok) << error;
     if (!ok) return r;
     seen = Observed{};
+    scenario = n;
     for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code,
-                             verify_save_space, clear_area_experiences, screen_dimmer, fade_out_plane_AB})
+                             verify_save_space, clear_area_experiences, screen_dimmer, fade_out_plane_AB,
+                             start_voice_over})
         withdraw_routine(f);
     cpu.instruction_count = 0;
     poll_count = 0;
     input_script_count = 0;
     presented_count = 0;
-    ProgramRun run = run_installed_program(program, {"--headless", "--frames", "6000", "--script", script(), bin});
+    std::vector<std::string> words = {"--headless", "--frames", "6000"};
+    if (n == 0) words.insert(words.end(), {"--script", script()});
+    words.push_back(bin);
+    ProgramRun run = run_installed_program(program, words);
     r.status = run.status;
     r.log = run.log;
     r.seen = seen;
@@ -236,6 +284,7 @@ const OverworldRun& the_run() {
     fs::remove_all(dir, ignored);
     return r;
 }
+const OverworldRun& the_run() { return run_of(0); }
 
 TEST(OverworldEndToEnd, TheChosenHotspotsAreaLeavesForThePlayfield) {
     const OverworldRun& r = the_run();
@@ -358,6 +407,40 @@ TEST(OverworldEndToEnd, TheLabelIsShownWhileTheCursorIsOnItsHotspot) {
     EXPECT_EQ(comings, 2u) << "passed over on the way right, then rested on";
     EXPECT_GT(shown, 0u);
     EXPECT_EQ(r.seen.label_at_end, int32_t(chosen));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OverworldEndToEnd, TheHelpWalksToItsStartThenPlaysItsScriptToTheEnd) {
+    const OverworldRun& r = run_of(1);
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.seen.menus, 2) << "the help's end opens the menu";
+    EXPECT_EQ(r.seen.help_at_end, 0);
+    const std::vector<Field>& f = r.seen.fields;
+    // The walk from (128, 60): a pointer step right per field, the cursor two
+    // map pixels, until the map point is (176, 60); then the script.
+    std::vector<std::pair<int32_t, int32_t>> moves(24, {1, 0});
+    moves.push_back({0, 0});                                   // at the start point
+    moves.push_back({0, 1});                                   // right's first field moves down
+    for (int k = 0; k < 9; k++) moves.push_back({1, 0});       // then right
+    moves.push_back({0, 0});                                   // the next voice
+    for (int k = 0; k < 4; k++) moves.push_back({0, -1});      // up
+    for (int k = 0; k < 3; k++) moves.push_back({0, 0});       // resume, last voice, past the table
+    ASSERT_EQ(f.size(), moves.size() + 1) << "the end's field opens the menu";
+    for (size_t i = 0; i < moves.size(); i++) {
+        SCOPED_TRACE(testing::Message() << "field " << i);
+        EXPECT_EQ(f[i].pointer_x - f[i].prev_x, moves[i].first);
+        EXPECT_EQ(f[i].pointer_y - f[i].prev_y, moves[i].second);
+        EXPECT_EQ(f[i].buttons, 0u);
+    }
+    EXPECT_EQ(f[0].cursor_x + f[0].scroll_x, 128);
+    EXPECT_EQ(f[24].cursor_x + f[24].scroll_x, 176);
+    EXPECT_EQ(f[24].cursor_y + f[24].scroll_y, 60);
+    EXPECT_EQ(f.back().buttons, 2u) << "the end presses the menu's button";
+    const std::vector<std::pair<size_t, uint32_t>> voices = {{0, 3}, {36, 4}, {41, 5}};
+    EXPECT_EQ(r.seen.voices, voices);
 }
 
 }  // namespace
