@@ -1041,3 +1041,9 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     m.push_back(uint8_t(crc));
     return m;
 }
+
+std::string vorn_world_record() {
+    return "  sectors 1 ch 0 sm data\n  sectors " + std::to_string(vorn_world_map_sectors) +
+           " ch 0 sm video\n  sectors " + std::to_string(vorn_world_label_slots - 1) +
+           " ch 1 sm video+form2\n  record 1 ch 1 sm video+form2\n";
+}

@@ -189,6 +189,22 @@ std::vector<VornLevelSize> vorn_default_level_sizes();
 // picture file, and the data file's three names for reopening.
 inline constexpr const char* vorn_data_file_name = "data.rtr";
 inline constexpr const char* vorn_picture_file_name = "pict.rtr";
+
+// The data file's world record at sector 0, as rtfile statements: one data
+// sector on channel 0 (the world palette at +4), the 704 x 440 map picture on
+// video channel 0 (Form 1, the map's rows packed, the last sector's tail past
+// the map) and the label images on video channel 1, one 2,324-byte Form 2
+// sector per label slot, the last with the end of the record. Every byte is
+// the builder's pattern: file sector k has seed 1 + k.
+inline constexpr uint32_t vorn_world_map_width = 704, vorn_world_map_height = 440;
+inline constexpr uint32_t vorn_world_map_sectors = (vorn_world_map_width * vorn_world_map_height + 2047) / 2048;
+inline constexpr uint32_t vorn_world_label_slots = 4;
+inline constexpr uint32_t vorn_world_label_slot_bytes = 2324;
+// The file sectors of the palette, of map byte 0 and of label slot 0.
+inline constexpr uint32_t vorn_world_palette_sector = 0;
+inline constexpr uint32_t vorn_world_map_sector = 1;
+inline constexpr uint32_t vorn_world_label_sector = vorn_world_map_sector + vorn_world_map_sectors;
+std::string vorn_world_record();
 inline constexpr const char* vorn_reopen_names[3] = {"data.rtr", "dat1.rtr", "dat2.rtr"};
 
 // The save files' module data: the NVR device, the extra name, the owner
