@@ -249,6 +249,7 @@ TEST(BumperIntro, OutcomeCodes) {
         {"a header without the frame-size item", {}, true, 0x999},
         {"no device name and a CSD without a type-3 line", {true, true}, false, 0x993},
         {"the device name from the CSD", {true, false}, false, 0},
+        {"button 1 held from input poll 60", {}, false, 0x99A, "60:1:10"},
     };
     for (const Case& c : cases) {
         setup = c.setup;
