@@ -4,6 +4,7 @@
 #include "bumper/startup.h"
 
 #include "bumper/globals.h"
+#include "runtime/machine/c_library.h"
 #include "runtime/machine/log.h"
 
 namespace {
@@ -52,10 +53,8 @@ ROUTINE(bumper_cstart)
   LOOP(walk);
     COUNT(3);
     D2 = read32(A0);
-    if (D2 != 0) {
+    if (clib_vector_slot(A5, A0, false)) {
         COUNT(5);
-        write32(A0, A5 + D2);
-        write8(A5 + D2 - 1, 0);
         D0 += 1;
         A0 -= 4;
         AGAIN(walk);

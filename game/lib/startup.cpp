@@ -4,6 +4,7 @@
 #include "game/lib/globals.h"
 #include "game/lib/initial_data.h"
 #include "game/lib/streams.h"
+#include "runtime/machine/c_library.h"
 #include "runtime/machine/log.h"
 
 namespace {
@@ -52,13 +53,8 @@ ROUTINE(lib_start)
     A0 = A1;
   LOOP(environment);
     COUNT(2);
-    if (read32(A0) == 0) goto environment_done;
+    if (!clib_vector_slot(A6, A0, true)) goto environment_done;
     COUNT(5);
-    {
-        uint32_t pointer = A6 + read32(A0);
-        write8(pointer - 1, 0);
-        write32(A0, pointer);
-    }
     A0 -= 4;
     AGAIN(environment);
   environment_done:
@@ -68,13 +64,8 @@ ROUTINE(lib_start)
     A0 -= 4;
   LOOP(arguments);
     COUNT(2);
-    if (read32(A0) == 0) goto arguments_done;
+    if (!clib_vector_slot(A6, A0, true)) goto arguments_done;
     COUNT(6);
-    {
-        uint32_t pointer = A6 + read32(A0);
-        write8(pointer - 1, 0);
-        write32(A0, pointer);
-    }
     D1 += 1;
     A0 -= 4;
     AGAIN(arguments);

@@ -1,16 +1,34 @@
 // Host-level rules that the game module's library and the intro program's
 // library share, written once: the argument splitter's separators and
-// quotes, the heap's block header and unit rule, the CSD line's field marks.
+// quotes, the exec block's vector-form slots, the heap's block header and
+// unit rule, the CSD line's field marks.
 // Each library's routines stay its own; these are their common pieces.
 #pragma once
 
 #include <cstdint>
+
+#include "runtime/machine/machine_state.h"
 
 // Argument splitting: bytes between words (NUL, blank, tab, comma), the two
 // quotes that open a word running to the same quote, the line's end.
 constexpr bool clib_word_separator(uint32_t b) { return b == 0 || b == ' ' || b == '\t' || b == ','; }
 constexpr bool clib_quote(uint32_t b) { return b == '"' || b == '\''; }
 inline constexpr uint8_t clib_line_end = 0x0D;
+
+// Exec parameter block, vector form: its offset lists are read from the end
+// down, a 0 long closing each. One slot: a nonzero offset becomes the
+// string's address in `block` and the byte before that string (the end of
+// the one before it) becomes NUL. `terminate_first` keeps each library's
+// order of the two writes. False at a list's closing 0.
+inline bool clib_vector_slot(uint32_t block, uint32_t slot, bool terminate_first) {
+    const uint32_t offset = guest_read32(slot);
+    if (offset == 0) return false;
+    const uint32_t string = block + offset;
+    if (terminate_first) guest_write8(string - 1, 0);
+    guest_write32(slot, string);
+    if (!terminate_first) guest_write8(string - 1, 0);
+    return true;
+}
 
 // Heap: an allocated block's header is {tag, units}; a unit is 8 bytes; a
 // request of s bytes takes (s + 15) / 8 units, the header's unit included.

@@ -4,6 +4,7 @@
 
 #include "game/routines.h"
 #include "tests/bumper/bumper_support.h"
+#include "tests/support/vector_blocks.h"
 
 namespace {
 
@@ -145,6 +146,18 @@ TEST_F(BumperStartup, VectorFormWithTwoArgumentsAnEnvironmentAndTheNameMarker) {
     b += longs({0, 0, 4, 0, 8, 0});
     EXPECT_EQ(start(b), (Words{"prog", "one", "two"}));
     EXPECT_EQ(cstr(guest_read32(uint32_t(bumper_environ))), "E=1");
+}
+
+// The vector-form table the game library's start-up runs too.
+TEST_F(BumperStartup, VectorBlocksOfTheSharedTable) {
+    for (const VectorBlockCase& c : vector_block_cases()) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(start(c.block), vector_block_args(c, "cdi_bumper"));
+        Words env;
+        for (uint32_t e = uint32_t(bumper_environ); env.size() < 16 && guest_read32(e) != 0; e += 4)
+            env.push_back(cstr(guest_read32(e)));
+        EXPECT_EQ(env, c.env);
+    }
 }
 
 TEST_F(BumperStartup, StackCheckAcceptsTheLimitAndLowersOnlyTheLowest) {

@@ -249,6 +249,12 @@ TEST(BumperIntro, OutcomeCodes) {
         {"a header without the frame-size item", {}, true, 0x999},
         {"no device name and a CSD without a type-3 line", {true, true}, false, 0x993},
         {"the device name from the CSD", {true, false}, false, 0},
+        // A button held with the pointer moving from the first poll on: each
+        // field after the intro arms its pointer signal raises the signal.
+        {"button 1 held while the pointer moves", {}, false, 0x99A, "1:1:400,1:R:400"},
+        {"button 2 held while the pointer moves", {}, false, 0x99A, "1:2:400,1:L:400"},
+        {"a button let go long before the intro starts", {}, false, 0, "1:1:20"},
+        {"the pointer moving without a button", {}, false, 0, "1:R:400"},
     };
     for (const Case& c : cases) {
         setup = c.setup;

@@ -12,6 +12,7 @@
 #include "tests/game/routine_doubles.h"
 #include "tests/os9/kernel_support.h"
 #include "tests/support/fatal_capture.h"
+#include "tests/support/vector_blocks.h"
 #include "tools/discbuild/vorn_module.h"
 
 namespace {
@@ -193,6 +194,19 @@ TEST_F(LibStart, ParameterForms) {
         } else {
             EXPECT_EQ(seen.envp, 0u);
         }
+    }
+}
+
+// The vector-form table the intro program's start-up runs too.
+TEST_F(LibStart, VectorBlocksOfTheSharedTable) {
+    load(plan);
+    for (const VectorBlockCase& c : vector_block_cases()) {
+        SCOPED_TRACE(c.what);
+        restart_with(c.block);
+        EXPECT_EQ(run_both(), 0);
+        ASSERT_EQ(seen.calls, 1);
+        EXPECT_EQ(seen.args, vector_block_args(c, "cdi_vorn"));
+        EXPECT_EQ(seen.env, c.env);
     }
 }
 

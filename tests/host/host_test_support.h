@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/host_main.h"
+#include "host/input.h"
 #include "host/log.h"
 #include "host/options.h"
 #include "host/platform/platform.h"
@@ -106,6 +107,12 @@ inline ProgramRun run_installed_program(const fs::path& program, std::vector<std
     std::vector<char*> argv = {name};
     for (std::string& w : words) argv.push_back(w.data());
     host_options = HostOptions{};   // a fresh program's command line
+    // ... and a fresh program's input: no script entries or polls of an earlier run
+    input_script_count = 0;
+    poll_count = 0;
+    macro_key = macro_prev = macro_left = fast_forward = 0;
+    fuzz_input = FuzzInput{};
+    host_input = HostInput{};
     ProgramRun run;
     run.status = exit_status_of([&] { host_main(int(argv.size()), argv.data()); });
     if (log_file) std::fclose(log_file);
