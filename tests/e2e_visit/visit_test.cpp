@@ -27,6 +27,7 @@
 #include "game/playfield/sprite_slots.h"
 #include "guest_programs/enemy_mark.h"
 #include "host/host_main.h"
+#include "host/input.h"
 #include "host/log.h"
 #include "host/options.h"
 #include "host/present.h"
@@ -334,54 +335,85 @@ namespace {
 
 constexpr int32_t field_limit = 300;
 
-class VisitEndToEnd : public ::testing::Test {
-  protected:
-    static void run_program() {
-        ran = true;
-        dir = fresh_folder("visit");
-        fs::path program = dir / "program";
-        fs::create_directories(program);
-        write_file(dir / "info.bin", playfield_info_bytes());
-        write_file(dir / "graphics.bin", graphics_bytes());
-        write_file(dir / "sets.bin", image_set_bytes());
-        write_file(dir / "plane_a_palette.bin", plane_A_palette_bytes());
-        write_file(dir / "macros.bin", macro_block_bytes());
-        write_file(dir / "hero.bin", hero_graphics_bytes());
-        write_file(dir / "map.bin", map_bytes());
-        write_file(dir / "palette.bin", palette_sector());
-        write_file(dir / "image_1.bin", image_part(0, phase_one_image_sectors));
-        write_file(dir / "image_2.bin", image_part(phase_one_image_sectors, image_sectors - phase_one_image_sectors - 1));
-        write_file(dir / "image_3.bin", image_part(image_sectors - 1, 1));
-        std::string bin = native(dir / "visit.bin");
-        std::string error;
-        ok = discbuild_write(disc_description(), native(dir), bin, native(dir / "visit.cue"), &error);
-        ASSERT_TRUE(ok) << error;
-        seen = Observed{};
-        entries_chosen = {walk_entry};
-        presented_count = 0;
-        tall_level_logged = false;
-        for (NativeFunction f : {sattenuation, init_audio, test_init_audio, play_overworld_music, stop_overworld_music})
-            withdraw_routine(f);
-        ProgramRun run = run_installed_program(program, {"--headless", "--trace", "--frames", std::to_string(field_limit), bin});
-        status = run.status;
-        log = run.log;
-        saves_folder = program / "saves";
+struct VisitRun {
+    fs::path dir;
+    bool ok = false;
+    int status = -1;
+    std::string log;
+    Observed seen;
+};
 
-        put_back_after_run();
-        log_level = 1;
-    }
+// Builds the disc and runs the program on it with the --script input, if any.
+VisitRun run_visit(const std::string& tag, const std::string& script) {
+    VisitRun r;
+    r.dir = fresh_folder(tag.c_str());
+    const fs::path& dir = r.dir;
+    fs::path program = dir / "program";
+    fs::create_directories(program);
+    write_file(dir / "info.bin", playfield_info_bytes());
+    write_file(dir / "graphics.bin", graphics_bytes());
+    write_file(dir / "sets.bin", image_set_bytes());
+    write_file(dir / "plane_a_palette.bin", plane_A_palette_bytes());
+    write_file(dir / "macros.bin", macro_block_bytes());
+    write_file(dir / "hero.bin", hero_graphics_bytes());
+    write_file(dir / "map.bin", map_bytes());
+    write_file(dir / "palette.bin", palette_sector());
+    write_file(dir / "image_1.bin", image_part(0, phase_one_image_sectors));
+    write_file(dir / "image_2.bin", image_part(phase_one_image_sectors, image_sectors - phase_one_image_sectors - 1));
+    write_file(dir / "image_3.bin", image_part(image_sectors - 1, 1));
+    std::string bin = native(dir / "visit.bin");
+    std::string error;
+    r.ok = discbuild_write(disc_description(), native(dir), bin, native(dir / "visit.cue"), &error);
+    EXPECT_TRUE(r.ok) << error;
+    if (!r.ok) return r;
+    seen = Observed{};
+    entries_chosen = {walk_entry};
+    presented_count = 0;
+    poll_count = 0;
+    input_script_count = 0;
+    tall_level_logged = false;
+    for (NativeFunction f : {sattenuation, init_audio, test_init_audio, play_overworld_music, stop_overworld_music})
+        withdraw_routine(f);
+    std::vector<std::string> args = {"--headless", "--trace", "--frames", std::to_string(field_limit), bin};
+    if (!script.empty()) args.insert(args.end() - 1, {"--script", script});
+    ProgramRun run = run_installed_program(program, args);
+    r.status = run.status;
+    r.log = run.log;
+    r.seen = seen;
+    put_back_after_run();
+    log_level = 1;
+    return r;
+}
+
+// A suite of tests over one run: Suite::script() gives its input.
+template <class Suite>
+class VisitSuite : public ::testing::Test {
+  protected:
     static void TearDownTestSuite() {
         std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        fs::remove_all(run.dir, ignored);
     }
     void SetUp() override {
-        if (!ran) run_program();
-        ASSERT_TRUE(ok);
+        if (!ran) {
+            ran = true;
+            run = run_visit(Suite::tag(), Suite::script());
+        }
+        ASSERT_TRUE(run.ok);
+        seen = run.seen;
+        status = run.status;
+        log = run.log;
     }
-    static inline fs::path dir, saves_folder;
-    static inline bool ran = false, ok = false;
-    static inline int status = -1;
-    static inline std::string log;
+    static inline VisitRun run;
+    static inline bool ran = false;
+    int status = -1;
+    std::string log;
+};
+
+// No input: the hero stands while the walker patrols.
+class VisitEndToEnd : public VisitSuite<VisitEndToEnd> {
+  public:
+    static std::string tag() { return "visit"; }
+    static std::string script() { return ""; }
 };
 
 TEST_F(VisitEndToEnd, TheVisitSetsUpTheCyclicFrameAlarmAndItsFramesRun) {
