@@ -57,9 +57,10 @@ constexpr uint32_t view_x_cells = 40;  // the entry's view
 constexpr uint32_t scroll_x = 4 * view_x_cells;
 constexpr uint32_t plane_A_stride = 416;         // the screen shows the first 384 bytes of a row
 
-// The map's cells: the hero's floor, the walker's floor and walls, the exit
-// marker 79 a few cells right of the hero's start cell.
-constexpr uint8_t cell_floor = 5, cell_stair = 1, cell_wall = 57, cell_exit = 79;
+// The map's cells: the hero's floor, the walker's floor and walls, an exit
+// zone cell (12) in the floor a few cells right of the hero's start cell
+// with the exit marker 79 above it.
+constexpr uint8_t cell_floor = 5, cell_stair = 1, cell_wall = 57, cell_exit_zone = 12, cell_exit = 79;
 constexpr int32_t exit_distance = 6;
 
 // The walker (type 1) in slot 1 between walls at 50 and 90 on row 25, drawn
@@ -109,7 +110,8 @@ std::string map_bytes() {
     std::string m(9 * sector_bytes, '\0');
     auto cell = [&](int32_t x, int32_t y) -> char& { return m[size_t(y) * map_width + size_t(x)]; };
     for (int32_t x = start_x() - 10; x < start_x() + 30; x++) cell(x, hero_row()) = char(cell_floor);
-    cell(start_x() + exit_distance, hero_row()) = char(cell_exit);
+    cell(start_x() + exit_distance, hero_row()) = char(cell_exit_zone);
+    cell(start_x() + exit_distance, hero_row() - 1) = char(cell_exit);
     for (int32_t x = 45; x <= 100; x++) cell(x, bounce_row) = char(cell_stair);
     for (int32_t y : {bounce_row - 1, bounce_row}) {
         cell(bounce_left_wall, y) = char(cell_wall);
@@ -308,6 +310,10 @@ ZERO_DOUBLE(wait_got_sign)
 ZERO_DOUBLE(wait_rubies_sign)
 ZERO_DOUBLE(win_game)
 
+// The frames a run ends after (the program's exit, as a quit would), 0 for
+// no end but the field limit.
+size_t frames_to_play = 0;
+
 // check_enemy_combat(): no hit; notes the frame.
 ROUTINE_DECL(test_check_enemy_combat, check_enemy_combat_at);
 ROUTINE(test_check_enemy_combat)
@@ -316,6 +322,10 @@ ROUTINE(test_check_enemy_combat)
                            int32_t(read32(slot_position[walker] + sprite_position::map_x)),
                            int32_t(read32(slot_position[walker] + sprite_position::map_y)), slot_alive[walker],
                            hero_exit_zone});
+    if (seen.frames.size() == frames_to_play) {
+        push32(0);
+        CALL(lib_exit);
+    }
     D0 = 0;
     RTS();
 END_DOUBLE(test_check_enemy_combat)
@@ -344,7 +354,7 @@ struct VisitRun {
 };
 
 // Builds the disc and runs the program on it with the --script input, if any.
-VisitRun run_visit(const std::string& tag, const std::string& script) {
+VisitRun run_visit(const std::string& tag, const std::string& script, size_t frames) {
     VisitRun r;
     r.dir = fresh_folder(tag.c_str());
     const fs::path& dir = r.dir;
@@ -367,6 +377,7 @@ VisitRun run_visit(const std::string& tag, const std::string& script) {
     EXPECT_TRUE(r.ok) << error;
     if (!r.ok) return r;
     seen = Observed{};
+    frames_to_play = frames;
     entries_chosen = {walk_entry};
     presented_count = 0;
     poll_count = 0;
@@ -385,7 +396,10 @@ VisitRun run_visit(const std::string& tag, const std::string& script) {
     return r;
 }
 
-// A suite of tests over one run: Suite::script() gives its input.
+// A suite of tests over one run: Suite::script() gives its input and
+// Suite::frames() the frames it ends after. A second start in the same
+// process stalls in its first play, so a process makes one run.
+inline bool program_ran = false;
 template <class Suite>
 class VisitSuite : public ::testing::Test {
   protected:
@@ -395,8 +409,11 @@ class VisitSuite : public ::testing::Test {
     }
     void SetUp() override {
         if (!ran) {
-            ran = true;
-            run = run_visit(Suite::tag(), Suite::script());
+            if (program_ran)
+                GTEST_SKIP() << "one run a process: the visit's left-over play state stalls a second start "
+                                "(ctest runs each case alone)";
+            ran = program_ran = true;
+            run = run_visit(Suite::tag(), Suite::script(), Suite::frames());
         }
         ASSERT_TRUE(run.ok);
         seen = run.seen;
@@ -409,11 +426,52 @@ class VisitSuite : public ::testing::Test {
     std::string log;
 };
 
+// The stick held right from the start: the hero walks into the exit zone
+// under marker 79.
+class VisitExitEndToEnd : public VisitSuite<VisitExitEndToEnd> {
+  public:
+    static std::string tag() { return "visit_exit"; }
+    static std::string script() { return "1:R:5000"; }
+    // The run ends at the field limit in the load after the exit.
+    static size_t frames() { return 0; }
+};
+
+// The sector the loader plays a playfield's first record from.
+uint32_t playfield_sector(uint32_t p) { return 201 + 192 * p; }
+
+TEST_F(VisitExitEndToEnd, TheHeroWalksIntoTheExitZoneAndMainTakesItsExitRecord) {
+    ASSERT_EQ(status, 0) << log;
+    ASSERT_FALSE(seen.frames.empty()) << log;
+    size_t f = 0;
+    for (; f < seen.frames.size() && seen.frames[f].exit_zone == 0; f++) {
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        EXPECT_EQ(seen.frames[f].hero_x, start_x() + int32_t(f)) << "a cell a frame to the right";
+        EXPECT_EQ(seen.frames[f].hero_y, start_y());
+    }
+    ASSERT_LT(f, seen.frames.size()) << "the exit byte was never set";
+    EXPECT_EQ(seen.frames[f].hero_x, start_x() + exit_distance) << "on the exit zone cell";
+    EXPECT_EQ(seen.frames[f].exit_zone, cell_exit) << "the marker above it";
+    EXPECT_EQ(f + 1, seen.frames.size()) << "the visit ends in the frame after";
+    // Marker 79 gives 1: main takes playfield 5's exit record 1, which leads
+    // into playfield 4, and the loader plays that playfield's record.
+    const VornPlace next = vorn_default_exits()[size_t(vorn_default_exit_bases()[pf] + 1)];
+    ASSERT_EQ(next.pf, 4);
+    const size_t alarm = log.find("F$Alarm fn 2 sig 505");
+    ASSERT_NE(alarm, std::string::npos);
+    const std::string load = "SS_Play data.rtr pcb 178d20 from sector ";
+    const size_t played = log.find(load, alarm);
+    ASSERT_NE(played, std::string::npos) << "no load after the visit";
+    EXPECT_EQ(log.substr(played + load.size(), log.find(' ', played + load.size()) - played - load.size()),
+              std::to_string(playfield_sector(uint32_t(next.pf))));
+    EXPECT_EQ(log.find(load, played + 1), std::string::npos) << "one load only";
+}
+
 // No input: the hero stands while the walker patrols.
 class VisitEndToEnd : public VisitSuite<VisitEndToEnd> {
   public:
     static std::string tag() { return "visit"; }
     static std::string script() { return ""; }
+    static size_t frames() { return 40; }
 };
 
 TEST_F(VisitEndToEnd, TheVisitSetsUpTheCyclicFrameAlarmAndItsFramesRun) {
@@ -421,10 +479,7 @@ TEST_F(VisitEndToEnd, TheVisitSetsUpTheCyclicFrameAlarmAndItsFramesRun) {
     EXPECT_NE(log.find("F$Alarm fn 2 sig 505"), std::string::npos) << "the cyclic frame alarm";
     for (const char* step : {"init_combat", "create_playfield_tools", "init_environment_projectiles"})
         EXPECT_NE(std::find(seen.calls.begin(), seen.calls.end(), step), seen.calls.end()) << step;
-    // The field limit ends the run inside the visit, one frame for each
-    // alarm tick of 16/256 s (four fields) after the loads.
-    ASSERT_GT(seen.frames.size(), size_t(field_limit / 10)) << log;
-    ASSERT_LT(seen.frames.size(), size_t(field_limit / 3)) << log;
+    ASSERT_EQ(seen.frames.size(), 40u) << log;
 }
 
 TEST_F(VisitEndToEnd, EachFrameDrawsIntoTheOtherPageWhileTheWalkerPatrols) {
@@ -449,3 +504,4 @@ TEST_F(VisitEndToEnd, EachFrameDrawsIntoTheOtherPageWhileTheWalkerPatrols) {
 }
 
 }  // namespace
+
