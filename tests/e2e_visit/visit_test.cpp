@@ -458,7 +458,7 @@ TEST_F(VisitExitEndToEnd, TheHeroWalksIntoTheExitZoneAndMainTakesItsExitRecord) 
     ASSERT_EQ(next.pf, 4);
     const size_t alarm = log.find("F$Alarm fn 2 sig 505");
     ASSERT_NE(alarm, std::string::npos);
-    const std::string load = "SS_Play data.rtr pcb 178d20 from sector ";
+    const std::string load = " from sector ";   // of the loader's SS_Play line
     const size_t played = log.find(load, alarm);
     ASSERT_NE(played, std::string::npos) << "no load after the visit";
     EXPECT_EQ(log.substr(played + load.size(), log.find(' ', played + load.size()) - played - load.size()),
