@@ -477,6 +477,17 @@ class VisitEndToEnd : public VisitSuite<VisitEndToEnd> {
 TEST_F(VisitEndToEnd, TheVisitSetsUpTheCyclicFrameAlarmAndItsFramesRun) {
     ASSERT_EQ(status, 0) << log;
     EXPECT_NE(log.find("F$Alarm fn 2 sig 505"), std::string::npos) << "the cyclic frame alarm";
+    // The trap before the cyclic alarm's is the previous alarm's deletion
+    // (function 0), both from drop_sprite.
+    const size_t create = log.find("os9 56 d0=00000000 d1=00000002 d2=000001f9");
+    ASSERT_NE(create, std::string::npos) << log;
+    const size_t line_start = log.rfind("\nos9 ", create - 2);
+    ASSERT_NE(line_start, std::string::npos);
+    const std::string before = log.substr(line_start + 1, log.find('\n', line_start + 1) - line_start - 1);
+    EXPECT_EQ(before.rfind("os9 56 ", 0), 0u) << before;
+    EXPECT_NE(before.find(" d1=00000000 "), std::string::npos) << before;
+    EXPECT_NE(before.find("(drop_sprite)"), std::string::npos) << before;
+    EXPECT_NE(log.find("(drop_sprite)", create), std::string::npos);
     for (const char* step : {"init_combat", "create_playfield_tools", "init_environment_projectiles"})
         EXPECT_NE(std::find(seen.calls.begin(), seen.calls.end(), step), seen.calls.end()) << step;
     ASSERT_EQ(seen.frames.size(), 40u) << log;
