@@ -70,6 +70,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "pf_scroll_y", -9368, 4, "check_screen_edges, update_pf_lct, reinit_lct_B (demo_playfield)"},
     {vorn_global, "pf_scroll_x", -9364, 4, "check_screen_edges, reinit_lct_B (demo_playfield)"},
     {vorn_global, "random_seed", -9122, 4, "randomize before init_random (set by the stream)"},
+    {vorn_global, "pending_animation", -10184, 4, "drop_sprite: the event animation to play, -1 none (set by the stream)"},
     {vorn_global, "pf_lct_page", -8774, 4, "update_pf_lct (demo_playfield)"},
     {vorn_global, "text_buffer", -9360, 4, "draw_line, the font blitters and drawers"},
     {vorn_global, "row_offsets", -8814, 4, "the erases: the row-offset table"},
@@ -681,6 +682,7 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
     }
     literal(offset_of("sprite_cycle_first"), ranges);
     literal(offset_of("random_seed"), be32(vorn_default_random_seed));
+    literal(offset_of("pending_animation"), be32(0xFFFFFFFFu));   // no event animation
     // The help script, its idle script after a press, the demo record and the
     // death screen's text, each filling its area.
     auto filled = [](std::vector<uint8_t> bytes, size_t size) {
