@@ -38,6 +38,7 @@ inline constexpr uint32_t vorn_music_signal_table_address = 0x103FC8;
 inline constexpr uint32_t vorn_item_use_table_address = 0x10A904;
 inline constexpr uint32_t vorn_overworld_command_table_address = 0x113826;
 inline constexpr uint32_t vorn_perm_tool_table_address = 0x10109C;
+inline constexpr uint32_t vorn_stick_move_table_address = 0x119BC6;
 inline constexpr uint32_t vorn_drop_table_address = 0x101764;
 
 // One jump-table entry: the JMP instruction at A5 + offset (34 + 8k) to target.
@@ -84,6 +85,9 @@ std::array<int16_t, 12> vorn_default_item_use_table();
 // keys, 11 to 22 the areas, 23 the leave block, 24 the water, 45 to 53 the
 // item-giving blocks, every other tool the block that does nothing.
 std::array<int16_t, 54> vorn_default_perm_tool_table();
+// find_next_item's handlers per stick code: up, down, left and right for 8,
+// 4, 6 and 2, no move for the rest.
+std::array<int16_t, 9> vorn_default_stick_move_table();
 // The drop kinds 1 to 22 as offsets from 0x101762: kinds 1 to 21 the blocks
 // in address order, kind 22 pickup 4 again.
 std::array<int16_t, 22> vorn_default_drop_table();
@@ -240,6 +244,7 @@ struct VornPlan {
     std::array<int16_t, 3> overworld_command_table = vorn_default_overworld_command_table();   // at 0x113826
     std::array<int16_t, 54> perm_tool_table = vorn_default_perm_tool_table();   // at 0x10109C
     std::array<int16_t, 22> drop_table = vorn_default_drop_table();   // at 0x101764
+    std::array<int16_t, 9> stick_move_table = vorn_default_stick_move_table();   // at 0x119BC6
     VornMenu menu = vorn_default_menu();   // the tables and texts; the stream holds the default's pointers
 };
 
