@@ -108,7 +108,7 @@ ROUTINE(test_draw_edge)
     COUNT(1);
     seen.edges++;
     RTS();
-END_ROUTINE(test_draw_edge)
+END_DOUBLE(test_draw_edge)
 
 ROUTINE_DECL(test_roll_credits, roll_credits_at);
 ROUTINE(test_roll_credits)

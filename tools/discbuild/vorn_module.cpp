@@ -35,6 +35,9 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "ware_table", 0x11B2F4, 6, "sprite_hits_tool: three purchase offsets from 0x11b2f2"},
     {vorn_image_address, "pickup_table", 0x11B366, 26, "sprite_hits_tool: thirteen pickup offsets from 0x11b364"},
     {vorn_image_address, "perm_tool_table", 0x10109C, 108, "pick_up_perm_tool: 54 offsets from 0x10109a"},
+    {vorn_image_address, "stick_move_table", 0x119BC6, 18, "find_next_item: nine offsets from 0x119bc4"},
+    {vorn_image_address, "left_edge_table", 0x11A782, 16, "draw_border: eight offsets from 0x11a780"},
+    {vorn_image_address, "right_edge_table", 0x11A800, 16, "draw_border: eight offsets from 0x11a7fe"},
     {vorn_image_address, "drop_table", 0x101764, 44, "leave_item: 22 offsets from 0x101762"},
     {vorn_image_address, "music_signal_table", 0x103FC8, 4, "ac_signal_process: the 305 and 306 offsets from 0x103fc6"},
     {vorn_image_address, "overworld_command_table", 0x113826, 6, "get_help_instruction: three offsets from 0x113824"},
@@ -333,6 +336,31 @@ std::array<int16_t, 54> vorn_default_perm_tool_table() {
     const uint32_t items[9] = {0x101160, 0x1011AC, 0x1011C0, 0x1011D4, 0x101220,
                                0x10126C, 0x101280, 0x1012CC, 0x101316};
     for (uint32_t t = 45; t <= 53; t++) table[t] = block(items[t - 45]);
+    return table;
+}
+
+std::array<int16_t, 9> vorn_default_stick_move_table() {
+    auto handler = [](uint32_t label) { return int16_t(int32_t(label) - 0x119BC4); };
+    std::array<int16_t, 9> table{};
+    for (uint32_t code = 0; code < 9; code++) table[code] = handler(0x119C9A);   // diagonals: no move
+    table[8] = handler(0x119BD8);
+    table[4] = handler(0x119C1A);
+    table[6] = handler(0x119C50);
+    table[2] = handler(0x119C78);
+    return table;
+}
+
+std::array<int16_t, 8> vorn_default_left_edge_table() {
+    const uint32_t handlers[4] = {0x11A792, 0x11A7A6, 0x11A7BA, 0x11A7CE};   // pieces 6, 8, 9, 7
+    std::array<int16_t, 8> table{};
+    for (uint32_t r = 0; r < 8; r++) table[r] = int16_t(int32_t(handlers[r % 4]) - 0x11A780);
+    return table;
+}
+
+std::array<int16_t, 8> vorn_default_right_edge_table() {
+    const uint32_t handlers[4] = {0x11A810, 0x11A828, 0x11A840, 0x11A858};   // pieces 10, 12, 13, 11
+    std::array<int16_t, 8> table{};
+    for (uint32_t r = 0; r < 8; r++) table[r] = int16_t(int32_t(handlers[r % 4]) - 0x11A7FE);
     return table;
 }
 
@@ -969,6 +997,13 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     uint32_t perm_table_at = vorn_perm_tool_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.perm_tool_table.size(); i++)
         put16(m, perm_table_at + 2 * i, uint16_t(plan.perm_tool_table[i]));
+    uint32_t stick_table_at = vorn_stick_move_table_address - vorn_module_address;
+    for (size_t i = 0; i < plan.stick_move_table.size(); i++)
+        put16(m, stick_table_at + 2 * i, uint16_t(plan.stick_move_table[i]));
+    for (size_t i = 0; i < plan.left_edge_table.size(); i++)
+        put16(m, vorn_left_edge_table_address - vorn_module_address + 2 * i, uint16_t(plan.left_edge_table[i]));
+    for (size_t i = 0; i < plan.right_edge_table.size(); i++)
+        put16(m, vorn_right_edge_table_address - vorn_module_address + 2 * i, uint16_t(plan.right_edge_table[i]));
     uint32_t drop_table_at = vorn_drop_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.drop_table.size(); i++) put16(m, drop_table_at + 2 * i, uint16_t(plan.drop_table[i]));
     uint32_t music_table_at = vorn_music_signal_table_address - vorn_module_address;

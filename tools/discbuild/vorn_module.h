@@ -44,6 +44,9 @@ inline constexpr uint32_t vorn_ware_table_address = 0x11B2F4;
 inline constexpr uint32_t vorn_pickup_table_address = 0x11B366;
 inline constexpr uint32_t vorn_overworld_command_table_address = 0x113826;
 inline constexpr uint32_t vorn_perm_tool_table_address = 0x10109C;
+inline constexpr uint32_t vorn_stick_move_table_address = 0x119BC6;
+inline constexpr uint32_t vorn_left_edge_table_address = 0x11A782;
+inline constexpr uint32_t vorn_right_edge_table_address = 0x11A800;
 inline constexpr uint32_t vorn_drop_table_address = 0x101764;
 
 // One jump-table entry: the JMP instruction at A5 + offset (34 + 8k) to target.
@@ -111,6 +114,14 @@ inline constexpr int32_t vorn_default_lantern_peak = 320;
 // keys, 11 to 22 the areas, 23 the leave block, 24 the water, 45 to 53 the
 // item-giving blocks, every other tool the block that does nothing.
 std::array<int16_t, 54> vorn_default_perm_tool_table();
+// find_next_item's handlers per stick code: up, down, left and right for 8,
+// 4, 6 and 2, no move for the rest.
+std::array<int16_t, 9> vorn_default_stick_move_table();
+// draw_border's side pieces for the remainders 0..7: each of the four
+// handlers of a side twice, in the order 6, 8, 9, 7 (left) and 10, 12, 13,
+// 11 (right).
+std::array<int16_t, 8> vorn_default_left_edge_table();
+std::array<int16_t, 8> vorn_default_right_edge_table();
 // The drop kinds 1 to 22 as offsets from 0x101762: kinds 1 to 21 the blocks
 // in address order, kind 22 pickup 4 again.
 std::array<int16_t, 22> vorn_default_drop_table();
@@ -293,6 +304,9 @@ struct VornPlan {
     std::array<int16_t, 3> overworld_command_table = vorn_default_overworld_command_table();   // at 0x113826
     std::array<int16_t, 54> perm_tool_table = vorn_default_perm_tool_table();   // at 0x10109C
     std::array<int16_t, 22> drop_table = vorn_default_drop_table();   // at 0x101764
+    std::array<int16_t, 9> stick_move_table = vorn_default_stick_move_table();   // at 0x119BC6
+    std::array<int16_t, 8> left_edge_table = vorn_default_left_edge_table();     // at 0x11A782
+    std::array<int16_t, 8> right_edge_table = vorn_default_right_edge_table();   // at 0x11A800
     VornMenu menu = vorn_default_menu();   // the tables and texts; the stream holds the default's pointers
 };
 
