@@ -35,6 +35,7 @@
 #include "runtime/machine/translated.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
+#include "tests/support/level/level_disc.h"
 #include "tests/support/overworld_doubles.h"
 #include "tests/support/routine_doubles.h"
 #include "tools/discbuild/discbuild.h"
@@ -46,16 +47,8 @@ namespace {
 
 // ---- the level ----------------------------------------------------------------
 
-constexpr uint32_t sector_bytes = 2048;
-constexpr uint32_t stride = 1152, lines = 240;                 // three screens wide
-constexpr uint32_t image_sectors = stride * lines / sector_bytes;   // 135
-constexpr uint32_t phase_one_image_sectors = 60;
-constexpr uint32_t walk_entry = 5;     // vorn_default_entries(): playfield 5, the hero 20 cells into the view
-constexpr uint32_t pf = 5;
-constexpr uint32_t map_width = stride / 4;
-constexpr uint32_t view_x_cells = 40;  // the entry's view
-constexpr uint32_t scroll_x = 4 * view_x_cells;
-constexpr uint32_t plane_A_stride = 416;         // the screen shows the first 384 bytes of a row
+using namespace level_disc;
+using namespace walk_level;
 
 // The map's cells: the hero's floor, the walker's floor and walls, an exit
 // zone cell (12) in the floor a few cells right of the hero's start cell
@@ -69,42 +62,6 @@ constexpr uint32_t walker = 1, enemy_slots = 1;
 constexpr int32_t bounce_row = 25, bounce_left_wall = 50, bounce_right_wall = 90, bounce_start = 80;
 constexpr uint8_t enemy_layer = 1;
 
-uint8_t image_index(uint32_t, uint32_t column) { return uint8_t(1 + (column / 4) * 5 % 127); }
-uint32_t level_colour(uint32_t i) {
-    return (20 + (i * 53) % 212) << 16 | (20 + (i * 29 + 53) % 212) << 8 | (20 + (i * 101) % 212);
-}
-
-void put32(std::string& b, size_t at, uint32_t v) {
-    for (int k = 0; k < 4; k++) b[at + size_t(k)] = char(uint8_t(v >> (24 - 8 * k)));
-}
-void put16(std::string& b, size_t at, uint32_t v) {
-    b[at] = char(uint8_t(v >> 8));
-    b[at + 1] = char(uint8_t(v));
-}
-
-std::string image_part(uint32_t first_sector, uint32_t sectors) {
-    std::string bytes;
-    for (uint32_t at = first_sector * sector_bytes; at < (first_sector + sectors) * sector_bytes; at++)
-        bytes += char(image_index(at / stride, at % stride));
-    return bytes;
-}
-
-std::string palette_sector() {
-    std::string b(sector_bytes, '\0');
-    for (uint32_t i = 0; i < 128; i++) {
-        uint32_t c = level_colour(i);
-        b[4 + 3 * i] = char(c >> 16);
-        b[5 + 3 * i] = char(c >> 8);
-        b[6 + 3 * i] = char(c);
-    }
-    return b;
-}
-
-VornPlace entry() { return vorn_default_entries()[walk_entry]; }
-int32_t start_x() { return entry().hero_x; }
-int32_t start_y() { return entry().hero_y + 1; }   // main adds 1 to the record's y
-
-int32_t hero_row() { return start_y(); }
 
 std::string map_bytes() {
     std::string m(9 * sector_bytes, '\0');
@@ -121,7 +78,6 @@ std::string map_bytes() {
 }
 // The playfield's definitions, as the loader brings them: the key list of
 // the four graphics blocks, then the 20 definitions from +32.
-constexpr int32_t graphics_keys[4] = {100, 200, -300, 400};
 std::string playfield_info_bytes() {
     std::string b(2 * sector_bytes, '\0');
     for (uint32_t i = 0; i < 4; i++) put32(b, 4 * i, uint32_t(graphics_keys[i]));
@@ -144,111 +100,8 @@ std::string playfield_info_bytes() {
     return b;
 }
 
-// Four graphics blocks one after another: +4 and +8 their size, +12 the 24
-// image offsets (all 0: every image is the same code), +108 the image
-// words, the drawing code from +156.
-constexpr uint32_t code_room = 128;
-std::string graphics_bytes() {
-    std::string all;
-    for (uint32_t i = 0; i < 4; i++) {
-        std::string b(sprite_image_block::images + std::max<size_t>(code_room, guest_enemy_mark_size), '\0');
-        put32(b, 4, sprite_image_block::images);
-        put32(b, 8, code_room);
-        for (uint32_t j = 0; j < images_per_slot; j++) put16(b, sprite_image_block::image_words + 2 * j, 0x0100 * i + j);
-        for (size_t k = 0; k < guest_enemy_mark_size; k++) b[sprite_image_block::images + k] = char(guest_enemy_mark[k]);
-        all += b;
-    }
-    all.resize(sector_bytes, '\0');
-    return all;
-}
-
-// Plane A's colours (long k for FCT A entry 12 + k): index 0 is true black,
-// the key colour; index i of 1 to 63 is plane_A_colour(i).
-[[maybe_unused]] uint32_t plane_A_colour(uint32_t i) { return 0xE0E0E0u - (i + 1); }
-std::string plane_A_palette_bytes() {
-    std::string b(sector_bytes, '\0');
-    for (uint32_t k = 0; k < 130; k++) {
-        uint32_t reg = k < 65 ? k - 1 : k - 66;
-        uint32_t colour = (k == 1 || k == 66) ? 0 : 0xE0E0E0u - k;
-        put32(b, 4 * k, (k == 0 || k == 65) ? 0x10000000u : (0x80u + reg) << 24 | colour);
-    }
-    return b;
-}
-
-std::string image_set_bytes() {
-    std::string b(sector_bytes, '\0');
-    put32(b, 4, 0x100);
-    put32(b, 8, 0x100);
-    return b;
-}
-
 // The sprite macro block: three macros, one of one word, one starting 0xFFFF.
 const std::vector<std::vector<uint16_t>> block_macros = {{5}, {0xFFFF, 3}, {1, 2, 0xFFFF}};
-constexpr uint32_t macro_words_at = 32;
-std::string macro_block_bytes() {
-    std::string b(sector_bytes, '\0');
-    put32(b, sprite_macro_block::words_offset, macro_words_at);
-    put32(b, sprite_macro_block::macro_count, uint32_t(block_macros.size()));
-    uint32_t word = 0;
-    for (size_t m = 0; m < block_macros.size(); m++) {
-        put32(b, sprite_macro_block::macro_offsets + 4 * m, word);
-        for (uint16_t w : block_macros[m]) put16(b, macro_words_at + 2 * word++, w);
-    }
-    return b;
-}
-
-// Hero image n: rows 0 to 47 empty, rows 48 to 55 a bar of 8 + n pixels of
-// colour n + 1 from column 20 + n.
-uint8_t hero_colour(uint32_t n) { return uint8_t(n + 1); }
-std::string hero_image(uint32_t n) {
-    std::string b;
-    for (uint32_t row = 0; row < rle_height; row++) {
-        if (row < 48) {
-            b += char(0x80 | rle_width);
-            continue;
-        }
-        uint32_t left = 20 + n, width = 8 + n;
-        b += char(0x80 | left);
-        b += char(width - 1);
-        b += std::string(width, char(hero_colour(n)));
-        b += char(0x80 | (rle_width - left - width));
-    }
-    return b;
-}
-std::string hero_graphics_bytes() {
-    std::string b(hero_graphics_block::images, '\0');
-    std::string images;
-    for (uint32_t n = 0; n < images_per_slot; n++) {
-        put32(b, hero_graphics_block::image_offsets + 4 * n, uint32_t(images.size()));
-        images += hero_image(n);
-    }
-    b += images;
-    b.resize(2 * sector_bytes, '\0');
-    return b;
-}
-
-std::string disc_description() {
-    std::string d = "file cdi_vorn\n  vorn\nend\n";
-    d += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n";
-    d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n  record 1 ch 1 sm video\n";   // the world
-    d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
-         "  sectors 2 ch 2 sm data\n  sectors 1 ch 3 sm data include macros.bin\n"
-         "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data\n"
-         "  record 1 ch 6 sm data\n";   // the resident data
-    d += "  goto " + std::to_string(201 + 192 * pf) + "\n";
-    d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
-    d += "  sectors 9 ch 3 sm data include map.bin\n";
-    d += "  sectors " + std::to_string(phase_one_image_sectors) + " ch 4 sm video include image_1.bin\n";
-    d += "  sectors 1 ch 4 sm data+trigger include palette.bin\n  skip 2\n";
-    d += "  sectors 1 ch 0 sm data include graphics.bin\n  sectors 3 ch 1 sm data\n";
-    d += "  sectors " + std::to_string(image_sectors - phase_one_image_sectors - 1) +
-         " ch 4 sm video include image_2.bin\n";
-    d += "  record 1 ch 4 sm video include image_3.bin\n";
-    d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data\n";
-    d += "end\n";
-    d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
-    return d;
-}
 
 // ---- what the run showed ----------------------------------------------------------
 
@@ -361,10 +214,10 @@ VisitRun run_visit(const std::string& tag, const std::string& script, size_t fra
     fs::path program = dir / "program";
     fs::create_directories(program);
     write_file(dir / "info.bin", playfield_info_bytes());
-    write_file(dir / "graphics.bin", graphics_bytes());
+    write_file(dir / "graphics.bin", graphics_bytes(guest_enemy_mark, guest_enemy_mark_size));
     write_file(dir / "sets.bin", image_set_bytes());
     write_file(dir / "plane_a_palette.bin", plane_A_palette_bytes());
-    write_file(dir / "macros.bin", macro_block_bytes());
+    write_file(dir / "macros.bin", macro_block_bytes(block_macros));
     write_file(dir / "hero.bin", hero_graphics_bytes());
     write_file(dir / "map.bin", map_bytes());
     write_file(dir / "palette.bin", palette_sector());

@@ -1,0 +1,75 @@
+// The builder-disc level the end-to-end programs share: playfield 5 three
+// screens wide, its image and palettes, the sprite macro and image-set
+// blocks, and (for the programs where the hero walks in from entry 5) the
+// hero's graphics, the enemies' graphics blocks and the disc's layout.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/discbuild/vorn_module.h"
+
+namespace level_disc {
+
+inline constexpr uint32_t sector_bytes = 2048;
+inline constexpr uint32_t stride = 1152, lines = 240;                     // three screens wide
+inline constexpr uint32_t image_sectors = stride * lines / sector_bytes;  // 135
+inline constexpr uint32_t phase_one_image_sectors = 60;
+inline constexpr uint32_t pf = 5;
+inline constexpr uint32_t map_width = stride / 4;
+inline constexpr uint32_t plane_A_stride = 416;   // the screen shows the first 384 bytes of a row
+
+// Big-endian stores into a block being built.
+void put32(std::string& b, size_t at, uint32_t v);
+void put16(std::string& b, size_t at, uint32_t v);
+
+// The level image's colour index at (line, column) and the level's colours.
+uint8_t image_index(uint32_t line, uint32_t column);
+uint32_t level_colour(uint32_t i);
+// Sectors first_sector.. of the level image.
+std::string image_part(uint32_t first_sector, uint32_t sectors);
+// The level palette sector: 128 colours of three bytes from +4.
+std::string palette_sector();
+
+// Plane A's colours (long k for FCT A entry 12 + k): index 0 is true black,
+// the key colour; index i of 1 to 63 is plane_A_colour(i).
+uint32_t plane_A_colour(uint32_t i);
+std::string plane_A_palette_bytes();
+
+std::string image_set_bytes();
+// The sprite macro block holding the given macros.
+std::string macro_block_bytes(const std::vector<std::vector<uint16_t>>& macros);
+
+}  // namespace level_disc
+
+namespace walk_level {
+
+inline constexpr uint32_t walk_entry = 5;   // vorn_default_entries(): playfield 5, the hero 20 cells into the view
+inline constexpr uint32_t view_x_cells = 40;   // the entry's view
+inline constexpr uint32_t scroll_x = 4 * view_x_cells;
+inline constexpr int32_t graphics_keys[4] = {100, 200, -300, 400};
+
+VornPlace entry();
+int32_t start_x();
+int32_t start_y();   // main adds 1 to the record's y
+int32_t hero_row();
+
+// Four graphics blocks one after another: +4 and +8 their size, +12 the 24
+// image offsets (all 0: every image is the same code), +108 the image
+// words, the drawing code from +156.
+std::string graphics_bytes(const uint8_t* code, size_t code_size);
+
+// Hero image n: rows 0 to 47 empty, rows 48 to 55 a bar of 8 + n pixels of
+// colour n + 1 from column 20 + n.
+uint8_t hero_colour(uint32_t n);
+std::string hero_image(uint32_t n);
+std::string hero_graphics_bytes();
+
+// The world, the resident data and playfield 5's sectors with the files
+// info.bin, map.bin, graphics.bin, palette.bin, image_1..3.bin, sets.bin,
+// plane_a_palette.bin, macros.bin and hero.bin.
+std::string disc_description();
+
+}  // namespace walk_level
