@@ -46,6 +46,7 @@
 #include "runtime/machine/translated.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
+#include "tests/support/level/level_disc.h"
 #include "tests/support/overworld_doubles.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
@@ -56,90 +57,21 @@ namespace {
 
 // ---- the level ----------------------------------------------------------------
 
-constexpr uint32_t sector_bytes = 2048;
-constexpr uint32_t stride = 1152, lines = 240;                 // three screens wide
-constexpr uint32_t image_sectors = stride * lines / sector_bytes;   // 135
-constexpr uint32_t phase_one_image_sectors = 60;
+using namespace level_disc;
+
 constexpr uint32_t enemy_entry = 5;    // vorn_default_entries(): playfield 5, the view 40 cells in
-constexpr uint32_t pf = 5;
-constexpr uint32_t map_width = stride / 4, map_rows = 60;
+constexpr uint32_t map_rows = 60;
 constexpr int32_t view_x_cells = 40;
 constexpr int32_t scroll_x = 4 * view_x_cells;
-constexpr uint32_t plane_A_stride = 416;
 constexpr uint32_t box_width = 16, box_rows = 12;   // box_frame.s
-
-uint8_t image_index(uint32_t, uint32_t column) { return uint8_t(1 + (column / 4) * 5 % 127); }
-uint32_t level_colour(uint32_t i) {
-    return (20 + (i * 53) % 212) << 16 | (20 + (i * 29 + 53) % 212) << 8 | (20 + (i * 101) % 212);
-}
-
-void put32(std::string& b, size_t at, uint32_t v) {
-    for (int k = 0; k < 4; k++) b[at + size_t(k)] = char(uint8_t(v >> (24 - 8 * k)));
-}
-void put16(std::string& b, size_t at, uint32_t v) {
-    b[at] = char(uint8_t(v >> 8));
-    b[at + 1] = char(uint8_t(v));
-}
-
-std::string image_part(uint32_t first_sector, uint32_t sectors) {
-    std::string bytes;
-    for (uint32_t at = first_sector * sector_bytes; at < (first_sector + sectors) * sector_bytes; at++)
-        bytes += char(image_index(at / stride, at % stride));
-    return bytes;
-}
-
-std::string palette_sector() {
-    std::string b(sector_bytes, '\0');
-    for (uint32_t i = 0; i < 128; i++) {
-        uint32_t c = level_colour(i);
-        b[4 + 3 * i] = char(c >> 16);
-        b[5 + 3 * i] = char(c >> 8);
-        b[6 + 3 * i] = char(c);
-    }
-    return b;
-}
-
-// Plane A's colours (long k for FCT A entry 12 + k): index 0 is true black,
-// the key colour; index i of 1 to 63 is plane_A_colour(i).
-uint32_t plane_A_colour(uint32_t i) { return 0xE0E0E0u - (i + 1); }
-std::string plane_A_palette_bytes() {
-    std::string b(sector_bytes, '\0');
-    for (uint32_t k = 0; k < 130; k++) {
-        uint32_t reg = k < 65 ? k - 1 : k - 66;
-        uint32_t colour = (k == 1 || k == 66) ? 0 : 0xE0E0E0u - k;
-        put32(b, 4 * k, (k == 0 || k == 65) ? 0x10000000u : (0x80u + reg) << 24 | colour);
-    }
-    return b;
-}
-
-std::string image_set_bytes() {
-    std::string b(sector_bytes, '\0');
-    put32(b, 4, 0x100);
-    put32(b, 8, 0x100);
-    return b;
-}
 
 // The sprite macro block: move macros 1 to 4 (type 2, the platform, the
 // standing object, the marker guard).
 const std::vector<std::vector<uint16_t>> block_macros = {
     {0x0003, 0x0101, 0xFFFF}, {0x0001, 0x0100, 0xFFFF}, {0x0002, 0xFFFF}, {0x0004, 0xFFFF}};
-constexpr uint32_t macro_words_at = 32;
-std::string macro_block_bytes() {
-    std::string b(sector_bytes, '\0');
-    put32(b, sprite_macro_block::words_offset, macro_words_at);
-    put32(b, sprite_macro_block::macro_count, uint32_t(block_macros.size()));
-    uint32_t word = 0;
-    for (size_t m = 0; m < block_macros.size(); m++) {
-        put32(b, sprite_macro_block::macro_offsets + 4 * m, word);
-        for (uint16_t w : block_macros[m]) put16(b, macro_words_at + 2 * word++, w);
-    }
-    return b;
-}
-
 // ---- the enemies ------------------------------------------------------------------
 
-// The four graphics blocks: keys and box colours (plane A indices).
-constexpr int32_t graphics_keys[4] = {100, 200, -300, 400};
+// The four graphics blocks' box colours (plane A indices).
 constexpr uint8_t box_colours[4] = {5, 17, 29, 41};
 constexpr uint32_t met_experience = 33, unmet_experience = 34;
 
@@ -230,25 +162,6 @@ std::string playfield_info_bytes() {
     return b;
 }
 
-// Four graphics blocks one after another: +4 and +8 their size, +12 the 24
-// image offsets (all 0: every image is the box), +108 the image words, the
-// drawing code from +156 with the block's colour at its offset 2.
-constexpr uint32_t code_room = 128;
-std::string graphics_bytes() {
-    std::string all;
-    for (uint32_t i = 0; i < 4; i++) {
-        std::string b(sprite_image_block::images + std::max<size_t>(code_room, guest_box_frame_size), '\0');
-        put32(b, 4, sprite_image_block::images);
-        put32(b, 8, code_room);
-        for (uint32_t j = 0; j < images_per_slot; j++) put16(b, sprite_image_block::image_words + 2 * j, 0x0100 * i + j);
-        for (size_t k = 0; k < guest_box_frame_size; k++) b[sprite_image_block::images + k] = char(guest_box_frame[k]);
-        b[sprite_image_block::images + 2] = char(box_colours[i]);
-        all += b;
-    }
-    all.resize(sector_bytes, '\0');
-    return all;
-}
-
 // The map: a pattern of codes 100 to 149 (no marker, wall or deck code),
 // and in the marker guard's row y - 1 from x - 9 the six marker codes.
 constexpr uint8_t marker_cells[] = {94, 79, 84, 91, 89, 77};
@@ -261,29 +174,6 @@ std::string map_bytes() {
     for (uint32_t k = 0; k < 6; k++)
         m[uint32_t(guard.y - 1) * map_width + uint32_t(guard.x - 9) + 3 * k] = char(marker_cells[k]);
     return m;
-}
-
-std::string disc_description() {
-    std::string d = "file cdi_vorn\n  vorn\nend\n";
-    d += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n";
-    d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n  record 1 ch 1 sm video\n";   // the world
-    d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
-         "  sectors 2 ch 2 sm data\n  sectors 1 ch 3 sm data include macros.bin\n"
-         "  sectors 2 ch 4 sm data\n  sectors 1 ch 5 sm data\n"
-         "  record 1 ch 6 sm data\n";   // the resident data
-    d += "  goto " + std::to_string(201 + 192 * pf) + "\n";
-    d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
-    d += "  sectors 9 ch 3 sm data include map.bin\n";
-    d += "  sectors " + std::to_string(phase_one_image_sectors) + " ch 4 sm video include image_1.bin\n";
-    d += "  sectors 1 ch 4 sm data+trigger include palette.bin\n  skip 2\n";
-    d += "  sectors 1 ch 0 sm data include graphics.bin\n  sectors 3 ch 1 sm data\n";
-    d += "  sectors " + std::to_string(image_sectors - phase_one_image_sectors - 1) +
-         " ch 4 sm video include image_2.bin\n";
-    d += "  record 1 ch 4 sm video include image_3.bin\n";
-    d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data\n";
-    d += "end\n";
-    d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
-    return d;
 }
 
 // ---- what the visit showed --------------------------------------------------------
@@ -448,9 +338,9 @@ class EnemySetupEndToEnd : public ::testing::Test {
         fs::create_directories(program);
         write_file(dir / "sets.bin", image_set_bytes());
         write_file(dir / "plane_a_palette.bin", plane_A_palette_bytes());
-        write_file(dir / "macros.bin", macro_block_bytes());
+        write_file(dir / "macros.bin", macro_block_bytes(block_macros));
         write_file(dir / "info.bin", playfield_info_bytes());
-        write_file(dir / "graphics.bin", graphics_bytes());
+        write_file(dir / "graphics.bin", graphics_bytes(guest_box_frame, guest_box_frame_size, box_colours));
         write_file(dir / "map.bin", map_bytes());
         write_file(dir / "palette.bin", palette_sector());
         write_file(dir / "image_1.bin", image_part(0, phase_one_image_sectors));
@@ -458,7 +348,7 @@ class EnemySetupEndToEnd : public ::testing::Test {
         write_file(dir / "image_3.bin", image_part(image_sectors - 1, 1));
         std::string bin = native(dir / "enemies.bin");
         std::string error;
-        ok = discbuild_write(disc_description(), native(dir), bin, native(dir / "enemies.cue"), &error);
+        ok = discbuild_write(disc_description(false), native(dir), bin, native(dir / "enemies.cue"), &error);
         ASSERT_TRUE(ok) << error;
         seen = Observed{};
         entries_chosen = {enemy_entry};

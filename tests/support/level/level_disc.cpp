@@ -72,6 +72,46 @@ std::string macro_block_bytes(const std::vector<std::vector<uint16_t>>& macros) 
     return b;
 }
 
+std::string graphics_bytes(const uint8_t* code, size_t code_size, const uint8_t* block_colours) {
+    constexpr uint32_t code_room = 128;
+    std::string all;
+    for (uint32_t i = 0; i < 4; i++) {
+        std::string b(sprite_image_block::images + std::max<size_t>(code_room, code_size), '\0');
+        put32(b, 4, sprite_image_block::images);
+        put32(b, 8, code_room);
+        for (uint32_t j = 0; j < images_per_slot; j++) put16(b, sprite_image_block::image_words + 2 * j, 0x0100 * i + j);
+        for (size_t k = 0; k < code_size; k++) b[sprite_image_block::images + k] = char(code[k]);
+        if (block_colours) b[sprite_image_block::images + 2] = char(block_colours[i]);
+        all += b;
+    }
+    all.resize(sector_bytes, '\0');
+    return all;
+}
+
+std::string disc_description(bool hero_graphics) {
+    std::string d = "file cdi_vorn\n  vorn\nend\n";
+    d += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n";
+    d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n  record 1 ch 1 sm video\n";   // the world
+    d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
+         "  sectors 2 ch 2 sm data\n  sectors 1 ch 3 sm data include macros.bin\n"
+         "  sectors 2 ch 4 sm data";
+    if (hero_graphics) d += " include hero.bin";
+    d += "\n  sectors 1 ch 5 sm data\n  record 1 ch 6 sm data\n";   // the resident data
+    d += "  goto " + std::to_string(201 + 192 * pf) + "\n";
+    d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
+    d += "  sectors 9 ch 3 sm data include map.bin\n";
+    d += "  sectors " + std::to_string(phase_one_image_sectors) + " ch 4 sm video include image_1.bin\n";
+    d += "  sectors 1 ch 4 sm data+trigger include palette.bin\n  skip 2\n";
+    d += "  sectors 1 ch 0 sm data include graphics.bin\n  sectors 3 ch 1 sm data\n";
+    d += "  sectors " + std::to_string(image_sectors - phase_one_image_sectors - 1) +
+         " ch 4 sm video include image_2.bin\n";
+    d += "  record 1 ch 4 sm video include image_3.bin\n";
+    d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data\n";
+    d += "end\n";
+    d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
+    return d;
+}
+
 }  // namespace level_disc
 
 namespace walk_level {
@@ -82,21 +122,6 @@ VornPlace entry() { return vorn_default_entries()[walk_entry]; }
 int32_t start_x() { return entry().hero_x; }
 int32_t start_y() { return entry().hero_y + 1; }
 int32_t hero_row() { return start_y(); }
-
-std::string graphics_bytes(const uint8_t* code, size_t code_size) {
-    constexpr uint32_t code_room = 128;
-    std::string all;
-    for (uint32_t i = 0; i < 4; i++) {
-        std::string b(sprite_image_block::images + std::max<size_t>(code_room, code_size), '\0');
-        put32(b, 4, sprite_image_block::images);
-        put32(b, 8, code_room);
-        for (uint32_t j = 0; j < images_per_slot; j++) put16(b, sprite_image_block::image_words + 2 * j, 0x0100 * i + j);
-        for (size_t k = 0; k < code_size; k++) b[sprite_image_block::images + k] = char(code[k]);
-        all += b;
-    }
-    all.resize(sector_bytes, '\0');
-    return all;
-}
 
 uint8_t hero_colour(uint32_t n) { return uint8_t(n + 1); }
 std::string hero_image(uint32_t n) {
@@ -124,29 +149,6 @@ std::string hero_graphics_bytes() {
     b += images;
     b.resize(2 * sector_bytes, '\0');
     return b;
-}
-
-std::string disc_description() {
-    std::string d = "file cdi_vorn\n  vorn\nend\n";
-    d += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n";
-    d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n  record 1 ch 1 sm video\n";   // the world
-    d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
-         "  sectors 2 ch 2 sm data\n  sectors 1 ch 3 sm data include macros.bin\n"
-         "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data\n"
-         "  record 1 ch 6 sm data\n";   // the resident data
-    d += "  goto " + std::to_string(201 + 192 * pf) + "\n";
-    d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
-    d += "  sectors 9 ch 3 sm data include map.bin\n";
-    d += "  sectors " + std::to_string(phase_one_image_sectors) + " ch 4 sm video include image_1.bin\n";
-    d += "  sectors 1 ch 4 sm data+trigger include palette.bin\n  skip 2\n";
-    d += "  sectors 1 ch 0 sm data include graphics.bin\n  sectors 3 ch 1 sm data\n";
-    d += "  sectors " + std::to_string(image_sectors - phase_one_image_sectors - 1) +
-         " ch 4 sm video include image_2.bin\n";
-    d += "  record 1 ch 4 sm video include image_3.bin\n";
-    d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data\n";
-    d += "end\n";
-    d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
-    return d;
 }
 
 }  // namespace walk_level

@@ -1,7 +1,7 @@
 // The builder-disc level the end-to-end programs share: playfield 5 three
-// screens wide, its image and palettes, the sprite macro and image-set
-// blocks, and (for the programs where the hero walks in from entry 5) the
-// hero's graphics, the enemies' graphics blocks and the disc's layout.
+// screens wide, its image and palettes, the sprite macro, image-set and
+// graphics blocks, the disc's layout, and (for the programs where the hero
+// walks in from entry 5) the hero's start and graphics.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +42,19 @@ std::string image_set_bytes();
 // The sprite macro block holding the given macros.
 std::string macro_block_bytes(const std::vector<std::vector<uint16_t>>& macros);
 
+// The keys of the playfield's four graphics blocks.
+inline constexpr int32_t graphics_keys[4] = {100, 200, -300, 400};
+// Four graphics blocks one after another: +4 and +8 their size, +12 the 24
+// image offsets (all 0: every image is the same code), +108 the image
+// words, the drawing code from +156; with block_colours, block i's code
+// has block_colours[i] at its offset 2.
+std::string graphics_bytes(const uint8_t* code, size_t code_size, const uint8_t* block_colours = nullptr);
+
+// The world, the resident data and playfield 5's sectors with the files
+// info.bin, map.bin, graphics.bin, palette.bin, image_1..3.bin, sets.bin,
+// plane_a_palette.bin, macros.bin and, with hero_graphics, hero.bin.
+std::string disc_description(bool hero_graphics = true);
+
 }  // namespace level_disc
 
 namespace walk_level {
@@ -49,27 +62,16 @@ namespace walk_level {
 inline constexpr uint32_t walk_entry = 5;   // vorn_default_entries(): playfield 5, the hero 20 cells into the view
 inline constexpr uint32_t view_x_cells = 40;   // the entry's view
 inline constexpr uint32_t scroll_x = 4 * view_x_cells;
-inline constexpr int32_t graphics_keys[4] = {100, 200, -300, 400};
 
 VornPlace entry();
 int32_t start_x();
 int32_t start_y();   // main adds 1 to the record's y
 int32_t hero_row();
 
-// Four graphics blocks one after another: +4 and +8 their size, +12 the 24
-// image offsets (all 0: every image is the same code), +108 the image
-// words, the drawing code from +156.
-std::string graphics_bytes(const uint8_t* code, size_t code_size);
-
 // Hero image n: rows 0 to 47 empty, rows 48 to 55 a bar of 8 + n pixels of
 // colour n + 1 from column 20 + n.
 uint8_t hero_colour(uint32_t n);
 std::string hero_image(uint32_t n);
 std::string hero_graphics_bytes();
-
-// The world, the resident data and playfield 5's sectors with the files
-// info.bin, map.bin, graphics.bin, palette.bin, image_1..3.bin, sets.bin,
-// plane_a_palette.bin, macros.bin and hero.bin.
-std::string disc_description();
 
 }  // namespace walk_level
