@@ -44,70 +44,16 @@ Observed seen;
 
 namespace {
 
+using namespace level_disc;
+
+// The sprite macro block: three macros, one of one word, one starting 0xFFFF.
 const std::vector<std::vector<uint16_t>> block_macros = {{5}, {0xFFFF, 3}, {1, 2, 0xFFFF}};
 
-constexpr uint32_t image_sectors = stride * lines / sector_bytes;   // 135
-constexpr uint32_t phase_one_image_sectors = 60;
 constexpr uint32_t hero_entry_index = 5;   // vorn_default_entries(): playfield 5, the hero 20 cells into the view
-constexpr uint32_t pf = 5;
 constexpr uint32_t scroll_x = 4 * view_x_cells;
-constexpr uint32_t plane_A_stride = 416;   // the screen shows the first 384 bytes of a row
 
 std::vector<Scene> played;
 bool dump_all = true;
-
-uint8_t image_index(uint32_t, uint32_t column) { return uint8_t(1 + (column / 4) * 5 % 127); }
-
-std::string image_part(uint32_t first_sector, uint32_t sectors) {
-    std::string bytes;
-    for (uint32_t at = first_sector * sector_bytes; at < (first_sector + sectors) * sector_bytes; at++)
-        bytes += char(image_index(at / stride, at % stride));
-    return bytes;
-}
-
-std::string palette_sector() {
-    std::string b(sector_bytes, '\0');
-    for (uint32_t i = 0; i < 128; i++) {
-        uint32_t c = level_colour(i);
-        b[4 + 3 * i] = char(c >> 16);
-        b[5 + 3 * i] = char(c >> 8);
-        b[6 + 3 * i] = char(c);
-    }
-    return b;
-}
-
-// Plane A's colours (long k for FCT A entry 12 + k): index 0 is true black,
-// the key colour; index i of 1 to 63 is plane_A_colour(i).
-uint32_t plane_A_colour(uint32_t i) { return 0xE0E0E0u - (i + 1); }
-std::string plane_A_palette_bytes() {
-    std::string b(sector_bytes, '\0');
-    for (uint32_t k = 0; k < 130; k++) {
-        uint32_t reg = k < 65 ? k - 1 : k - 66;
-        uint32_t colour = (k == 1 || k == 66) ? 0 : 0xE0E0E0u - k;
-        put32(b, 4 * k, (k == 0 || k == 65) ? 0x10000000u : (0x80u + reg) << 24 | colour);
-    }
-    return b;
-}
-
-std::string image_set_bytes() {
-    std::string b(sector_bytes, '\0');
-    put32(b, 4, 0x100);
-    put32(b, 8, 0x100);
-    return b;
-}
-
-// The sprite macro block: three macros, one of one word, one starting 0xFFFF.
-std::string macro_block_bytes() {
-    std::string b(sector_bytes, '\0');
-    put32(b, sprite_macro_block::words_offset, macro_words_at);
-    put32(b, sprite_macro_block::macro_count, uint32_t(block_macros.size()));
-    uint32_t word = 0;
-    for (size_t m = 0; m < block_macros.size(); m++) {
-        put32(b, sprite_macro_block::macro_offsets + 4 * m, word);
-        for (uint16_t w : block_macros[m]) put16(b, macro_words_at + 2 * word++, w);
-    }
-    return b;
-}
 
 // Hero image n: rows 0 to 51 empty, rows 52 to 55 a bar of 8 + n pixels of
 // colour n + 1 from column 20 + n, cut at the row's end. All 24 images fit
@@ -226,18 +172,6 @@ bool scene_goes_on(const Scene& scene, uint32_t frames) {
 uint32_t hidden_offset() { return hidden_page() - draw_buffer; }
 
 }  // namespace
-
-uint32_t level_colour(uint32_t i) {
-    return (20 + (i * 53) % 212) << 16 | (20 + (i * 29 + 53) % 212) << 8 | (20 + (i * 101) % 212);
-}
-
-void put32(std::string& b, size_t at, uint32_t v) {
-    for (int k = 0; k < 4; k++) b[at + size_t(k)] = char(uint8_t(v >> (24 - 8 * k)));
-}
-void put16(std::string& b, size_t at, uint32_t v) {
-    b[at] = char(uint8_t(v >> 8));
-    b[at + 1] = char(uint8_t(v));
-}
 
 std::string key_list_bytes() {
     std::string b(sector_bytes, '\0');
@@ -519,7 +453,7 @@ HeroRun run_hero_program(const std::string& tag, const std::string& map, const s
     write_file(run.dir / "keys.bin", settings.keys);
     write_file(run.dir / "sets.bin", image_set_bytes());
     write_file(run.dir / "plane_a_palette.bin", plane_A_palette_bytes());
-    write_file(run.dir / "macros.bin", macro_block_bytes());
+    write_file(run.dir / "macros.bin", macro_block_bytes(block_macros));
     write_file(run.dir / "hero.bin", hero_graphics_bytes());
     write_file(run.dir / "map.bin", map);
     write_file(run.dir / "palette.bin", palette_sector());

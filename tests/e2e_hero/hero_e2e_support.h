@@ -24,14 +24,16 @@
 #include <vector>
 
 #include "tests/host/host_test_support.h"
+#include "tests/support/level/level_disc.h"
 
 namespace hero_e2e {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t sector_bytes = 2048;
-constexpr uint32_t stride = 1152, lines = 240;   // three screens wide
-constexpr uint32_t map_width = stride / 4;
+using level_disc::sector_bytes;
+using level_disc::stride;   // three screens wide
+using level_disc::lines;
+using level_disc::map_width;
 constexpr uint32_t map_sectors = 9;
 constexpr uint32_t map_rows = map_sectors * sector_bytes / map_width;
 constexpr uint32_t view_x_cells = 40;            // the entry's view
@@ -45,11 +47,11 @@ int32_t entry_x();
 int32_t entry_y();
 
 // Plane B's colour of background index i: the level's palette, no two alike.
-uint32_t level_colour(uint32_t i);
+using level_disc::level_colour;
 
 // Big-endian writes into a sector's bytes.
-void put32(std::string& b, size_t at, uint32_t v);
-void put16(std::string& b, size_t at, uint32_t v);
+using level_disc::put32;
+using level_disc::put16;
 
 // The key list's bytes: the end mark alone.
 std::string key_list_bytes();
@@ -113,7 +115,7 @@ struct Observed {
 extern Observed seen;
 
 // Where the words of the resident macro block's three macros start.
-constexpr uint32_t macro_words_at = 32;
+using level_disc::macro_words_at;
 
 struct HeroRun {
     fs::path dir, saves_folder;

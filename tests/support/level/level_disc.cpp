@@ -60,7 +60,6 @@ std::string image_set_bytes() {
 }
 
 std::string macro_block_bytes(const std::vector<std::vector<uint16_t>>& macros) {
-    constexpr uint32_t macro_words_at = 32;
     std::string b(sector_bytes, '\0');
     put32(b, sprite_macro_block::words_offset, macro_words_at);
     put32(b, sprite_macro_block::macro_count, uint32_t(macros.size()));

@@ -39,7 +39,9 @@ uint32_t plane_A_colour(uint32_t i);
 std::string plane_A_palette_bytes();
 
 std::string image_set_bytes();
-// The sprite macro block holding the given macros.
+// The sprite macro block holding the given macros, their words from
+// macro_words_at.
+inline constexpr uint32_t macro_words_at = 32;
 std::string macro_block_bytes(const std::vector<std::vector<uint16_t>>& macros);
 
 // The keys of the playfield's four graphics blocks.
