@@ -37,6 +37,7 @@
 #include "runtime/machine/translated.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
+#include "tests/support/level/level_disc.h"
 #include "tests/support/overworld_doubles.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
@@ -106,9 +107,7 @@ std::string map_bytes(const Level& l) {
     return m;
 }
 
-void put32(std::string& b, size_t at, uint32_t v) {
-    for (int k = 0; k < 4; k++) b[at + size_t(k)] = char(uint8_t(v >> (24 - 8 * k)));
-}
+using level_disc::put32;
 
 // No graphics keys: the key list ends at once.
 std::string key_list_bytes() {
@@ -120,23 +119,10 @@ std::string key_list_bytes() {
 // Plane A's colours in the resident record's palette block (long k for FCT A
 // entry 12 + k): colour 0, the empty pages' colour, is true black, plane A's
 // key colour; the others are bright.
-std::string plane_A_palette_bytes() {
-    std::string b(sector_bytes, '\0');
-    for (uint32_t k = 0; k < 130; k++) {
-        uint32_t reg = k < 65 ? k - 1 : k - 66;
-        uint32_t colour = (k == 1 || k == 66) ? 0 : 0xE0E0E0u - k;
-        put32(b, 4 * k, (k == 0 || k == 65) ? 0x10000000u : (0x80u + reg) << 24 | colour);
-    }
-    return b;
-}
+using level_disc::plane_A_palette_bytes;
 
 // Two projectile image sets for the records entered from the map.
-std::string image_set_bytes() {
-    std::string b(sector_bytes, '\0');
-    put32(b, 4, 0x100);
-    put32(b, 8, 0x100);
-    return b;
-}
+using level_disc::image_set_bytes;
 
 std::string level_record(const Level& l, const std::string& tag, bool from_map) {
     std::string d = "  goto " + std::to_string(201 + 192 * l.pf) + "\n";
