@@ -570,15 +570,10 @@ class EnemyMotionEndToEnd : public ::testing::Test {
         fs::create_directories(program);
         write_file(dir / "info.bin", playfield_info_bytes());
         write_file(dir / "graphics.bin", graphics_bytes(guest_enemy_mark, guest_enemy_mark_size));
-        write_file(dir / "sets.bin", image_set_bytes());
-        write_file(dir / "plane_a_palette.bin", plane_A_palette_bytes());
+        write_level_files(dir);
         write_file(dir / "macros.bin", macro_block_bytes(block_macros));
         write_file(dir / "hero.bin", hero_graphics_bytes());
         write_file(dir / "map.bin", map_bytes());
-        write_file(dir / "palette.bin", palette_sector());
-        write_file(dir / "image_1.bin", image_part(0, phase_one_image_sectors));
-        write_file(dir / "image_2.bin", image_part(phase_one_image_sectors, image_sectors - phase_one_image_sectors - 1));
-        write_file(dir / "image_3.bin", image_part(image_sectors - 1, 1));
         std::string bin = native(dir / "enemies.bin");
         std::string error;
         ok = discbuild_write(disc_description(), native(dir), bin, native(dir / "enemies.cue"), &error);

@@ -451,17 +451,12 @@ HeroRun run_hero_program(const std::string& tag, const std::string& map, const s
     fs::path program = run.dir / "program";
     fs::create_directories(program);
     write_file(run.dir / "keys.bin", settings.keys);
-    write_file(run.dir / "sets.bin", image_set_bytes());
-    write_file(run.dir / "plane_a_palette.bin", plane_A_palette_bytes());
+    write_level_files(run.dir);
     write_file(run.dir / "macros.bin", macro_block_bytes(block_macros));
     write_file(run.dir / "hero.bin", hero_graphics_bytes());
     write_file(run.dir / "map.bin", map);
-    write_file(run.dir / "palette.bin", palette_sector());
     write_file(run.dir / "rope_segment.bin", std::string(reinterpret_cast<const char*>(guest_rope_segment),
                                                          guest_rope_segment_size));
-    write_file(run.dir / "image_1.bin", image_part(0, phase_one_image_sectors));
-    write_file(run.dir / "image_2.bin", image_part(phase_one_image_sectors, image_sectors - phase_one_image_sectors - 1));
-    write_file(run.dir / "image_3.bin", image_part(image_sectors - 1, 1));
     std::string bin = native(run.dir / (tag + ".bin"));
     run.ok = discbuild_write(disc_description(), native(run.dir), bin, native(run.dir / (tag + ".cue")), &run.error);
     if (!run.ok) return run;

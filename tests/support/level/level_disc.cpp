@@ -6,6 +6,7 @@
 #include "game/enemies/enemy_setup.h"
 #include "game/enemies/macros.h"
 #include "game/enemies/sprite_records.h"
+#include "tests/host/host_test_support.h"
 #include "game/hero/hero_setup.h"
 
 namespace level_disc {
@@ -57,6 +58,16 @@ std::string image_set_bytes() {
     put32(b, 4, 0x100);
     put32(b, 8, 0x100);
     return b;
+}
+
+void write_level_files(const std::filesystem::path& dir) {
+    using host_test::write_file;
+    write_file(dir / "sets.bin", image_set_bytes());
+    write_file(dir / "plane_a_palette.bin", plane_A_palette_bytes());
+    write_file(dir / "palette.bin", palette_sector());
+    write_file(dir / "image_1.bin", image_part(0, phase_one_image_sectors));
+    write_file(dir / "image_2.bin", image_part(phase_one_image_sectors, image_sectors - phase_one_image_sectors - 1));
+    write_file(dir / "image_3.bin", image_part(image_sectors - 1, 1));
 }
 
 std::string macro_block_bytes(const std::vector<std::vector<uint16_t>>& macros) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ uint32_t plane_A_colour(uint32_t i);
 std::string plane_A_palette_bytes();
 
 std::string image_set_bytes();
+
+// Writes the level's files into dir: sets.bin, plane_a_palette.bin,
+// palette.bin and the image's image_1.bin, image_2.bin and image_3.bin.
+void write_level_files(const std::filesystem::path& dir);
 // The sprite macro block holding the given macros, their words from
 // macro_words_at.
 inline constexpr uint32_t macro_words_at = 32;
