@@ -42,7 +42,10 @@ trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
 # between two test programs can drop the next one's connection ("recvmsg:
 # Connection reset"); and unless a window stays open throughout (notepad's,
 # on the Xvfb screen), wine's desktop process ends after each program that
-# uses it and the next one waits about 20 s for a new one.
+# uses it and the next one waits about 20 s for a new one. Now and then wine
+# fails to start a program at all (no output, a hundredth of a second), so a
+# case that fails runs once more: a failed start passes then, while a real
+# failure, being deterministic, fails again.
 xvfb-run -a sh -c 'wineserver -p && wineboot -i >/dev/null 2>&1 && { wine notepad >/dev/null 2>&1 & } &&
-  ctest --test-dir build/windows --output-on-failure -j "$0"; status=$?; wineserver -k; exit $status' "$jobs"
+  ctest --test-dir build/windows --output-on-failure --repeat until-pass:2 -j "$0"; status=$?; wineserver -k; exit $status' "$jobs"
 begin_stage ""
