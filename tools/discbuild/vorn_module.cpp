@@ -96,6 +96,8 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "lantern_peak", -3604, 4, "dim_lantern before the first lighting (set by the stream)"},
     {vorn_global, "heart_row", -2772, 4, "draw_heart, erase_life_hearts (set by the stream)"},
     {vorn_global, "heart_columns", -2768, 32, "draw_heart, erase_life_hearts (set by the stream)"},
+    {vorn_global, "got_texts", -4176, 208, "display_got_sign: the texts of each item (set by the stream)"},
+    {vorn_image_address, "got_sign_texts", 0x108440, 0, "display_got_sign: the texts of got_texts' entries"},
     {vorn_global, "locked_text", -3636, 8, "bring_up_locked_sign (set by the stream)"},
     {vorn_global, "rubies_text1", -3628, 12, "display_rubies_sign (set by the stream)"},
     {vorn_global, "rubies_text2", -3616, 8, "display_rubies_sign (set by the stream)"},
@@ -378,6 +380,8 @@ std::vector<VornPermTool> vorn_default_perm_tools() {
     for (uint32_t t = 0; t <= 10; t++) tools[t].image = 5;
     tools[0] = {5, 11, 30, 40};    // the key of the door 79 in playfield 11
     tools[12] = {6, 11, 60, 40};   // the tool that opens area 12
+    tools[26] = {0, 4, 60, 47};    // a heart container in the shop
+    tools[46] = {4, 4, 44, 47};    // item 14 in the shop, beside the bombs ware
     tools[45] = {15, 255, 0, 0};
     return tools;
 }
@@ -849,6 +853,10 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
     literal(offset_of("heart_columns"), words(columns));
     literal(offset_of("heart_row"), be32(uint32_t(vorn_default_heart_row)));
     literal(offset_of("lantern_peak"), be32(uint32_t(vorn_default_lantern_peak)));
+    std::vector<uint32_t> got(52, 0);
+    got[2 * vorn_got_sign_item] = vorn_got_sign_texts_address;
+    got[2 * vorn_got_sign_item + 1] = vorn_got_sign_texts_address + uint32_t(std::strlen(vorn_got_sign_text1)) + 1;
+    literal(offset_of("got_texts"), words(got));
     literal(offset_of("locked_text"), names({{"LOCKED", 8}}));
     literal(offset_of("rubies_text1"), names({{"NOT ENOUGH", 12}}));
     literal(offset_of("rubies_text2"), names({{"RUBIES", 8}}));
@@ -894,9 +902,10 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
 
 std::vector<VornPlace> vorn_default_entries() {
     // Entry 4: the level three screens wide, its view 40 cells in; entry 5
-    // the same view, the hero 20 cells into it.
+    // the same view, the hero 20 cells into it; entry 6 the shop (playfield
+    // 4) at the top of its view, the hero left of the bombs ware.
     return {{2, 10, 30, 0, 0}, {1, -3, 25, 8, 2}, {1, 40, 12, 16, 0}, {2, 5, 5, 0, 0}, {5, 150, 40, 40, 0},
-            {5, 60, 40, 40, 0}};
+            {5, 60, 40, 40, 0}, {4, 12, 54, 0, 0}};
 }
 
 std::vector<VornPlace> vorn_default_exits() {
@@ -1010,6 +1019,11 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     for (size_t i = 0; i < plan.music_signal_table.size(); i++)
         put16(m, music_table_at + 2 * i, uint16_t(plan.music_signal_table[i]));
     write_menu(m, plan.menu);
+    uint32_t got_at = vorn_got_sign_texts_address - vorn_module_address;
+    for (const char* text : {vorn_got_sign_text1, vorn_got_sign_text2}) {
+        for (size_t i = 0; text[i]; i++) put8(m, got_at++, uint8_t(text[i]));
+        put8(m, got_at++, 0);
+    }
     uint32_t csd_at = vorn_csd_path_address - vorn_module_address;
     for (size_t i = 0; i < plan.csd_path.size(); i++) put8(m, csd_at + i, uint8_t(plan.csd_path[i]));
     put8(m, csd_at + plan.csd_path.size(), 0);

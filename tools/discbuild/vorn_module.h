@@ -110,6 +110,12 @@ std::array<int16_t, 13> vorn_default_pickup_table();
 inline constexpr int32_t vorn_default_heart_row = 52;
 std::array<int32_t, 8> vorn_default_heart_columns();
 inline constexpr int32_t vorn_default_lantern_peak = 320;
+// The got sign's two texts of item 14, one after the other in the module
+// image from vorn_got_sign_texts_address; got_texts' other entries are 0.
+inline constexpr uint32_t vorn_got_sign_item = 14;
+inline constexpr uint32_t vorn_got_sign_texts_address = 0x108440;
+inline constexpr const char* vorn_got_sign_text1 = "YOU FOUND";
+inline constexpr const char* vorn_got_sign_text2 = "AN AMULET";
 // The permanent tools' blocks as offsets from 0x10109a: tools 0 to 10 the
 // keys, 11 to 22 the areas, 23 the leave block, 24 the water, 45 to 53 the
 // item-giving blocks, every other tool the block that does nothing.
@@ -126,7 +132,9 @@ std::array<int16_t, 8> vorn_default_right_edge_table();
 // in address order, kind 22 pickup 4 again.
 std::array<int16_t, 22> vorn_default_drop_table();
 // The perm_tools records (image, playfield, x, y): key 0 and the tool of
-// area 12 lie in playfield 11, the others in no playfield (255).
+// area 12 lie in playfield 11, tool 26 (image 0, a heart container) and
+// tool 46 (image 4, the block that gives item 14) in the shop, playfield 4,
+// the others in no playfield (255).
 struct VornPermTool {
     uint8_t image, playfield;
     int16_t x, y;

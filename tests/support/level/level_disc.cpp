@@ -122,6 +122,57 @@ std::string disc_description(bool hero_graphics) {
     return d;
 }
 
+std::string level_disc_description(const DiscFiles& files) {
+    std::string d = "file cdi_vorn\n  vorn\nend\n";
+    d += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n";
+    d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n  record 1 ch 1 sm video\n";   // the world
+    d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
+         "  sectors 2 ch 2 sm data\n  sectors 1 ch 3 sm data include macros.bin\n"
+         "  sectors 2 ch 4 sm data";
+    if (files.hero_graphics) d += " include hero.bin";
+    d += "\n  sectors 1 ch 5 sm data";
+    if (files.hero_collisions) d += " include hero_cmap.bin";
+    d += "\n  record 1 ch 6 sm data\n";   // the resident data
+    d += "  goto " + std::to_string(201 + 192 * files.pf) + "\n";
+    d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
+    d += "  sectors 9 ch 3 sm data include map.bin\n";
+    d += "  sectors " + std::to_string(phase_one_image_sectors) + " ch 4 sm video include image_1.bin\n";
+    d += "  sectors 1 ch 4 sm data+trigger include palette.bin\n  skip 2\n";
+    d += "  sectors 1 ch 0 sm data include graphics.bin\n  sectors 3 ch 1 sm data";
+    if (files.enemy_collisions) d += " include enemy_cmaps.bin";
+    d += "\n  sectors " + std::to_string(image_sectors - phase_one_image_sectors - 1) +
+         " ch 4 sm video include image_2.bin\n";
+    d += "  record 1 ch 4 sm video include image_3.bin\n";
+    d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data";
+    if (files.tool_images) d += " include tools.bin";
+    d += "\nend\n";
+    d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
+    return d;
+}
+
+std::string collision_block_bytes(uint16_t body, uint8_t hotspot, uint8_t width) {
+    std::string b(collision_records * collision_record_bytes, '\0');
+    for (uint32_t r = 0; r < collision_records; r++) {
+        const size_t at = r * collision_record_bytes;
+        for (size_t w = 0; w < 14; w++) put16(b, at + 2 * w, body);
+        b[at + 56] = char(hotspot);
+        b[at + 57] = char(width);
+    }
+    return b;
+}
+
+std::string tool_images_bytes(const uint8_t* code, size_t code_size, size_t colour_at, const uint8_t* colours) {
+    std::string b(tool_block_code, '\0');
+    for (uint32_t i = 0; i < tool_block_images; i++) {
+        put32(b, 12 + 4 * i, uint32_t(i * code_size));
+        std::string copy(reinterpret_cast<const char*>(code), code_size);
+        if (colour_at < code_size) copy[colour_at] = char(colours[i]);
+        b += copy;
+    }
+    if (b.size() < sector_bytes) b.resize(sector_bytes, '\0');
+    return b;
+}
+
 }  // namespace level_disc
 
 namespace walk_level {

@@ -62,6 +62,31 @@ std::string graphics_bytes(const uint8_t* code, size_t code_size, const uint8_t*
 // plane_a_palette.bin, macros.bin and, with hero_graphics, hero.bin.
 std::string disc_description(bool hero_graphics = true);
 
+// What level_disc_description lays out: the level at playfield `pf`'s
+// sectors and, each when asked, one more file: the hero's collision block
+// (hero_cmap.bin, the resident record's channel 5), the enemies' three
+// collision blocks (enemy_cmaps.bin, phase two's channel 1) and the tool
+// image block (tools.bin, the record's last data sector on channel 4).
+struct DiscFiles {
+    uint32_t pf = level_disc::pf;
+    bool hero_graphics = true;
+    bool hero_collisions = false;
+    bool enemy_collisions = false;
+    bool tool_images = false;
+};
+std::string level_disc_description(const DiscFiles& files);
+
+// A collision block: 24 records of 58 bytes, each with the 14 body-row words
+// `body`, no guard rows, the hotspot cell `hotspot` (row * 18 + column) and
+// the hotspot width `width` in cells.
+inline constexpr uint32_t collision_records = 24, collision_record_bytes = 58;
+std::string collision_block_bytes(uint16_t body, uint8_t hotspot, uint8_t width);
+
+// A tool image block: +12 the 24 offsets from +156, then 24 copies of the
+// drawing code, copy i with colours[i] at the code's offset colour_at.
+inline constexpr uint32_t tool_block_images = 24, tool_block_code = 156;
+std::string tool_images_bytes(const uint8_t* code, size_t code_size, size_t colour_at, const uint8_t* colours);
+
 }  // namespace level_disc
 
 namespace walk_level {
