@@ -903,9 +903,10 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
 std::vector<VornPlace> vorn_default_entries() {
     // Entry 4: the level three screens wide, its view 40 cells in; entry 5
     // the same view, the hero 20 cells into it; entry 6 the shop (playfield
-    // 4) at the top of its view, the hero left of the bombs ware.
+    // 4) at the top of its view, the hero left of the bombs ware; entry 7
+    // the dark playfield 8 with the hero at the same place.
     return {{2, 10, 30, 0, 0}, {1, -3, 25, 8, 2}, {1, 40, 12, 16, 0}, {2, 5, 5, 0, 0}, {5, 150, 40, 40, 0},
-            {5, 60, 40, 40, 0}, {4, 12, 54, 0, 0}};
+            {5, 60, 40, 40, 0}, {4, 12, 54, 0, 0}, {8, 12, 54, 0, 0}};
 }
 
 std::vector<VornPlace> vorn_default_exits() {

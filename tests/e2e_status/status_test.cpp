@@ -1,14 +1,18 @@
 // The hero's status on the playfield end to end, headless and native, on a
-// builder disc with the synthetic main module: the real main enters the
-// shop, playfield 4, from the overworld and the real drop_sprite runs its
-// frame loop with the real tool table, pickups, buying, tool drawing, hearts
-// and signs. The shop's tool and heart pictures are the playfield data's
-// small 68000 routines (tool_mark.s, one colour per image) that the
-// interpreter runs. The hero walks by the --script input, buys the bombs
-// with his sword, and a walker strikes him. The projectile routines are this
-// program's doubles (nothing here shoots); update_projectiles is the frame's
-// observer: it notes the frame, places the enemy's drop as leave_item would,
-// gives the walker its strike and ends the run.
+// builder disc with the synthetic main module: the real main enters a
+// playfield from the overworld and the real drop_sprite runs its frame loop
+// with the real tool table, pickups, buying, tool drawing, hearts, signs and
+// lantern. The tool and heart pictures are the playfield data's small 68000
+// routines (tool_mark.s, one colour per image) that the interpreter runs.
+// In the shop (playfield 4) the hero walks by the --script input, buys the
+// bombs with his sword, takes the shop's item 14, answers its got sign and
+// is struck by a walker; in the dark playfield 8 he lights the lamp and the
+// light rises and fades. The projectile routines are this program's doubles
+// (nothing here shoots) and update_projectiles is the frame's observer: it
+// notes the frame, gives the rubies or the lamp, places an enemy's drop as
+// leave_item would, gives the walker its strike and ends the run.
+// load_menu_icons (not built) is this program's: it loads a font for the
+// signs with the real load_font.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "game/core/buffer_layout.h"
+#include "game/core/field_wait.h"
 #include "game/enemies/sprite_records.h"
 #include "game/enemies/walkers.h"
 #include "game/items/playfield_tools.h"
@@ -54,6 +59,12 @@ using namespace level_disc;
 // ---- the shop ------------------------------------------------------------------
 
 constexpr uint32_t shop_entry = 6;   // vorn_default_entries(): playfield 4, its view at the top
+constexpr uint32_t dark_entry = 7;   // vorn_default_entries(): the dark playfield 8, the hero as in the shop
+constexpr uint32_t dark_playfield = 8;
+// What the observer plays: the shop's rubies, drop and strike, or the dark
+// room's lamp.
+enum class Scene { shop, dark };
+Scene scene = Scene::shop;
 constexpr uint32_t shop_width = 384, shop_cells_x = shop_width / 4;
 VornPlace shop() { return vorn_default_entries()[shop_entry]; }
 int32_t floor_row() { return shop().hero_y + 1; }   // main adds 1 to the record's y
@@ -100,10 +111,12 @@ std::string map_bytes() {
     return m;
 }
 
-std::string playfield_info_bytes() {
+// The playfield's definitions: in the shop the walker, in the dark room none.
+std::string playfield_info_bytes(bool with_walker) {
     std::string b(2 * sector_bytes, '\0');
     for (uint32_t i = 0; i < 4; i++) put32(b, 4 * i, uint32_t(graphics_keys[i]));
     put32(b, 16, 0xFFFFFFFFu);
+    if (!with_walker) return b;
     const size_t d = 32;
     b[d + sprite_definition::type] = 1;
     put16(b, d + sprite_definition::graphics_key, uint32_t(graphics_keys[0]));
@@ -161,6 +174,9 @@ struct FrameSeen {
     uint16_t item_14;
     int32_t hero_x, hero_y, hero_slot_x, walker_slot_x;
     uint64_t field;                     // presented_count
+    int32_t lantern_level, lantern_icf;
+    int32_t decoder_icf;                // plane B's contrast in the video decoder
+    std::array<int32_t, 2> table_icf;   // the level of the ICF instruction in line 0 of lct_B0 and lct_B1, -1: none
 };
 struct Observed {
     std::vector<std::string> calls;
@@ -251,13 +267,27 @@ ROUTINE(test_status_observer)
         f.hero_slot_x = slot_x[0];
         f.walker_slot_x = slot_x[walker];
         f.field = presented_count;
+        f.lantern_level = lantern_level;
+        f.lantern_icf = lantern_icf;
+        f.decoder_icf = decoder.plane[1].icf;
+        for (uint32_t t = 0; t < 2; t++) {
+            const LctRecord& table = lct_table[t == 0 ? lct_B0 : lct_B1];
+            f.table_icf[t] = -1;
+            for (uint32_t column = 0; column < 8 && column < table.entries.size(); column++)
+                if (table.entries[column] >> 24 == icf_B_instruction >> 24) f.table_icf[t] = int32_t(table.entries[column] & 63);
+        }
         const size_t k = seen.frames.size();
         seen.frames.push_back(std::move(f));
-        // The rubies the hero comes with.
-        if (k == 0) rubies = given_rubies;
+        // The rubies the hero comes with; in the dark room the lamp without
+        // oil, chosen as the subscreen would.
+        if (k == 0 && scene == Scene::shop) rubies = given_rubies;
+        if (k == 0 && scene == Scene::dark) {
+            item_quantity[0] = 1;
+            selected_tool = 0;
+        }
         // The walker's strike, once its hotspot row lies over the hero's body.
         const int32_t ax = slot_x[walker] - pf_x;
-        if (seen.strike_frame == 0 && k > strike_after && ax < slot_x[0] + 17 && ax + 17 > slot_x[0]) {
+        if (scene == Scene::shop && seen.strike_frame == 0 && k > strike_after && ax < slot_x[0] + 17 && ax + 17 > slot_x[0]) {
             seen.strike_frame = k;
             slot_hit_power[walker] = 1;
         }
@@ -269,7 +299,8 @@ ROUTINE(test_status_observer)
         }
         const bool sign_frame = got_sign_pending != 0 && seen.sign_frame == 0;
         if (sign_frame) seen.sign_frame = k;
-        if (k == picture_frame || sign_frame || (seen.strike_frame != 0 && k == seen.strike_frame + 1)) {
+        const bool named = k == picture_frame || sign_frame || (seen.strike_frame != 0 && k == seen.strike_frame + 1);
+        if (scene == Scene::shop && named) {
             host_options.dump_every = 1;
             host_options.dump_from = int32_t(presented_count + 1);
         }
@@ -278,7 +309,7 @@ ROUTINE(test_status_observer)
         push32(0);
         CALL(lib_exit);
     }
-    if (seen.frames.size() != drop_frame + 1) goto done;
+    if (scene != Scene::shop || seen.frames.size() != drop_frame + 1) goto done;
     // The enemy's drop, as leave_item places it.
     push_args({1, drop_image, uint32_t(drop_place.x), uint32_t(drop_place.y), drop_image, 80});
     CALL(add_to_playfield_tools);
@@ -289,7 +320,7 @@ END_DOUBLE(test_status_observer)
 
 namespace {
 
-struct ShopRun {
+struct SceneRun {
     fs::path dir;
     bool ok = false;
     int status = -1;
@@ -299,13 +330,13 @@ struct ShopRun {
 
 constexpr int32_t field_limit = 4000;
 
-ShopRun run_shop(const std::string& tag, const std::string& script, size_t frames) {
-    ShopRun r;
+SceneRun run_scene(Scene played, const std::string& tag, const std::string& script, size_t frames) {
+    SceneRun r;
     r.dir = fresh_folder(tag.c_str());
     const fs::path& dir = r.dir;
     fs::path program = dir / "program";
     fs::create_directories(program);
-    write_file(dir / "info.bin", playfield_info_bytes());
+    write_file(dir / "info.bin", playfield_info_bytes(played == Scene::shop));
     write_file(dir / "graphics.bin", graphics_bytes(guest_enemy_mark, guest_enemy_mark_size));
     write_level_files(dir);
     write_file(dir / "macros.bin", macro_block_bytes(block_macros));
@@ -319,16 +350,17 @@ ShopRun run_shop(const std::string& tag, const std::string& script, size_t frame
     write_file(dir / "tools.bin", tool_images_bytes(guest_tool_mark, guest_tool_mark_size, 1, colours));
     write_file(dir / "map.bin", map_bytes());
     DiscFiles files;
-    files.pf = shop_playfield;
+    files.pf = played == Scene::shop ? shop_playfield : dark_playfield;
     files.hero_collisions = files.enemy_collisions = files.tool_images = true;
-    std::string bin = native(dir / "shop.bin");
+    std::string bin = native(dir / "status.bin");
     std::string error;
-    r.ok = discbuild_write(level_disc_description(files), native(dir), bin, native(dir / "shop.cue"), &error);
+    r.ok = discbuild_write(level_disc_description(files), native(dir), bin, native(dir / "status.cue"), &error);
     EXPECT_TRUE(r.ok) << error;
     if (!r.ok) return r;
     seen = Observed{};
     frames_to_play = frames;
-    entries_chosen = {shop_entry};
+    entries_chosen = {played == Scene::shop ? shop_entry : dark_entry};
+    scene = played;
     presented_count = 0;
     tall_level_logged = false;
     // The real set_life_hearts and load_tool_imagery serve, not the shared doubles.
@@ -347,7 +379,7 @@ ShopRun run_shop(const std::string& tag, const std::string& script, size_t frame
 
 inline bool program_ran = false;
 template <class Suite>
-class ShopSuite : public ::testing::Test {
+class SceneSuite : public ::testing::Test {
   protected:
     static void TearDownTestSuite() {
         std::error_code ignored;
@@ -359,14 +391,14 @@ class ShopSuite : public ::testing::Test {
                 GTEST_SKIP() << "one run a process: the visit's left-over play state stalls a second start "
                                 "(ctest runs each case alone)";
             ran = program_ran = true;
-            run = run_shop(Suite::tag(), Suite::script(), Suite::frames());
+            run = run_scene(Suite::scene(), Suite::tag(), Suite::script(), Suite::frames());
         }
         ASSERT_TRUE(run.ok);
         ASSERT_EQ(run.status, 0) << run.log;
         ASSERT_EQ(run.seen.frames.size(), Suite::frames()) << run.log;
     }
     const Observed& s() const { return run.seen; }
-    static inline ShopRun run;
+    static inline SceneRun run;
     static inline bool ran = false;
 };
 
@@ -493,8 +525,9 @@ void expect_dump_shows(const fs::path& saves, uint64_t field, const Picture& p, 
 
 // ---- the tests ---------------------------------------------------------------------
 
-class ShopEndToEnd : public ShopSuite<ShopEndToEnd> {
+class ShopEndToEnd : public SceneSuite<ShopEndToEnd> {
   public:
+    static Scene scene() { return Scene::shop; }
     static std::string tag() { return "status_shop"; }
     // Right from the second frame for 96 fields, to the bombs ware; the
     // sword at 250 (the bombs) and 280 (item 14 beside them); a press for
@@ -674,5 +707,63 @@ TEST_F(ShopEndToEnd, TheNamedFramesDumpsShowTheMarksTheSignAndTheHearts) {
     expect_dump_shows(saves, dumps[k + 1], struck, "after the strike");
 }
 
+
+// The dark playfield 8: the hero lights the lamp without oil (button 2 with
+// the lamp chosen) and stands while its light rises, stays and fades.
+class DarkRoomEndToEnd : public SceneSuite<DarkRoomEndToEnd> {
+  public:
+    static Scene scene() { return Scene::dark; }
+    static std::string tag() { return "status_dark"; }
+    static std::string script() { return "160:2:6"; }
+    // The lighting's 352 frames of light and a few of darkness after.
+    static size_t frames() { return 375; }
+};
+
+// The brightness the lantern's level gives with the lamp without oil
+// (peak 320): the rise 1, 3 .. 61 above the peak, full light from the
+// peak down to 32, the fall 62 .. 2, darkness at 0.
+int32_t lamp_brightness(int32_t level) {
+    constexpr int32_t peak = 320;
+    if (level >= 32 && level <= peak) return 63;
+    if (level == 0) return 0;
+    if (level <= peak) return 2 * level;
+    return 63 - 2 * (level - peak);
+}
+
+TEST_F(DarkRoomEndToEnd, TheLampsLightRisesStaysAndFadesInPlaneBsContrast) {
+    const std::vector<FrameSeen>& fr = s().frames;
+    size_t lit = 0;
+    for (size_t k = 0; k < fr.size() && lit == 0; k++)
+        if (fr[k].lantern_level != 0) lit = k;
+    ASSERT_NE(lit, 0u) << "the lamp was never lit";
+    // Dark before: the level 0 from the playfield's start (no lamp then).
+    for (size_t k = 1; k < lit; k++) {
+        EXPECT_EQ(fr[k].lantern_icf, 0) << k;
+        EXPECT_EQ(fr[k].decoder_icf, 0) << k;
+    }
+    // light_lantern from darkness: 320 + 32; then one level down a frame.
+    ASSERT_EQ(fr[lit].lantern_level, 352);
+    ASSERT_GT(fr.size(), lit + 352 + 3);
+    std::vector<int32_t> course;
+    for (size_t m = 1; m <= 353; m++) {
+        SCOPED_TRACE(testing::Message() << "frame " << lit + m);
+        const FrameSeen& f = fr[lit + m];
+        const int32_t level = std::max(352 - int32_t(m), 0);
+        EXPECT_EQ(f.lantern_level, level);
+        EXPECT_EQ(f.lantern_icf, lamp_brightness(level));
+        // The frame before wrote it into both page tables' line 0, and the
+        // decoder showed plane B with it.
+        EXPECT_EQ(f.table_icf[0], f.lantern_icf);
+        EXPECT_EQ(f.table_icf[1], f.lantern_icf);
+        EXPECT_EQ(f.decoder_icf, f.lantern_icf);
+        course.push_back(f.decoder_icf);
+    }
+    std::vector<int32_t> expected;
+    for (int32_t n = 1; n <= 31; n++) expected.push_back(2 * n - 1);   // the rise
+    expected.insert(expected.end(), 289, 63);                          // levels 320 down to 32
+    for (int32_t n = 31; n >= 1; n--) expected.push_back(2 * n);       // the fall
+    expected.insert(expected.end(), 2, 0);                             // dark again
+    EXPECT_EQ(course, expected);
+}
 
 }  // namespace
