@@ -92,9 +92,10 @@ constexpr uint16_t given_rubies = 50;
 // columns, so that from the floor row he touches the bombs ware (rows 45
 // to 52 of map y 47) and nothing at map y 32; his body fills every row.
 constexpr uint8_t reach_row = 7, reach_width = 18;
-// The walker (type 1, slot 1) on the hero's floor between walls at 48 and
-// 90: its strike, on its hotspot row, is given by the observer once it is
-// within the hero's body.
+// The walker (type 1, slot 1, no combat kind of its own) patrols the hero's
+// floor; the observer gives it its strike (hit power 1) once its hotspot
+// lies within the hero's body, and the real check_sprite_collisions finds
+// the hit.
 constexpr uint32_t walker = 1;
 constexpr int32_t left_wall = 48, right_wall = 90, walker_start = 70;
 constexpr uint8_t cell_floor = 5, cell_stair = 1, cell_wall = 57;
@@ -172,8 +173,7 @@ struct FrameSeen {
     int32_t damage, hearts;
     uint8_t got_pending, got_state;
     uint16_t item_14;
-    int32_t hero_x, hero_y, hero_slot_x, walker_slot_x;
-    uint64_t field;                     // presented_count
+    int32_t hero_x;
     int32_t lantern_level, lantern_icf;
     int32_t decoder_icf;                // plane B's contrast in the video decoder
     std::array<int32_t, 2> table_icf;   // the level of the ICF instruction in line 0 of lct_B0 and lct_B1, -1: none
@@ -190,7 +190,8 @@ Observed seen;
 std::vector<uint8_t> page_pixels(uint32_t offset) {
     std::vector<uint8_t> p(size_t(shop_width) * lines);
     for (uint32_t y = 0; y < lines; y++)
-        for (uint32_t x = 0; x < shop_width; x++) p[size_t(y) * shop_width + x] = read8(draw_buffer + offset + plane_A_stride * y + x);
+        for (uint32_t x = 0; x < shop_width; x++)
+            p[size_t(y) * shop_width + x] = read8(draw_buffer + offset + plane_A_stride * y + x);
     return p;
 }
 
@@ -263,10 +264,6 @@ ROUTINE(test_status_observer)
         f.got_state = got_sign_state;
         f.item_14 = item_quantity[vorn_got_sign_item];
         f.hero_x = hero_map_x;
-        f.hero_y = hero_map_y;
-        f.hero_slot_x = slot_x[0];
-        f.walker_slot_x = slot_x[walker];
-        f.field = presented_count;
         f.lantern_level = lantern_level;
         f.lantern_icf = lantern_icf;
         f.decoder_icf = decoder.plane[1].icf;
@@ -554,6 +551,12 @@ TEST_F(ShopEndToEnd, TheWaresTakeRecordsZeroToTwoAndTheShopsToolsFollow) {
     EXPECT_EQ(f.tools[4], (Tool{perm_place(amulet_tool).x, perm_place(amulet_tool).y, perm_image(amulet_tool),
                                 amulet_tool, 1, 0, 0}));
     for (uint32_t i = 5; i < tool_records; i++) EXPECT_EQ(f.tools[i].kind, tool_free) << i;
+    // The real set_life_hearts (three containers, no heart experience) and
+    // load_tool_imagery served, not the shared doubles.
+    EXPECT_EQ(f.hearts, 3);
+    for (const char* shared : {"set_life_hearts", "load_tool_imagery"})
+        EXPECT_EQ(std::count(s().calls.begin(), s().calls.end(), shared), 0) << shared;
+    EXPECT_EQ(std::count(s().calls.begin(), s().calls.end(), "load_menu_icons"), 1);
     // The first frame's picture: each tool's picture routine drew its mark,
     // the hearts three full ones.
     Picture p;
