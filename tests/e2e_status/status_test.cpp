@@ -6,8 +6,9 @@
 // routines (tool_mark.s, one colour per image) that the interpreter runs.
 // In the shop (playfield 4) the hero walks by the --script input, buys the
 // bombs with his sword, takes the shop's item 14, answers its got sign and
-// is struck by a walker; in the dark playfield 8 he lights the lamp and the
-// light rises and fades. The projectile routines are this program's doubles
+// is struck by a walker; in the dark playfield 8 he lights the lamp, the
+// light rises, and the strike of a walker of the dimming graphics key lowers
+// it to where it fades. The projectile routines are this program's doubles
 // (nothing here shoots) and update_projectiles is the frame's observer: it
 // notes the frame, gives the rubies or the lamp, places an enemy's drop as
 // leave_item would, gives the walker its strike and ends the run.
@@ -24,6 +25,7 @@
 
 #include "game/core/buffer_layout.h"
 #include "game/core/field_wait.h"
+#include "game/combat/sprite_collisions.h"
 #include "game/enemies/sprite_records.h"
 #include "game/enemies/walkers.h"
 #include "game/items/playfield_tools.h"
@@ -112,15 +114,15 @@ std::string map_bytes() {
     return m;
 }
 
-// The playfield's definitions: in the shop the walker, in the dark room none.
-std::string playfield_info_bytes(bool with_walker) {
+// The playfield's definitions: the walker, with the graphics of the key
+// list's first key, `walker_key`.
+std::string playfield_info_bytes(int32_t walker_key) {
     std::string b(2 * sector_bytes, '\0');
-    for (uint32_t i = 0; i < 4; i++) put32(b, 4 * i, uint32_t(graphics_keys[i]));
+    for (uint32_t i = 0; i < 4; i++) put32(b, 4 * i, uint32_t(i == 0 ? walker_key : graphics_keys[i]));
     put32(b, 16, 0xFFFFFFFFu);
-    if (!with_walker) return b;
     const size_t d = 32;
     b[d + sprite_definition::type] = 1;
-    put16(b, d + sprite_definition::graphics_key, uint32_t(graphics_keys[0]));
+    put16(b, d + sprite_definition::graphics_key, uint32_t(walker_key));
     put16(b, d + sprite_definition::start_x, uint32_t(walker_start));
     put16(b, d + sprite_definition::start_y, uint32_t(floor_row()));
     b[d + sprite_definition::layer] = 1;
@@ -167,8 +169,9 @@ struct Tool {
 struct FrameSeen {
     uint32_t page;                      // page_A: the page on show
     std::array<Tool, tool_records> tools;
-    std::vector<uint8_t> shown;         // the shown page, 384 x 240: the last frame's whole picture
-    std::vector<uint8_t> building;      // the page being built, as far as drawn
+    // In the shop: the shown page, 384 x 240, the last frame's whole picture,
+    // and the page being built, as far as drawn.
+    std::vector<uint8_t> shown, building;
     uint16_t rubies, bombs;
     int32_t damage, hearts;
     uint8_t got_pending, got_state;
@@ -190,8 +193,7 @@ Observed seen;
 std::vector<uint8_t> page_pixels(uint32_t offset) {
     std::vector<uint8_t> p(size_t(shop_width) * lines);
     for (uint32_t y = 0; y < lines; y++)
-        for (uint32_t x = 0; x < shop_width; x++)
-            p[size_t(y) * shop_width + x] = read8(draw_buffer + offset + plane_A_stride * y + x);
+        guest_copy_out(p.data() + size_t(y) * shop_width, draw_buffer + offset + plane_A_stride * y, shop_width);
     return p;
 }
 
@@ -254,8 +256,10 @@ ROUTINE(test_status_observer)
                           read8(r + tool_kind), read8(r + tool_on_screen), read8(r + tool_erase_left),
                           read16(r + tool_timer)};
         }
-        f.shown = page_pixels(page_A * 99840 + 32);
-        f.building = page_pixels((1 - page_A) * 99840 + 32);
+        if (scene == Scene::shop) {
+            f.shown = page_pixels(page_A * 99840 + 32);
+            f.building = page_pixels((1 - page_A) * 99840 + 32);
+        }
         f.rubies = rubies;
         f.bombs = item_7;
         f.damage = slot_damage[0];
@@ -284,7 +288,9 @@ ROUTINE(test_status_observer)
         }
         // The walker's strike, once its hotspot row lies over the hero's body.
         const int32_t ax = slot_x[walker] - pf_x;
-        if (scene == Scene::shop && seen.strike_frame == 0 && k > strike_after && ax < slot_x[0] + 17 && ax + 17 > slot_x[0]) {
+        const bool strike_due = scene == Scene::shop ? k > strike_after
+                                                     : lantern_level >= 32 && lantern_level <= lantern_peak;
+        if (strike_due && seen.strike_frame == 0 && ax < slot_x[0] + 17 && ax + 17 > slot_x[0]) {
             seen.strike_frame = k;
             slot_hit_power[walker] = 1;
         }
@@ -333,7 +339,8 @@ SceneRun run_scene(Scene played, const std::string& tag, const std::string& scri
     const fs::path& dir = r.dir;
     fs::path program = dir / "program";
     fs::create_directories(program);
-    write_file(dir / "info.bin", playfield_info_bytes(played == Scene::shop));
+    write_file(dir / "info.bin",
+               playfield_info_bytes(played == Scene::shop ? graphics_keys[0] : int32_t(dimming_graphics_key)));
     write_file(dir / "graphics.bin", graphics_bytes(guest_enemy_mark, guest_enemy_mark_size));
     write_level_files(dir);
     write_file(dir / "macros.bin", macro_block_bytes(block_macros));
@@ -530,7 +537,8 @@ class ShopEndToEnd : public SceneSuite<ShopEndToEnd> {
     // sword at 250 (the bombs) and 280 (item 14 beside them); a press for
     // the got sign at 300.
     static std::string script() { return "150:R:96,250:1:6,280:1:6,300:1:6"; }
-    static size_t frames() { return 120; }
+    // Past the drop's end (frame 85) and the strike (frame 97).
+    static size_t frames() { return 104; }
 
   protected:
     const std::vector<uint8_t>& picture_of(size_t k) const { return s().frames.at(k + 1).shown; }
@@ -711,15 +719,17 @@ TEST_F(ShopEndToEnd, TheNamedFramesDumpsShowTheMarksTheSignAndTheHearts) {
 }
 
 
-// The dark playfield 8: the hero lights the lamp without oil (button 2 with
-// the lamp chosen) and stands while its light rises, stays and fades.
+// The dark playfield 8: the hero walks to where he stands in the shop and
+// lights the lamp without oil (button 2 with the lamp chosen); at full light
+// the walker, of the dimming graphics key 70, strikes him, which lowers the
+// light to the start of its fall.
 class DarkRoomEndToEnd : public SceneSuite<DarkRoomEndToEnd> {
   public:
     static Scene scene() { return Scene::dark; }
     static std::string tag() { return "status_dark"; }
-    static std::string script() { return "160:2:6"; }
-    // The lighting's 352 frames of light and a few of darkness after.
-    static size_t frames() { return 375; }
+    static std::string script() { return "150:R:96,260:2:6"; }
+    // Past the fall after the strike (lit in frame 32, struck in frame 97).
+    static size_t frames() { return 140; }
 };
 
 // The brightness the lantern's level gives with the lamp without oil
@@ -733,25 +743,30 @@ int32_t lamp_brightness(int32_t level) {
     return 63 - 2 * (level - peak);
 }
 
-TEST_F(DarkRoomEndToEnd, TheLampsLightRisesStaysAndFadesInPlaneBsContrast) {
+TEST_F(DarkRoomEndToEnd, TheLampsLightRisesAndTheDimmingStrikeFadesItInPlaneBsContrast) {
     const std::vector<FrameSeen>& fr = s().frames;
     size_t lit = 0;
     for (size_t k = 0; k < fr.size() && lit == 0; k++)
         if (fr[k].lantern_level != 0) lit = k;
     ASSERT_NE(lit, 0u) << "the lamp was never lit";
+    const size_t struck = s().strike_frame;
+    ASSERT_GT(struck, lit + 31) << "the strike comes at full light";
+    ASSERT_GT(fr.size(), struck + 35);
     // Dark before: the level 0 from the playfield's start (no lamp then).
     for (size_t k = 1; k < lit; k++) {
         EXPECT_EQ(fr[k].lantern_icf, 0) << k;
         EXPECT_EQ(fr[k].decoder_icf, 0) << k;
     }
-    // light_lantern from darkness: 320 + 32; then one level down a frame.
+    // light_lantern from darkness: 320 + 32, then one level down a frame
+    // until the strike takes it to 32; one level down a frame again.
     ASSERT_EQ(fr[lit].lantern_level, 352);
-    ASSERT_GT(fr.size(), lit + 352 + 3);
+    EXPECT_EQ(fr[struck + 1].lantern_level, 32);
+    EXPECT_EQ(fr[struck + 1].damage, 1);
     std::vector<int32_t> course;
-    for (size_t m = 1; m <= 353; m++) {
-        SCOPED_TRACE(testing::Message() << "frame " << lit + m);
-        const FrameSeen& f = fr[lit + m];
-        const int32_t level = std::max(352 - int32_t(m), 0);
+    for (size_t k = lit + 1; k < fr.size(); k++) {
+        SCOPED_TRACE(testing::Message() << "frame " << k);
+        const FrameSeen& f = fr[k];
+        const int32_t level = k <= struck ? 352 - int32_t(k - lit) : std::max(32 - int32_t(k - struck - 1), 0);
         EXPECT_EQ(f.lantern_level, level);
         EXPECT_EQ(f.lantern_icf, lamp_brightness(level));
         // The frame before wrote it into both page tables' line 0, and the
@@ -763,9 +778,9 @@ TEST_F(DarkRoomEndToEnd, TheLampsLightRisesStaysAndFadesInPlaneBsContrast) {
     }
     std::vector<int32_t> expected;
     for (int32_t n = 1; n <= 31; n++) expected.push_back(2 * n - 1);   // the rise
-    expected.insert(expected.end(), 289, 63);                          // levels 320 down to 32
-    for (int32_t n = 31; n >= 1; n--) expected.push_back(2 * n);       // the fall
-    expected.insert(expected.end(), 2, 0);                             // dark again
+    expected.insert(expected.end(), struck + 1 - lit - 31, 63);        // full light, the struck frame's too
+    for (int32_t n = 31; n >= 1; n--) expected.push_back(2 * n);       // the fall from 32
+    expected.resize(course.size(), 0);                                 // dark again
     EXPECT_EQ(course, expected);
 }
 
