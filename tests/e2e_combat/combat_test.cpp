@@ -216,7 +216,7 @@ struct ShotSeen {
 };
 struct Sample {
     uint64_t field;
-    int32_t pf_x, pf_y, hero_map_x, hero_map_y;
+    int32_t pf_x, pf_y, scroll_x, scroll_y, hero_map_x, hero_map_y;
     uint8_t hero_killed, hazard;
     std::array<SlotSeen, enemies + 1> slots;   // slot 0 the hero
     uint32_t graphics[enemies + 1];
@@ -234,6 +234,7 @@ Observed seen;
 
 size_t frames_to_play = 0;
 bool dump_burst = false;
+int32_t burst_dumps = 0;   // 0 before the burst, then 1 + frames since the return; -1 after
 
 int16_t definition_word(uint32_t slot, uint32_t offset) {
     return int16_t(read16(sprite_defs + sprite_definition::size * (slot - 1) + offset));
@@ -244,6 +245,8 @@ Sample take_sample() {
     s.field = presented_count;
     s.pf_x = pf_x;
     s.pf_y = pf_y;
+    s.scroll_x = pf_scroll_x;
+    s.scroll_y = pf_scroll_y;
     s.hero_map_x = hero_map_x;
     s.hero_map_y = hero_map_y;
     s.hero_killed = hero_killed;
@@ -302,13 +305,16 @@ ROUTINE(test_screen_dimmer)
     COUNT(1);
     if (seen.samples.empty()) item_quantity[22] = 1;
     seen.samples.push_back(take_sample());
+    // Every field is dumped from the striker's burst until two frames after
+    // its return.
     if (dump_burst) {
-        const bool burst = slot_killed_flash[striker] != 0;
-        if (burst && host_options.dump_every == 0) {
+        if (burst_dumps == 0 && slot_killed_flash[striker] != 0) {
+            burst_dumps = 1;
             host_options.dump_every = 1;
             host_options.dump_from = int32_t(presented_count + 1);
-        } else if (!burst && host_options.dump_every != 0) {
+        } else if (burst_dumps > 0 && slot_alive[striker] != 0 && ++burst_dumps > 3) {
             host_options.dump_every = 0;
+            burst_dumps = -1;
         }
     }
     if (seen.samples.size() == frames_to_play) {
@@ -366,6 +372,7 @@ CombatRun run_combat(const std::string& tag, bool hazard, const std::string& scr
     seen = Observed{};
     frames_to_play = frames;
     dump_burst = dumps;
+    burst_dumps = 0;
     entries_chosen = {walk_entry};
     presented_count = 0;
     poll_count = 0;
@@ -420,7 +427,7 @@ class CombatEndToEnd : public CombatSuite<CombatEndToEnd> {
     static bool hazard() { return false; }
     static std::string script() { return "148:R:8,200:1:4,240:1:4"; }
     static size_t frames() { return 40; }
-    static bool dumps() { return false; }
+    static bool dumps() { return true; }
 };
 
 // The first sample whose frame saw `pred`, or samples.size().
@@ -581,6 +588,114 @@ TEST_F(CombatEndToEnd, TheAmbusherWaitsOutsideItsBox) {
         EXPECT_EQ(samples[f].slots[ambusher].state, 1);
         EXPECT_EQ(samples[f].slots[ambusher].count, ambusher_wait);
         EXPECT_EQ(samples[f].slots[ambusher].x, samples[0].slots[ambusher].x);
+    }
+}
+
+uint32_t shown_channel(uint32_t c) { return uint32_t(std::clamp((int32_t(c) - 16) * 255 / 219, 0, 255)); }
+uint32_t shown(uint32_t colour) {
+    return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
+           shown_channel(colour & 0xFF);
+}
+
+// The pixels of a dump in `colour`: their count and bounding box.
+struct Patch {
+    size_t count = 0;
+    int32_t left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+Patch patch_of(const std::vector<uint32_t>& frame, uint32_t colour) {
+    Patch p;
+    for (size_t i = 0; i < frame.size(); i++) {
+        if (frame[i] != colour) continue;
+        const int32_t x = int32_t(i % frame_width), y = int32_t(i / frame_width);
+        p.count++;
+        p.left = std::min(p.left, x);
+        p.right = std::max(p.right, x);
+        p.top = std::min(p.top, y);
+        p.bottom = std::max(p.bottom, y);
+    }
+    return p;
+}
+
+// A block drawn into plane A at (column, line), w by h pixels, as the dump
+// shows it: two frame pixels a column, the frame's rows two lines down.
+void expect_block(const Patch& p, int32_t column, int32_t line, int32_t w, int32_t h, const std::string& what) {
+    EXPECT_EQ(p.count, size_t(2 * w * h)) << what;
+    EXPECT_EQ(p.left, 2 * column) << what;
+    EXPECT_EQ(p.right, 2 * (column + w) - 1) << what;
+    EXPECT_EQ(p.top, line + 2) << what;
+    EXPECT_EQ(p.bottom, line + h + 1) << what;
+}
+
+TEST_F(CombatEndToEnd, TheKillBurstIsDrawnWhereTheStrikerDiedAndTheStrikerAgainAfterItsReturn) {
+    const size_t killed = first_sample(samples, [](const Sample& s) { return s.slots[striker].flash != 0; });
+    size_t back = killed;
+    while (back < samples.size() && samples[back].slots[striker].alive == 0) back++;
+    ASSERT_LT(back + 3, samples.size());
+    const fs::path saves = run.dir / "program" / "saves";
+    const uint32_t burst_colour = shown(plane_A_colour(60 + striker));   // burst_mark: 60 + the slot
+    const uint32_t striker_colour = shown(plane_A_colour(40 + striker)); // enemy_mark: 40 + the slot
+    const Sample& dead = samples[killed];
+    size_t bursts = 0, returns = 0;
+    for (uint64_t n = samples[killed].field + 1; n <= samples[back + 2].field; n++) {
+        SCOPED_TRACE(testing::Message() << "dump " << n);
+        std::vector<uint32_t> frame = read_dump(dump_path(saves, n));
+        ASSERT_EQ(frame.size(), size_t(frame_width) * frame_height);
+        const Patch burst = patch_of(frame, burst_colour), body = patch_of(frame, striker_colour);
+        if (burst.count != 0) {
+            bursts++;
+            expect_block(burst, 4 * dead.slots[striker].x - dead.scroll_x + 24,
+                         4 * dead.slots[striker].y - dead.scroll_y + 24, 16, 8, "the burst");
+            EXPECT_EQ(body.count, 0u) << "the dead striker is not drawn";
+        } else if (body.count != 0) {
+            returns++;
+            const Sample& s = samples[back];
+            expect_block(body, 4 * s.slots[striker].x - s.scroll_x + 32, 4 * s.slots[striker].y - s.scroll_y + 40, 8,
+                         16, "the striker back");
+        }
+    }
+    EXPECT_GE(bursts, 3u) << "the burst's images over the frames it runs";
+    EXPECT_GE(returns, 1u) << "the striker drawn again after its return";
+}
+
+// The hero's start cell is a hazard (cell 82): drop_sprite asks kill_sprite
+// to kill him in the first frame.
+class HazardEndToEnd : public CombatSuite<HazardEndToEnd> {
+  public:
+    static std::string tag() { return "combat_hazard"; }
+    static bool hazard() { return true; }
+    static std::string script() { return ""; }
+    static size_t frames() { return 4; }
+    static bool dumps() { return false; }
+};
+
+TEST_F(HazardEndToEnd, WithoutInvincibilityTheHazardKillsTheHero) {
+    const Sample& s = samples[2];
+    EXPECT_EQ(s.slots[0].alive, 0u);
+    EXPECT_NE(s.slots[0].flash, 0) << "his kill burst";
+    EXPECT_NE(s.hazard, 0);
+}
+
+// The same with the invincibility option on from the first poll: the
+// invincible_kill_hook returns from kill_sprite at once.
+class InvincibleEndToEnd : public CombatSuite<InvincibleEndToEnd> {
+  public:
+    static std::string tag() { return "combat_invincible"; }
+    static bool hazard() { return true; }
+    static std::string script() { return "1:I:1"; }
+    static size_t frames() { return 4; }
+    static bool dumps() { return false; }
+};
+
+TEST_F(InvincibleEndToEnd, TheHerosKillReturnsAtOnce) {
+    for (size_t f = 1; f < samples.size(); f++) {
+        SCOPED_TRACE(testing::Message() << "sample " << f);
+        const Sample& s = samples[f];
+        EXPECT_EQ(s.slots[0].alive, 1u);
+        EXPECT_EQ(s.slots[0].flash, 0) << "no burst";
+        EXPECT_EQ(s.slots[0].damage, 0);
+        EXPECT_EQ(s.hero_killed, 0);
+        EXPECT_EQ(s.hazard, 0) << "cleared by the hook";
+        EXPECT_EQ(s.hero_map_x, start_x()) << "on the hazard cell";
     }
 }
 
