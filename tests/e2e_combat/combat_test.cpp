@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -207,7 +206,6 @@ struct SlotSeen {
     uint32_t alive;
     int32_t x, y, damage, knockback;
     uint8_t hit_power, state, flash, quiet, lives;
-    uint32_t direction;
     int16_t timer, count, facing;
 };
 struct ShotSeen {
@@ -220,15 +218,12 @@ struct Sample {
     uint8_t hero_killed, hazard;
     std::array<SlotSeen, enemies + 1> slots;   // slot 0 the hero
     uint32_t graphics[enemies + 1];
-    uint32_t weapon_mode;
-    uint16_t sword_item;
     std::vector<uint8_t> tools;
     std::vector<ShotSeen> shots;
 };
 struct Observed {
     std::vector<std::string> calls;
     std::vector<Sample> samples;
-    std::vector<uint64_t> dumped;   // the fields dumped
 };
 Observed seen;
 
@@ -251,8 +246,6 @@ Sample take_sample() {
     s.hero_map_y = hero_map_y;
     s.hero_killed = hero_killed;
     s.hazard = hero_hazard_cell;
-    s.weapon_mode = weapon_mode;
-    s.sword_item = item_quantity[22];
     for (uint32_t k = 0; k <= enemies; k++) {
         SlotSeen& o = s.slots[k];
         o.alive = slot_alive[k];
@@ -265,12 +258,8 @@ Sample take_sample() {
         o.flash = slot_killed_flash[k];
         o.quiet = slot_killed_quiet[k];
         s.graphics[k] = slot_graphics[k];
-        if (k == 0) {
-            o.direction = hero_facing;
-            continue;
-        }
+        if (k == 0) continue;
         o.lives = read8(slot_info[k] + sprite_info::lives_left);
-        o.direction = read32(slot_info[k] + sprite_info::direction);
         o.timer = definition_word(k, combat_definition::timer);
         o.count = definition_word(k, combat_definition::count);
         o.facing = definition_word(k, combat_definition::facing);
@@ -466,7 +455,7 @@ TEST_F(CombatEndToEnd, TheStrikerCountsItsDelayStrikesAndTheHeroIsHurtAndPushedB
         EXPECT_EQ(after.slots[striker].timer, timer);
     }
     ASSERT_NE(strike, 0u) << "the striker never struck";
-    EXPECT_EQ(strike, 5u);
+    EXPECT_EQ(strike, 5u) << "the stick brings the hero into the box in frame 2, the first delay is 3";
     const Sample& hit = samples[strike + 1];
     EXPECT_EQ(hit.slots[0].damage, int32_t(striker_power)) << "hero_hit with the strike's power";
     EXPECT_EQ(hit.slots[0].knockback, -striker_push) << "pushed away from the striker facing left";
