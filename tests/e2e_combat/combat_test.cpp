@@ -1,7 +1,9 @@
 // Combat end to end, headless and native, on a builder disc with the
 // synthetic main module: the real main enters playfield 5 at entry 5 and the
 // real drop_sprite runs its frames with the real move_vorn, enemy motion,
-// combat pass, collision pass, projectiles and items. The playfield holds a
+// combat pass, collision pass, projectiles and items (the overworld's
+// doubles, the sound, and the drawing of hearts and tools, whose pictures
+// this disc does not carry, are this program's). The playfield holds a
 // striker with two lives and a drop, an aimed shooter and an ambusher; the
 // hero, who holds the sword that hurts, walks in on the scripted stick and
 // thrusts on the scripted button. Each frame is sampled as it begins (after
