@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -645,10 +644,10 @@ ProjectilesRun run_projectiles() {
     return r;
 }
 
-// The frames dumped: three of the repeating projectile's first flight, a
-// frame of the shot's flight, one of the bomb's and one of the fragments'
-// (indices counted from 1, as the hearts' hook counts them).
-void choose_dumps() { dumped_frames = {1, 2, 3, 12, 45, 80}; }
+// The frames dumped (counted from 1, as the hearts' hook counts them):
+// three of the repeating projectile's first flight, one with the shot and
+// the bomb in flight, one while the bomb lies, one of the fragments.
+void choose_dumps() { dumped_frames = {1, 2, 3, 12, 45, 55}; }
 
 // One run a process (ctest runs each case alone): a second start after a
 // visit stalls in its first play.
