@@ -475,10 +475,13 @@ std::array<uint8_t, 6> vorn_default_effect_lengths() { return {2, 1, 3, 2, 4, 1}
 std::array<uint16_t, 6> vorn_default_burst_frames() { return {18, 19, 20, 21, 999, 999}; }
 
 std::vector<uint8_t> vorn_default_projectile_frame_lists() {
-    // Eight 4-byte lists, then twenty-four 2-byte lists; list n shows image n.
+    // Eight 4-byte lists, then twenty-four 2-byte lists; list n shows image
+    // n mod 24, an image of the first set, the one whose images have
+    // collision records (the lists 24 to 31 of the hero's shots and the bomb
+    // show images 0 to 7).
     std::vector<uint8_t> lists;
     for (uint8_t n = 0; n < 8; n++) lists.insert(lists.end(), {n, 255, 255, 255});
-    for (uint8_t n = 8; n < 32; n++) lists.insert(lists.end(), {n, 255});
+    for (uint8_t n = 8; n < 32; n++) lists.insert(lists.end(), {uint8_t(n % 24), 255});
     return lists;
 }
 

@@ -61,19 +61,23 @@ std::string graphics_bytes(const uint8_t* code, size_t code_size, const uint8_t*
 // info.bin, map.bin, graphics.bin, palette.bin, image_1..3.bin, sets.bin,
 // plane_a_palette.bin, macros.bin and, with hero_graphics, hero.bin.
 std::string disc_description(bool hero_graphics = true);
-// The same layout with the collision blocks as files: with hero_collisions
-// the resident record's channel 5 (the hero's 24 collision records) from
-// hero_cmaps.bin, with enemy_collisions the playfield's three collision
-// blocks (graphics numbers 1 to 3) from cmaps.bin, with
-// environment_projectiles the playfield's environment projectile records
-// from environment.bin.
-struct DiscFiles {
+
+// The same disc with more of the data the loaders copy: each name not empty
+// is the file included in its sectors, an empty one leaves them empty. The
+// playfield's environment projectile table (phase one, channel 1), its
+// collision blocks 1 to 3 (phase two, channel 1, three sectors), the
+// projectiles' collision records (phase two, channel 2) and its projectile
+// image sets (phase two, channel 3); the hero's collision block (the
+// resident record's channel 5).
+struct PlayfieldFiles {
     bool hero_graphics = true;
-    bool environment_projectiles = false;
-    bool hero_collisions = false;
-    bool enemy_collisions = false;
+    std::string environment, collision_blocks, projectile_cmaps, image_sets = "sets.bin", hero_cmaps;
 };
-std::string disc_description(const DiscFiles& files);
+std::string disc_description(const PlayfieldFiles& files);
+
+// The colour a dump shows for a plane's colour (video levels 16 to 235
+// stretched to 0 to 255).
+uint32_t shown_colour(uint32_t colour);
 
 }  // namespace level_disc
 
