@@ -378,8 +378,8 @@ std::array<int16_t, 22> vorn_default_drop_table() {
 std::vector<VornPermTool> vorn_default_perm_tools() {
     std::vector<VornPermTool> tools(54, VornPermTool{22, 255, 0, 0});
     for (uint32_t t = 0; t <= 10; t++) tools[t].image = 5;
-    tools[0] = {5, 11, 30, 40};    // the key of the door 79 in playfield 11
-    tools[12] = {6, 11, 60, 40};   // the tool that opens area 12
+    tools[0] = {5, 11, 94, 36};    // the key of the door 79 in playfield 11
+    tools[12] = {8, 11, 40, 36};   // the tool that opens area 12
     tools[45] = {15, 255, 0, 0};
     return tools;
 }
@@ -399,6 +399,7 @@ std::array<uint16_t, 26> vorn_default_item_quantities() {
     q[7] = 2;    // bombs
     q[8] = 2;    // ropes
     q[21] = 10;  // rubies
+    q[22] = 1;   // the sword
     q[23] = 1;   // the first sword upgrade
     return q;
 }
@@ -921,9 +922,12 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
 
 std::vector<VornPlace> vorn_default_entries() {
     // Entry 4: the level three screens wide, its view 40 cells in; entry 5
-    // the same view, the hero 20 cells into it.
+    // the same view, the hero 20 cells into it; entry 11 the same start in
+    // playfield 11, the playfield of the locked door, its key and the tool
+    // of area 12. Entries 6 to 10 are empty.
     return {{2, 10, 30, 0, 0}, {1, -3, 25, 8, 2}, {1, 40, 12, 16, 0}, {2, 5, 5, 0, 0}, {5, 150, 40, 40, 0},
-            {5, 60, 40, 40, 0}};
+            {5, 60, 40, 40, 0}, {},                {},                 {},                {},
+            {},                 {11, 60, 40, 40, 0}};
 }
 
 std::vector<VornPlace> vorn_default_exits() {
@@ -939,7 +943,7 @@ std::vector<int8_t> vorn_default_exit_bases() { return {0, 0, 6, 6, 6, 8}; }
 
 std::vector<VornLevelSize> vorn_default_level_sizes() {
     // Every other level is one screen.
-    return {{2, 2, 1}, {4, 1, 3}, {5, 3, 1}};
+    return {{2, 2, 1}, {4, 1, 3}, {5, 3, 1}, {11, 3, 1}};
 }
 
 std::vector<uint8_t> vorn_default_dark_rooms() { return {4, 9}; }

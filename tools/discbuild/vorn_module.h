@@ -138,7 +138,7 @@ std::array<uint8_t, 27> vorn_default_initial_quantities();
 inline std::array<uint8_t, 32> vorn_default_experiences() { return {}; }
 // The items held at start (item_quantity, by item number): one lobbed shot
 // (item 4), two triple shots (5), two bombs (7), two ropes (8), 10 rubies
-// (21) and the first sword upgrade (23).
+// (21), the sword (22) and the first sword upgrade (23).
 std::array<uint16_t, 26> vorn_default_item_quantities();
 std::array<uint8_t, 2> vorn_default_help_script_idle();
 // The overworld's module data: its help command offsets (from 0x113824:

@@ -62,6 +62,29 @@ std::string graphics_bytes(const uint8_t* code, size_t code_size, const uint8_t*
 // plane_a_palette.bin, macros.bin and, with hero_graphics, hero.bin.
 std::string disc_description(bool hero_graphics = true);
 
+// What a disc of another playfield or with more of the level's data holds:
+// the playfield, and the files the description includes beyond those above:
+// hero_cmap.bin (the hero's collision block, resident channel 5),
+// cmaps.bin (the collision blocks 1 to 3, three sectors of the second
+// phase's channel 1) and tools.bin (the tool pictures' block, the record's
+// last sector on channel 4).
+struct LevelContents {
+    uint32_t playfield = pf;
+    bool hero_graphics = true;
+    bool hero_collisions = false;
+    bool enemy_collisions = false;
+    bool tool_pictures = false;
+};
+std::string disc_description(const LevelContents& contents);
+
+// A collision block: 24 records of 58 bytes, each with the 14 body rows
+// `body`, no guard rows, and the hotspot (row * 18 + column) and width.
+std::string collision_block_bytes(uint16_t body, uint8_t hotspot, uint8_t hotspot_width);
+// The tool pictures' block for load_tool_imagery: 24 offsets from +12, the
+// pictures' code from +156, picture i being `code` with the byte at
+// colour_at set to colour(i).
+std::string tool_pictures_bytes(const uint8_t* code, size_t code_size, size_t colour_at, uint8_t (*colour)(uint32_t));
+
 }  // namespace level_disc
 
 namespace walk_level {
