@@ -56,7 +56,8 @@ TEST_F(Quantities, TheSyntheticModuleGivesTheStartingQuantitiesToolsAndFlags) {
 }
 
 // The item names: the module's texts at their image addresses, got_texts
-// pointing at them after the unpack, each line of printable characters.
+// pointing at them after the unpack, each line of printable characters; the
+// door and hit switches clear.
 TEST_F(Quantities, TheSyntheticModuleGivesEachItemItsTwoNameLines) {
     const VornManifestRow* row = vorn_manifest_row("got_texts");
     ASSERT_NE(row, nullptr);
@@ -69,7 +70,13 @@ TEST_F(Quantities, TheSyntheticModuleGivesEachItemItsTwoNameLines) {
 
     const std::vector<uint8_t> module = discbuild_vorn_module(VornPlan{});
     for (size_t i = 0; i < module.size(); i++) guest_write8(vorn_module_address + uint32_t(i), module[i]);
+    all_unlocked = 1;
+    undying_flag = 1;
     run_once(unpack_initial_data_at);
+    // The module's switches start clear: doors lock and hits can kill.
+    EXPECT_EQ(uint32_t(all_unlocked), 0u);
+    EXPECT_EQ(uint32_t(undying_flag), 0u);
+    for (const char* name : {"all_unlocked", "undying_flag"}) EXPECT_NE(vorn_manifest_row(name), nullptr) << name;
     const std::array<VornItemName, 26> names = vorn_default_item_names();
     const std::vector<uint32_t> at = vorn_item_name_addresses(names);
     ASSERT_EQ(at.size(), 53u);

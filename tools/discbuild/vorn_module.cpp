@@ -213,6 +213,8 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "saved_scroll_y", -5554, 4, "main (set by the stream)"},
     {vorn_global, "help_voice_list", -13970, 26, "scroll_world through voice_queue_ptr (set by the stream)"},
     {vorn_global, "got_texts", -4176, 208, "display_got_sign, draw_item_name: two text addresses per item (set by the stream)"},
+    {vorn_global, "all_unlocked", -5582, 4, "can_open_door: every door open while set (0 from the stream)"},
+    {vorn_global, "undying_flag", -7814, 1, "hero_hit: a fatal hit heals while bit 0 is set (0 from the stream)"},
     // Jump-table entries (absolute-jump thunks at A5 + offset).
     {vorn_thunk, "jt_signal_handler", 266, 0x101cd6, "signal_handler"},
     {vorn_thunk, "jt_stream_read_a", 1730, 0x11f2d6, "stream read, RBF files (synthetic: lib_read)"},
@@ -889,6 +891,9 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
     literal(offset_of("perm_tools"), tools);
     std::array<uint8_t, 32> flags = vorn_default_experiences();
     literal(offset_of("experiences"), std::vector<uint8_t>(flags.begin(), flags.end()));
+    // The two switches only game code clears: doors lock, hits can kill.
+    literal(offset_of("all_unlocked"), be32(0));
+    literal(offset_of("undying_flag"), {0});
     // The rope's segment code in the global area, and its address.
     if (!rope_segment.empty() && rope_segment.size() <= vorn_rope_segment_room) {
         literal(uint32_t(int64_t(below) + vorn_rope_segment_offset), rope_segment);
