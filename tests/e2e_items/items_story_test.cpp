@@ -60,7 +60,8 @@ VornPlace entry() { return vorn_default_entries()[items_entry]; }
 int32_t start_x() { return entry().hero_x; }
 int32_t hero_row() { return entry().hero_y + 1; }   // main adds 1 to the record's y
 
-// The hero's floor, and the door marker 79 above it at door_x.
+// The hero's floor, and the door marker 79 above it at door_x, where the
+// door run's first walk stops.
 constexpr uint8_t cell_floor = 5, cell_door = 79;
 constexpr int32_t door_x = 75;
 
@@ -388,7 +389,9 @@ int count_tool_pixels(const std::vector<uint32_t>& dump, const FrameSeen& f, int
 
 // The hero strikes the enemy in front of him, walks right to the door 79
 // (still shut), answers the locked sign, walks on and strikes the key, walks
-// back to the door and opens it.
+// back to the door and opens it. (The polls count from the start; the visit's
+// first frame comes at about field 147, then one frame about every four
+// fields.)
 class ItemsDoorEndToEnd : public ItemsSuite<ItemsDoorEndToEnd> {
   public:
     static std::string tag() { return "items_door"; }
