@@ -119,7 +119,7 @@ std::string disc_description(const PlayfieldFiles& files) {
          "  sectors 2 ch 4 sm data";
     if (files.hero_graphics) d += " include hero.bin";
     d += "\n  sectors 1 ch 5 sm data" + included(files.hero_cmaps) + "\n  record 1 ch 6 sm data\n";   // the resident data
-    d += "  goto " + std::to_string(201 + 192 * pf) + "\n";
+    d += "  goto " + std::to_string(201 + 192 * files.playfield) + "\n";
     d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data" + included(files.environment) +
          "\n  sectors 1 ch 2 sm data\n";
     d += "  sectors 9 ch 3 sm data include map.bin\n";
@@ -131,10 +131,35 @@ std::string disc_description(const PlayfieldFiles& files) {
          " ch 4 sm video include image_2.bin\n";
     d += "  record 1 ch 4 sm video include image_3.bin\n";
     d += "  sectors 1 ch 2 sm data" + included(files.projectile_cmaps) + "\n  sectors 1 ch 3 sm data" +
-         included(files.image_sets) + "\n  record 1 ch 4 sm data\n";
+         included(files.image_sets) + "\n  record 1 ch 4 sm data" + included(files.tool_pictures) + "\n";
     d += "end\n";
     d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
     return d;
+}
+
+std::string collision_block_bytes(uint16_t body, uint8_t hotspot, uint8_t hotspot_width) {
+    constexpr uint32_t record = 58, records = 24;
+    std::string b(record * records, '\0');
+    for (uint32_t i = 0; i < records; i++) {
+        for (uint32_t r = 0; r < 14; r++) put16(b, record * i + 2 * r, body);
+        b[record * i + 56] = char(hotspot);
+        b[record * i + 57] = char(hotspot_width);
+    }
+    return b;
+}
+
+std::string tool_pictures_bytes(const uint8_t* code, size_t code_size, size_t colour_at, uint8_t (*colour)(uint32_t)) {
+    constexpr uint32_t offsets = 12, code_from = 156, pictures = 24;
+    std::string b(code_from, '\0');
+    for (uint32_t i = 0; i < pictures; i++) {
+        put32(b, offsets + 4 * i, uint32_t(b.size() - code_from));
+        std::string picture(reinterpret_cast<const char*>(code), code_size);
+        if (colour_at < code_size) picture[colour_at] = char(colour(i));
+        b += picture;
+        if (b.size() & 1) b += '\0';
+    }
+    b.resize((b.size() + sector_bytes - 1) / sector_bytes * sector_bytes, '\0');
+    return b;
 }
 
 namespace {

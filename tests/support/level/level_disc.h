@@ -69,11 +69,22 @@ std::string disc_description(bool hero_graphics = true);
 // projectiles' collision records (phase two, channel 2) and its projectile
 // image sets (phase two, channel 3); the hero's collision block (the
 // resident record's channel 5).
+// The tool pictures' block (the record's last sector) likewise; the data
+// are those of `playfield` (5 unless set).
 struct PlayfieldFiles {
+    uint32_t playfield = pf;
     bool hero_graphics = true;
-    std::string environment, collision_blocks, projectile_cmaps, image_sets = "sets.bin", hero_cmaps;
+    std::string environment, collision_blocks, projectile_cmaps, image_sets = "sets.bin", hero_cmaps, tool_pictures;
 };
 std::string disc_description(const PlayfieldFiles& files);
+
+// A collision block: 24 records of 58 bytes, each with the 14 body rows
+// `body`, no guard rows, and the hotspot (row * 18 + column) and width.
+std::string collision_block_bytes(uint16_t body, uint8_t hotspot, uint8_t hotspot_width);
+// The tool pictures' block for load_tool_imagery: 24 offsets from +12, the
+// pictures' code from +156, picture i being `code` with the byte at
+// colour_at set to colour(i).
+std::string tool_pictures_bytes(const uint8_t* code, size_t code_size, size_t colour_at, uint8_t (*colour)(uint32_t));
 
 // The colour a dump shows for a plane's colour (video levels 16 to 235
 // stretched to 0 to 255).
