@@ -222,11 +222,13 @@ struct Field {
 struct Observed {
     int main_calls = 0;
     std::vector<Field> fields;
-    uint32_t bumper_result = 0xFFFFFFFF, bumper_status = 0;
+    uint32_t bumper_result = 0xFFFFFFFF;
+    std::vector<uint32_t> bumper_record, bumper_expected;   // bytes 0 to 39 and the game's values
+    std::string bumper_device, video_device;
     uint32_t tall = 0xFFFFFFFF;
-    uint32_t A_head = 0, B_head = 0, lct_A0 = 0, lct_A1 = 0, lct_B0 = 0, lct_B1 = 0;
+    uint32_t A_head = 0, B_head = 0;
     uint32_t plane_A_buf0 = 0, plane_A_buf1 = 0, plane_B_buf0 = 0, plane_B_buf2 = 0;
-    uint32_t fct_A = 0, fct_B = 0;
+    uint32_t fct_A = 0;
     std::vector<uint8_t> save_before, save_after;
     uint8_t demo_interrupted = 0xFF;
     Field after_animation{};   // the display as the menu's animation left it
@@ -329,7 +331,13 @@ ROUTINE(sequences_main)
         if (params) {
             uint32_t record = params->address + guest_read32(params->address + module_exec_offset);
             seen.bumper_result = guest_read32(record + bumper_params::result);
+            for (uint32_t i = 0; i < 10; i++) seen.bumper_record.push_back(guest_read32(record + 4 * i));
+            for (uint32_t i = 0; guest_read8(record + bumper_params::video_device + i) != 0 && i < 12; i++)
+                seen.bumper_device += char(guest_read8(record + bumper_params::video_device + i));
         }
+        seen.bumper_expected = {fct_A, fct_B, lct_A0, lct_B0, 480, tall_display, play_pcb, 0, plane_A_buf0, plane_B_buf0};
+        for (uint32_t i = 0; guest_read8(video_device_name + i) != 0 && i < 12; i++)
+            seen.video_device += char(guest_read8(video_device_name + i));
     }
     CALL(post_bumper_video_init);
     rtr_retry_count = 0;
@@ -337,15 +345,10 @@ ROUTINE(sequences_main)
     seen.tall = tall_display;
     seen.A_head = lct_A_head;
     seen.B_head = lct_B_head;
-    seen.lct_A0 = lct_A0;
-    seen.lct_A1 = lct_A1;
-    seen.lct_B0 = lct_B0;
-    seen.lct_B1 = lct_B1;
     seen.plane_A_buf0 = plane_A_buf0;
     seen.plane_B_buf0 = plane_B_buf0;
     seen.plane_B_buf2 = plane_B_buf2;
     seen.fct_A = fct_A;
-    seen.fct_B = fct_B;
 
     current_phase = title;
     seen.t_title = audio_time_now();
@@ -563,6 +566,11 @@ TEST_F(Sequences, TheIntroRunsAsAChildOnTheGamesDisplayAndEndsWithResultZero) {
     EXPECT_NE(run.log.find("F$Fork 'cdi_bumper' -> pid 2"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("child pid 2 exited (0)"), std::string::npos) << run.log;
     EXPECT_EQ(seen.bumper_result, 0u);
+    // The record as play_bumper filled it from the game's display and play structures.
+    EXPECT_EQ(seen.bumper_record, seen.bumper_expected);
+    EXPECT_FALSE(seen.video_device.empty());
+    EXPECT_EQ(seen.bumper_device, seen.video_device);
+    EXPECT_NE(run.log.find("I$Open '" + seen.video_device + "' mode 3"), std::string::npos) << "the intro opened it";
 }
 
 TEST_F(Sequences, TheTitleFadesItsPlanesInTheirFieldsShowsTheRingInOrderAndHolds120Fields) {
