@@ -228,12 +228,12 @@ struct Observed {
     uint32_t tall = 0xFFFFFFFF;
     uint32_t A_head = 0, B_head = 0;
     uint32_t plane_A_buf0 = 0, plane_A_buf1 = 0, plane_B_buf0 = 0, plane_B_buf2 = 0;
-    uint32_t fct_A = 0;
+    uint32_t fct_A = 0, fct_B = 0;
     std::vector<uint8_t> save_before, save_after;
     uint8_t demo_interrupted = 0xFF;
     Field after_animation{};   // the display as the menu's animation left it
     std::vector<uint32_t> line_table;   // after the credits
-    std::vector<uint32_t> fct_A_after_title, icf_A_after_title;
+    std::vector<uint32_t> fct_A_after_title, fct_B_after_title, icf_A_after_title;
     int64_t t_title = 0, t_title_end = 0;
     bool stop_after_animation = false;
 };
@@ -349,12 +349,14 @@ ROUTINE(sequences_main)
     seen.plane_B_buf0 = plane_B_buf0;
     seen.plane_B_buf2 = plane_B_buf2;
     seen.fct_A = fct_A;
+    seen.fct_B = fct_B;
 
     current_phase = title;
     seen.t_title = audio_time_now();
     CALL(play_title);
     seen.t_title_end = audio_time_now();
     if (seen.fct_A < uint32_t(fct_capacity)) seen.fct_A_after_title = fct_table[seen.fct_A].entries;
+    if (seen.fct_B < uint32_t(fct_capacity)) seen.fct_B_after_title = fct_table[seen.fct_B].entries;
     seen.icf_A_after_title = {row_entry(lct_A0, 0, 1), row_entry(lct_A1, 0, 1)};
 
     // The main menu's animation over a save area of known bytes.
@@ -622,6 +624,21 @@ TEST_F(Sequences, TheTitleFadesItsPlanesInTheirFieldsShowsTheRingInOrderAndHolds
     ASSERT_GT(seen.fct_A_after_title.size(), 5u);
     EXPECT_EQ(seen.fct_A_after_title[1], 0xC1800801u);
     EXPECT_EQ(seen.icf_A_after_title, (std::vector<uint32_t>{icf_A_instruction | 63, icf_A_instruction | 63}));
+    // The last palettes installed: plane A's picture's (slot 51, channel 1)
+    // and plane B's second picture's (at byte 2,052 of channel 0's data).
+    ASSERT_GE(seen.fct_B_after_title.size(), 142u);
+    ASSERT_GE(seen.fct_A_after_title.size(), 142u);
+    const std::string palette_A = rgb_palette(3), palette_B = rgb_palette(2);
+    for (uint32_t c = 0; c < 128; c++) {
+        const uint32_t entry = c < 64 ? 13 + c : 78 + c - 64;
+        auto instruction = [&](const std::string& p) {
+            return 0x80000000u + (c % 64 << 24) + (uint32_t(uint8_t(p[3 * c])) << 16) +
+                   (uint32_t(uint8_t(p[3 * c + 1])) << 8) + uint8_t(p[3 * c + 2]);
+        };
+        EXPECT_EQ(seen.fct_A_after_title[entry], instruction(palette_A)) << "colour " << c;
+        EXPECT_EQ(seen.fct_B_after_title[entry], instruction(palette_B)) << "colour " << c;
+    }
+    EXPECT_EQ(seen.fct_B_after_title[6], fct_B_clut7_instruction);
 }
 
 TEST_F(Sequences, TheTitlesSoundIsTheAuthoredSoundInOrder) {
