@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/core/buffer_layout.h"
@@ -245,9 +246,7 @@ VisitRun run_visit(const std::string& tag, const std::string& script, size_t fra
 }
 
 // A suite of tests over one run: Suite::script() gives its input and
-// Suite::frames() the frames it ends after. A second start in the same
-// process stalls in its first play, so a process makes one run.
-inline bool program_ran = false;
+// Suite::frames() the frames it ends after.
 template <class Suite>
 class VisitSuite : public ::testing::Test {
   protected:
@@ -257,10 +256,7 @@ class VisitSuite : public ::testing::Test {
     }
     void SetUp() override {
         if (!ran) {
-            if (program_ran)
-                GTEST_SKIP() << "one run a process: the visit's left-over play state stalls a second start "
-                                "(ctest runs each case alone)";
-            ran = program_ran = true;
+            ran = true;
             run = run_visit(Suite::tag(), Suite::script(), Suite::frames());
         }
         ASSERT_TRUE(run.ok);
@@ -360,6 +356,30 @@ TEST_F(VisitEndToEnd, EachFrameDrawsIntoTheOtherPageWhileTheWalkerPatrols) {
         EXPECT_EQ(now.exit_zone, 0);
     }
     EXPECT_TRUE(walked) << "the real enemy motion moved the walker";
+}
+
+// Two runs in one process: the second, after a visit whose cyclic alarm was
+// still running at its exit, plays its first disc play and its frames like
+// the first.
+TEST(VisitRunsEndToEnd, ASecondRunInTheSameProcessPlaysLikeTheFirst) {
+    std::vector<VisitRun> runs;
+    for (const char* tag : {"visit_run_1", "visit_run_2"}) runs.push_back(run_visit(tag, "", 12));
+    for (const VisitRun& r : runs) {
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.status, 0) << r.log;
+        ASSERT_EQ(r.seen.frames.size(), 12u) << r.log;
+    }
+    for (size_t f = 0; f < 12; f++) {
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        const FrameSeen &a = runs[0].seen.frames[f], &b = runs[1].seen.frames[f];
+        EXPECT_EQ(std::tie(a.page, a.hero_x, a.hero_y, a.walker_x, a.walker_y, a.walker_alive),
+                  std::tie(b.page, b.hero_x, b.hero_y, b.walker_x, b.walker_y, b.walker_alive));
+    }
+    EXPECT_EQ(runs[0].seen.calls, runs[1].seen.calls);
+    for (const VisitRun& r : runs) {
+        std::error_code ignored;
+        fs::remove_all(r.dir, ignored);
+    }
 }
 
 }  // namespace
