@@ -2,10 +2,11 @@
 // with the synthetic main module: the real start-up and the real main enter
 // playfield 5 at entry 5 through the real loader, and the real drop_sprite
 // sets the playfield up (hero, a walker, the cyclic frame alarm) and runs
-// its frame loop: the real move_vorn, check_enemy_motion and the layered
-// draw into plane A's hidden page, flipped each frame. The routines of
-// later subsystems it calls (combat, projectiles, tools, signs, hearts) are
-// this program's recording doubles.
+// its frame loop with the real routines it calls: move_vorn, the enemies'
+// motion, combat, projectiles, tools, signs and hearts, the layered draw
+// into plane A's hidden page, flipped each frame, and the erase pass. Only
+// the subscreen (call_subscreen, not built) is this program's double; the
+// tools' update notes each frame before running the real routine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,17 +102,35 @@ std::string playfield_info_bytes() {
     return b;
 }
 
+// The graphics blocks, the walker's (the first) with image words 0 and 55
+// for every image (erase_sprite_area's line offset and rows less one): the
+// erase pass clears 56 rows of its band from its place, over the rows 40 to
+// 55 its drawing code paints.
+std::string walker_graphics_bytes() {
+    std::string b = graphics_bytes(guest_enemy_mark, guest_enemy_mark_size);
+    for (uint32_t j = 0; j < images_per_slot; j++) put16(b, sprite_image_block::image_words + 2 * j, 55u);
+    return b;
+}
+
 // The sprite macro block: three macros, one of one word, one starting 0xFFFF.
 const std::vector<std::vector<uint16_t>> block_macros = {{5}, {0xFFFF, 3}, {1, 2, 0xFFFF}};
 
 // ---- what the run showed ----------------------------------------------------------
 
-// Each frame as the combat step sees it: after the motion, before the draw.
+// Each frame as the tools' update sees it: after the motion and the combat,
+// before the draw.
 struct FrameSeen {
     uint32_t page;
     int32_t hero_x, hero_y, walker_x, walker_y;
     uint32_t walker_alive;
     uint8_t exit_zone;
+    // What the draw after it uses: the hero's slot place and image, the
+    // view's scroll; and the fields presented so far.
+    int32_t hero_slot_x = 0, hero_slot_y = 0;
+    uint32_t hero_image = 0;
+    int32_t walker_slot_x = 0, walker_slot_y = 0;
+    int32_t scroll_x = 0, scroll_y = 0;
+    uint64_t field = 0;
 };
 struct Observed {
     std::vector<std::string> calls;
@@ -123,8 +142,8 @@ Observed seen;
 
 std::vector<std::string>& noted_calls() { return seen.calls; }
 
-// The routines of later subsystems the visit reaches: each notes its call
-// and answers 0 (no hit, no door, no subscreen choice).
+// The routines not built that the visit reaches: each notes its call and
+// answers 0 (no subscreen choice).
 #define ZERO_DOUBLE(name)                     \
     ROUTINE_DECL(test_##name, name##_at);     \
     ROUTINE(test_##name)                      \
@@ -135,54 +154,40 @@ std::vector<std::string>& noted_calls() { return seen.calls; }
     END_DOUBLE(test_##name)
 
 ZERO_DOUBLE(call_subscreen)
-ZERO_DOUBLE(can_open_door)
-ZERO_DOUBLE(check_projectiles)
-ZERO_DOUBLE(check_sprite_collisions)
-ZERO_DOUBLE(check_tool_collision)
-ZERO_DOUBLE(clear_projectiles)
-ZERO_DOUBLE(create_playfield_tools)
-ZERO_DOUBLE(dim_lantern)
-ZERO_DOUBLE(display_got_sign)
-ZERO_DOUBLE(display_rubies_sign)
-ZERO_DOUBLE(draw_life_hearts)
-ZERO_DOUBLE(draw_projectiles)
-ZERO_DOUBLE(draw_tools)
-ZERO_DOUBLE(erase_life_hearts)
-ZERO_DOUBLE(erase_projectiles)
-ZERO_DOUBLE(erase_tools)
-ZERO_DOUBLE(init_combat)
-ZERO_DOUBLE(init_environment_projectiles)
-ZERO_DOUBLE(kill_sprite)
-ZERO_DOUBLE(lantern_brightness)
-ZERO_DOUBLE(restore_life)
-ZERO_DOUBLE(take_out_got_sign)
-ZERO_DOUBLE(take_out_locked_sign)
-ZERO_DOUBLE(take_out_rubies_sign)
-ZERO_DOUBLE(update_projectiles)
-ZERO_DOUBLE(update_tools)
-ZERO_DOUBLE(wait_got_sign)
-ZERO_DOUBLE(wait_rubies_sign)
-ZERO_DOUBLE(win_game)
 
 // The frames a run ends after (the program's exit, as a quit would), 0 for
 // no end but the field limit.
 size_t frames_to_play = 0;
 
-// check_enemy_combat(): no hit; notes the frame.
-ROUTINE_DECL(test_check_enemy_combat, check_enemy_combat_at);
-ROUTINE(test_check_enemy_combat)
+// update_tools(), step 15 of each frame, after the motion and the combat and
+// before the draw: notes the frame, then runs the real routine (which
+// neither yields nor has labels, so it is called straight).
+ROUTINE_DECL(test_update_tools, update_tools_at);
+ROUTINE(test_update_tools)
     COUNT(1);
-    seen.frames.push_back({page_A, hero_map_x, hero_map_y,
-                           int32_t(read32(slot_position[walker] + sprite_position::map_x)),
-                           int32_t(read32(slot_position[walker] + sprite_position::map_y)), slot_alive[walker],
-                           hero_exit_zone});
+    {
+        FrameSeen f{page_A, hero_map_x, hero_map_y,
+                    int32_t(read32(slot_position[walker] + sprite_position::map_x)),
+                    int32_t(read32(slot_position[walker] + sprite_position::map_y)), slot_alive[walker],
+                    hero_exit_zone, 0, 0, 0, 0, 0, 0, 0, 0};
+        f.hero_slot_x = slot_x[0];
+        f.hero_slot_y = slot_y[0];
+        f.hero_image = images_per_slot;
+        for (uint32_t n = 0; n < images_per_slot; n++)
+            if (read32(slot_images + 4 * n) == uint32_t(slot_frame[0])) f.hero_image = n;
+        f.walker_slot_x = slot_x[walker];
+        f.walker_slot_y = slot_y[walker];
+        f.scroll_x = pf_scroll_x;
+        f.scroll_y = pf_scroll_y;
+        f.field = presented_count;
+        seen.frames.push_back(f);
+    }
     if (seen.frames.size() == frames_to_play) {
         push32(0);
         CALL(lib_exit);
     }
-    D0 = 0;
-    RTS();
-END_DOUBLE(test_check_enemy_combat)
+    return update_tools(update_tools_at);
+END_DOUBLE(test_update_tools)
 
 // init_audio(): the sound is not set up (the audio's own end-to-end program
 // plays it); the music file counts as unopened, so each piece the visit
@@ -200,7 +205,7 @@ namespace {
 constexpr int32_t field_limit = 300;
 
 struct VisitRun {
-    fs::path dir;
+    fs::path dir, saves;
     bool ok = false;
     int status = -1;
     std::string log;
@@ -208,14 +213,14 @@ struct VisitRun {
 };
 
 // Builds the disc and runs the program on it with the --script input, if any.
-VisitRun run_visit(const std::string& tag, const std::string& script, size_t frames) {
+VisitRun run_visit(const std::string& tag, const std::string& script, size_t frames, bool dumps = false) {
     VisitRun r;
     r.dir = fresh_folder(tag.c_str());
     const fs::path& dir = r.dir;
     fs::path program = dir / "program";
     fs::create_directories(program);
     write_file(dir / "info.bin", playfield_info_bytes());
-    write_file(dir / "graphics.bin", graphics_bytes(guest_enemy_mark, guest_enemy_mark_size));
+    write_file(dir / "graphics.bin", walker_graphics_bytes());
     write_level_files(dir);
     write_file(dir / "macros.bin", macro_block_bytes(block_macros));
     write_file(dir / "hero.bin", hero_graphics_bytes());
@@ -236,6 +241,8 @@ VisitRun run_visit(const std::string& tag, const std::string& script, size_t fra
         withdraw_routine(f);
     std::vector<std::string> args = {"--headless", "--trace", "--frames", std::to_string(field_limit), bin};
     if (!script.empty()) args.insert(args.end() - 1, {"--script", script});
+    if (dumps) args.insert(args.end() - 1, {"--dump", "1"});
+    r.saves = program / "saves";
     ProgramRun run = run_installed_program(program, args);
     r.status = run.status;
     r.log = run.log;
@@ -243,6 +250,60 @@ VisitRun run_visit(const std::string& tag, const std::string& script, size_t fra
     put_back_after_run();
     log_level = 1;
     return r;
+}
+
+// ---- the frames shown ----------------------------------------------------------
+
+uint32_t shown_channel(uint32_t c) { return uint32_t(std::clamp((int32_t(c) - 16) * 255 / 219, 0, 255)); }
+uint32_t shown(uint32_t colour) {
+    return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
+           shown_channel(colour & 0xFF);
+}
+
+// This test's own decoder of a run-length image: 72 x 56 indices, 0 empty.
+std::vector<uint8_t> decode(const std::string& code) {
+    std::vector<uint8_t> pixels(size_t(rle_width) * rle_height, 0);
+    size_t at = 0;
+    for (uint32_t row = 0; row < rle_height; row++) {
+        uint32_t x = 0;
+        while (x < rle_width && at < code.size()) {
+            uint8_t c = uint8_t(code[at++]);
+            if (c & 0x80) {
+                x += c & 0x7Fu;
+            } else {
+                for (uint32_t k = 0; k <= c && at < code.size(); k++, x++)
+                    if (x < rle_width) pixels[size_t(row) * rle_width + x] = uint8_t(code[at++]);
+            }
+        }
+    }
+    return pixels;
+}
+
+// The field showing frame f's page: frame row r shows line r - 2, two frame
+// pixels to a plane pixel; plane A's hero image at 4 x his slot place, the
+// walker's block of 8 by 16 pixels of colour 40 + its slot 32 pixels right of
+// and 40 below its drawing origin (4 x slot_x - the scroll, 4 x slot_y - the
+// scroll), and elsewhere plane B's window on the level image.
+std::vector<uint32_t> expected_frame(const FrameSeen& f) {
+    const std::vector<uint8_t> hero = decode(hero_image(f.hero_image));
+    const int32_t wx = 4 * f.walker_slot_x - f.scroll_x + 32, wy = 4 * f.walker_slot_y - f.scroll_y + 40;
+    std::vector<uint32_t> frame(size_t(frame_width) * frame_height, 0);
+    for (int32_t row = 2; row < frame_height; row++)
+        for (int32_t x = 0; x < frame_width; x++) {
+            const int32_t line = row - 2, column = x / 2;
+            const int32_t hx = column - 4 * f.hero_slot_x, hy = line - 4 * f.hero_slot_y;
+            const uint8_t h = (hx >= 0 && hx < int32_t(rle_width) && hy >= 0 && hy < int32_t(rle_height))
+                                  ? hero[size_t(hy) * rle_width + size_t(hx)]
+                                  : 0;
+            uint32_t& pixel = frame[size_t(row) * frame_width + size_t(x)];
+            if (h != 0)
+                pixel = shown(plane_A_colour(h));
+            else if (f.walker_alive == 1 && column >= wx && column < wx + 8 && line >= wy && line < wy + 16)
+                pixel = shown(plane_A_colour(40 + walker));
+            else
+                pixel = shown(level_colour(image_index(uint32_t(line), uint32_t(f.scroll_x + column))));
+        }
+    return frame;
 }
 
 // A suite of tests over one run: Suite::script() gives its input and
@@ -257,7 +318,7 @@ class VisitSuite : public ::testing::Test {
     void SetUp() override {
         if (!ran) {
             ran = true;
-            run = run_visit(Suite::tag(), Suite::script(), Suite::frames());
+            run = run_visit(Suite::tag(), Suite::script(), Suite::frames(), Suite::dumps());
         }
         ASSERT_TRUE(run.ok);
         seen = run.seen;
@@ -278,6 +339,7 @@ class VisitExitEndToEnd : public VisitSuite<VisitExitEndToEnd> {
     static std::string script() { return "1:R:5000"; }
     // The run ends at the field limit in the load after the exit.
     static size_t frames() { return 0; }
+    static bool dumps() { return false; }
 };
 
 // The sector the loader plays a playfield's first record from.
@@ -287,9 +349,10 @@ TEST_F(VisitExitEndToEnd, TheHeroWalksIntoTheExitZoneAndMainTakesItsExitRecord) 
     ASSERT_EQ(status, 0) << log;
     ASSERT_FALSE(seen.frames.empty()) << log;
     size_t f = 0;
+    // Frame 0 runs without input; from frame 1 on the stick moves him.
     for (; f < seen.frames.size() && seen.frames[f].exit_zone == 0; f++) {
         SCOPED_TRACE(testing::Message() << "frame " << f);
-        EXPECT_EQ(seen.frames[f].hero_x, start_x() + int32_t(f)) << "a cell a frame to the right";
+        EXPECT_EQ(seen.frames[f].hero_x, start_x() + std::max(int32_t(f) - 1, 0)) << "a cell a frame to the right";
         EXPECT_EQ(seen.frames[f].hero_y, start_y());
     }
     ASSERT_LT(f, seen.frames.size()) << "the exit byte was never set";
@@ -316,6 +379,7 @@ class VisitEndToEnd : public VisitSuite<VisitEndToEnd> {
     static std::string tag() { return "visit"; }
     static std::string script() { return ""; }
     static size_t frames() { return 40; }
+    static bool dumps() { return true; }
 };
 
 TEST_F(VisitEndToEnd, TheVisitSetsUpTheCyclicFrameAlarmAndItsFramesRun) {
@@ -332,8 +396,7 @@ TEST_F(VisitEndToEnd, TheVisitSetsUpTheCyclicFrameAlarmAndItsFramesRun) {
     EXPECT_NE(before.find(" d1=00000000 "), std::string::npos) << before;
     EXPECT_NE(before.find("(drop_sprite)"), std::string::npos) << before;
     EXPECT_NE(log.find("(drop_sprite)", create), std::string::npos);
-    for (const char* step : {"init_combat", "create_playfield_tools", "init_environment_projectiles"})
-        EXPECT_NE(std::find(seen.calls.begin(), seen.calls.end(), step), seen.calls.end()) << step;
+    EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
     ASSERT_EQ(seen.frames.size(), 40u) << log;
 }
 
@@ -356,6 +419,24 @@ TEST_F(VisitEndToEnd, EachFrameDrawsIntoTheOtherPageWhileTheWalkerPatrols) {
         EXPECT_EQ(now.exit_zone, 0);
     }
     EXPECT_TRUE(walked) << "the real enemy motion moved the walker";
+}
+
+// Each frame's page is on show until the next frame flips the other one: the
+// last field presented before the next frame's draw shows it, with the hero
+// and the walker where this frame left them and nothing of the frame before
+// (drawn on the other page, erased from this one by the erase pass).
+TEST_F(VisitEndToEnd, EachFramesDumpShowsTheHeroAndTheWalkerWhereTheyStand) {
+    ASSERT_EQ(seen.frames.size(), 40u);
+    size_t walker_moves = 0;
+    for (size_t k = 0; k + 1 < seen.frames.size(); k++) {
+        const FrameSeen& f = seen.frames[k];
+        ASSERT_LT(f.hero_image, images_per_slot) << "slot_frame[0] is one of the hero's images";
+        ASSERT_GT(seen.frames[k + 1].field, f.field) << "a field between two frames";
+        if (seen.frames[k + 1].walker_slot_x != f.walker_slot_x) walker_moves++;
+        expect_dump(run.saves, seen.frames[k + 1].field, expected_frame(f), "frame " + std::to_string(k));
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(walker_moves, 20u) << "the dumps show the walker on the move";
 }
 
 // Two runs in one process: the second, after a visit whose cyclic alarm was
