@@ -16,12 +16,15 @@
 
 #include "game/core/buffer_layout.h"
 #include "game/core/display_setup.h"
+#include "game/core/font.h"
 #include "game/core/rle_sprites.h"
 #include "game/enemies/dispatcher.h"
 #include "game/enemies/enemy_setup.h"
 #include "game/enemies/macros.h"
 #include "game/enemies/sprite_records.h"
 #include "game/enemies/walkers.h"
+#include "game/items/perm_tools.h"
+#include "game/combat/enemy_combat.h"
 #include "game/hero/hero_setup.h"
 #include "game/lib/bindings.h"
 #include "game/lib/globals.h"
@@ -38,6 +41,7 @@
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
 #include "tests/support/level/level_disc.h"
+#define QV_OWN_LOAD_MENU_ICONS
 #include "tests/support/overworld_doubles.h"
 #include "tests/support/routine_doubles.h"
 #include "tools/discbuild/discbuild.h"
@@ -55,14 +59,29 @@ using namespace walk_level;
 // The map's cells: the hero's floor, the walker's floor and walls, an exit
 // zone cell (12) in the floor a few cells right of the hero's start cell
 // with the exit marker 79 above it.
-constexpr uint8_t cell_floor = 5, cell_stair = 1, cell_wall = 57, cell_exit_zone = 12, cell_exit = 79;
+constexpr uint8_t cell_floor = 5, cell_stair = 1, cell_wall = 57, cell_exit_zone = 12, cell_exit = 79,
+                  cell_hazard = 82;
 constexpr int32_t exit_distance = 6;
+// A hazard a few cells left of his start cell, three cells deep.
+constexpr int32_t hazard_distance = 4;
 
 // The walker (type 1) in slot 1 between walls at 50 and 90 on row 25, drawn
 // in layer 1 by code that paints a block of colour 40 + its slot.
 constexpr uint32_t walker = 1, enemy_slots = 1;
 constexpr int32_t bounce_row = 25, bounce_left_wall = 50, bounce_right_wall = 90, bounce_start = 80;
 constexpr uint8_t enemy_layer = 1;
+
+// A once-only enemy in slot 2, far right of the view, asleep until its timer
+// wakes it in the frame before the first death takes effect (the fourth of
+// the hero's burst frames): the combat pass of that frame kills it without a
+// burst (combat kind 5 at damage 0 above -1), and the death is taken in the
+// next frame before any combat pass settles the kill. It records experience
+// 37 and leaves drop kind 9, tool 48 (which records experience 154).
+constexpr uint32_t quiet_enemy = 2;
+constexpr int32_t quiet_x = 200;
+constexpr uint8_t quiet_experience = 37, quiet_drop = 9, quiet_kind = 5;
+constexpr uint32_t quiet_tool = 48, quiet_tool_experience = 154;
+constexpr uint16_t quiet_wake_frame = 12;
 
 
 std::string map_bytes() {
@@ -71,6 +90,7 @@ std::string map_bytes() {
     for (int32_t x = start_x() - 10; x < start_x() + 30; x++) cell(x, hero_row()) = char(cell_floor);
     cell(start_x() + exit_distance, hero_row()) = char(cell_exit_zone);
     cell(start_x() + exit_distance, hero_row() - 1) = char(cell_exit);
+    for (int32_t y = hero_row(); y < hero_row() + 3; y++) cell(start_x() - hazard_distance, y) = char(cell_hazard);
     for (int32_t x = 45; x <= 100; x++) cell(x, bounce_row) = char(cell_stair);
     for (int32_t y : {bounce_row - 1, bounce_row}) {
         cell(bounce_left_wall, y) = char(cell_wall);
@@ -99,6 +119,28 @@ std::string playfield_info_bytes() {
     put16(b, d + walker_definition::range_left, 40);
     put16(b, d + walker_definition::range_right, 120);
     put16(b, d + walker_definition::turn_chance, 0);
+    const size_t q = 32 + sprite_definition::size * (quiet_enemy - 1);
+    b[q + sprite_definition::type] = 1;
+    put16(b, q + sprite_definition::graphics_key, uint32_t(graphics_keys[0]));
+    put16(b, q + sprite_definition::start_x, uint32_t(quiet_x));
+    put16(b, q + sprite_definition::start_y, uint32_t(bounce_row));
+    b[q + sprite_definition::layer] = char(enemy_layer);
+    b[q + sprite_definition::frame_delay] = 1;
+    put16(b, q + sprite_definition::present, 1);
+    for (uint32_t set : {0u, 4u}) {   // both parameter sets: asleep on a timer that always wakes
+        b[q + sprite_definition::sleep_mode_1 + set] = char(sleep_timed);
+        put16(b, q + sprite_definition::wake_reload_1 + set, quiet_wake_frame);
+    }
+    b[q + sprite_definition::wake_chance_1] = 100;
+    b[q + sprite_definition::wake_chance_2] = 100;
+    b[q + sprite_definition::once_only] = 1;
+    b[q + sprite_definition::experience] = char(quiet_experience);
+    b[q + sprite_definition::item] = char(quiet_drop);
+    b[q + sprite_definition::combat_kind] = char(quiet_kind);
+    put16(b, q + combat_definition::parameters, 0xFFFFu);
+    put16(b, q + walker_definition::direction, facing_left);
+    put16(b, q + walker_definition::range_left, 150);
+    put16(b, q + walker_definition::range_right, 250);
     return b;
 }
 
@@ -112,6 +154,15 @@ std::string walker_graphics_bytes() {
     return b;
 }
 
+// The image sets with the mark's drawing code as every image of the first
+// set (each image's code at +156, its offset 0): the kill bursts' images
+// (projectile images 0 to 23), a block of colour 40 + the slot.
+std::string burst_set_bytes() {
+    std::string b = image_set_bytes();
+    for (size_t k = 0; k < guest_enemy_mark_size; k++) b[156 + k] = char(guest_enemy_mark[k]);
+    return b;
+}
+
 // The sprite macro block: three macros, one of one word, one starting 0xFFFF.
 const std::vector<std::vector<uint16_t>> block_macros = {{5}, {0xFFFF, 3}, {1, 2, 0xFFFF}};
 
@@ -120,10 +171,10 @@ const std::vector<std::vector<uint16_t>> block_macros = {{5}, {0xFFFF, 3}, {1, 2
 // Each frame as the tools' update sees it: after the motion and the combat,
 // before the draw.
 struct FrameSeen {
-    uint32_t page;
-    int32_t hero_x, hero_y, walker_x, walker_y;
-    uint32_t walker_alive;
-    uint8_t exit_zone;
+    uint32_t page = 0;
+    int32_t hero_x = 0, hero_y = 0, walker_x = 0, walker_y = 0;
+    uint32_t walker_alive = 0;
+    uint8_t exit_zone = 0;
     // What the draw after it uses: the hero's slot place and image, the
     // view's scroll; and the fields presented so far.
     int32_t hero_slot_x = 0, hero_slot_y = 0;
@@ -131,6 +182,15 @@ struct FrameSeen {
     int32_t walker_slot_x = 0, walker_slot_y = 0;
     int32_t scroll_x = 0, scroll_y = 0;
     uint64_t field = 0;
+    // The hero's kill burst step and life, the deaths so far.
+    uint8_t hero_flash = 0;
+    uint32_t hero_alive = 0, deaths = 0;
+    // The once-only enemy, its kill's settlement: the two experience bits
+    // and tool 48's playfield.
+    uint32_t quiet_alive = 0, quiet_asleep = 0;
+    uint8_t quiet_killed = 0, quiet_flash = 0;
+    bool experience_bit = false, tool_experience_bit = false;
+    uint8_t tool_playfield = 0;
 };
 struct Observed {
     std::vector<std::string> calls;
@@ -155,6 +215,22 @@ std::vector<std::string>& noted_calls() { return seen.calls; }
 
 ZERO_DOUBLE(call_subscreen)
 
+// load_menu_icons(block): the font the death screen draws its text with,
+// written at the start of the block and registered: every width 0, so no
+// character has a glyph; the icons counted as loaded.
+ROUTINE_DECL(test_load_menu_icons, load_menu_icons_at);
+ROUTINE(test_load_menu_icons)
+    COUNT(1);
+    seen.calls.push_back("load_menu_icons");
+    guest_fill(arg(1), 0, font_glyphs_offset);
+    push32(arg(1));
+    CALL(load_font);
+    COUNT(1);
+    A7 += 4;
+    menu_icons_loaded = 1;
+    RTS();
+END_DOUBLE(test_load_menu_icons)
+
 // The frames a run ends after (the program's exit, as a quit would), 0 for
 // no end but the field limit.
 size_t frames_to_play = 0;
@@ -166,10 +242,14 @@ ROUTINE_DECL(test_update_tools, update_tools_at);
 ROUTINE(test_update_tools)
     COUNT(1);
     {
-        FrameSeen f{page_A, hero_map_x, hero_map_y,
-                    int32_t(read32(slot_position[walker] + sprite_position::map_x)),
-                    int32_t(read32(slot_position[walker] + sprite_position::map_y)), slot_alive[walker],
-                    hero_exit_zone, 0, 0, 0, 0, 0, 0, 0, 0};
+        FrameSeen f;
+        f.page = page_A;
+        f.hero_x = hero_map_x;
+        f.hero_y = hero_map_y;
+        f.walker_x = int32_t(read32(slot_position[walker] + sprite_position::map_x));
+        f.walker_y = int32_t(read32(slot_position[walker] + sprite_position::map_y));
+        f.walker_alive = slot_alive[walker];
+        f.exit_zone = hero_exit_zone;
         f.hero_slot_x = slot_x[0];
         f.hero_slot_y = slot_y[0];
         f.hero_image = images_per_slot;
@@ -180,6 +260,16 @@ ROUTINE(test_update_tools)
         f.scroll_x = pf_scroll_x;
         f.scroll_y = pf_scroll_y;
         f.field = presented_count;
+        f.hero_flash = slot_killed_flash[0];
+        f.hero_alive = slot_alive[0];
+        f.deaths = death_count;
+        f.quiet_alive = slot_alive[quiet_enemy];
+        f.quiet_asleep = slot_asleep[quiet_enemy];
+        f.quiet_killed = slot_killed_quiet[quiet_enemy];
+        f.quiet_flash = slot_killed_flash[quiet_enemy];
+        f.experience_bit = (experiences[quiet_experience / 8] >> (quiet_experience % 8) & 1) != 0;
+        f.tool_experience_bit = (experiences[quiet_tool_experience / 8] >> (quiet_tool_experience % 8) & 1) != 0;
+        f.tool_playfield = perm_tools[perm_tool_size * quiet_tool + perm_tool_playfield];
         seen.frames.push_back(f);
     }
     if (seen.frames.size() == frames_to_play) {
@@ -202,7 +292,6 @@ END_DOUBLE(test_visit_init_audio)
 
 namespace {
 
-constexpr int32_t field_limit = 300;
 
 struct VisitRun {
     fs::path dir, saves;
@@ -213,7 +302,11 @@ struct VisitRun {
 };
 
 // Builds the disc and runs the program on it with the --script input, if any.
-VisitRun run_visit(const std::string& tag, const std::string& script, size_t frames, bool dumps = false) {
+// The program's field limit (--frames) unless a run asks for another.
+constexpr int32_t field_limit = 300;
+
+VisitRun run_visit(const std::string& tag, const std::string& script, size_t frames, bool dumps = false,
+                   int32_t fields = field_limit) {
     VisitRun r;
     r.dir = fresh_folder(tag.c_str());
     const fs::path& dir = r.dir;
@@ -222,6 +315,7 @@ VisitRun run_visit(const std::string& tag, const std::string& script, size_t fra
     write_file(dir / "info.bin", playfield_info_bytes());
     write_file(dir / "graphics.bin", walker_graphics_bytes());
     write_level_files(dir);
+    write_file(dir / "sets.bin", burst_set_bytes());
     write_file(dir / "macros.bin", macro_block_bytes(block_macros));
     write_file(dir / "hero.bin", hero_graphics_bytes());
     write_file(dir / "map.bin", map_bytes());
@@ -239,7 +333,7 @@ VisitRun run_visit(const std::string& tag, const std::string& script, size_t fra
     tall_level_logged = false;
     for (NativeFunction f : {sattenuation, init_audio, test_init_audio, play_overworld_music, stop_overworld_music})
         withdraw_routine(f);
-    std::vector<std::string> args = {"--headless", "--trace", "--frames", std::to_string(field_limit), bin};
+    std::vector<std::string> args = {"--headless", "--trace", "--frames", std::to_string(fields), bin};
     if (!script.empty()) args.insert(args.end() - 1, {"--script", script});
     if (dumps) args.insert(args.end() - 1, {"--dump", "1"});
     r.saves = program / "saves";
@@ -318,7 +412,7 @@ class VisitSuite : public ::testing::Test {
     void SetUp() override {
         if (!ran) {
             ran = true;
-            run = run_visit(Suite::tag(), Suite::script(), Suite::frames(), Suite::dumps());
+            run = run_visit(Suite::tag(), Suite::script(), Suite::frames(), Suite::dumps(), Suite::fields());
         }
         ASSERT_TRUE(run.ok);
         seen = run.seen;
@@ -340,6 +434,7 @@ class VisitExitEndToEnd : public VisitSuite<VisitExitEndToEnd> {
     // The run ends at the field limit in the load after the exit.
     static size_t frames() { return 0; }
     static bool dumps() { return false; }
+    static int32_t fields() { return field_limit; }
 };
 
 // The sector the loader plays a playfield's first record from.
@@ -380,6 +475,7 @@ class VisitEndToEnd : public VisitSuite<VisitEndToEnd> {
     static std::string script() { return ""; }
     static size_t frames() { return 40; }
     static bool dumps() { return true; }
+    static int32_t fields() { return field_limit; }
 };
 
 TEST_F(VisitEndToEnd, TheVisitSetsUpTheCyclicFrameAlarmAndItsFramesRun) {
@@ -437,6 +533,136 @@ TEST_F(VisitEndToEnd, EachFramesDumpShowsTheHeroAndTheWalkerWhereTheyStand) {
         if (HasFailure()) break;
     }
     EXPECT_GT(walker_moves, 20u) << "the dumps show the walker on the move";
+}
+
+// The stick held left and button 1 held from the start: the hero walks
+// onto the hazard and dies; each death screen sees the button and continues,
+// and the third death ends the stay.
+class VisitDeathEndToEnd : public VisitSuite<VisitDeathEndToEnd> {
+  public:
+    static std::string tag() { return "visit_death"; }
+    static std::string script() { return "1:L:20000,1:1:20000"; }
+    static size_t frames() { return 0; }
+    static bool dumps() { return false; }
+    static int32_t fields() { return 4000; }
+};
+
+// The frames of each visit, by the deaths before it.
+std::vector<std::vector<FrameSeen>> visits_of(const std::vector<FrameSeen>& frames) {
+    std::vector<std::vector<FrameSeen>> visits;
+    for (const FrameSeen& f : frames) {
+        if (f.deaths >= visits.size()) visits.resize(f.deaths + 1);
+        visits[f.deaths].push_back(f);
+    }
+    return visits;
+}
+
+// The lines of the log that start with `head`, in order.
+std::vector<std::string> lines_starting(const std::string& log, const std::string& head) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < log.size();) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        if (log.compare(at, head.size(), head) == 0) lines.push_back(log.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+TEST_F(VisitDeathEndToEnd, OnTheHazardTheHerosBurstRunsToItsEndBeforeEachDeath) {
+    ASSERT_EQ(status, 0) << log;
+    const std::vector<std::vector<FrameSeen>> visits = visits_of(seen.frames);
+    ASSERT_EQ(visits.size(), 3u) << "three visits: two deaths continued, the third ends the stay";
+    const int32_t hazard_x = start_x() - hazard_distance;
+    for (size_t v = 0; v < visits.size(); v++) {
+        SCOPED_TRACE(testing::Message() << "visit " << v);
+        const std::vector<FrameSeen>& frames = visits[v];
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.front().hero_x, start_x()) << "each visit starts at the entry";
+        size_t k = 0;
+        while (k < frames.size() && frames[k].hero_flash == 0) {
+            EXPECT_EQ(frames[k].hero_alive, 1u);
+            EXPECT_GT(frames[k].hero_x, hazard_x - 1);
+            k++;
+        }
+        ASSERT_LT(k, frames.size()) << "no burst";
+        ASSERT_GT(k, 0u);
+        EXPECT_EQ(frames[k - 1].hero_x, hazard_x) << "the frame before, he walked onto it";
+        // Killed on the hazard: the burst's four images (flash steps 1 to 4)
+        // and the step that meets 999, then the visit ends.
+        const std::vector<FrameSeen> burst(frames.begin() + std::ptrdiff_t(k), frames.end());
+        ASSERT_EQ(burst.size(), 5u);
+        for (size_t i = 0; i < burst.size(); i++) {
+            EXPECT_EQ(burst[i].hero_flash, i + 1) << "burst frame " << i;
+            EXPECT_EQ(burst[i].hero_alive, 0u);
+            EXPECT_EQ(burst[i].hero_x, hazard_x) << "he lies where the hazard is";
+        }
+        EXPECT_EQ(vorn_default_burst_frames()[burst.size() - 1], 999);
+    }
+}
+
+// The once-only enemy is killed without a burst in the frame before the
+// first death takes effect; no combat pass settles it before the death, so
+// check_for_animations does: its tool's record names the playfield and both
+// experience bits are set before the replay's first frame. It stays dead in
+// the replays.
+TEST_F(VisitDeathEndToEnd, AtTheFirstDeathThePendingQuietKillIsSettled) {
+    const std::vector<std::vector<FrameSeen>> visits = visits_of(seen.frames);
+    ASSERT_EQ(visits.size(), 3u);
+    const std::vector<FrameSeen>& first = visits[0];
+    ASSERT_EQ(first.size(), size_t(quiet_wake_frame) + 1);
+    for (size_t k = 0; k < first.size(); k++) {
+        SCOPED_TRACE(testing::Message() << "frame " << k);
+        const bool killed = k == quiet_wake_frame;
+        EXPECT_EQ(first[k].quiet_asleep, killed ? 0u : 1u);
+        EXPECT_EQ(first[k].quiet_alive, 0u);
+        EXPECT_EQ(first[k].quiet_killed, killed ? 1 : 0) << "killed quietly when it wakes";
+        EXPECT_EQ(first[k].quiet_flash, 0);
+        EXPECT_FALSE(first[k].experience_bit);
+        EXPECT_FALSE(first[k].tool_experience_bit);
+        EXPECT_EQ(first[k].tool_playfield, vorn_default_perm_tools()[quiet_tool].playfield);
+    }
+    EXPECT_EQ(first.back().hero_flash, 5) << "the kill is in the hero's last burst frame";
+    for (size_t v = 1; v < visits.size(); v++)
+        for (const FrameSeen& f : visits[v]) {
+            SCOPED_TRACE(testing::Message() << "visit " << v);
+            EXPECT_TRUE(f.experience_bit) << "experience " << uint32_t(quiet_experience);
+            EXPECT_TRUE(f.tool_experience_bit) << "experience " << quiet_tool_experience;
+            EXPECT_EQ(f.tool_playfield, pf) << "tool " << quiet_tool << " left on the playfield";
+            EXPECT_EQ(f.quiet_asleep + f.quiet_alive + f.quiet_killed, 0u) << "not set up again";
+        }
+}
+
+TEST_F(VisitDeathEndToEnd, EachContinueReplaysThePlayfieldWithoutALoadAndTheThirdDeathLeadsToTheOverworld) {
+    ASSERT_EQ(status, 0) << log;
+    // One cyclic alarm a visit, each made after the previous one's deletion.
+    const std::vector<std::string> alarms = lines_starting(log, "F$Alarm fn 2 sig 505");
+    ASSERT_EQ(alarms.size(), 3u) << log;
+    for (size_t v = 0; v < alarms.size(); v++)
+        EXPECT_NE(alarms[v].find("-> id " + std::to_string(v + 1)), std::string::npos) << alarms[v];
+    const std::vector<std::string> deletes = lines_starting(log, "os9 56 ");
+    std::vector<std::string> previous_deleted;
+    for (const std::string& l : deletes)
+        if (l.find(" d1=00000000 ") != std::string::npos && l.find("(drop_sprite)") != std::string::npos)
+            previous_deleted.push_back(l.substr(7, 11));
+    // The first visit deletes the module's initial id (0).
+    EXPECT_EQ(previous_deleted, (std::vector<std::string>{"d0=00000000", "d0=00000001", "d0=00000002"}));
+    // The playfield's one load before the first visit; the replays load
+    // nothing; after the third death main plays the world's record.
+    const std::string load = " from sector ";
+    const size_t first_alarm = log.find("F$Alarm fn 2 sig 505");
+    const size_t last_alarm = log.rfind("F$Alarm fn 2 sig 505");
+    const size_t before = log.rfind(load, first_alarm);
+    ASSERT_NE(before, std::string::npos);
+    EXPECT_EQ(log.substr(before + load.size(), 5), std::to_string(playfield_sector(pf)) + " ");
+    EXPECT_EQ(log.find(load, first_alarm), log.find(load, last_alarm)) << "no load between the visits";
+    const size_t after = log.find(load, last_alarm);
+    ASSERT_NE(after, std::string::npos);
+    EXPECT_EQ(log.substr(after + load.size(), 2), "0 ") << "the world's record";
+    // The overworld runs again: its scroll is asked for a second entry (none
+    // is left, so the player quits).
+    EXPECT_EQ(std::count(seen.calls.begin(), seen.calls.end(), "scroll_world"), 2);
+    EXPECT_EQ(log.find("FATAL"), std::string::npos);
 }
 
 // Two runs in one process: the second, after a visit whose cyclic alarm was

@@ -123,6 +123,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "setstat39_device_name", -6456, 4, "pre_bumper_video_init (set by the stream)"},
     {vorn_global, "fct_tail_words", -6428, 32, "post_bumper_video_init (set by the stream)"},
     {vorn_global, "death_text", -14186, 10, "draw_initial_death_screen (set by the stream)"},
+    {vorn_global, "burst_frames", -8634, 12, "drop_sprite: the kill burst's images, 999 ends it (set by the stream)"},
     {vorn_global, "mmenu_page_titles", -6190, 28, "mmenu_redraw (set by the stream)"},
     {vorn_global, "mmenu_warning_title", -6118, 4, "mmenu_init (set by the stream)"},
     {vorn_global, "mmenu_start_text", -6092, 4, "mmenu_redraw, mmenu_highlight_option (set by the stream)"},
@@ -458,6 +459,8 @@ std::vector<uint8_t> vorn_default_demo_record() {
 }
 
 std::string vorn_default_death_text() { return "CONTINUE?"; }
+
+std::array<uint16_t, 6> vorn_default_burst_frames() { return {0, 1, 2, 3, 999, 999}; }
 std::array<int16_t, 2> vorn_default_music_signal_table() {
     // 305 the end of a piece, 306 a music sector arrived.
     return {6, 20};
@@ -723,6 +726,9 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
     literal(offset_of("demo_record"), filled(vorn_default_demo_record(), 54));
     std::string text = vorn_default_death_text();
     literal(offset_of("death_text"), filled(std::vector<uint8_t>(text.begin(), text.end()), 10));
+    std::vector<uint8_t> burst;
+    for (uint16_t w : vorn_default_burst_frames()) burst.insert(burst.end(), {uint8_t(w >> 8), uint8_t(w)});
+    literal(offset_of("burst_frames"), burst);
     // The game's tables and the real-time files' names.
     std::vector<uint8_t> dark(16, 0);
     std::vector<uint8_t> dark_rooms = vorn_default_dark_rooms();

@@ -162,6 +162,8 @@ struct VornMapStart {
 inline constexpr VornMapStart vorn_default_map_start = {128, 60, 0, 0};
 std::vector<uint8_t> vorn_default_demo_record();
 std::string vorn_default_death_text();
+// The kill burst's projectile images in turn, 999 ending it: four frames.
+std::array<uint16_t, 6> vorn_default_burst_frames();
 // The hero's 14 action macros as they lie from A5-6554 to A5-6464 (ids 16,
 // 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 4 and 5, 2, 0), each ended by 999 and
 // filling its room, and walk_step_parity's value at start.
