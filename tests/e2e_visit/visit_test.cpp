@@ -166,6 +166,63 @@ std::string burst_set_bytes() {
 // The sprite macro block: three macros, one of one word, one starting 0xFFFF.
 const std::vector<std::vector<uint16_t>> block_macros = {{5}, {0xFFFF, 3}, {1, 2, 0xFFFF}};
 
+// ---- the second playfield ------------------------------------------------------
+
+// Exit 1 of playfield 5 leads into playfield 4 (vorn_default_exits): one
+// screen wide and three high, the hero at (20, 100) and the view 70 cells
+// down. Its image of 384 x 720 has its own colour pattern; its map a floor
+// under the hero; its definitions no enemy.
+constexpr uint32_t second_pf = 4;
+constexpr uint32_t second_stride = 384, second_lines = 720;
+VornPlace second_entry() { return vorn_default_exits()[size_t(vorn_default_exit_bases()[pf] + 1)]; }
+
+uint8_t second_index(uint32_t line, uint32_t column) { return uint8_t(1 + (line / 4 * 3 + column / 8 * 7) % 127); }
+std::string second_image_part(uint32_t first_sector, uint32_t sectors) {
+    std::string bytes;
+    for (uint32_t at = first_sector * sector_bytes; at < (first_sector + sectors) * sector_bytes; at++)
+        bytes += char(second_index(at / second_stride % second_lines, at % second_stride));
+    return bytes;
+}
+std::string second_map_bytes() {
+    std::string m(9 * sector_bytes, '\0');
+    const uint32_t width = second_stride / 4;
+    const int32_t floor_row = second_entry().hero_y + 1;
+    for (uint32_t x = 0; x < width; x++) m[size_t(floor_row) * width + x] = char(cell_floor);
+    return m;
+}
+std::string second_info_bytes() {
+    std::string b(2 * sector_bytes, '\0');
+    for (uint32_t i = 0; i < 4; i++) put32(b, 4 * i, uint32_t(graphics_keys[i]));
+    put32(b, 16, 0xFFFFFFFFu);
+    return b;
+}
+void write_second_playfield(const fs::path& dir) {
+    write_file(dir / "pf4_info.bin", second_info_bytes());
+    write_file(dir / "pf4_map.bin", second_map_bytes());
+    write_file(dir / "pf4_image_1.bin", second_image_part(0, phase_one_image_sectors));
+    write_file(dir / "pf4_image_2.bin",
+               second_image_part(phase_one_image_sectors, image_sectors - phase_one_image_sectors - 1));
+    write_file(dir / "pf4_image_3.bin", second_image_part(image_sectors - 1, 1));
+}
+// The disc: the shared level's, with playfield 4's record (laid out as
+// playfield 5's) before playfield 5's.
+std::string visit_disc_description() {
+    std::string d = disc_description();
+    std::string r = "  goto " + std::to_string(201 + 192 * second_pf) + "\n";
+    r += "  sectors 2 ch 0 sm data include pf4_info.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
+    r += "  sectors 9 ch 3 sm data include pf4_map.bin\n";
+    r += "  sectors " + std::to_string(phase_one_image_sectors) + " ch 4 sm video include pf4_image_1.bin\n";
+    r += "  sectors 1 ch 4 sm data+trigger include palette.bin\n  skip 2\n";
+    r += "  sectors 1 ch 0 sm data include graphics.bin\n  sectors 3 ch 1 sm data\n";
+    r += "  sectors " + std::to_string(image_sectors - phase_one_image_sectors - 1) +
+         " ch 4 sm video include pf4_image_2.bin\n";
+    r += "  record 1 ch 4 sm video include pf4_image_3.bin\n";
+    r += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data\n";
+    const std::string first = "  goto " + std::to_string(201 + 192 * pf) + "\n";
+    d.insert(d.find(first), r);
+    return d;
+}
+
 // ---- what the run showed ----------------------------------------------------------
 
 // Each frame as the tools' update sees it: after the motion and the combat,
@@ -191,6 +248,7 @@ struct FrameSeen {
     uint8_t quiet_killed = 0, quiet_flash = 0;
     bool experience_bit = false, tool_experience_bit = false;
     uint8_t tool_playfield = 0;
+    uint32_t playfield = 0;
 };
 struct Observed {
     std::vector<std::string> calls;
@@ -263,6 +321,7 @@ ROUTINE(test_update_tools)
         f.hero_flash = slot_killed_flash[0];
         f.hero_alive = slot_alive[0];
         f.deaths = death_count;
+        f.playfield = pf_number;
         f.quiet_alive = slot_alive[quiet_enemy];
         f.quiet_asleep = slot_asleep[quiet_enemy];
         f.quiet_killed = slot_killed_quiet[quiet_enemy];
@@ -302,6 +361,10 @@ struct VisitRun {
 };
 
 // Builds the disc and runs the program on it with the --script input, if any.
+// The first field dumped: the start-up and the load before the visit take
+// about 140 fields.
+constexpr int32_t first_dump = 100;
+
 // The program's field limit (--frames) unless a run asks for another.
 constexpr int32_t field_limit = 300;
 
@@ -319,9 +382,10 @@ VisitRun run_visit(const std::string& tag, const std::string& script, size_t fra
     write_file(dir / "macros.bin", macro_block_bytes(block_macros));
     write_file(dir / "hero.bin", hero_graphics_bytes());
     write_file(dir / "map.bin", map_bytes());
+    write_second_playfield(dir);
     std::string bin = native(dir / "visit.bin");
     std::string error;
-    r.ok = discbuild_write(disc_description(), native(dir), bin, native(dir / "visit.cue"), &error);
+    r.ok = discbuild_write(visit_disc_description(), native(dir), bin, native(dir / "visit.cue"), &error);
     EXPECT_TRUE(r.ok) << error;
     if (!r.ok) return r;
     seen = Observed{};
@@ -335,7 +399,8 @@ VisitRun run_visit(const std::string& tag, const std::string& script, size_t fra
         withdraw_routine(f);
     std::vector<std::string> args = {"--headless", "--trace", "--frames", std::to_string(fields), bin};
     if (!script.empty()) args.insert(args.end() - 1, {"--script", script});
-    if (dumps) args.insert(args.end() - 1, {"--dump", "1"});
+    // Every field from just before the first visit's frames is dumped.
+    if (dumps) args.insert(args.end() - 1, {"--dump", "1", "--dump-from", std::to_string(first_dump)});
     r.saves = program / "saves";
     ProgramRun run = run_installed_program(program, args);
     r.status = run.status;
@@ -377,7 +442,7 @@ std::vector<uint8_t> decode(const std::string& code) {
 // pixels to a plane pixel; plane A's hero image at 4 x his slot place, the
 // walker's block of 8 by 16 pixels of colour 40 + its slot 32 pixels right of
 // and 40 below its drawing origin (4 x slot_x - the scroll, 4 x slot_y - the
-// scroll), and elsewhere plane B's window on the level image.
+// scroll), and elsewhere plane B's window on the playfield's image.
 std::vector<uint32_t> expected_frame(const FrameSeen& f) {
     const std::vector<uint8_t> hero = decode(hero_image(f.hero_image));
     const int32_t wx = 4 * f.walker_slot_x - f.scroll_x + 32, wy = 4 * f.walker_slot_y - f.scroll_y + 40;
@@ -394,10 +459,24 @@ std::vector<uint32_t> expected_frame(const FrameSeen& f) {
                 pixel = shown(plane_A_colour(h));
             else if (f.walker_alive == 1 && column >= wx && column < wx + 8 && line >= wy && line < wy + 16)
                 pixel = shown(plane_A_colour(40 + walker));
+            else if (f.playfield == second_pf)
+                pixel = shown(level_colour(second_index(uint32_t(f.scroll_y + line), uint32_t(f.scroll_x + column))));
             else
                 pixel = shown(level_colour(image_index(uint32_t(line), uint32_t(f.scroll_x + column))));
         }
     return frame;
+}
+
+// The lines of the log that start with `head`, in order.
+std::vector<std::string> lines_starting(const std::string& log, const std::string& head) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < log.size();) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        if (log.compare(at, head.size(), head) == 0) lines.push_back(log.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
 }
 
 // A suite of tests over one run: Suite::script() gives its input and
@@ -431,10 +510,10 @@ class VisitExitEndToEnd : public VisitSuite<VisitExitEndToEnd> {
   public:
     static std::string tag() { return "visit_exit"; }
     static std::string script() { return "1:R:5000"; }
-    // The run ends at the field limit in the load after the exit.
-    static size_t frames() { return 0; }
-    static bool dumps() { return false; }
-    static int32_t fields() { return field_limit; }
+    // Eight frames in playfield 5, twelve in playfield 4.
+    static size_t frames() { return 20; }
+    static bool dumps() { return true; }
+    static int32_t fields() { return 600; }
 };
 
 // The sector the loader plays a playfield's first record from.
@@ -453,19 +532,46 @@ TEST_F(VisitExitEndToEnd, TheHeroWalksIntoTheExitZoneAndMainTakesItsExitRecord) 
     ASSERT_LT(f, seen.frames.size()) << "the exit byte was never set";
     EXPECT_EQ(seen.frames[f].hero_x, start_x() + exit_distance) << "on the exit zone cell";
     EXPECT_EQ(seen.frames[f].exit_zone, cell_exit) << "the marker above it";
-    EXPECT_EQ(f + 1, seen.frames.size()) << "the visit ends in the frame after";
-    // Marker 79 gives 1: main takes playfield 5's exit record 1, which leads
-    // into playfield 4, and the loader plays that playfield's record.
-    const VornPlace next = vorn_default_exits()[size_t(vorn_default_exit_bases()[pf] + 1)];
-    ASSERT_EQ(next.pf, 4);
+    EXPECT_EQ(seen.frames[f].playfield, pf);
+    // The visit ends in the frame after: marker 79 gives 1, main takes
+    // playfield 5's exit record 1, which leads into playfield 4, the loader
+    // plays that playfield's record and the next visit runs there.
+    ASSERT_LT(f + 1, seen.frames.size());
+    for (size_t k = f + 1; k < seen.frames.size(); k++) EXPECT_EQ(seen.frames[k].playfield, second_pf) << k;
+    const VornPlace next = second_entry();
+    ASSERT_EQ(next.pf, int16_t(second_pf));
+    EXPECT_EQ(seen.frames[f + 1].hero_x, next.hero_x);
+    EXPECT_EQ(seen.frames[f + 1].hero_y, next.hero_y + 1);
+    const std::vector<std::string> alarms = lines_starting(log, "F$Alarm fn 2 sig 505");
+    ASSERT_EQ(alarms.size(), 2u) << "one cyclic alarm a visit";
     const size_t alarm = log.find("F$Alarm fn 2 sig 505");
-    ASSERT_NE(alarm, std::string::npos);
     const std::string load = " from sector ";   // of the loader's SS_Play line
     const size_t played = log.find(load, alarm);
     ASSERT_NE(played, std::string::npos) << "no load after the visit";
     EXPECT_EQ(log.substr(played + load.size(), log.find(' ', played + load.size()) - played - load.size()),
-              std::to_string(playfield_sector(uint32_t(next.pf))));
+              std::to_string(playfield_sector(second_pf)));
     EXPECT_EQ(log.find(load, played + 1), std::string::npos) << "one load only";
+    EXPECT_GT(log.rfind("F$Alarm fn 2 sig 505"), played) << "the second visit's alarm after the load";
+}
+
+// The dumps follow the hero into playfield 4: each frame's page shows him
+// and that playfield's image at its view, 70 cells (280 lines) down.
+TEST_F(VisitExitEndToEnd, TheDumpsShowTheHeroInBothPlayfields) {
+    ASSERT_EQ(seen.frames.size(), 20u) << log;
+    size_t in_second = 0;
+    for (size_t k = 0; k + 1 < seen.frames.size(); k++) {
+        const FrameSeen& f = seen.frames[k];
+        if (f.playfield != seen.frames[k + 1].playfield) continue;   // the next frame is the other playfield's
+        if (f.playfield == second_pf) {
+            in_second++;
+            EXPECT_EQ(f.scroll_y, 4 * second_entry().view_y);
+            EXPECT_EQ(f.hero_y, second_entry().hero_y + 1);
+        }
+        ASSERT_LT(f.hero_image, images_per_slot);
+        expect_dump(run.saves, seen.frames[k + 1].field, expected_frame(f), "frame " + std::to_string(k));
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(in_second, 11u);
 }
 
 // No input: the hero stands while the walker patrols.
@@ -555,18 +661,6 @@ std::vector<std::vector<FrameSeen>> visits_of(const std::vector<FrameSeen>& fram
         visits[f.deaths].push_back(f);
     }
     return visits;
-}
-
-// The lines of the log that start with `head`, in order.
-std::vector<std::string> lines_starting(const std::string& log, const std::string& head) {
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < log.size();) {
-        size_t end = log.find('\n', at);
-        if (end == std::string::npos) end = log.size();
-        if (log.compare(at, head.size(), head) == 0) lines.push_back(log.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
 }
 
 TEST_F(VisitDeathEndToEnd, OnTheHazardTheHerosBurstRunsToItsEndBeforeEachDeath) {
