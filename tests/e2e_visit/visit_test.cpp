@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -38,6 +39,7 @@
 #include "host/present.h"
 #include "runtime/machine/log.h"
 #include "runtime/machine/translated.h"
+#include "tests/cdi/adpcm_reference.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
 #include "tests/support/level/level_disc.h"
@@ -166,6 +168,116 @@ std::string burst_set_bytes() {
 // The sprite macro block: three macros, one of one word, one starting 0xFFFF.
 const std::vector<std::vector<uint16_t>> block_macros = {{5}, {0xFFFF, 3}, {1, 2, 0xFFFF}};
 
+// ---- the sound ---------------------------------------------------------------------
+
+// The playfield's music, piece 5: sectors 5 + 8k of the music file in
+// channel 5, four sectors, each sound group 4-bit stereo ADPCM with filter 0
+// (every sample known from its nibble alone) on the even units (the left
+// channel) only. The effects record at sector 14,678 of the data file: a
+// silent block per effect block.
+constexpr uint32_t piece = 5, piece_sectors = 4;
+constexpr uint32_t group_bytes = 128, groups_per_sector = 18, form2_bytes = 2324;
+constexpr uint8_t stereo_coding = 5;
+using Group = std::vector<uint8_t>;
+using Sector = std::vector<Group>;
+
+Sector sound_sector(uint8_t even_parameter, uint8_t odd_parameter, uint32_t seed) {
+    Sector sector;
+    for (uint32_t g = 0; g < groups_per_sector; g++) {
+        Group group(group_bytes, 0);
+        for (uint32_t i = 0; i < 16; i++) group[i] = i % 2 ? odd_parameter : even_parameter;
+        if (seed != 0)
+            for (uint32_t k = 16; k < group_bytes; k++) group[k] = uint8_t(1 + (seed * 3 + g * 5 + k * 11) % 7);
+        sector.push_back(group);
+    }
+    return sector;
+}
+Sector piece_sector(uint32_t k) { return sound_sector(0x02, 0x0C, 10 + k); }
+
+std::string user_data(const Sector& s) {
+    std::string bytes;
+    for (const Group& g : s) bytes.append(g.begin(), g.end());
+    bytes.resize(form2_bytes, '\0');
+    return bytes;
+}
+
+// Writes the sound's sector files into dir and gives the lines of the data
+// file's effects record and the music file.
+std::string sound_files(const fs::path& dir, std::string* music_file) {
+    const std::string audio = " sm audio+form2+rt ci 5 include ";
+    write_file(dir / "silence.bin", user_data(sound_sector(0x0F, 0x03, 0)));
+    std::string effects = "  goto 14678\n";
+    const std::array<uint8_t, 6> lengths = vorn_default_effect_lengths();
+    std::vector<uint32_t> order;   // a channel per effect, the blocks interleaved
+    for (uint32_t b = 0;; b++) {
+        bool any = false;
+        for (uint32_t e = 0; e < 6; e++)
+            if (b < lengths[e]) {
+                order.push_back(e);
+                any = true;
+            }
+        if (!any) break;
+    }
+    for (size_t i = 0; i < order.size(); i++)
+        effects += std::string(i + 1 < order.size() ? "  sectors" : "  record") + " 1 ch " + std::to_string(order[i]) +
+                   audio + "silence.bin\n";
+    std::string m = "rtfile " + vorn_default_music_file_name() + " fnum 3\n  goto " + std::to_string(piece) + "\n";
+    for (uint32_t k = 0; k < piece_sectors; k++) {
+        const std::string name = "piece_" + std::to_string(k) + ".bin";
+        write_file(dir / name, user_data(piece_sector(k)));
+        m += std::string(k + 1 < piece_sectors ? "  sectors" : "  record") + " 1 ch " + std::to_string(piece) + audio +
+             name + "\n";
+        if (k + 1 < piece_sectors) m += "  skip 7\n";
+    }
+    m += "end\n";
+    *music_file = m;
+    return effects;
+}
+
+struct Frame {
+    int left, right;
+    bool operator==(const Frame& o) const { return left == o.left && right == o.right; }
+};
+
+// A sound map of these groups as the driver plays it: decoded, resampled to
+// 44.1 kHz; at full level both inputs go to both outputs (the right input
+// is silent here).
+std::vector<Frame> map_frames(const Sector& groups) {
+    ref::State state;
+    std::vector<int> l, r;
+    for (const Group& g : groups) ref::decode_group(g.data(), stereo_coding, state, l, r);
+    std::vector<int16_t> resampled = ref::resample_map(l, r, stereo_coding);
+    std::vector<Frame> frames;
+    for (size_t i = 0; i + 1 < resampled.size(); i += 2) {
+        const int sum = std::clamp(int(resampled[i]) + int(resampled[i + 1]), -32768, 32767);
+        frames.push_back({sum, sum});
+    }
+    return frames;
+}
+
+std::vector<Frame> read_wav(const fs::path& path) {
+    std::string bytes = file_text(path);
+    std::vector<Frame> frames;
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return frames;
+    for (size_t i = 44; i + 3 < bytes.size(); i += 4) {
+        auto sample = [&](size_t at) { return int(int16_t(uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8))); };
+        frames.push_back({sample(i), sample(i + 2)});
+    }
+    return frames;
+}
+
+// Where `part` lies in `wav`, each start once, in order.
+std::vector<size_t> places_of(const std::vector<Frame>& wav, const std::vector<Frame>& part) {
+    std::vector<size_t> at;
+    if (part.empty()) return at;
+    for (size_t t = 0; t + part.size() <= wav.size(); t++)
+        if (std::equal(part.begin(), part.end(), wav.begin() + std::ptrdiff_t(t))) {
+            at.push_back(t);
+            t += part.size() - 1;
+        }
+    return at;
+}
+
 // ---- the second playfield ------------------------------------------------------
 
 // Exit 1 of playfield 5 leads into playfield 4 (vorn_default_exits): one
@@ -206,7 +318,9 @@ void write_second_playfield(const fs::path& dir) {
 }
 // The disc: the shared level's, with playfield 4's record (laid out as
 // playfield 5's) before playfield 5's.
-std::string visit_disc_description() {
+std::string visit_disc_description(const fs::path& dir) {
+    std::string music;
+    const std::string effects = sound_files(dir, &music);
     std::string d = disc_description();
     std::string r = "  goto " + std::to_string(201 + 192 * second_pf) + "\n";
     r += "  sectors 2 ch 0 sm data include pf4_info.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
@@ -220,7 +334,9 @@ std::string visit_disc_description() {
     r += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data\n";
     const std::string first = "  goto " + std::to_string(201 + 192 * pf) + "\n";
     d.insert(d.find(first), r);
-    return d;
+    const size_t data_end = d.find("end\n", d.find(std::string("rtfile ") + vorn_data_file_name));
+    d.insert(data_end, effects);
+    return d + music;
 }
 
 // ---- what the run showed ----------------------------------------------------------
@@ -338,22 +454,12 @@ ROUTINE(test_update_tools)
     return update_tools(update_tools_at);
 END_DOUBLE(test_update_tools)
 
-// init_audio(): the sound is not set up (the audio's own end-to-end program
-// plays it); the music file counts as unopened, so each piece the visit
-// starts counts as ended at once.
-ROUTINE_DECL(test_visit_init_audio, init_audio_at);
-ROUTINE(test_visit_init_audio)
-    COUNT(1);
-    seen.calls.push_back("init_audio");
-    music_path = 0xFFFFFFFFu;
-    RTS();
-END_DOUBLE(test_visit_init_audio)
 
 namespace {
 
 
 struct VisitRun {
-    fs::path dir, saves;
+    fs::path dir, saves, wav;
     bool ok = false;
     int status = -1;
     std::string log;
@@ -385,7 +491,7 @@ VisitRun run_visit(const std::string& tag, const std::string& script, size_t fra
     write_second_playfield(dir);
     std::string bin = native(dir / "visit.bin");
     std::string error;
-    r.ok = discbuild_write(visit_disc_description(), native(dir), bin, native(dir / "visit.cue"), &error);
+    r.ok = discbuild_write(visit_disc_description(dir), native(dir), bin, native(dir / "visit.cue"), &error);
     EXPECT_TRUE(r.ok) << error;
     if (!r.ok) return r;
     seen = Observed{};
@@ -395,12 +501,14 @@ VisitRun run_visit(const std::string& tag, const std::string& script, size_t fra
     poll_count = 0;
     input_script_count = 0;
     tall_level_logged = false;
-    for (NativeFunction f : {sattenuation, init_audio, test_init_audio, play_overworld_music, stop_overworld_music})
+    for (NativeFunction f : {sattenuation, test_init_audio, play_overworld_music, stop_overworld_music})
         withdraw_routine(f);
     std::vector<std::string> args = {"--headless", "--trace", "--frames", std::to_string(fields), bin};
     if (!script.empty()) args.insert(args.end() - 1, {"--script", script});
     // Every field from just before the first visit's frames is dumped.
     if (dumps) args.insert(args.end() - 1, {"--dump", "1", "--dump-from", std::to_string(first_dump)});
+    r.wav = dir / "sound.wav";
+    args.insert(args.end() - 1, {"--wav", native(r.wav)});
     r.saves = program / "saves";
     ProgramRun run = run_installed_program(program, args);
     r.status = run.status;
@@ -479,6 +587,29 @@ std::vector<std::string> lines_starting(const std::string& log, const std::strin
     return lines;
 }
 
+// The plays of the data file in the log (the loader's, the effects'), each
+// with its place in the log and the sector it starts from.
+struct DataPlay {
+    size_t at;
+    std::string sector;
+};
+std::vector<DataPlay> data_plays(const std::string& log) {
+    std::vector<DataPlay> plays;
+    const std::string head = std::string("SS_Play ") + vorn_data_file_name + " ", from = " from sector ";
+    for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
+        const size_t s = log.find(from, at) + from.size();
+        plays.push_back({at, log.substr(s, log.find(' ', s) - s)});
+    }
+    return plays;
+}
+// The data plays after `from` and before `to` in the log.
+std::vector<std::string> data_plays_between(const std::string& log, size_t from, size_t to) {
+    std::vector<std::string> sectors;
+    for (const DataPlay& p : data_plays(log))
+        if (p.at > from && p.at < to) sectors.push_back(p.sector);
+    return sectors;
+}
+
 // A suite of tests over one run: Suite::script() gives its input and
 // Suite::frames() the frames it ends after.
 template <class Suite>
@@ -545,13 +676,11 @@ TEST_F(VisitExitEndToEnd, TheHeroWalksIntoTheExitZoneAndMainTakesItsExitRecord) 
     const std::vector<std::string> alarms = lines_starting(log, "F$Alarm fn 2 sig 505");
     ASSERT_EQ(alarms.size(), 2u) << "one cyclic alarm a visit";
     const size_t alarm = log.find("F$Alarm fn 2 sig 505");
-    const std::string load = " from sector ";   // of the loader's SS_Play line
-    const size_t played = log.find(load, alarm);
-    ASSERT_NE(played, std::string::npos) << "no load after the visit";
-    EXPECT_EQ(log.substr(played + load.size(), log.find(' ', played + load.size()) - played - load.size()),
-              std::to_string(playfield_sector(second_pf)));
-    EXPECT_EQ(log.find(load, played + 1), std::string::npos) << "one load only";
-    EXPECT_GT(log.rfind("F$Alarm fn 2 sig 505"), played) << "the second visit's alarm after the load";
+    const size_t second_alarm = log.rfind("F$Alarm fn 2 sig 505");
+    EXPECT_EQ(data_plays_between(log, alarm, second_alarm),
+              std::vector<std::string>{std::to_string(playfield_sector(second_pf))})
+        << "one load between the visits: playfield 4's record";
+    EXPECT_TRUE(data_plays_between(log, second_alarm, log.size()).empty());
 }
 
 // The dumps follow the hero into playfield 4: each frame's page shows him
@@ -581,7 +710,7 @@ class VisitEndToEnd : public VisitSuite<VisitEndToEnd> {
     static std::string script() { return ""; }
     static size_t frames() { return 40; }
     static bool dumps() { return true; }
-    static int32_t fields() { return field_limit; }
+    static int32_t fields() { return 2 * field_limit; }
 };
 
 TEST_F(VisitEndToEnd, TheVisitSetsUpTheCyclicFrameAlarmAndItsFramesRun) {
@@ -743,20 +872,56 @@ TEST_F(VisitDeathEndToEnd, EachContinueReplaysThePlayfieldWithoutALoadAndTheThir
     EXPECT_EQ(previous_deleted, (std::vector<std::string>{"d0=00000000", "d0=00000001", "d0=00000002"}));
     // The playfield's one load before the first visit; the replays load
     // nothing; after the third death main plays the world's record.
-    const std::string load = " from sector ";
     const size_t first_alarm = log.find("F$Alarm fn 2 sig 505");
     const size_t last_alarm = log.rfind("F$Alarm fn 2 sig 505");
-    const size_t before = log.rfind(load, first_alarm);
-    ASSERT_NE(before, std::string::npos);
-    EXPECT_EQ(log.substr(before + load.size(), 5), std::to_string(playfield_sector(pf)) + " ");
-    EXPECT_EQ(log.find(load, first_alarm), log.find(load, last_alarm)) << "no load between the visits";
-    const size_t after = log.find(load, last_alarm);
-    ASSERT_NE(after, std::string::npos);
-    EXPECT_EQ(log.substr(after + load.size(), 2), "0 ") << "the world's record";
+    const std::vector<std::string> before = data_plays_between(log, 0, first_alarm);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.back(), std::to_string(playfield_sector(pf)));
+    EXPECT_TRUE(data_plays_between(log, first_alarm, last_alarm).empty()) << "no load between the visits";
+    const std::vector<std::string> after = data_plays_between(log, last_alarm, log.size());
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front(), "0") << "the world's record";
     // The overworld runs again: its scroll is asked for a second entry (none
     // is left, so the player quits).
     EXPECT_EQ(std::count(seen.calls.begin(), seen.calls.end(), "scroll_world"), 2);
     EXPECT_EQ(log.find("FATAL"), std::string::npos);
+}
+
+// The playfield's music streams through the sound maps, and each time the
+// piece has ended the frame loop plays it again from its first sector: the
+// dump holds the piece's sectors in order, over and over.
+TEST_F(VisitEndToEnd, TheWavDumpShowsThePlayfieldsMusicLooping) {
+    const std::vector<Frame> wav = read_wav(run.wav);
+    ASSERT_FALSE(wav.empty());
+    std::vector<std::vector<size_t>> at;
+    for (uint32_t k = 0; k < piece_sectors; k++) at.push_back(places_of(wav, map_frames(piece_sector(k))));
+    const size_t sector_frames = map_frames(piece_sector(0)).size();
+    ASSERT_GT(sector_frames, 0u);
+    auto heard_at = [&](uint32_t k, size_t t) { return std::find(at[k].begin(), at[k].end(), t) != at[k].end(); };
+    // The first play: start_music silences the first sector, the others
+    // follow one an output.
+    ASSERT_FALSE(at[1].empty()) << "the piece is heard";
+    const size_t first = at[1].front();
+    EXPECT_TRUE(at[0].empty() || at[0].front() > first) << "the first sector is silent at the start";
+    for (uint32_t k = 2; k < piece_sectors; k++)
+        EXPECT_TRUE(heard_at(k, first + (k - 1) * sector_frames)) << "sector " << k << " after sector " << k - 1;
+    // Then the piece again and again from its first sector, at one period.
+    ASSERT_GE(at[0].size(), 4u) << "the piece restarts";
+    const size_t period = at[0][1] - at[0][0];
+    for (size_t i = 0; i < at[0].size(); i++) {
+        SCOPED_TRACE(testing::Message() << "restart " << i);
+        const size_t t = at[0][i];
+        EXPECT_GT(t, first);
+        if (i > 0) {
+            EXPECT_EQ(t - at[0][i - 1], period);
+        }
+        for (uint32_t k = 1; k + 1 < piece_sectors; k++)
+            if (t + (k + 1) * sector_frames <= wav.size()) {
+                EXPECT_TRUE(heard_at(k, t + k * sector_frames)) << k;
+            }
+    }
+    EXPECT_GE(period, (piece_sectors - 1) * sector_frames);
+    EXPECT_LE(period, (piece_sectors + 1) * sector_frames);
 }
 
 // Two runs in one process: the second, after a visit whose cyclic alarm was
@@ -764,6 +929,13 @@ TEST_F(VisitDeathEndToEnd, EachContinueReplaysThePlayfieldWithoutALoadAndTheThir
 // the first.
 TEST(VisitRunsEndToEnd, ASecondRunInTheSameProcessPlaysLikeTheFirst) {
     std::vector<VisitRun> runs;
+    struct Removed {
+        std::vector<VisitRun>& runs;
+        ~Removed() {
+            std::error_code ignored;
+            for (const VisitRun& r : runs) fs::remove_all(r.dir, ignored);
+        }
+    } removed{runs};
     for (const char* tag : {"visit_run_1", "visit_run_2"}) runs.push_back(run_visit(tag, "", 12));
     for (const VisitRun& r : runs) {
         ASSERT_TRUE(r.ok);
@@ -777,10 +949,6 @@ TEST(VisitRunsEndToEnd, ASecondRunInTheSameProcessPlaysLikeTheFirst) {
                   std::tie(b.page, b.hero_x, b.hero_y, b.walker_x, b.walker_y, b.walker_alive));
     }
     EXPECT_EQ(runs[0].seen.calls, runs[1].seen.calls);
-    for (const VisitRun& r : runs) {
-        std::error_code ignored;
-        fs::remove_all(r.dir, ignored);
-    }
 }
 
 }  // namespace
