@@ -1,12 +1,20 @@
-// The playfield visit end to end, headless and native, on a builder disc
-// with the synthetic main module: the real start-up and the real main enter
+// The playfield visit end to end, headless, on a builder disc with the
+// synthetic main module: the real start-up, audio set-up and main enter
 // playfield 5 at entry 5 through the real loader, and the real drop_sprite
-// sets the playfield up (hero, a walker, the cyclic frame alarm) and runs
-// its frame loop with the real routines it calls: move_vorn, the enemies'
-// motion, combat, projectiles, tools, signs and hearts, the layered draw
-// into plane A's hidden page, flipped each frame, and the erase pass. Only
-// the subscreen (call_subscreen, not built) is this program's double; the
-// tools' update notes each frame before running the real routine.
+// sets the playfield up (hero, a walker, a sleeping once-only enemy, the
+// cyclic frame alarm, the music) and runs its frame loop with the real
+// routines it calls: move_vorn, the enemies' motion, combat, projectiles,
+// tools, signs and hearts, the layered draw into plane A's hidden page,
+// flipped each frame, and the erase pass. The runs: the hero standing (the
+// dumps show him and the walker on alternating pages, the wav dump the
+// playfield's music looping); walking right into the exit zone (main enters
+// playfield 4 from the exit table, shown in the dumps); walking left onto a
+// hazard three times (his burst, the death screen, two continues that replay
+// the playfield without a load, a pending quiet kill settled at the first
+// death, the overworld after the third). The routines around the overworld
+// that the builder disc cannot serve and the unbuilt subscreen and menu
+// icons are this program's doubles; the tools' update notes each frame
+// before running the real routine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -501,7 +509,13 @@ VisitRun run_visit(const std::string& tag, const std::string& script, size_t fra
     poll_count = 0;
     input_script_count = 0;
     tall_level_logged = false;
-    for (NativeFunction f : {sattenuation, test_init_audio, play_overworld_music, stop_overworld_music})
+    // The real audio set-up and the real routines around the overworld where
+    // the builder disc has what they need; the overworld's music, its scroll
+    // (the entries chosen), the menu, the title and the intro, the life
+    // hearts and the projectile types stay this program's doubles.
+    for (NativeFunction f : {test_sattenuation, test_init_audio, play_overworld_music, stop_overworld_music,
+                             test_install_palette, test_clear_area_experiences, test_noshow_label,
+                             test_load_tool_imagery, test_verify_save_space, test_prepare_mod_dir, test_init_map})
         withdraw_routine(f);
     std::vector<std::string> args = {"--headless", "--trace", "--frames", std::to_string(fields), bin};
     if (!script.empty()) args.insert(args.end() - 1, {"--script", script});
