@@ -482,7 +482,7 @@ constexpr int32_t first_dump = 100;
 // The program's field limit (--frames) unless a run asks for another.
 constexpr int32_t field_limit = 300;
 
-VisitRun run_visit(const std::string& tag, const std::string& script, size_t frames, bool dumps = false,
+VisitRun run_visit(const std::string& tag, const std::string& script, size_t frames, int32_t dumps = 0,
                    int32_t fields = field_limit) {
     VisitRun r;
     r.dir = fresh_folder(tag.c_str());
@@ -519,8 +519,9 @@ VisitRun run_visit(const std::string& tag, const std::string& script, size_t fra
         withdraw_routine(f);
     std::vector<std::string> args = {"--headless", "--trace", "--frames", std::to_string(fields), bin};
     if (!script.empty()) args.insert(args.end() - 1, {"--script", script});
-    // Every field from just before the first visit's frames is dumped.
-    if (dumps) args.insert(args.end() - 1, {"--dump", "1", "--dump-from", std::to_string(first_dump)});
+    // Every `dumps`-th field from just before the first visit's frames is dumped.
+    if (dumps != 0)
+        args.insert(args.end() - 1, {"--dump", std::to_string(dumps), "--dump-from", std::to_string(first_dump)});
     r.wav = dir / "sound.wav";
     args.insert(args.end() - 1, {"--wav", native(r.wav)});
     r.saves = program / "saves";
@@ -657,7 +658,7 @@ class VisitExitEndToEnd : public VisitSuite<VisitExitEndToEnd> {
     static std::string script() { return "1:R:5000"; }
     // Eight frames in playfield 5, twelve in playfield 4.
     static size_t frames() { return 20; }
-    static bool dumps() { return true; }
+    static int32_t dumps() { return 1; }
     static int32_t fields() { return 600; }
 };
 
@@ -723,7 +724,7 @@ class VisitEndToEnd : public VisitSuite<VisitEndToEnd> {
     static std::string tag() { return "visit"; }
     static std::string script() { return ""; }
     static size_t frames() { return 40; }
-    static bool dumps() { return true; }
+    static int32_t dumps() { return 1; }
     static int32_t fields() { return 2 * field_limit; }
 };
 
@@ -784,6 +785,9 @@ TEST_F(VisitEndToEnd, EachFramesDumpShowsTheHeroAndTheWalkerWhereTheyStand) {
     EXPECT_GT(walker_moves, 20u) << "the dumps show the walker on the move";
 }
 
+// The death run dumps every fourth field.
+constexpr int32_t death_dump_period = 4;
+
 // The stick held left and button 1 held from the start: the hero walks
 // onto the hazard and dies; each death screen sees the button and continues,
 // and the third death ends the stay.
@@ -792,7 +796,7 @@ class VisitDeathEndToEnd : public VisitSuite<VisitDeathEndToEnd> {
     static std::string tag() { return "visit_death"; }
     static std::string script() { return "1:L:20000,1:1:20000"; }
     static size_t frames() { return 0; }
-    static bool dumps() { return false; }
+    static int32_t dumps() { return death_dump_period; }
     static int32_t fields() { return 4000; }
 };
 
@@ -843,6 +847,44 @@ TEST_F(VisitDeathEndToEnd, OnTheHazardTheHerosBurstRunsToItsEndBeforeEachDeath) 
 // check_for_animations does: its tool's record names the playfield and both
 // experience bits are set before the replay's first frame. It stays dead in
 // the replays.
+// The death screen on plane A (page pixels): the box from (96, 80) to
+// (288, 148), filled with colour 1 inside an outline of colour 3, the hero
+// in it at slot (49, 22).
+bool shows_death_screen(const std::vector<uint32_t>& frame) {
+    auto at = [&](int32_t x, int32_t y) { return frame[size_t(y + 2) * frame_width + size_t(2 * x)]; };
+    const uint32_t fill = shown(plane_A_colour(1)), outline = shown(plane_A_colour(3));
+    for (int32_t x = 96; x <= 288; x += 8)
+        if (at(x, 80) != outline || at(x, 148) != outline) return false;
+    for (int32_t y = 80; y <= 148; y += 4)
+        if (at(96, y) != outline || at(288, y) != outline) return false;
+    if (at(100, 84) != fill || at(280, 100) != fill || at(150, 130) != fill) return false;
+    for (int32_t x = 4 * 49; x < 4 * 49 + int32_t(rle_width); x++)
+        for (int32_t y = 4 * 22; y < 4 * 22 + int32_t(rle_height); y++)
+            if (at(x, y) != fill && at(x, y) != outline) return true;   // the hero's image
+    return false;
+}
+
+// After each of the first two deaths the death screen is shown (both pages
+// hold it) until the held button continues; after the third none is.
+TEST_F(VisitDeathEndToEnd, TheDeathScreenFollowsTheFirstTwoDeathsOnly) {
+    const std::vector<std::vector<FrameSeen>> visits = visits_of(seen.frames);
+    ASSERT_EQ(visits.size(), 3u);
+    auto screens_between = [&](uint64_t from, uint64_t to) {
+        size_t shown_in = 0;
+        for (uint64_t n = from + 1; n < to; n++) {
+            if (n % uint64_t(death_dump_period) != 0) continue;
+            const std::vector<uint32_t> frame = read_dump(dump_path(run.saves, n));
+            if (frame.size() == size_t(frame_width) * frame_height && shows_death_screen(frame)) shown_in++;
+        }
+        return shown_in;
+    };
+    for (size_t v = 0; v + 1 < visits.size(); v++)
+        EXPECT_GT(screens_between(visits[v].back().field, visits[v + 1].front().field), 0u) << "after death " << v + 1;
+    EXPECT_EQ(screens_between(visits[2].back().field, visits[2].back().field + 400), 0u) << "after the third death";
+    for (size_t v = 0; v < visits.size(); v++)
+        EXPECT_EQ(screens_between(visits[v].front().field, visits[v].back().field), 0u) << "during visit " << v + 1;
+}
+
 TEST_F(VisitDeathEndToEnd, AtTheFirstDeathThePendingQuietKillIsSettled) {
     const std::vector<std::vector<FrameSeen>> visits = visits_of(seen.frames);
     ASSERT_EQ(visits.size(), 3u);
