@@ -62,6 +62,25 @@ std::string graphics_bytes(const uint8_t* code, size_t code_size, const uint8_t*
 // plane_a_palette.bin, macros.bin and, with hero_graphics, hero.bin.
 std::string disc_description(bool hero_graphics = true);
 
+// The menu icon block of the resident data (23,552 bytes): two icon sets of
+// 24 images, each image an 8 by 8 square of its colour with its top-left
+// pixel at (2, 2) of the 72 by 56 frame, the rest transparent; the font from
+// +12546, glyphs 6 wide and 27 high, a character's ink one row of 6 pixels
+// at row menu_glyph_row (the space blank); the save area zero.
+inline constexpr uint32_t menu_block_size = 23552;
+inline constexpr uint32_t menu_block_sectors = 12;
+inline constexpr uint32_t menu_square = 8, menu_square_inset = 2;
+inline constexpr uint32_t menu_glyph_width = 6;
+// Set 0 the item icons, set 1 the edge, sword and shield pictures.
+uint8_t menu_icon_colour(uint32_t set, uint32_t k);
+int menu_glyph_row(char c);   // -1: no ink
+std::string menu_icon_block_bytes();
+// menu.bin: the block padded to its 12 sectors.
+void write_menu_icon_file(const std::filesystem::path& dir);
+// disc_description with the resident data's channel 2 (the menu icon block)
+// 12 sectors from menu.bin.
+std::string disc_description_with_menu_icons(bool hero_graphics = true);
+
 }  // namespace level_disc
 
 namespace walk_level {
