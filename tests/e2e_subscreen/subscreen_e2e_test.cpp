@@ -12,8 +12,10 @@
 // the step's table: it notes the level, page_A and plane A's line table, and
 // at the level 127 that ends the slide in the subscreen buffer), and
 // screen_dimmer (called once a frame tick inside the subscreen: it notes the
-// highlighted cell). The routines of later subsystems the visit reaches are
-// recording doubles, as in the visit's program.
+// highlighted cell, the big icon and the name). Its init_combat gives the
+// hero his items and points the item names into the module's text. The
+// routines of later subsystems the visit reaches are recording doubles, as in
+// the visit's program. One run a process (ctest runs each case alone).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +77,7 @@ struct Tick {
     uint64_t field;
     int32_t cell;   // the framed grid cell, -1 none
     uint8_t big_icon;
+    bool one_line_name, two_line_name;   // "/nvr/csd" at y 38; "/nvr/csd" and "csd" at y 28 and 52
 };
 struct Frame {
     uint64_t field;
@@ -97,6 +100,26 @@ struct Observed {
 Observed seen;
 
 uint8_t pixel(uint32_t buffer, uint32_t x, uint32_t y) { return guest_read8(buffer + row_bytes * y + x); }
+
+// Whether the text shows at (x, y) in the block's font (ink 7): each
+// character's ink row, 7 pixels a character.
+template <typename Pixel>
+bool shows_text(Pixel at, uint32_t x, uint32_t y, const std::string& text) {
+    for (size_t c = 0; c < text.size(); c++) {
+        const int row = menu_glyph_row(text[c]);
+        const uint32_t left = x + uint32_t(c) * (menu_glyph_width + 1);
+        if (row < 0) continue;
+        for (uint32_t i = 0; i < menu_glyph_width; i++)
+            if (at(left + i, y + uint32_t(row)) != 7) return false;
+    }
+    return true;
+}
+
+// The item names: got_texts pointed into the module's CSD path text
+// "/nvr/csd" (its last three characters "csd", its terminator the empty
+// line): bombs "/nvr/csd", the lamp "csd", the canteen on two lines.
+const std::string csd_text = "/nvr/csd";
+constexpr uint32_t name_at = vorn_csd_path_address, name_tail = name_at + 5, name_end = name_at + 8;
 
 // The grid cell whose frame (outline colour 24) is drawn.
 int32_t framed_cell(uint32_t buffer) {
@@ -163,6 +186,14 @@ ROUTINE(test_init_combat)
     item_19 = 7;
     life_hearts = 3;
     selected_tool = 99;
+    for (uint32_t i = 0; i < 26; i++) {
+        guest_write32(got_texts.element_address(8 * i), name_end);
+        guest_write32(got_texts.element_address(8 * i + 4), name_end);
+    }
+    guest_write32(got_texts.element_address(8 * 7), name_at);
+    guest_write32(got_texts.element_address(8 * 2), name_tail);
+    guest_write32(got_texts.element_address(8 * 12), name_at);
+    guest_write32(got_texts.element_address(8 * 12 + 4), name_tail);
     D0 = 0;
     RTS();
 END_DOUBLE(test_init_combat)
@@ -218,7 +249,11 @@ ROUTINE(test_screen_dimmer)
     if (seen.open) {
         // A run-ahead field runs again from a saved state: its notes replace those made before.
         while (!seen.ticks.empty() && seen.ticks.back().field >= presented_count) seen.ticks.pop_back();
-        seen.ticks.push_back({presented_count, framed_cell(seen.subscreen_at), pixel(seen.subscreen_at, 184, 44)});
+        const uint32_t b = seen.subscreen_at;
+        auto at = [b](uint32_t x, uint32_t y) { return pixel(b, x, y); };
+        seen.ticks.push_back({presented_count, framed_cell(b), pixel(b, 184, 44),
+                              shows_text(at, 212, 38, csd_text),
+                              shows_text(at, 212, 28, csd_text) && shows_text(at, 212, 52, "csd")});
     }
     RTS();
 END_DOUBLE(test_screen_dimmer)
@@ -368,20 +403,15 @@ TEST_F(SubscreenEndToEnd, TheSubscreenShowsTheListCountsStatusRowsSwordAndShield
     EXPECT_EQ(square(278, 126), menu_icon_colour(1, 17)) << "no shield";
     // The numbers as my_sprintf lays them out, in the block's font (ink 7):
     // the bombs' " 12" at (59, 45), the rubies' " 25" at (205, 107).
-    auto shows = [&](uint32_t x, uint32_t y, const std::string& text) {
-        for (size_t c = 0; c < text.size(); c++) {
-            const int row = menu_glyph_row(text[c]);
-            const uint32_t left = x + uint32_t(c) * (menu_glyph_width + 1);
-            if (row < 0) continue;
-            for (uint32_t i = 0; i < menu_glyph_width; i++)
-                if (at(left + i, y + uint32_t(row)) != 7) return false;
-        }
-        return true;
-    };
+    auto shows = [&](uint32_t x, uint32_t y, const std::string& text) { return shows_text(at, x, y, text); };
     EXPECT_TRUE(shows(59, 45, " 12"));
     EXPECT_TRUE(shows(205, 107, " 25"));
     EXPECT_TRUE(shows(205, 130, "  7"));
     EXPECT_TRUE(shows(205, 84, "  3")) << "the heart containers";
+    // The highlighted bombs' one-line name.
+    EXPECT_EQ(VornPlan{}.csd_path, csd_text);
+    EXPECT_TRUE(shows(212, 38, csd_text));
+    EXPECT_FALSE(shows(212, 28, csd_text));
     // The frame: the list's ground and a side piece.
     EXPECT_EQ(at(100, 200), 20);
     EXPECT_EQ(square(56, 28), menu_icon_colour(1, 1)) << "a top edge piece";
@@ -444,6 +474,10 @@ TEST_F(SubscreenEndToEnd, TheHeldStickMovesEveryNineTicksAndTheSelectTakesTheHig
         EXPECT_LE(16 * gap, 9 * sixteen + 16) << "move at tick " << m;
     }
     EXPECT_EQ(s.ticks[moves[1]].big_icon, menu_icon_colour(0, 12));
+    EXPECT_TRUE(s.ticks[0].one_line_name);
+    EXPECT_FALSE(s.ticks[moves[0]].one_line_name) << "the lamp's name replaces the bombs'";
+    EXPECT_FALSE(s.ticks[moves[0]].two_line_name);
+    EXPECT_TRUE(s.ticks[moves[1]].two_line_name) << "the canteen's two lines";
     // After the close: the canteen is selected and the playfield runs on.
     ASSERT_GE(s.frames.size(), frames_after);
     EXPECT_EQ(s.frames.front().selected, 99u) << "nothing selected before";
