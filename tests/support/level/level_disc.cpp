@@ -115,8 +115,10 @@ std::string disc_description(const PlayfieldFiles& files) {
     d += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n";
     d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n  record 1 ch 1 sm video\n";   // the world
     d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
-         "  sectors 2 ch 2 sm data\n  sectors 1 ch 3 sm data include macros.bin\n"
-         "  sectors 2 ch 4 sm data";
+         + (files.menu_icons.empty() ? std::string("  sectors 2 ch 2 sm data\n")
+                                     : "  sectors " + std::to_string(menu_block_sectors) + " ch 2 sm data include " +
+                                           files.menu_icons + "\n") +
+         "  sectors 1 ch 3 sm data include macros.bin\n  sectors 2 ch 4 sm data";
     if (files.hero_graphics) d += " include hero.bin";
     d += "\n  sectors 1 ch 5 sm data" + included(files.hero_cmaps) + "\n  record 1 ch 6 sm data\n";   // the resident data
     d += "  goto " + std::to_string(201 + 192 * files.playfield) + "\n";
@@ -172,6 +174,68 @@ uint32_t shown_colour(uint32_t colour) {
     return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
            shown_channel(colour & 0xFF);
 }
+
+uint8_t menu_icon_colour(uint32_t set, uint32_t k) { return uint8_t((set == 0 ? 40 : 64) + k); }
+
+int menu_glyph_row(char c) { return c == ' ' ? -1 : int(uint8_t(c)) % 27; }
+
+namespace {
+
+constexpr uint32_t set_offsets = 12, set_images = 108, set_count = 24;
+
+std::string square_image(uint8_t colour) {
+    std::string b;
+    for (uint32_t row = 0; row < 56; row++) {
+        if (row < menu_square_inset || row >= menu_square_inset + menu_square) {
+            b += char(0x80 | 72);
+            continue;
+        }
+        b += char(0x80 | menu_square_inset);
+        b += char(menu_square - 1);
+        b += std::string(menu_square, char(colour));
+        b += char(0x80 | (72 - menu_square_inset - menu_square));
+    }
+    return b;
+}
+
+void put_icon_set(std::string& block, uint32_t at, uint32_t set) {
+    uint32_t offset = 0;
+    for (uint32_t k = 0; k < set_count; k++) {
+        const std::string image = square_image(menu_icon_colour(set, k));
+        put32(block, at + set_offsets + 4 * k, offset);
+        block.replace(at + set_images + offset, image.size(), image);
+        offset += uint32_t(image.size());
+    }
+}
+
+}  // namespace
+
+std::string menu_icon_block_bytes() {
+    std::string b(menu_block_size, '\0');
+    put_icon_set(b, 0, 0);
+    put_icon_set(b, 7686, 1);
+    constexpr uint32_t font = 12546;
+    uint32_t data = 0;
+    for (int c = 32; c < 128; c++) {
+        put16(b, font + 2 * uint32_t(c - 32), data);
+        put16(b, font + 192 + 2 * uint32_t(c - 32), menu_glyph_width);
+        for (int row = 0; row < 27; row++) {
+            if (row == menu_glyph_row(char(c))) {
+                for (uint32_t i = 0; i < menu_glyph_width; i++) b[font + 384 + data++] = 1;
+            } else {
+                b[font + 384 + data++] = char(0x80 | menu_glyph_width);
+            }
+        }
+    }
+    return b;
+}
+
+void write_menu_icon_file(const std::filesystem::path& dir) {
+    std::string b = menu_icon_block_bytes();
+    b.resize(menu_block_sectors * sector_bytes, '\0');
+    host_test::write_file(dir / "menu.bin", b);
+}
+
 
 }  // namespace level_disc
 

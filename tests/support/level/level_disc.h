@@ -69,12 +69,14 @@ std::string disc_description(bool hero_graphics = true);
 // projectiles' collision records (phase two, channel 2) and its projectile
 // image sets (phase two, channel 3); the hero's collision block (the
 // resident record's channel 5).
-// The tool pictures' block (the record's last sector) likewise; the data
-// are those of `playfield` (5 unless set).
+// The tool pictures' block (the record's last sector) and the menu icon
+// block (the resident record's channel 2, menu_block_sectors sectors)
+// likewise; the data are those of `playfield` (5 unless set).
 struct PlayfieldFiles {
     uint32_t playfield = pf;
     bool hero_graphics = true;
-    std::string environment, collision_blocks, projectile_cmaps, image_sets = "sets.bin", hero_cmaps, tool_pictures;
+    std::string environment, collision_blocks, projectile_cmaps, image_sets = "sets.bin", hero_cmaps, tool_pictures,
+        menu_icons;
 };
 std::string disc_description(const PlayfieldFiles& files);
 
@@ -89,6 +91,22 @@ std::string tool_pictures_bytes(const uint8_t* code, size_t code_size, size_t co
 // The colour a dump shows for a plane's colour (video levels 16 to 235
 // stretched to 0 to 255).
 uint32_t shown_colour(uint32_t colour);
+
+// The menu icon block of the resident data (23,552 bytes): two icon sets of
+// 24 images, each image an 8 by 8 square of its colour with its top-left
+// pixel at (2, 2) of the 72 by 56 frame, the rest transparent; the font from
+// +12546, glyphs 6 wide and 27 high, a character's ink one row of 6 pixels
+// at row menu_glyph_row (the space blank); the save area zero.
+inline constexpr uint32_t menu_block_size = 23552;
+inline constexpr uint32_t menu_block_sectors = 12;
+inline constexpr uint32_t menu_square = 8, menu_square_inset = 2;
+inline constexpr uint32_t menu_glyph_width = 6;
+// Set 0 the item icons, set 1 the edge, sword and shield pictures.
+uint8_t menu_icon_colour(uint32_t set, uint32_t k);
+int menu_glyph_row(char c);   // -1: no ink
+std::string menu_icon_block_bytes();
+// menu.bin: the block padded to its 12 sectors.
+void write_menu_icon_file(const std::filesystem::path& dir);
 
 }  // namespace level_disc
 
