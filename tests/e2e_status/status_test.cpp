@@ -3,7 +3,7 @@
 // playfield from the overworld and the real drop_sprite runs its frame loop
 // with the real tool table, pickups, buying, tool drawing, hearts, signs and
 // lantern. The tool and heart pictures are the playfield data's small 68000
-// routines (tool_mark.s, one colour per image) that the interpreter runs.
+// routines (status_mark.s, one colour per image) that the interpreter runs.
 // In the shop (playfield 4) the hero walks by the --script input, buys the
 // bombs with his sword, takes the shop's item 14, answers its got sign and
 // is struck by a walker; in the dark playfield 8 he lights the lamp, the
@@ -12,8 +12,8 @@
 // (nothing here shoots) and update_projectiles is the frame's observer: it
 // notes the frame, gives the rubies or the lamp, places an enemy's drop as
 // leave_item would, gives the walker its strike and ends the run.
-// load_menu_icons (not built) is this program's: it loads a font for the
-// signs with the real load_font.
+// The signs' font is the level disc's menu icon block's, loaded by the real
+// load_menu_icons.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +33,7 @@
 #include "game/lib/globals.h"
 #include "game/playfield/playfield_entry.h"
 #include "guest_programs/enemy_mark.h"
-#include "guest_programs/tool_mark.h"
+#include "guest_programs/status_mark.h"
 #include "host/host_main.h"
 #include "host/input.h"
 #include "host/log.h"
@@ -44,7 +44,6 @@
 #include "runtime/machine/log.h"
 #include "runtime/machine/translated.h"
 #include "tests/host/host_test_support.h"
-#include "tests/game/reference_drawing.h"
 #include "tests/support/frame_dump.h"
 #include "tests/support/level/level_disc.h"
 #include "tests/support/overworld_doubles.h"
@@ -138,21 +137,10 @@ std::string playfield_info_bytes(int32_t walker_key) {
     return b;
 }
 
-// The signs' font: character c is 2 + c % 3 pixels wide; row r of it is
-// blank when (r + c) % 4 is 0, else ink. font_draw draws ink in colour 7.
-constexpr uint32_t font_at = 8192;   // into menu_icons, past the resident icons
+// font_draw draws the font's ink in colour 7.
 constexpr int font_ink = 7;
-GlyphFont sign_font() {
-    GlyphFont f;
-    for (int c = 32; c < 128; c++) {
-        const int w = 2 + c % 3;
-        f.width[c] = w;
-        for (int r = 0; r < 27; r++)
-            f.rows[c].push_back((r + c) % 4 == 0 ? std::vector<uint8_t>{uint8_t(0x80 | w)}
-                                                 : std::vector<uint8_t>(size_t(w), 1));
-    }
-    return f;
-}
+// The shop's item-giving tool gives item 14, and the got sign names it.
+constexpr uint32_t given_item = 14;
 
 const std::vector<std::vector<uint16_t>> block_macros = {{5}, {0xFFFF, 3}, {1, 2, 0xFFFF}};
 
@@ -221,19 +209,6 @@ ZERO_DOUBLE(draw_projectiles)
 ZERO_DOUBLE(erase_projectiles)
 ZERO_DOUBLE(init_environment_projectiles)
 
-// load_menu_icons(): of the menu graphics only the font, put after the
-// icons the resident record brings and registered with the real load_font.
-ROUTINE_DECL(test_status_load_menu_icons, load_menu_icons_at);
-ROUTINE(test_status_load_menu_icons)
-    COUNT(1);
-    seen.calls.push_back("load_menu_icons");
-    write_font_block(sign_font(), menu_icons + font_at);
-    push_args({menu_icons + font_at});
-    CALL(load_font);
-    A7 += 4;
-    RTS();
-END_DOUBLE(test_status_load_menu_icons)
-
 // init_audio(): no sound (the music file counts as unopened).
 ROUTINE_DECL(test_status_init_audio, init_audio_at);
 ROUTINE(test_status_init_audio)
@@ -266,7 +241,7 @@ ROUTINE(test_status_observer)
         f.hearts = life_hearts;
         f.got_pending = got_sign_pending;
         f.got_state = got_sign_state;
-        f.item_14 = item_quantity[vorn_got_sign_item];
+        f.item_14 = item_quantity[given_item];
         f.hero_x = hero_map_x;
         f.lantern_level = lantern_level;
         f.lantern_icf = lantern_icf;
@@ -349,16 +324,18 @@ SceneRun run_scene(Scene played, const std::string& tag, const std::string& scri
     std::string enemies;
     for (int b = 0; b < 3; b++) enemies += collision_block_bytes(0, reach_row * 18, reach_width);
     write_file(dir / "enemy_cmaps.bin", enemies);
-    uint8_t colours[tool_block_images];
-    for (uint32_t i = 0; i < tool_block_images; i++) colours[i] = tool_colour(i);
-    write_file(dir / "tools.bin", tool_images_bytes(guest_tool_mark, guest_tool_mark_size, 1, colours));
+    write_file(dir / "tools.bin", tool_pictures_bytes(guest_status_mark, guest_status_mark_size, 1, tool_colour));
+    write_menu_icon_file(dir);
     write_file(dir / "map.bin", map_bytes());
-    DiscFiles files;
-    files.pf = played == Scene::shop ? shop_playfield : dark_playfield;
-    files.hero_collisions = files.enemy_collisions = files.tool_images = true;
+    PlayfieldFiles files;
+    files.playfield = played == Scene::shop ? shop_playfield : dark_playfield;
+    files.hero_cmaps = "hero_cmap.bin";
+    files.collision_blocks = "enemy_cmaps.bin";
+    files.tool_pictures = "tools.bin";
+    files.menu_icons = "menu.bin";
     std::string bin = native(dir / "status.bin");
     std::string error;
-    r.ok = discbuild_write(level_disc_description(files), native(dir), bin, native(dir / "status.cue"), &error);
+    r.ok = discbuild_write(disc_description(files), native(dir), bin, native(dir / "status.cue"), &error);
     EXPECT_TRUE(r.ok) << error;
     if (!r.ok) return r;
     seen = Observed{};
@@ -367,7 +344,8 @@ SceneRun run_scene(Scene played, const std::string& tag, const std::string& scri
     scene = played;
     presented_count = 0;
     tall_level_logged = false;
-    // The real set_life_hearts and load_tool_imagery serve, not the shared doubles.
+    // The real set_life_hearts, load_tool_imagery and load_menu_icons serve,
+    // not the shared doubles.
     for (NativeFunction f : {sattenuation, init_audio, test_init_audio, play_overworld_music, stop_overworld_music,
                              test_set_life_hearts, test_load_tool_imagery, test_load_menu_icons})
         withdraw_routine(f);
@@ -436,40 +414,32 @@ constexpr uint32_t amulet_tool = 46;   // the block that gives item 14 and names
 
 // The got sign as draw_outlined_box and font_draw make it: two rings of
 // colour 3, the inside of colour 1, the two texts with the sign font.
-int text_width(const std::string& t) {
-    int w = 0;
-    for (unsigned char c : t) w += sign_font().width.at(c) + 1;
-    return w;
-}
+// The menu icon block's font (menu_icon_block_bytes): each glyph
+// menu_glyph_width wide, its ink one row.
+int text_width(const std::string& t) { return int(t.size()) * int(menu_glyph_width + 1); }
 void text(Picture& p, const std::string& t, int x, int y) {
-    const GlyphFont f = sign_font();
-    for (unsigned char c : t) {
-        for (size_t row = 0; row < f.rows.at(c).size(); row++) {
-            int column = 0;
-            for (uint8_t b : f.rows.at(c)[row]) {
-                if (b & 0x80) {
-                    column += b & 0x7F;
-                    continue;
-                }
-                p.set(x + column++, y + int(row), font_ink);
-            }
-        }
-        x += f.width.at(c) + 1;
+    for (char c : t) {
+        if (menu_glyph_row(c) >= 0) p.block(x, y + menu_glyph_row(c), int(menu_glyph_width), 1, font_ink);
+        x += int(menu_glyph_width) + 1;
     }
+}
+std::string got_text(int line) {
+    const VornItemName name = vorn_default_item_names()[given_item];
+    return line == 0 ? name.first : name.second;
 }
 struct Box {
     int left, top, right, bottom;
 };
 Box got_box() {
-    const int half = (text_width(vorn_got_sign_text1) + text_width(vorn_got_sign_text2) + 44) / 2;
+    const int half = (text_width(got_text(0)) + text_width(got_text(1)) + 44) / 2;
     return {192 - half, 100, 192 + half, 138};
 }
 void got_sign(Picture& p) {
     const Box b = got_box();
     p.block(b.left, b.top, b.right - b.left + 1, b.bottom - b.top + 1, 3);
     p.block(b.left + 2, b.top + 2, b.right - b.left - 3, b.bottom - b.top - 3, 1);
-    text(p, vorn_got_sign_text1, b.left + 20, 104);
-    text(p, vorn_got_sign_text2, b.left + text_width(vorn_got_sign_text1) + 24, 104);
+    text(p, got_text(0), b.left + 20, 104);
+    text(p, got_text(1), b.left + text_width(got_text(0)) + 24, 104);
 }
 
 // The page shows the picture where it says anything; the first pixel that
@@ -490,12 +460,6 @@ bool block_is(const std::vector<uint8_t>& page, Place at, uint8_t colour) {
     return true;
 }
 
-// The displayed colour of a plane A colour (video range to full range).
-uint32_t shown_channel(uint32_t c) { return uint32_t(std::clamp((int32_t(c) - 16) * 255 / 219, 0, 255)); }
-uint32_t shown(uint32_t colour) {
-    return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
-           shown_channel(colour & 0xFF);
-}
 // Colours 1 to 8 are the sprite layer's cycled ones (vorn_default_sprite_cycle_words).
 constexpr int last_cycled = 8;
 
@@ -512,7 +476,7 @@ void expect_dump_shows(const fs::path& saves, uint64_t field, const Picture& p, 
             if (i < 0) continue;
             for (uint32_t half = 0; half < 2; half++) {
                 const uint32_t got = frame[size_t(y + 2) * frame_width + 2 * x + half];
-                uint32_t want = i > last_cycled || i == 0 ? shown(plane_A_colour(uint32_t(i))) : 0;
+                uint32_t want = i > last_cycled || i == 0 ? shown_colour(plane_A_colour(uint32_t(i))) : 0;
                 if (i >= 1 && i <= last_cycled) want = cycled.emplace(i, got).first->second;
                 if (i == 0) continue;   // plane B shows through
                 if (got != want) {
@@ -559,12 +523,11 @@ TEST_F(ShopEndToEnd, TheWaresTakeRecordsZeroToTwoAndTheShopsToolsFollow) {
     EXPECT_EQ(f.tools[4], (Tool{perm_place(amulet_tool).x, perm_place(amulet_tool).y, perm_image(amulet_tool),
                                 amulet_tool, 1, 0, 0}));
     for (uint32_t i = 5; i < tool_records; i++) EXPECT_EQ(f.tools[i].kind, tool_free) << i;
-    // The real set_life_hearts (three containers, no heart experience) and
-    // load_tool_imagery served, not the shared doubles.
+    // The real set_life_hearts (three containers, no heart experience),
+    // load_tool_imagery and load_menu_icons served, not the shared doubles.
     EXPECT_EQ(f.hearts, 3);
-    for (const char* shared : {"set_life_hearts", "load_tool_imagery"})
+    for (const char* shared : {"set_life_hearts", "load_tool_imagery", "load_menu_icons"})
         EXPECT_EQ(std::count(s().calls.begin(), s().calls.end(), shared), 0) << shared;
-    EXPECT_EQ(std::count(s().calls.begin(), s().calls.end(), "load_menu_icons"), 1);
     // The first frame's picture: each tool's picture routine drew its mark,
     // the hearts three full ones.
     Picture p;

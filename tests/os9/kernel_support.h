@@ -117,6 +117,11 @@ class KernelTest : public ::testing::Test {
         runahead_active = 0;
         log_level = 1;
         kernel_headless = 1;   // F$Time from the instruction count: both runs of a twice-run see one time
+        // Table tests call SetUp again for each case: the last case's folder goes first.
+        if (!saves.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(saves, ignored);
+        }
         saves = make_test_folder("kernel");
         std::snprintf(nvr_folder, sizeof nvr_folder, "%s", saves.string().c_str());
         saved_reader = module_file_reader;
@@ -133,6 +138,7 @@ class KernelTest : public ::testing::Test {
         kernel_headless = 0;
         std::error_code ignored;
         std::filesystem::remove_all(saves, ignored);
+        saves.clear();
     }
 
     // A system call as TRAP #0 makes it, returning to a fixed address.

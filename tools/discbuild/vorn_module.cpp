@@ -38,6 +38,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "stick_move_table", 0x119BC6, 18, "find_next_item: nine offsets from 0x119bc4"},
     {vorn_image_address, "left_edge_table", 0x11A782, 16, "draw_border: eight offsets from 0x11a780"},
     {vorn_image_address, "right_edge_table", 0x11A800, 16, "draw_border: eight offsets from 0x11a7fe"},
+    {vorn_image_address, "item_count_table", 0x11A52C, 8, "draw_initial_subscreen: items 5 to 8, offsets from 0x11a52a"},
     {vorn_image_address, "drop_table", 0x101764, 44, "leave_item: 22 offsets from 0x101762"},
     {vorn_image_address, "music_signal_table", 0x103FC8, 4, "ac_signal_process: the 305 and 306 offsets from 0x103fc6"},
     {vorn_image_address, "overworld_command_table", 0x113826, 6, "get_help_instruction: three offsets from 0x113824"},
@@ -53,6 +54,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "mmenu_right_variants", 0x107F06, 12, "mmenu_initial_draw: six offsets from 0x107f04"},
     {vorn_image_address, "mmenu_direction_table", 0x10862C, 18, "mmenu_loop: nine offsets from 0x10862a"},
     {vorn_image_address, "mmenu_texts", 0x108130, 0, "the menu's drawing: its texts (through the text pointers)"},
+    {vorn_image_address, "item_name_texts", 0x118C00, 0, "display_got_sign, draw_item_name: the item names (through got_texts)"},
     // The data area's initialised start.
     {vorn_data_field, "above", 0, 4, "lib_setup_a5: reserved bytes plus the jump table"},
     {vorn_data_field, "below", 4, 4, "lib_setup_a5: the global area"},
@@ -96,8 +98,6 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "lantern_peak", -3604, 4, "dim_lantern before the first lighting (set by the stream)"},
     {vorn_global, "heart_row", -2772, 4, "draw_heart, erase_life_hearts (set by the stream)"},
     {vorn_global, "heart_columns", -2768, 32, "draw_heart, erase_life_hearts (set by the stream)"},
-    {vorn_global, "got_texts", -4176, 208, "display_got_sign: the texts of each item (set by the stream)"},
-    {vorn_image_address, "got_sign_texts", 0x108440, 0, "display_got_sign: the texts of got_texts' entries"},
     {vorn_global, "locked_text", -3636, 8, "bring_up_locked_sign (set by the stream)"},
     {vorn_global, "rubies_text1", -3628, 12, "display_rubies_sign (set by the stream)"},
     {vorn_global, "rubies_text2", -3616, 8, "display_rubies_sign (set by the stream)"},
@@ -148,6 +148,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "dark_room_table", -14066, 16, "set_dark_room (set by the stream)"},
     {vorn_global, "vulnerability_bits", -14156, 90, "check_vulnerablility (set by the stream)"},
     {vorn_global, "projectile_frame_lists", -5412, 80, "setup_projectile_types: the built-in types' frame lists (set by the stream)"},
+    {vorn_global, "burst_frames", -8634, 12, "drop_sprite: the kill burst's projectile images, 999 ending them (set by the stream)"},
     {vorn_global, "cmap_right_masks", -9356, 32, "check_collisions: the column masks (set by the stream)"},
     {vorn_global, "cmap_left_masks", -9324, 32, "check_collisions: the column masks (set by the stream)"},
     {vorn_global, "pf_height_table", -13400, 72, "init_playfield_size: level heights in screens (set by the stream)"},
@@ -213,6 +214,26 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "saved_scroll_x", -5550, 4, "main: the scroll at start (set by the stream)"},
     {vorn_global, "saved_scroll_y", -5554, 4, "main (set by the stream)"},
     {vorn_global, "help_voice_list", -13970, 26, "scroll_world through voice_queue_ptr (set by the stream)"},
+    {vorn_global, "got_texts", -4176, 208, "display_got_sign, draw_item_name: two text addresses per item (set by the stream)"},
+    {vorn_global, "all_unlocked", -5582, 4, "can_open_door: every door open while set (0 from the stream)"},
+    {vorn_global, "undying_flag", -7814, 1, "hero_hit: a fatal hit heals while bit 0 is set (0 from the stream)"},
+    {vorn_global, "bumper_module_name", -5530, 12, "play_bumper: the intro's file and module (set by the stream)"},
+    {vorn_global, "bumper_params_module_name", -5518, 14, "play_bumper: the parameter data module (set by the stream)"},
+    {vorn_global, "bumper_release_arg", -5504, 14, "play_bumper: the second F$UnLink's address (set by the stream)"},
+    {vorn_global, "preload_module_name_1", -5490, 10, "prepare_mod_dir (set by the stream)"},
+    {vorn_global, "preload_module_name_2", -5480, 10, "prepare_mod_dir (set by the stream)"},
+    {vorn_global, "bumper_argv", -5470, 20, "play_bumper: the intro's argument vector (set by the stream)"},
+    {vorn_global, "menu_background_offsets", -5724, 40, "play_background_animation, mode 0 (set by the stream)"},
+    {vorn_global, "ending_background_offsets", -5736, 12, "play_background_animation, mode 1 (set by the stream)"},
+    {vorn_global, "menu_icons", -8818, 4, "main: load_menu_icons (align_buffers_and_tables)"},
+    {vorn_global, "icon_save_buffer", -4390, 4, "icon_to_from_save_buffer (load_menu_icons)"},
+    {vorn_global, "subscreen_icons", -4386, 96, "draw_edge, draw_sword, draw_shield (load_menu_icons)"},
+    {vorn_global, "item_icons", -4290, 96, "draw_item, draw_an_item, draw_other_items, the highlight (load_menu_icons)"},
+    // The menu icon block (23,552 bytes), from the data file's resident record.
+    {vorn_menu_block, "menu_item_icon_set", 0, 7686, "load_menu_icons: item_icons (offset table at +12, images from +108)"},
+    {vorn_menu_block, "menu_edge_icon_set", 7686, 4860, "load_menu_icons: subscreen_icons, laid out as the first set"},
+    {vorn_menu_block, "menu_font", 12546, 9157, "load_menu_icons through load_font"},
+    {vorn_menu_block, "menu_icon_save_area", 21703, 1849, "icon_to_from_save_buffer through icon_save_buffer"},
     // Jump-table entries (absolute-jump thunks at A5 + offset).
     {vorn_thunk, "jt_signal_handler", 266, 0x101cd6, "signal_handler"},
     {vorn_thunk, "jt_stream_read_a", 1730, 0x11f2d6, "stream read, RBF files (synthetic: lib_read)"},
@@ -366,6 +387,11 @@ std::array<int16_t, 8> vorn_default_right_edge_table() {
     return table;
 }
 
+std::array<int16_t, 4> vorn_default_item_count_table() {
+    const int16_t count = int16_t(0x11A534 - 0x11A52A);   // every item draws its count
+    return {count, count, count, count};
+}
+
 std::array<int16_t, 22> vorn_default_drop_table() {
     const uint32_t blocks[22] = {0x101790, 0x101798, 0x1017A0, 0x1017A8, 0x1017C4, 0x1017E0, 0x101810, 0x101818,
                                  0x101820, 0x101834, 0x101848, 0x10185C, 0x101870, 0x101884, 0x101898, 0x1018AA,
@@ -378,8 +404,8 @@ std::array<int16_t, 22> vorn_default_drop_table() {
 std::vector<VornPermTool> vorn_default_perm_tools() {
     std::vector<VornPermTool> tools(54, VornPermTool{22, 255, 0, 0});
     for (uint32_t t = 0; t <= 10; t++) tools[t].image = 5;
-    tools[0] = {5, 11, 30, 40};    // the key of the door 79 in playfield 11
-    tools[12] = {6, 11, 60, 40};   // the tool that opens area 12
+    tools[0] = {5, 11, 94, 36};    // the key of the door 79 in playfield 11
+    tools[12] = {8, 11, 40, 36};   // the tool that opens area 12
     tools[26] = {0, 4, 60, 47};    // a heart container in the shop
     tools[46] = {4, 4, 44, 47};    // item 14 in the shop, beside the bombs ware
     tools[45] = {15, 255, 0, 0};
@@ -401,6 +427,7 @@ std::array<uint16_t, 26> vorn_default_item_quantities() {
     q[7] = 2;    // bombs
     q[8] = 2;    // ropes
     q[21] = 10;  // rubies
+    q[22] = 1;   // the sword
     q[23] = 1;   // the first sword upgrade
     return q;
 }
@@ -462,6 +489,27 @@ std::vector<uint8_t> vorn_default_demo_record() {
 }
 
 std::string vorn_default_death_text() { return "CONTINUE?"; }
+
+std::array<VornItemName, 26> vorn_default_item_names() {
+    return {{{"SMALL", "LAMP"},   {"LAMP", ""},       {"GREAT", "LAMP"},  {"POWER", "GLOVE"},  {"LOBBED", "SHOT"},
+             {"TRIPLE", "SHOT"},  {"BIG", "JUMP"},    {"BOMBS", ""},      {"ROPES", ""},       {"ICE", "CHARM"},
+             {"THROWING", "AXE"}, {"WATER OF", "LIFE"}, {"CANTEEN", ""},  {"SILVER", "BELL"},  {"OLD", "MAP"},
+             {"MOON", "STONE"},   {"IRON", "RING"},   {"HORN", ""},       {"RED", "FEATHER"},  {"LAMP", "OIL"},
+             {"SEAL", ""},        {"RUBIES", ""},     {"SWORD", ""},      {"FINE", "SWORD"},   {"BRIGHT", "SWORD"},
+             {"CROWN", ""}}};
+}
+
+std::vector<uint32_t> vorn_item_name_addresses(const std::array<VornItemName, 26>& names) {
+    std::vector<uint32_t> addresses;
+    uint32_t at = vorn_item_names_address;
+    for (const VornItemName& n : names)
+        for (const std::string* line : {&n.first, &n.second}) {
+            addresses.push_back(at);
+            at += uint32_t(line->size()) + 1;
+        }
+    addresses.push_back(at);
+    return addresses;
+}
 std::array<int16_t, 2> vorn_default_music_signal_table() {
     // 305 the end of a piece, 306 a music sector arrived.
     return {6, 20};
@@ -475,11 +523,16 @@ std::array<uint8_t, 16> vorn_default_sound_to_effect() {
 
 std::array<uint8_t, 6> vorn_default_effect_lengths() { return {2, 1, 3, 2, 4, 1}; }
 
+std::array<uint16_t, 6> vorn_default_burst_frames() { return {18, 19, 20, 21, 999, 999}; }
+
 std::vector<uint8_t> vorn_default_projectile_frame_lists() {
-    // Eight 4-byte lists, then twenty-four 2-byte lists; list n shows image n.
+    // Eight 4-byte lists, then twenty-four 2-byte lists; list n shows image
+    // n mod 24, an image of the first set, the one whose images have
+    // collision records (the lists 24 to 31 of the hero's shots and the bomb
+    // show images 0 to 7).
     std::vector<uint8_t> lists;
     for (uint8_t n = 0; n < 8; n++) lists.insert(lists.end(), {n, 255, 255, 255});
-    for (uint8_t n = 8; n < 32; n++) lists.insert(lists.end(), {n, 255});
+    for (uint8_t n = 8; n < 32; n++) lists.insert(lists.end(), {uint8_t(n % 24), 255});
     return lists;
 }
 
@@ -811,6 +864,12 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
         column_masks.push_back(uint8_t(mask));
     }
     literal(offset_of("cmap_right_masks"), column_masks);
+    std::vector<uint8_t> burst;
+    for (uint16_t image : vorn_default_burst_frames()) {
+        burst.push_back(uint8_t(image >> 8));
+        burst.push_back(uint8_t(image));
+    }
+    literal(offset_of("burst_frames"), burst);
 
     // The hero's action macros, A5-6554 up to A5-6464, each in its room, and
     // the walking parity.
@@ -853,15 +912,28 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
     literal(offset_of("heart_columns"), words(columns));
     literal(offset_of("heart_row"), be32(uint32_t(vorn_default_heart_row)));
     literal(offset_of("lantern_peak"), be32(uint32_t(vorn_default_lantern_peak)));
-    std::vector<uint32_t> got(52, 0);
-    got[2 * vorn_got_sign_item] = vorn_got_sign_texts_address;
-    got[2 * vorn_got_sign_item + 1] = vorn_got_sign_texts_address + uint32_t(std::strlen(vorn_got_sign_text1)) + 1;
-    literal(offset_of("got_texts"), words(got));
     literal(offset_of("locked_text"), names({{"LOCKED", 8}}));
     literal(offset_of("rubies_text1"), names({{"NOT ENOUGH", 12}}));
     literal(offset_of("rubies_text2"), names({{"RUBIES", 8}}));
     literal(offset_of("clean_disc_text1"), names({{"PLEASE CLEAN", 14}}));
     literal(offset_of("clean_disc_text2"), names({{"THE DISC", 10}}));
+    // The intro's launch: its module and parameter module names, the
+    // release text, the two preloaded module files and the argument vector
+    // (the intro's name, then the parameter module's).
+    literal(offset_of("bumper_module_name"), names({{vorn_bumper_module_name, 12},
+                                                    {vorn_bumper_params_name, 14},
+                                                    {vorn_bumper_release_text, 14},
+                                                    {vorn_preload_module_names[0], 10},
+                                                    {vorn_preload_module_names[1], 10}}));
+    relocated(offset_of("bumper_argv"), a5_offset_of("bumper_module_name"));
+    relocated(offset_of("bumper_argv") + 4, a5_offset_of("bumper_params_module_name"));
+    // The backgrounds' places in plane_B_buf2, in 2,048-byte units.
+    std::vector<uint32_t> menu_places(vorn_menu_background_offsets.begin(), vorn_menu_background_offsets.end());
+    std::vector<uint32_t> ending_places(vorn_ending_background_offsets.begin(), vorn_ending_background_offsets.end());
+    std::vector<uint8_t> backgrounds = words(ending_places);
+    std::vector<uint8_t> menu_bytes = words(menu_places);
+    backgrounds.insert(backgrounds.end(), menu_bytes.begin(), menu_bytes.end());
+    literal(offset_of("ending_background_offsets"), backgrounds);
     vorn_overworld_stream(literal, offset_of);
     std::array<uint8_t, 27> initial = vorn_default_initial_quantities();
     literal(offset_of("initial_quantities"), std::vector<uint8_t>(initial.begin(), initial.end()));
@@ -873,6 +945,9 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
     literal(offset_of("perm_tools"), tools);
     std::array<uint8_t, 32> flags = vorn_default_experiences();
     literal(offset_of("experiences"), std::vector<uint8_t>(flags.begin(), flags.end()));
+    // The two switches only game code clears: doors lock, hits can kill.
+    literal(offset_of("all_unlocked"), be32(0));
+    literal(offset_of("undying_flag"), {0});
     // The rope's segment code in the global area, and its address.
     if (!rope_segment.empty() && rope_segment.size() <= vorn_rope_segment_room) {
         literal(uint32_t(int64_t(below) + vorn_rope_segment_offset), rope_segment);
@@ -893,6 +968,10 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
     for (size_t p = 0; p < 7; p++)
         for (size_t k = 0; k < menu.options[p].size(); k++) options[6 * p + k] = texts[next++];
     literal(offset_of("mmenu_option_texts"), words(options));
+    // The items' names: two text addresses per item.
+    std::vector<uint32_t> name_addresses = vorn_item_name_addresses(vorn_default_item_names());
+    name_addresses.pop_back();
+    literal(offset_of("got_texts"), words(name_addresses));
 
     std::vector<uint8_t> header;
     vorn_stream_header(header, below, 0, records);
@@ -904,9 +983,12 @@ std::vector<VornPlace> vorn_default_entries() {
     // Entry 4: the level three screens wide, its view 40 cells in; entry 5
     // the same view, the hero 20 cells into it; entry 6 the shop (playfield
     // 4) at the top of its view, the hero left of the bombs ware; entry 7
-    // the dark playfield 8 with the hero at the same place.
+    // the dark playfield 8 with the hero at the same place; entry 11 the
+    // same start as entry 5 in playfield 11, the playfield of the locked
+    // door, its key and the tool of area 12. Entries 8 to 10 are empty.
     return {{2, 10, 30, 0, 0}, {1, -3, 25, 8, 2}, {1, 40, 12, 16, 0}, {2, 5, 5, 0, 0}, {5, 150, 40, 40, 0},
-            {5, 60, 40, 40, 0}, {4, 12, 54, 0, 0}, {8, 12, 54, 0, 0}};
+            {5, 60, 40, 40, 0}, {4, 12, 54, 0, 0}, {8, 12, 54, 0, 0}, {},                {},
+            {},                 {11, 60, 40, 40, 0}};
 }
 
 std::vector<VornPlace> vorn_default_exits() {
@@ -922,7 +1004,7 @@ std::vector<int8_t> vorn_default_exit_bases() { return {0, 0, 6, 6, 6, 8}; }
 
 std::vector<VornLevelSize> vorn_default_level_sizes() {
     // Every other level is one screen.
-    return {{2, 2, 1}, {4, 1, 3}, {5, 3, 1}};
+    return {{2, 2, 1}, {4, 1, 3}, {5, 3, 1}, {11, 3, 1}};
 }
 
 std::vector<uint8_t> vorn_default_dark_rooms() { return {4, 9}; }
@@ -1014,16 +1096,22 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
         put16(m, vorn_left_edge_table_address - vorn_module_address + 2 * i, uint16_t(plan.left_edge_table[i]));
     for (size_t i = 0; i < plan.right_edge_table.size(); i++)
         put16(m, vorn_right_edge_table_address - vorn_module_address + 2 * i, uint16_t(plan.right_edge_table[i]));
+    for (size_t i = 0; i < plan.item_count_table.size(); i++)
+        put16(m, vorn_item_count_table_address - vorn_module_address + 2 * i, uint16_t(plan.item_count_table[i]));
     uint32_t drop_table_at = vorn_drop_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.drop_table.size(); i++) put16(m, drop_table_at + 2 * i, uint16_t(plan.drop_table[i]));
     uint32_t music_table_at = vorn_music_signal_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.music_signal_table.size(); i++)
         put16(m, music_table_at + 2 * i, uint16_t(plan.music_signal_table[i]));
     write_menu(m, plan.menu);
-    uint32_t got_at = vorn_got_sign_texts_address - vorn_module_address;
-    for (const char* text : {vorn_got_sign_text1, vorn_got_sign_text2}) {
-        for (size_t i = 0; text[i]; i++) put8(m, got_at++, uint8_t(text[i]));
-        put8(m, got_at++, 0);
+    const std::vector<uint32_t> name_at = vorn_item_name_addresses(plan.item_names);
+    for (size_t i = 0; i < plan.item_names.size(); i++) {
+        const std::string* lines[2] = {&plan.item_names[i].first, &plan.item_names[i].second};
+        for (size_t k = 0; k < 2; k++) {
+            const uint32_t offset = name_at[2 * i + k] - vorn_module_address;
+            for (size_t c = 0; c < lines[k]->size(); c++) put8(m, offset + c, uint8_t((*lines[k])[c]));
+            put8(m, offset + lines[k]->size(), 0);
+        }
     }
     uint32_t csd_at = vorn_csd_path_address - vorn_module_address;
     for (size_t i = 0; i < plan.csd_path.size(); i++) put8(m, csd_at + i, uint8_t(plan.csd_path[i]));

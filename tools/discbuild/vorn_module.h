@@ -13,7 +13,16 @@
 #include <string>
 #include <vector>
 
-enum VornManifestKind : int { vorn_header_field, vorn_image_address, vorn_data_field, vorn_global, vorn_thunk };
+// vorn_menu_block: a part of the menu icon block that the data file's
+// resident record carries (where: its offset in the block).
+enum VornManifestKind : int {
+    vorn_header_field,
+    vorn_image_address,
+    vorn_data_field,
+    vorn_global,
+    vorn_thunk,
+    vorn_menu_block
+};
 
 struct VornManifestRow {
     VornManifestKind kind;
@@ -47,6 +56,7 @@ inline constexpr uint32_t vorn_perm_tool_table_address = 0x10109C;
 inline constexpr uint32_t vorn_stick_move_table_address = 0x119BC6;
 inline constexpr uint32_t vorn_left_edge_table_address = 0x11A782;
 inline constexpr uint32_t vorn_right_edge_table_address = 0x11A800;
+inline constexpr uint32_t vorn_item_count_table_address = 0x11A52C;
 inline constexpr uint32_t vorn_drop_table_address = 0x101764;
 
 // One jump-table entry: the JMP instruction at A5 + offset (34 + 8k) to target.
@@ -110,12 +120,6 @@ std::array<int16_t, 13> vorn_default_pickup_table();
 inline constexpr int32_t vorn_default_heart_row = 52;
 std::array<int32_t, 8> vorn_default_heart_columns();
 inline constexpr int32_t vorn_default_lantern_peak = 320;
-// The got sign's two texts of item 14, one after the other in the module
-// image from vorn_got_sign_texts_address; got_texts' other entries are 0.
-inline constexpr uint32_t vorn_got_sign_item = 14;
-inline constexpr uint32_t vorn_got_sign_texts_address = 0x108440;
-inline constexpr const char* vorn_got_sign_text1 = "YOU FOUND";
-inline constexpr const char* vorn_got_sign_text2 = "AN AMULET";
 // The permanent tools' blocks as offsets from 0x10109a: tools 0 to 10 the
 // keys, 11 to 22 the areas, 23 the leave block, 24 the water, 45 to 53 the
 // item-giving blocks, every other tool the block that does nothing.
@@ -128,6 +132,7 @@ std::array<int16_t, 9> vorn_default_stick_move_table();
 // 11 (right).
 std::array<int16_t, 8> vorn_default_left_edge_table();
 std::array<int16_t, 8> vorn_default_right_edge_table();
+std::array<int16_t, 4> vorn_default_item_count_table();
 // The drop kinds 1 to 22 as offsets from 0x101762: kinds 1 to 21 the blocks
 // in address order, kind 22 pickup 4 again.
 std::array<int16_t, 22> vorn_default_drop_table();
@@ -146,7 +151,7 @@ std::array<uint8_t, 27> vorn_default_initial_quantities();
 inline std::array<uint8_t, 32> vorn_default_experiences() { return {}; }
 // The items held at start (item_quantity, by item number): one lobbed shot
 // (item 4), two triple shots (5), two bombs (7), two ropes (8), 10 rubies
-// (21) and the first sword upgrade (23).
+// (21), the sword (22) and the first sword upgrade (23).
 std::array<uint16_t, 26> vorn_default_item_quantities();
 std::array<uint8_t, 2> vorn_default_help_script_idle();
 // The overworld's module data: its help command offsets (from 0x113824:
@@ -170,6 +175,19 @@ struct VornMapStart {
 inline constexpr VornMapStart vorn_default_map_start = {128, 60, 0, 0};
 std::vector<uint8_t> vorn_default_demo_record();
 std::string vorn_default_death_text();
+// The items' two-line names (got_texts, the subscreen's item names), items 0
+// to 25, the second line empty for a one-line name; the texts lie one after
+// the other from vorn_item_names_address, zero-terminated, their addresses
+// in got_texts.
+inline constexpr uint32_t vorn_item_names_address = 0x118C00;
+inline constexpr uint32_t vorn_item_names_end = 0x119000;
+struct VornItemName {
+    std::string first, second;
+};
+std::array<VornItemName, 26> vorn_default_item_names();
+// The guest address of each text: item n's lines at 2n and 2n + 1, then the
+// end of the texts.
+std::vector<uint32_t> vorn_item_name_addresses(const std::array<VornItemName, 26>& names);
 // The hero's 14 action macros as they lie from A5-6554 to A5-6464 (ids 16,
 // 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 4 and 5, 2, 0), each ended by 999 and
 // filling its room, and walk_step_parity's value at start.
@@ -226,6 +244,20 @@ inline constexpr uint32_t vorn_world_label_sector = vorn_world_map_sector + vorn
 std::string vorn_world_record();
 inline constexpr const char* vorn_reopen_names[3] = {"data.rtr", "dat1.rtr", "dat2.rtr"};
 
+// The intro's launch: the intro program's module (and file) name, which the
+// kernel places at 0x0e0000, the parameter data module's name, the text at
+// the second F$UnLink's address, and the two module files prepare_mod_dir
+// loads. bumper_argv holds the first two names.
+inline constexpr const char* vorn_bumper_module_name = "cdi_bumper";
+inline constexpr const char* vorn_bumper_params_name = "bmp_params";
+inline constexpr const char* vorn_bumper_release_text = "cdi_bumper";
+inline constexpr const char* vorn_preload_module_names[2] = {"pre_mod_1", "pre_mod_2"};
+// The backgrounds' places in plane_B_buf2 in 2,048-byte units: the main
+// menu's ten (inside the 21 sectors of slot 59) and the ending's three
+// (inside the 7 sectors of slot 60).
+inline constexpr std::array<uint32_t, 10> vorn_menu_background_offsets = {5, 0, 17, 3, 12, 8, 20, 1, 14, 10};
+inline constexpr std::array<uint32_t, 3> vorn_ending_background_offsets = {3, 5, 1};
+
 // The save files' module data: the NVR device, the extra name, the owner
 // name (slot digit at index 14) and the file name (slot digit at 9), the
 // owner name that opens any file, and the 14 characters of the name
@@ -250,6 +282,9 @@ std::array<uint8_t, 6> vorn_default_effect_lengths();
 // key, and the 80 bytes of the built-in frame lists from A5-5412.
 inline constexpr uint8_t vorn_default_vulnerability = 0xFF;
 std::vector<uint8_t> vorn_default_projectile_frame_lists();
+// The kill burst: four projectile images of the first image set, then the
+// end mark 999.
+std::array<uint16_t, 6> vorn_default_burst_frames();
 
 // The main menu's module data: the dispatch tables (signed word offsets,
 // each from the word before its first entry) at their image addresses, the
@@ -315,7 +350,9 @@ struct VornPlan {
     std::array<int16_t, 9> stick_move_table = vorn_default_stick_move_table();   // at 0x119BC6
     std::array<int16_t, 8> left_edge_table = vorn_default_left_edge_table();     // at 0x11A782
     std::array<int16_t, 8> right_edge_table = vorn_default_right_edge_table();   // at 0x11A800
+    std::array<int16_t, 4> item_count_table = vorn_default_item_count_table();   // at 0x11A52C
     VornMenu menu = vorn_default_menu();   // the tables and texts; the stream holds the default's pointers
+    std::array<VornItemName, 26> item_names = vorn_default_item_names();   // the stream holds the default's pointers
 };
 
 // The module's bytes, to be loaded at 0x100000.
