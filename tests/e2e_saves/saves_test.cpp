@@ -10,13 +10,15 @@
 //     and the refusals are checked, the refused load changing no guest byte
 //     outside the handle, the buffers and errno.
 //
-// This test program registers its own main and the item, area and
-// experience routines of other subsystems that the load calls.
+// This test program registers its own main; the load runs the real item,
+// area and experience routines.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "game/items/keys.h"
 #include "game/lib/globals.h"
 #include "game/overworld/save_files.h"
 #include "game/overworld/saved_games.h"
@@ -39,7 +41,6 @@ using namespace host_test;
 namespace {
 
 constexpr uint32_t saved_slot = 2;
-constexpr uint16_t starting_shield = 4;
 
 uint8_t experience_byte(uint32_t i) {
     uint8_t b = uint8_t(i * 29 + 5);
@@ -78,7 +79,7 @@ struct Seen {
     uint16_t rubies = 0, shield = 0;
     uint8_t selected_tool = 0;
     std::vector<uint8_t> experiences;
-    std::vector<uint32_t> opened_areas;
+    std::vector<uint8_t> area_flags;          // after the load
     std::vector<uint8_t> data_area_before;   // A5-14208 to A5 before the refused load
     std::vector<uint32_t> changed;            // data-area offsets it changed, outside errno and the names
     bool finished = false;
@@ -94,36 +95,6 @@ std::vector<uint8_t> data_area() {
 }  // namespace
 
 ROUTINE_DECL(test_main, game_main_at);
-ROUTINE_DECL(test_initial_item_quantity, initial_item_quantity_at);
-ROUTINE_DECL(test_initial_areas, initial_areas_at);
-ROUTINE_DECL(test_check_experience, check_experience_at);
-ROUTINE_DECL(test_open_up_area, open_up_area_at);
-
-ROUTINE(test_initial_item_quantity)
-    COUNT(1);
-    for (uint32_t i = 0; i < 26; i++) item_quantity[i] = 0;
-    shield = starting_shield;
-    for (uint32_t i = 0; i < 32; i++) experiences[i] = 0;
-    RTS();
-END_DOUBLE(test_initial_item_quantity)
-
-ROUTINE(test_initial_areas)
-    COUNT(1);
-    for (uint32_t i = 0; i < 16; i++) area_flags[i] = 0;
-    RTS();
-END_DOUBLE(test_initial_areas)
-
-ROUTINE(test_check_experience)
-    COUNT(1);
-    D0 = experiences[arg(1) >> 3] & (1u << (arg(1) & 7));
-    RTS();
-END_DOUBLE(test_check_experience)
-
-ROUTINE(test_open_up_area)
-    COUNT(1);
-    seen.opened_areas.push_back(arg(1));
-    RTS();
-END_DOUBLE(test_open_up_area)
 
 // main(argc, argv, envp): phase 1 saves, phase 2 surveys and loads.
 ROUTINE(test_main)
@@ -152,6 +123,8 @@ ROUTINE(test_main)
     seen.free = D0;
     for (uint32_t i = 0; i < 26; i++) item_quantity[i] = 1;
     rubies = 2;
+    shield = 9;
+    for (uint32_t i = 0; i < 16; i++) area_flags[i] = 0xEE;
     push_args({saved_slot});
     CALL(load_game_from_NVR);
     COUNT(1);
@@ -161,6 +134,7 @@ ROUTINE(test_main)
     seen.rubies = rubies;
     seen.shield = shield;
     seen.selected_tool = selected_tool;
+    for (uint32_t i = 0; i < 16; i++) seen.area_flags.push_back(area_flags[i]);
     for (uint32_t i = 0; i < 32; i++) seen.experiences.push_back(experiences[i]);
     seen.data_area_before = data_area();
     push_args({3});
@@ -247,10 +221,14 @@ TEST(SavesEndToEnd, SaveSlotTwoThenSurveyAndLoadInASecondStart) {
     }
     EXPECT_EQ(seen.items[21], rubies_value);
     EXPECT_EQ(seen.rubies, rubies_value);
-    EXPECT_EQ(seen.shield, starting_shield);   // not saved: its starting value
+    EXPECT_EQ(seen.shield, vorn_default_initial_quantities()[26]);   // not saved: its starting value
     EXPECT_EQ(seen.selected_tool, no_tool);
     for (uint32_t i = 0; i < 32; i++) EXPECT_EQ(seen.experiences[i], experience_byte(i)) << i;
-    EXPECT_EQ(seen.opened_areas, (std::vector<uint32_t>{11, 12, 22}));
+    // A new game's areas, and the areas 11, 12 and 22 of the saved experiences opened.
+    const std::array<uint8_t, 16> initial = vorn_default_initial_area_flags();
+    std::vector<uint8_t> expected_areas(initial.begin(), initial.end());
+    for (uint32_t area : {11u, 12u, 22u}) expected_areas[area_hotspot_index[area - first_area]] = 1;
+    EXPECT_EQ(seen.area_flags, expected_areas);
     EXPECT_EQ(seen.crafted_result, nvr_error_transfer);
     EXPECT_TRUE(seen.changed.empty()) << ::testing::PrintToString(seen.changed);
     EXPECT_NE(second.log.find("save file with a data part of 97 bytes, not 98: not loaded"), std::string::npos)

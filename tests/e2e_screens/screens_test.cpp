@@ -14,8 +14,8 @@
 // from the pictures, the colours, the font and the hero images itself, and
 // the frame dumps are checked against them.
 //
-// This test program registers its own routines at the entries of main and
-// of the routines of other subsystems that these routines call.
+// This test program registers its own main; everything it calls is the
+// game's own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +31,7 @@
 #include "game/lib/startup.h"
 #include "game/playfield/death_screen.h"
 #include "game/playfield/pointer_input.h"
-#include "game/stream/animation_player.h"
+#include "game/stream/audio_setup.h"
 #include "host/host_main.h"
 #include "host/input.h"
 #include "host/log.h"
@@ -46,7 +46,6 @@
 #include "tests/game/reference_drawing.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
-#include "tests/support/routine_doubles.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
 
@@ -203,13 +202,17 @@ struct Observed {
     std::vector<uint32_t> fct_after_play, palette_longs;
     uint32_t resident_read = 0;
     std::vector<uint32_t> levels;
-    int clean_discs = 0;
-    std::vector<uint32_t> sounds;
+    std::vector<uint32_t> play_failures;   // play_failed after each play: the clean-disc screen runs only on one
     uint32_t ticks_at_call = 0;
-    std::vector<uint32_t> sound_ticks;
+    bool watching_queue = false;
+    int64_t queued_at = -1;                // tick of the second death screen when its sound was first queued
+    uint32_t queued_effect = 0;            // effect_queue after the second death screen
+    uint8_t queued_flags = 0;              // and the flags of the effect of sound 0
     std::vector<HelpAnswer> help;
-    int help_offs = 0;
-    std::vector<uint32_t> music_started;
+    std::vector<uint16_t> items_after_help;
+    uint8_t tool_after_help = 0;
+    uint32_t music_after_help = 0;
+    uint8_t streaming_before_help = 0xFF, streaming_after_help = 0;
 };
 Observed seen;
 
@@ -222,6 +225,7 @@ void (*host_present)() = nullptr;
 // Each field as it goes to the host, when it differs from the last one taken.
 void present_and_capture() {
     host_present();
+    if (seen.watching_queue && seen.queued_at < 0 && effect_queue != 0) seen.queued_at = tick_count - seen.ticks_at_call;
     if (!seen.captures.empty() &&
         std::equal(frame_buffer, frame_buffer + frame_width * frame_height, seen.captures.back().pixels.begin()))
         return;
@@ -273,71 +277,6 @@ void set_up_hero() {
 }
 
 }  // namespace
-
-// ---- routines of other subsystems, as their Parts describe them -----------------------
-// (play_sound and start_music are this program's too, withdrawn from the
-// game's: the audio has its own end-to-end run, and here their calls are
-// what counts.)
-
-EMPTY_DOUBLE(prepare_mod_dir)
-
-ROUTINE_DECL(test_clean_disc, clean_disc_at);
-ROUTINE(test_clean_disc)
-    COUNT(1);
-    seen.clean_discs++;
-    RTS();
-END_DOUBLE(test_clean_disc)
-
-// The outline from (x1, y1) to (x2, y2), the inside filled, in 416-byte rows.
-ROUTINE_DECL(test_draw_outlined_box, draw_outlined_box_at);
-ROUTINE(test_draw_outlined_box)
-    COUNT(1);
-    for (uint32_t y = arg(3); y <= arg(5); y++)
-        for (uint32_t x = arg(2); x <= arg(4); x++) {
-            bool edge = y == arg(3) || y == arg(5) || x == arg(2) || x == arg(4);
-            write8(arg(1) + 416 * y + x, uint8_t(edge ? arg(7) : arg(6)));
-        }
-    RTS();
-END_DOUBLE(test_draw_outlined_box)
-
-ROUTINE_DECL(test_my_sprintf, my_sprintf_at);
-ROUTINE(test_my_sprintf)
-    COUNT(1);
-    {
-        uint32_t width = arg(2), value = arg(3);
-        for (uint32_t i = width; i-- > 0;) {
-            write8(arg(1) + i, uint8_t(i + 1 == width || value != 0 ? '0' + value % 10 : ' '));
-            value /= 10;
-        }
-        write8(arg(1) + width, 0);
-    }
-    RTS();
-END_DOUBLE(test_my_sprintf)
-
-ROUTINE_DECL(test_play_sound, play_sound_at);
-ROUTINE(test_play_sound)
-    COUNT(1);
-    seen.sounds.push_back(arg(1));
-    seen.sound_ticks.push_back(tick_count - seen.ticks_at_call);
-    RTS();
-END_DOUBLE(test_play_sound)
-
-ROUTINE_DECL(test_set_help_off, set_help_off_at);
-ROUTINE(test_set_help_off)
-    COUNT(1);
-    seen.help_offs++;
-    help_mode = 0;
-    help_script_flag = 0;
-    demo_mode = 0;
-    RTS();
-END_DOUBLE(test_set_help_off)
-
-ROUTINE_DECL(test_start_music, start_music_at);
-ROUTINE(test_start_music)
-    COUNT(1);
-    seen.music_started.push_back(arg(1));
-    RTS();
-END_DOUBLE(test_start_music)
 
 // ---- main ---------------------------------------------------------------------------
 
@@ -412,6 +351,7 @@ ROUTINE(screens_main)
     seen.play1.result = D0;
     seen.play1.end = presented_count;
     seen.levels.push_back(attenuation_level);
+    seen.play_failures.push_back(play_failed);
     seen.fct_after_play.assign(fct_table[fct_A].entries.begin(), fct_table[fct_A].entries.end());
     for (uint32_t i = 0; i < 130; i++) seen.palette_longs.push_back(read32(palette_block + 4 * i));
 
@@ -426,6 +366,7 @@ ROUTINE(screens_main)
     seen.play2.result = D0;
     seen.play2.end = presented_count;
     seen.levels.push_back(attenuation_level);
+    seen.play_failures.push_back(play_failed);
 
     // 3. The death screen on plane A, paced by the playfield's alarm.
   LOOP(before_death);
@@ -449,13 +390,23 @@ ROUTINE(screens_main)
   LOOP(before_second_death);
     CALL(wait_for_line_event);
     if (poll_count < second_death_poll) AGAIN(before_second_death);
+    // With the streaming flag up (no music plays), a sound is queued for
+    // the music's output, where this main can see it.
+    audio_flags_low = uint8_t(audio_flags_low | music_streaming);
+    effect_queue = 0;
     seen.death2.start = presented_count;
     seen.ticks_at_call = tick_count;
+    seen.watching_queue = true;
     frame_tick = 0;
     CALL(init_death);
+    seen.watching_queue = false;
     seen.death2.result = D0;
     seen.death2.end = presented_count;
     seen.death2.ticks = tick_count - seen.ticks_at_call;
+    seen.queued_effect = effect_queue;
+    seen.queued_flags = read8(effect_records.address() + effect_record_bytes * sound_to_effect[0] + effect_flags);
+    audio_flags_low = uint8_t(audio_flags_low & ~music_streaming);
+    effect_queue = 0;
     push32(D6);
     CALL(lib_alarm_delete);
     A7 += 4;
@@ -468,6 +419,9 @@ ROUTINE(screens_main)
     help_script_ptr = help_script.address() + 1;   // past the overworld's start mark
     hero_facing = 2;
     current_music = 3;
+    for (uint32_t i = 0; i < 8; i++) help_saved_items[i] = uint16_t(40 + i);
+    for (uint32_t i = 0; i < 26; i++) item_quantity[i] = 7;
+    seen.streaming_before_help = audio_flags_low & music_streaming;
     D7 = 12;
   LOOP(help_calls);
     push32(stick_direction.address());
@@ -477,6 +431,10 @@ ROUTINE(screens_main)
     CALL(wait_for_line_event);
     D7 -= 1;
     if (D7 != 0) AGAIN(help_calls);
+    for (uint32_t i = 0; i < 26; i++) seen.items_after_help.push_back(item_quantity[i]);
+    seen.tool_after_help = selected_tool;
+    seen.music_after_help = current_music;
+    seen.streaming_after_help = audio_flags_low & music_streaming;
     host_services.present_field = host_present;
     D0 = 0;
     RTS();
@@ -518,7 +476,10 @@ std::vector<uint32_t> animation_field(uint32_t f) {
 std::vector<uint32_t> death_field(int32_t countdown, uint32_t image) {
     std::vector<uint8_t> page(416 * 240, 0);
     for (uint32_t y = 80; y <= 148; y++)
-        for (uint32_t x = 96; x <= 288; x++) page[416 * y + x] = y == 80 || y == 148 || x == 96 || x == 288 ? 3 : 1;
+        for (uint32_t x = 96; x <= 288; x++) {
+            uint32_t inset = std::min({y - 80, 148 - y, x - 96, 288 - x});
+            page[416 * y + x] = inset < 2 ? 3 : 1;   // two rings of the outline, the inside filled
+        }
     GlyphFont font = screen_font();
     for (auto [x, y] : render_text(font, vorn_default_death_text(), 104, 104).ink) page[size_t(416 * y + x)] = 7;
     RleDecoded hero = decode_rle(hero_image(image));
@@ -591,10 +552,8 @@ class Screens : public ::testing::Test {
         ok = discbuild_write(description, native(dir), bin, native(dir / "screens.cue"), &error);
         ASSERT_TRUE(ok) << error;
         seen = Observed{};
-        // This program serves main, and the sounds and the music it counts.
+        // This program serves main.
         withdraw_routine(game_main);
-        withdraw_routine(play_sound);
-        withdraw_routine(start_music);
         const std::string script = std::to_string(held_from) + ":1:" + std::to_string(held_for) + "," +
                                    std::to_string(pressed_at) + ":1:6," + std::to_string(continue_at) + ":1:6";
         ProgramRun run = run_installed_program(
@@ -629,7 +588,7 @@ TEST_F(Screens, TheStepsRanInTheirOwnStretchesOfFields) {
     EXPECT_LT(seen.play2.end, first_death_poll);
     EXPECT_LT(seen.death1.end, second_death_poll);
     EXPECT_LT(seen.death2.end, help_poll);
-    EXPECT_EQ(seen.clean_discs, 0);
+    EXPECT_EQ(seen.play_failures, (std::vector<uint32_t>{0, 0})) << "no play error: no clean-disc screen";
     EXPECT_TRUE(seen.captures.size() > 10) << "frames were taken";
 }
 
@@ -693,12 +652,17 @@ TEST_F(Screens, TheDeathScreenCountsDownFromFiveToZeroAndAnswersTwentyTwoAtTickE
 
 TEST_F(Screens, APressAtAboutTickThirtyPlaysTheContinueAnimationAndAnswersTwentyThree) {
     EXPECT_EQ(seen.death2.result, death_continue);
-    ASSERT_EQ(seen.sounds.size(), 1u) << "one sound for the press";
-    EXPECT_EQ(seen.sounds[0], 0u);
-    uint32_t press = seen.sound_ticks[0];
+    // Sound 0 for the press, queued for the output.
+    ASSERT_LT(sound_to_effect[0], effect_count);
+    EXPECT_EQ(seen.queued_effect, effect_records.address() + effect_record_bytes * sound_to_effect[0]);
+    EXPECT_TRUE(seen.queued_flags & effect_waiting);
+    ASSERT_GE(seen.queued_at, 0) << "the sound queued during the screen";
+    uint32_t press = uint32_t(seen.queued_at);
     EXPECT_GE(press, 29u);
     EXPECT_LE(press, 31u);
     EXPECT_EQ(seen.death2.ticks, press + uint32_t(continue_macro.size())) << "n ticks after the press";
+    // The countdown until the press, the continue images with the number
+    // kept, and the pose again.
     std::vector<std::vector<uint32_t>> expected = {death_field(88, 0)};
     for (uint32_t t = 1; t < press; t++) expected.push_back(death_field(int32_t(88 - t), 0));
     int32_t kept = int32_t(89 - press);
@@ -722,8 +686,16 @@ TEST_F(Screens, TheHelpScriptAnswersDirectionsACommandAndTheEndCode) {
         {0, 0, 0, 6}, {0, 0, 0, 6},                 // the pointer again, at rest
     };
     EXPECT_EQ(seen.help, expected);
-    EXPECT_EQ(seen.help_offs, 1);
-    EXPECT_EQ(seen.music_started, (std::vector<uint32_t>{3})) << "current_music";
+    // At the end code the help is switched off: the parked items and tool are back.
+    std::vector<uint16_t> items(26, 7);
+    const uint32_t parked[7] = {0, 19, 8, 21, 24, 7, 23};   // help_saved_items 0 to 6
+    for (uint32_t k = 0; k < 7; k++) items[parked[k]] = uint16_t(40 + k);
+    EXPECT_EQ(seen.items_after_help, items);
+    EXPECT_EQ(seen.tool_after_help, uint8_t(40 + 7)) << "the low byte of the eighth word";
+    // and current_music streams again.
+    EXPECT_EQ(seen.music_after_help, 3u);
+    EXPECT_EQ(seen.streaming_before_help, 0);
+    EXPECT_NE(seen.streaming_after_help, 0);
 }
 
 TEST_F(Screens, TheDumpsAreTheFramesTaken) {
