@@ -146,6 +146,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "dark_room_table", -14066, 16, "set_dark_room (set by the stream)"},
     {vorn_global, "vulnerability_bits", -14156, 90, "check_vulnerablility (set by the stream)"},
     {vorn_global, "projectile_frame_lists", -5412, 80, "setup_projectile_types: the built-in types' frame lists (set by the stream)"},
+    {vorn_global, "burst_frames", -8634, 12, "drop_sprite: the kill burst's projectile images, 999 ending them (set by the stream)"},
     {vorn_global, "cmap_right_masks", -9356, 32, "check_collisions: the column masks (set by the stream)"},
     {vorn_global, "cmap_left_masks", -9324, 32, "check_collisions: the column masks (set by the stream)"},
     {vorn_global, "pf_height_table", -13400, 72, "init_playfield_size: level heights in screens (set by the stream)"},
@@ -470,6 +471,8 @@ std::array<uint8_t, 16> vorn_default_sound_to_effect() {
 }
 
 std::array<uint8_t, 6> vorn_default_effect_lengths() { return {2, 1, 3, 2, 4, 1}; }
+
+std::array<uint16_t, 6> vorn_default_burst_frames() { return {18, 19, 20, 21, 999, 999}; }
 
 std::vector<uint8_t> vorn_default_projectile_frame_lists() {
     // Eight 4-byte lists, then twenty-four 2-byte lists; list n shows image n.
@@ -807,6 +810,12 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
         column_masks.push_back(uint8_t(mask));
     }
     literal(offset_of("cmap_right_masks"), column_masks);
+    std::vector<uint8_t> burst;
+    for (uint16_t image : vorn_default_burst_frames()) {
+        burst.push_back(uint8_t(image >> 8));
+        burst.push_back(uint8_t(image));
+    }
+    literal(offset_of("burst_frames"), burst);
 
     // The hero's action macros, A5-6554 up to A5-6464, each in its room, and
     // the walking parity.

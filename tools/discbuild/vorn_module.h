@@ -242,6 +242,9 @@ std::array<uint8_t, 6> vorn_default_effect_lengths();
 // key, and the 80 bytes of the built-in frame lists from A5-5412.
 inline constexpr uint8_t vorn_default_vulnerability = 0xFF;
 std::vector<uint8_t> vorn_default_projectile_frame_lists();
+// The kill burst: four projectile images of the first image set, then the
+// end mark 999.
+std::array<uint16_t, 6> vorn_default_burst_frames();
 
 // The main menu's module data: the dispatch tables (signed word offsets,
 // each from the word before its first entry) at their image addresses, the

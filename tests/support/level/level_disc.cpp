@@ -99,6 +99,13 @@ std::string graphics_bytes(const uint8_t* code, size_t code_size, const uint8_t*
 }
 
 std::string disc_description(bool hero_graphics) {
+    DiscFiles files;
+    files.hero_graphics = hero_graphics;
+    return disc_description(files);
+}
+
+std::string disc_description(const DiscFiles& files) {
+    const bool hero_graphics = files.hero_graphics;
     std::string d = "file cdi_vorn\n  vorn\nend\n";
     d += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n";
     d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n  record 1 ch 1 sm video\n";   // the world
@@ -106,13 +113,19 @@ std::string disc_description(bool hero_graphics) {
          "  sectors 2 ch 2 sm data\n  sectors 1 ch 3 sm data include macros.bin\n"
          "  sectors 2 ch 4 sm data";
     if (hero_graphics) d += " include hero.bin";
-    d += "\n  sectors 1 ch 5 sm data\n  record 1 ch 6 sm data\n";   // the resident data
+    d += "\n  sectors 1 ch 5 sm data";
+    if (files.hero_collisions) d += " include hero_cmaps.bin";
+    d += "\n  record 1 ch 6 sm data\n";   // the resident data
     d += "  goto " + std::to_string(201 + 192 * pf) + "\n";
-    d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
+    d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data";
+    if (files.environment_projectiles) d += " include environment.bin";
+    d += "\n  sectors 1 ch 2 sm data\n";
     d += "  sectors 9 ch 3 sm data include map.bin\n";
     d += "  sectors " + std::to_string(phase_one_image_sectors) + " ch 4 sm video include image_1.bin\n";
     d += "  sectors 1 ch 4 sm data+trigger include palette.bin\n  skip 2\n";
-    d += "  sectors 1 ch 0 sm data include graphics.bin\n  sectors 3 ch 1 sm data\n";
+    d += "  sectors 1 ch 0 sm data include graphics.bin\n  sectors 3 ch 1 sm data";
+    if (files.enemy_collisions) d += " include cmaps.bin";
+    d += "\n";
     d += "  sectors " + std::to_string(image_sectors - phase_one_image_sectors - 1) +
          " ch 4 sm video include image_2.bin\n";
     d += "  record 1 ch 4 sm video include image_3.bin\n";

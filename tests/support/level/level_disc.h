@@ -61,6 +61,19 @@ std::string graphics_bytes(const uint8_t* code, size_t code_size, const uint8_t*
 // info.bin, map.bin, graphics.bin, palette.bin, image_1..3.bin, sets.bin,
 // plane_a_palette.bin, macros.bin and, with hero_graphics, hero.bin.
 std::string disc_description(bool hero_graphics = true);
+// The same layout with the collision blocks as files: with hero_collisions
+// the resident record's channel 5 (the hero's 24 collision records) from
+// hero_cmaps.bin, with enemy_collisions the playfield's three collision
+// blocks (graphics numbers 1 to 3) from cmaps.bin, with
+// environment_projectiles the playfield's environment projectile records
+// from environment.bin.
+struct DiscFiles {
+    bool hero_graphics = true;
+    bool environment_projectiles = false;
+    bool hero_collisions = false;
+    bool enemy_collisions = false;
+};
+std::string disc_description(const DiscFiles& files);
 
 }  // namespace level_disc
 
