@@ -193,6 +193,20 @@ uint32_t main_check(uint32_t) {
     check(guest_string(rubies_text2.address(), 8) == "RUBIES", "rubies_text2");
     check(guest_string(clean_disc_text1.address(), 14) == "PLEASE CLEAN", "clean_disc_text1");
     check(guest_string(clean_disc_text2.address(), 10) == "THE DISC", "clean_disc_text2");
+    // The intro's launch and the backgrounds' places.
+    check(guest_string(bumper_module_name.address(), 12) == vorn_bumper_module_name, "bumper_module_name");
+    check(guest_string(bumper_params_module_name.address(), 14) == vorn_bumper_params_name,
+          "bumper_params_module_name");
+    check(guest_string(bumper_release_arg.address(), 14) == vorn_bumper_release_text, "bumper_release_arg");
+    check(guest_string(preload_module_name_1.address(), 10) == vorn_preload_module_names[0], "preload_module_name_1");
+    check(guest_string(preload_module_name_2.address(), 10) == vorn_preload_module_names[1], "preload_module_name_2");
+    check(bumper_argv[0] == bumper_module_name.address() && bumper_argv[1] == bumper_params_module_name.address() &&
+              bumper_argv[2] == 0,
+          "bumper_argv: the two names, then 0");
+    for (uint32_t i = 0; i < 10; i++)
+        check(menu_background_offsets[i] == vorn_menu_background_offsets[i], "menu_background_offsets");
+    for (uint32_t i = 0; i < 3; i++)
+        check(ending_background_offsets[i] == vorn_ending_background_offsets[i], "ending_background_offsets");
     check(guest_read16(jt_fork.address()) == 0x4EF9 && guest_read32(jt_fork.address() + 2) == 0x11f5d0, "jt_fork");
     check(guest_read32(jt_stream_write_b.address() + 2) == 0x11f340, "jt_stream_write_b");
     check(uint32_t(stack_limit) == A5 + 32 + 8 * 224, "stack_limit");

@@ -212,6 +212,14 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "saved_scroll_x", -5550, 4, "main: the scroll at start (set by the stream)"},
     {vorn_global, "saved_scroll_y", -5554, 4, "main (set by the stream)"},
     {vorn_global, "help_voice_list", -13970, 26, "scroll_world through voice_queue_ptr (set by the stream)"},
+    {vorn_global, "bumper_module_name", -5530, 12, "play_bumper: the intro's file and module (set by the stream)"},
+    {vorn_global, "bumper_params_module_name", -5518, 14, "play_bumper: the parameter data module (set by the stream)"},
+    {vorn_global, "bumper_release_arg", -5504, 14, "play_bumper: the second F$UnLink's address (set by the stream)"},
+    {vorn_global, "preload_module_name_1", -5490, 10, "prepare_mod_dir (set by the stream)"},
+    {vorn_global, "preload_module_name_2", -5480, 10, "prepare_mod_dir (set by the stream)"},
+    {vorn_global, "bumper_argv", -5470, 20, "play_bumper: the intro's argument vector (set by the stream)"},
+    {vorn_global, "menu_background_offsets", -5724, 40, "play_background_animation, mode 0 (set by the stream)"},
+    {vorn_global, "ending_background_offsets", -5736, 12, "play_background_animation, mode 1 (set by the stream)"},
     // Jump-table entries (absolute-jump thunks at A5 + offset).
     {vorn_thunk, "jt_signal_handler", 266, 0x101cd6, "signal_handler"},
     {vorn_thunk, "jt_stream_read_a", 1730, 0x11f2d6, "stream read, RBF files (synthetic: lib_read)"},
@@ -863,6 +871,23 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
     literal(offset_of("rubies_text2"), names({{"RUBIES", 8}}));
     literal(offset_of("clean_disc_text1"), names({{"PLEASE CLEAN", 14}}));
     literal(offset_of("clean_disc_text2"), names({{"THE DISC", 10}}));
+    // The intro's launch: its module and parameter module names, the
+    // release text, the two preloaded module files and the argument vector
+    // (the intro's name, then the parameter module's).
+    literal(offset_of("bumper_module_name"), names({{vorn_bumper_module_name, 12},
+                                                    {vorn_bumper_params_name, 14},
+                                                    {vorn_bumper_release_text, 14},
+                                                    {vorn_preload_module_names[0], 10},
+                                                    {vorn_preload_module_names[1], 10}}));
+    relocated(offset_of("bumper_argv"), a5_offset_of("bumper_module_name"));
+    relocated(offset_of("bumper_argv") + 4, a5_offset_of("bumper_params_module_name"));
+    // The backgrounds' places in plane_B_buf2, in 2,048-byte units.
+    std::vector<uint32_t> menu_places(vorn_menu_background_offsets.begin(), vorn_menu_background_offsets.end());
+    std::vector<uint32_t> ending_places(vorn_ending_background_offsets.begin(), vorn_ending_background_offsets.end());
+    std::vector<uint8_t> backgrounds = words(ending_places);
+    std::vector<uint8_t> menu_bytes = words(menu_places);
+    backgrounds.insert(backgrounds.end(), menu_bytes.begin(), menu_bytes.end());
+    literal(offset_of("ending_background_offsets"), backgrounds);
     vorn_overworld_stream(literal, offset_of);
     std::array<uint8_t, 27> initial = vorn_default_initial_quantities();
     literal(offset_of("initial_quantities"), std::vector<uint8_t>(initial.begin(), initial.end()));

@@ -218,6 +218,20 @@ inline constexpr uint32_t vorn_world_label_sector = vorn_world_map_sector + vorn
 std::string vorn_world_record();
 inline constexpr const char* vorn_reopen_names[3] = {"data.rtr", "dat1.rtr", "dat2.rtr"};
 
+// The intro's launch: the intro program's module (and file) name, which the
+// kernel places at 0x0e0000, the parameter data module's name, the text at
+// the second F$UnLink's address, and the two module files prepare_mod_dir
+// loads. bumper_argv holds the first two names.
+inline constexpr const char* vorn_bumper_module_name = "cdi_bumper";
+inline constexpr const char* vorn_bumper_params_name = "bmp_params";
+inline constexpr const char* vorn_bumper_release_text = "cdi_bumper";
+inline constexpr const char* vorn_preload_module_names[2] = {"pre_mod_1", "pre_mod_2"};
+// The backgrounds' places in plane_B_buf2 in 2,048-byte units: the main
+// menu's ten (inside the 21 sectors of slot 59) and the ending's three
+// (inside the 7 sectors of slot 60).
+inline constexpr std::array<uint32_t, 10> vorn_menu_background_offsets = {5, 0, 17, 3, 12, 8, 20, 1, 14, 10};
+inline constexpr std::array<uint32_t, 3> vorn_ending_background_offsets = {3, 5, 1};
+
 // The save files' module data: the NVR device, the extra name, the owner
 // name (slot digit at index 14) and the file name (slot digit at 9), the
 // owner name that opens any file, and the 14 characters of the name
