@@ -38,6 +38,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "stick_move_table", 0x119BC6, 18, "find_next_item: nine offsets from 0x119bc4"},
     {vorn_image_address, "left_edge_table", 0x11A782, 16, "draw_border: eight offsets from 0x11a780"},
     {vorn_image_address, "right_edge_table", 0x11A800, 16, "draw_border: eight offsets from 0x11a7fe"},
+    {vorn_image_address, "item_count_table", 0x11A52C, 8, "draw_initial_subscreen: items 5 to 8, offsets from 0x11a52a"},
     {vorn_image_address, "drop_table", 0x101764, 44, "leave_item: 22 offsets from 0x101762"},
     {vorn_image_address, "music_signal_table", 0x103FC8, 4, "ac_signal_process: the 305 and 306 offsets from 0x103fc6"},
     {vorn_image_address, "overworld_command_table", 0x113826, 6, "get_help_instruction: three offsets from 0x113824"},
@@ -220,6 +221,15 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "bumper_argv", -5470, 20, "play_bumper: the intro's argument vector (set by the stream)"},
     {vorn_global, "menu_background_offsets", -5724, 40, "play_background_animation, mode 0 (set by the stream)"},
     {vorn_global, "ending_background_offsets", -5736, 12, "play_background_animation, mode 1 (set by the stream)"},
+    {vorn_global, "menu_icons", -8818, 4, "main: load_menu_icons (align_buffers_and_tables)"},
+    {vorn_global, "icon_save_buffer", -4390, 4, "icon_to_from_save_buffer (load_menu_icons)"},
+    {vorn_global, "subscreen_icons", -4386, 96, "draw_edge, draw_sword, draw_shield (load_menu_icons)"},
+    {vorn_global, "item_icons", -4290, 96, "draw_item, draw_an_item, draw_other_items, the highlight (load_menu_icons)"},
+    // The menu icon block (23,552 bytes), from the data file's resident record.
+    {vorn_menu_block, "menu_item_icon_set", 0, 7686, "load_menu_icons: item_icons (offset table at +12, images from +108)"},
+    {vorn_menu_block, "menu_edge_icon_set", 7686, 4860, "load_menu_icons: subscreen_icons, laid out as the first set"},
+    {vorn_menu_block, "menu_font", 12546, 9157, "load_menu_icons through load_font"},
+    {vorn_menu_block, "menu_icon_save_area", 21703, 1849, "icon_to_from_save_buffer through icon_save_buffer"},
     // Jump-table entries (absolute-jump thunks at A5 + offset).
     {vorn_thunk, "jt_signal_handler", 266, 0x101cd6, "signal_handler"},
     {vorn_thunk, "jt_stream_read_a", 1730, 0x11f2d6, "stream read, RBF files (synthetic: lib_read)"},
@@ -371,6 +381,11 @@ std::array<int16_t, 8> vorn_default_right_edge_table() {
     std::array<int16_t, 8> table{};
     for (uint32_t r = 0; r < 8; r++) table[r] = int16_t(int32_t(handlers[r % 4]) - 0x11A7FE);
     return table;
+}
+
+std::array<int16_t, 4> vorn_default_item_count_table() {
+    const int16_t count = int16_t(0x11A534 - 0x11A52A);   // every item draws its count
+    return {count, count, count, count};
 }
 
 std::array<int16_t, 22> vorn_default_drop_table() {
@@ -1038,6 +1053,8 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
         put16(m, vorn_left_edge_table_address - vorn_module_address + 2 * i, uint16_t(plan.left_edge_table[i]));
     for (size_t i = 0; i < plan.right_edge_table.size(); i++)
         put16(m, vorn_right_edge_table_address - vorn_module_address + 2 * i, uint16_t(plan.right_edge_table[i]));
+    for (size_t i = 0; i < plan.item_count_table.size(); i++)
+        put16(m, vorn_item_count_table_address - vorn_module_address + 2 * i, uint16_t(plan.item_count_table[i]));
     uint32_t drop_table_at = vorn_drop_table_address - vorn_module_address;
     for (size_t i = 0; i < plan.drop_table.size(); i++) put16(m, drop_table_at + 2 * i, uint16_t(plan.drop_table[i]));
     uint32_t music_table_at = vorn_music_signal_table_address - vorn_module_address;

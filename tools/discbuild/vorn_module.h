@@ -13,7 +13,16 @@
 #include <string>
 #include <vector>
 
-enum VornManifestKind : int { vorn_header_field, vorn_image_address, vorn_data_field, vorn_global, vorn_thunk };
+// vorn_menu_block: a part of the menu icon block that the data file's
+// resident record carries (where: its offset in the block).
+enum VornManifestKind : int {
+    vorn_header_field,
+    vorn_image_address,
+    vorn_data_field,
+    vorn_global,
+    vorn_thunk,
+    vorn_menu_block
+};
 
 struct VornManifestRow {
     VornManifestKind kind;
@@ -47,6 +56,7 @@ inline constexpr uint32_t vorn_perm_tool_table_address = 0x10109C;
 inline constexpr uint32_t vorn_stick_move_table_address = 0x119BC6;
 inline constexpr uint32_t vorn_left_edge_table_address = 0x11A782;
 inline constexpr uint32_t vorn_right_edge_table_address = 0x11A800;
+inline constexpr uint32_t vorn_item_count_table_address = 0x11A52C;
 inline constexpr uint32_t vorn_drop_table_address = 0x101764;
 
 // One jump-table entry: the JMP instruction at A5 + offset (34 + 8k) to target.
@@ -122,6 +132,7 @@ std::array<int16_t, 9> vorn_default_stick_move_table();
 // 11 (right).
 std::array<int16_t, 8> vorn_default_left_edge_table();
 std::array<int16_t, 8> vorn_default_right_edge_table();
+std::array<int16_t, 4> vorn_default_item_count_table();
 // The drop kinds 1 to 22 as offsets from 0x101762: kinds 1 to 21 the blocks
 // in address order, kind 22 pickup 4 again.
 std::array<int16_t, 22> vorn_default_drop_table();
@@ -324,6 +335,7 @@ struct VornPlan {
     std::array<int16_t, 9> stick_move_table = vorn_default_stick_move_table();   // at 0x119BC6
     std::array<int16_t, 8> left_edge_table = vorn_default_left_edge_table();     // at 0x11A782
     std::array<int16_t, 8> right_edge_table = vorn_default_right_edge_table();   // at 0x11A800
+    std::array<int16_t, 4> item_count_table = vorn_default_item_count_table();   // at 0x11A52C
     VornMenu menu = vorn_default_menu();   // the tables and texts; the stream holds the default's pointers
 };
 
