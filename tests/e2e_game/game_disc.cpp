@@ -39,6 +39,33 @@ std::string interleaved(uint32_t first, uint32_t count, uint32_t channel, uint32
     return text;
 }
 
+// Playfield 5's graphics keys, ended by 0xFFFFFFFF.
+std::string playfield_info() {
+    std::string b(2 * form1_bytes, '\0');
+    for (uint32_t i = 0; i < 4; i++) put32(b, 4 * i, uint32_t(graphics_keys[i]));
+    put32(b, 16, 0xFFFFFFFFu);
+    return b;
+}
+
+// Playfield 5's map: the hero's floor row around the start.
+std::string playfield_map() {
+    std::string m(9 * form1_bytes, '\0');
+    for (int32_t x = walk_level::start_x() - 10; x < walk_level::start_x() + 30; x++)
+        m[size_t(walk_level::hero_row()) * map_width + size_t(x)] = 5;
+    return m;
+}
+
+// The tools' image set (load_tool_imagery): every image the same code, a
+// bare RTS at +156.
+std::string tool_image_set() {
+    std::string b(form1_bytes, '\0');
+    put32(b, 4, 0x100);
+    put32(b, 8, 0x100);
+    b[156] = char(0x4E);
+    b[157] = char(0x75);
+    return b;
+}
+
 // The data file: the world, the resident data, the playfield, the
 // voice-overs and the effects.
 std::string data_file() {
@@ -55,7 +82,7 @@ std::string data_file() {
     d += "  sectors 1 ch 0 sm data include graphics.bin\n  sectors 3 ch 1 sm data\n";
     d += "  sectors " + n(image_sectors - phase_one_image_sectors - 1) + " ch 4 sm video include image_2.bin\n";
     d += "  record 1 ch 4 sm video include image_3.bin\n";
-    d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data\n";
+    d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data include tools.bin\n";
     // Voice-over 26, the clean-disc screen's: sector 14,235 + 26, channel 10.
     d += interleaved(14235 + 26, 1, 10, 1, mono);
     // The effects: one channel per effect, their blocks interleaved.
@@ -216,9 +243,11 @@ bool write_game_disc(const std::filesystem::path& dir, std::string* error) {
     write_level_files(dir);
     write_file(dir / "hero.bin", walk_level::hero_graphics_bytes());
     write_file(dir / "macros.bin", macro_block_bytes(vorn_default_hero_macros()));
-    write_file(dir / "info.bin", std::string(2 * form1_bytes, '\0'));
-    write_file(dir / "map.bin", std::string(9 * form1_bytes, '\0'));
-    write_file(dir / "graphics.bin", std::string(form1_bytes, '\0'));
+    static const uint8_t rts[] = {0x4E, 0x75};
+    write_file(dir / "info.bin", playfield_info());
+    write_file(dir / "map.bin", playfield_map());
+    write_file(dir / "graphics.bin", graphics_bytes(rts, sizeof rts));
+    write_file(dir / "tools.bin", tool_image_set());
     write_file(dir / "silence.bin", std::string(form2_bytes, '\0'));
     write_file(dir / "preload.bin", std::string(16, '\x5A'));
     if (!write_bumper_intro_files(BumperIntroPlan{}, dir.string(), intro_prefix)) {

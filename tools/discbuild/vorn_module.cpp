@@ -446,7 +446,8 @@ std::vector<uint8_t> vorn_default_help_voice_list() { return {3, 4, 5, 6}; }
 
 std::array<VornHotspot, 16> vorn_default_hotspots() {
     // Four areas with labels beside their hotspots (the first two open), the
-    // others small rectangles along the map's bottom rows.
+    // others small rectangles along the map's bottom rows (hotspot 5, open,
+    // enters playfield 5).
     std::array<VornHotspot, 16> h{};
     h[0] = {200, 40, 32, 16, 160, 50, 40, 30, 1};
     h[1] = {420, 100, 40, 20, 380, 120, 30, 30, 2};
@@ -464,8 +465,9 @@ std::array<uint32_t, 16> vorn_default_hotspot_labels() {
 }
 
 std::array<uint8_t, 16> vorn_default_initial_area_flags() {
+    // Hotspots 0, 1 and 5 (the synthetic game disc's way into its playfield).
     std::array<uint8_t, 16> f{};
-    f[0] = f[1] = 1;
+    f[0] = f[1] = f[5] = 1;
     return f;
 }
 
