@@ -47,11 +47,10 @@ std::string playfield_info() {
     return b;
 }
 
-// Playfield 5's map: the hero's floor row around the start.
+// Playfield 5's map: the hero's floor row across the level.
 std::string playfield_map() {
     std::string m(9 * form1_bytes, '\0');
-    for (int32_t x = walk_level::start_x() - 10; x < walk_level::start_x() + 30; x++)
-        m[size_t(walk_level::hero_row()) * map_width + size_t(x)] = 5;
+    for (uint32_t x = 0; x < map_width; x++) m[size_t(walk_level::hero_row()) * map_width + x] = 5;
     return m;
 }
 
