@@ -218,7 +218,7 @@ std::string preload_modules() {
 }
 
 std::string description(PictureBlobs* blobs) {
-    std::string d = "file cdi_vorn\n  vorn\nend\nfile cdi_bumper\n  bumper\nend\n";
+    std::string d = "game\nfile cdi_vorn\n  vorn\nend\nfile cdi_bumper\n  bumper\nend\n";
     d += bumper_intro_description(BumperIntroPlan{}, intro_prefix);
     d += preload_modules();
     d += data_file();

@@ -458,6 +458,20 @@ std::array<VornHotspot, 16> vorn_default_hotspots() {
     return h;
 }
 
+std::string vorn_hotspot_error(const std::array<VornHotspot, 16>& hotspots) {
+    for (size_t i = 0; i < hotspots.size(); i++) {
+        const VornHotspot& h = hotspots[i];
+        const std::string which = "hotspot " + std::to_string(i) + "'s label ";
+        if (h.label_width % 4 != 0) return which + "width is not a multiple of 4";
+        if (uint32_t(h.label_width) * h.label_height > vorn_world_label_slot_bytes)
+            return which + "is larger than its 2,324-byte image slot";
+        if (uint32_t(h.label_x) + h.label_width > vorn_world_map_width ||
+            uint32_t(h.label_y) + h.label_height > vorn_world_map_height)
+            return which + "lies outside the map picture";
+    }
+    return "";
+}
+
 std::array<uint32_t, 16> vorn_default_hotspot_labels() {
     std::array<uint32_t, 16> n{};
     for (uint32_t i = 0; i < 16; i++) n[i] = i < 4 ? i : 3;
