@@ -224,6 +224,13 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("reached: %s\n", reached);
+    // The last field the run dumped, for a run that stopped short.
+    uint64_t last_dump = 0;
+    for (uint64_t f = game_run::dumps_from; f <= game_run::fields; f += game_run::dump_every) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/frame_%06llu.bmp", static_cast<unsigned long long>(f));
+        if (std::ifstream(saves + name)) last_dump = f;
+    }
+    std::printf("reached: %s; the last frame dump: field %llu\n", reached, static_cast<unsigned long long>(last_dump));
     return failures ? 1 : 0;
 }
