@@ -6,6 +6,9 @@
 #include "runtime/os9/kernel.h"
 
 void power_on(const PowerOnParts& parts) {
+    // The processor starts cleared: its registers and its instruction count,
+    // which the clock's events and alarms are counted on.
+    cpu = CpuState{};
     guest_memory_init();
     if (parts.build_entry_table)
         parts.build_entry_table();

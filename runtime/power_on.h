@@ -18,7 +18,8 @@ struct PowerOnParts {
     void (*load_main_module)() = nullptr;
 };
 
-// Guest memory zeroed, the entry table, os9_init, host_init, video_init,
+// The processor cleared (registers, flags, instruction count 0), guest memory
+// zeroed, the entry table, os9_init, host_init, video_init,
 // audio_init (which opens the host's sound output), cd_reset, init_timers,
 // the main module, and init_timers again: the first CD sector and the first
 // field then fall due 53,333 and 66,666 counts after the clock's start.

@@ -25,6 +25,7 @@ inline constexpr uint32_t item_count_base = 0x11a52a;
 inline constexpr uint32_t item_count_at = 0x11a534;
 inline constexpr uint32_t subscreen_icon_count = 24;   // pictures per icon set
 inline constexpr uint32_t subscreen_list_entries = 10;
+inline constexpr uint32_t subscreen_named_items = 26;   // two got_texts lines each
 
 // The menu icon block: the two icon sets, the font and the cell save area.
 inline constexpr uint32_t menu_block_bytes = 23552;
@@ -47,5 +48,8 @@ inline constexpr uint32_t sword_x = 278, sword_y = 97, shield_x = 278, shield_y 
 inline constexpr uint32_t plain_sword_icon = 14, sword_upgrade2_icon = 15, sword_upgrade1_icon = 16,
                           no_shield_icon = 17, shield_icon = 18;
 
-// An item or icon number outside the sets: logged once, not drawn.
+// An item or icon number outside the icon sets (0..23), or an item outside
+// the 26 of got_texts for its name: not drawn, logged once.
 extern bool subscreen_icon_logged;
+bool subscreen_icon_exists(uint32_t icon);
+bool subscreen_name_exists(uint32_t item);

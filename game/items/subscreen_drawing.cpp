@@ -10,14 +10,23 @@
 
 bool subscreen_icon_logged = false;
 
-namespace {
-
-bool drawable_icon(uint32_t icon) {
+bool subscreen_icon_exists(uint32_t icon) {
     if (icon < subscreen_icon_count) return true;
     if (log_first_time(subscreen_icon_logged))
         log_message(1, "the subscreen has item or icon %d, which has no picture; it is not drawn", int32_t(icon));
     return false;
 }
+
+bool subscreen_name_exists(uint32_t item) {
+    if (item < subscreen_named_items) return true;
+    if (log_first_time(subscreen_icon_logged))
+        log_message(1, "the subscreen has item %d, which has no name; it is not drawn", int32_t(item));
+    return false;
+}
+
+namespace {
+
+bool drawable_icon(uint32_t icon) { return subscreen_icon_exists(icon); }
 
 uint32_t listed_item(uint32_t index) { return sign_extend8(tool_list[index]); }
 uint32_t list_x(uint32_t index) { return int32_t(index) < 5 ? list_left_x : list_right_x; }

@@ -1,9 +1,11 @@
 // highlight_item saves the cell, frames it with the icon on it, draws the
 // icon beside the grid and the name; unhighlight_item clears name and icon
 // and puts the cell back. h below is font_height; (h + 1) / 2 goes through
-// lib_sdiv32 each time.
+// lib_sdiv32 each time. An item without a picture or a name (a number from
+// a saved game, say) leaves those undrawn.
 #include "game/items/subscreen_icons.h"
 
+#include "game/items/subscreen.h"
 #include "game/lib/globals.h"
 
 namespace {
@@ -103,28 +105,36 @@ ROUTINE(draw_highlighted_icon)
     push_args({saved_arg(reg_d7, 2), cell_left(D7), cell_top(D7), cell_left(D7) + cell_size - 1,
                cell_top(D7) + cell_size - 1, subscreen_ground, highlight_frame});
     CALL(draw_outlined_box);
-    COUNT(8);
+    COUNT(2);
     A7 += 28;
+    if (!subscreen_icon_exists(item_of(D7))) goto done;
+    COUNT(6);
     push_args({saved_arg(reg_d7, 2), cell_left(D7) + cell_icon_inset, cell_top(D7) + cell_icon_inset, icon_of(D7)});
     CALL(draw_rle_icon);
-    COUNT(3);
+    COUNT(1);
     A7 += 16;
+  done:
+    COUNT(2);
     restore_registers(reg_d7);
     RTS();
 END_ROUTINE(draw_highlighted_icon)
 
 ROUTINE(draw_selected_icon)
-    COUNT(6);
+    COUNT(4);
     save_registers(reg_d7);
     D7 = sign_extend8(saved_arg(reg_d7, 1));
+    if (!subscreen_icon_exists(item_of(D7))) goto done;
+    COUNT(3);
     D0 = font_height + 1;
     D1 = 2;
     CALL(lib_sdiv32);
-    COUNT(7);
+    COUNT(6);
     push_args({saved_arg(reg_d7, 2), selected_icon_x, D0 + 28, icon_of(D7)});
     CALL(draw_rle_icon);
-    COUNT(3);
+    COUNT(1);
     A7 += 16;
+  done:
+    COUNT(2);
     restore_registers(reg_d7);
     RTS();
 END_ROUTINE(draw_selected_icon)
@@ -164,9 +174,11 @@ END_ROUTINE(erase_selected_icon)
 // The name twins: one line at (212, (h + 1) / 2 + 24), or two at y 28 and
 // h + 25. D7: the index.
 #define ITEM_NAME(font_routine)                                                            \
-    COUNT(6);                                                                              \
+    COUNT(4);                                                                              \
     save_registers(reg_d7);                                                                \
     D7 = sign_extend8(saved_arg(reg_d7, 1));                                               \
+    if (!subscreen_name_exists(item_of(D7))) goto done;                                    \
+    COUNT(2);                                                                              \
     if (read8(name_line(D7, 1)) != 0) goto two_lines;                                      \
     COUNT(3);                                                                              \
     D0 = font_height + 1;                                                                  \

@@ -355,8 +355,10 @@ CombatRun run_combat(const std::string& tag, bool hazard, const std::string& scr
     write_file(dir / "environment.bin", std::string(sector_bytes, '\0'));   // no environment projectiles
     std::string bin = native(dir / "combat.bin");
     std::string error;
-    DiscFiles files;
-    files.hero_collisions = files.enemy_collisions = files.environment_projectiles = true;
+    PlayfieldFiles files;
+    files.hero_cmaps = "hero_cmaps.bin";
+    files.collision_blocks = "cmaps.bin";
+    files.environment = "environment.bin";
     r.ok = discbuild_write(disc_description(files), native(dir), bin, native(dir / "combat.cue"), &error);
     EXPECT_TRUE(r.ok) << error;
     if (!r.ok) return r;

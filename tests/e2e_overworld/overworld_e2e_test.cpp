@@ -4,10 +4,11 @@
 // the real start-up reaches the real main, which loads the world, shows the
 // map and opens the real title menu. In the first run the scripted pointer
 // chooses the new game there; the real scroll_world then follows the pointer:
-// the cursor to the right edge of the screen (250 to 256), the map scrolled to
-// its right end (320) and the cursor on to its limit (354), passing over the
-// hotspot of area 1, whose label comes and goes; then left and down to the
-// hotspot of area 5, where the first button chooses it. main leaves the
+// the cursor down to the map's lower rows (the map scrolled to its bottom),
+// then right to the edge of the screen (250 to 256), the map scrolled to its
+// right end (320) and the cursor on to its limit (354), passing over the
+// hotspot of area 5, whose label comes and goes; then left back onto that
+// hotspot, where the first button chooses it. main leaves the
 // overworld for playfield 5, which the real loader and drop_sprite enter;
 // the run ends after a few of its frames. In the second run the menu starts
 // the help with an overworld script (the walk to the start point, a move down
@@ -368,7 +369,7 @@ struct OverworldRun {
 };
 
 // The first run: on the title menu the first button starts the game; on the
-// map the pointer is held right, then left, then down, then the first button.
+// map the pointer is held down, then right, then left, then the first button.
 std::string script() { return "240:1:3,340:D:167,520:R:280,810:L:227,1050:1:3"; }
 // The second run: five moves down to the help option and the first button;
 // after the help, four moves down to quit, and quit on the quit page.
@@ -511,7 +512,6 @@ TEST(OverworldEndToEnd, EveryFieldsCursorAndScrollFollowThePointer) {
         ASSERT_EQ(f[i + 1].scroll_x, x.scroll);
         ASSERT_EQ(f[i + 1].cursor_y, y.cursor);
         ASSERT_EQ(f[i + 1].scroll_y, y.scroll);
-        at_edge |= f[i].cursor_x == 250 && x.cursor == 252 && x.scroll == 0;
         at_edge |= x.cursor == 256 && x.scroll == 0;
         scrolled_to_end |= x.cursor == 256 && x.scroll == 320;
         at_limit |= x.cursor == 354 && x.scroll == 320;

@@ -233,7 +233,7 @@ struct Observed {
     uint8_t demo_interrupted = 0xFF;
     Field after_animation{};   // the display as the menu's animation left it
     std::vector<uint32_t> line_table;   // after the credits
-    std::vector<uint32_t> fct_A_after_title, fct_B_after_title, icf_A_after_title;
+    std::vector<uint32_t> fct_A_after_title, fct_B_after_title, icf_A_after_title, fct_B_after_credits;
     int64_t t_title = 0, t_title_end = 0;
     bool stop_after_animation = false;
 };
@@ -376,6 +376,7 @@ ROUTINE(sequences_main)
     seen.plane_A_buf1 = plane_A_buf1;
     CALL(roll_credits);
     for (uint32_t i = 0; i < 960; i++) seen.line_table.push_back(guest_read32(plane_A_buf1 + 4 * i));
+    if (seen.fct_B < uint32_t(fct_capacity)) seen.fct_B_after_credits = fct_table[seen.fct_B].entries;
   done:
     current_phase = after;
     host_services.present_field = host_present;
@@ -472,6 +473,13 @@ std::vector<Frame> wav_frames(const std::string& bytes) {
 }
 
 uint32_t display_start_of(uint32_t address) { return display_start(address); }
+
+// Colour c of an RGB palette as install_palette loads it, and its FCT entry.
+uint32_t colour_load(const std::string& rgb, uint32_t c) {
+    return 0x80000000u + (c % 64 << 24) + (uint32_t(uint8_t(rgb[3 * c])) << 16) +
+           (uint32_t(uint8_t(rgb[3 * c + 1])) << 8) + uint8_t(rgb[3 * c + 2]);
+}
+uint32_t colour_entry(uint32_t c) { return c < 64 ? 13 + c : 78 + c - 64; }
 
 // ---- the second run: a press in the title's animation and in the menu's ---------------
 
@@ -628,15 +636,9 @@ TEST_F(Sequences, TheTitleFadesItsPlanesInTheirFieldsShowsTheRingInOrderAndHolds
     // and plane B's second picture's (at byte 2,052 of channel 0's data).
     ASSERT_GE(seen.fct_B_after_title.size(), 142u);
     ASSERT_GE(seen.fct_A_after_title.size(), 142u);
-    const std::string palette_A = rgb_palette(3), palette_B = rgb_palette(2);
     for (uint32_t c = 0; c < 128; c++) {
-        const uint32_t entry = c < 64 ? 13 + c : 78 + c - 64;
-        auto instruction = [&](const std::string& p) {
-            return 0x80000000u + (c % 64 << 24) + (uint32_t(uint8_t(p[3 * c])) << 16) +
-                   (uint32_t(uint8_t(p[3 * c + 1])) << 8) + uint8_t(p[3 * c + 2]);
-        };
-        EXPECT_EQ(seen.fct_A_after_title[entry], instruction(palette_A)) << "colour " << c;
-        EXPECT_EQ(seen.fct_B_after_title[entry], instruction(palette_B)) << "colour " << c;
+        EXPECT_EQ(seen.fct_A_after_title[colour_entry(c)], colour_load(rgb_palette(3), c)) << "colour " << c;
+        EXPECT_EQ(seen.fct_B_after_title[colour_entry(c)], colour_load(rgb_palette(2), c)) << "colour " << c;
     }
     EXPECT_EQ(seen.fct_B_after_title[6], fct_B_clut7_instruction);
 }
@@ -768,6 +770,10 @@ TEST_F(Sequences, TheCreditsScrollOneLineAFieldFadeOutAndShowTheNoticeFor160Read
     size_t closing = 0;
     for (; i < c.size(); i++) closing++;
     EXPECT_GE(closing, 30u) << "ten reads of three fields after the fade";
+    // Plane B in the notice picture's colours (slot 61's data sector).
+    ASSERT_GE(seen.fct_B_after_credits.size(), 142u);
+    for (uint32_t k = 0; k < 128; k++)
+        EXPECT_EQ(seen.fct_B_after_credits[colour_entry(k)], colour_load(rgb_palette(5), k)) << "colour " << k;
 }
 
 }  // namespace

@@ -55,6 +55,61 @@ TEST_F(Quantities, TheSyntheticModuleGivesTheStartingQuantitiesToolsAndFlags) {
     EXPECT_EQ(vorn_manifest_row("experiences")->where, experiences.offset);
 }
 
+// The item names: the module's texts at their image addresses, got_texts
+// pointing at them after the unpack, each line of printable characters; the
+// door and hit switches clear.
+TEST_F(Quantities, TheSyntheticModuleGivesEachItemItsTwoNameLines) {
+    const VornManifestRow* row = vorn_manifest_row("got_texts");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->kind, vorn_global);
+    EXPECT_EQ(row->where, got_texts.offset);
+    EXPECT_EQ(row->width, 8u * 26);
+    const VornManifestRow* texts = vorn_manifest_row("item_name_texts");
+    ASSERT_NE(texts, nullptr);
+    EXPECT_EQ(texts->where, int64_t(vorn_item_names_address));
+
+    const std::vector<uint8_t> module = discbuild_vorn_module(VornPlan{});
+    for (size_t i = 0; i < module.size(); i++) guest_write8(vorn_module_address + uint32_t(i), module[i]);
+    all_unlocked = 1;
+    undying_flag = 1;
+    run_once(unpack_initial_data_at);
+    // The module's switches start clear: doors lock and hits can kill.
+    EXPECT_EQ(uint32_t(all_unlocked), 0u);
+    EXPECT_EQ(uint32_t(undying_flag), 0u);
+    for (const char* name : {"all_unlocked", "undying_flag"}) EXPECT_NE(vorn_manifest_row(name), nullptr) << name;
+    const std::array<VornItemName, 26> names = vorn_default_item_names();
+    const std::vector<uint32_t> at = vorn_item_name_addresses(names);
+    ASSERT_EQ(at.size(), 53u);
+    EXPECT_LE(at.back(), vorn_item_names_end);
+    auto text_at = [](uint32_t address) {
+        std::string t;
+        for (uint32_t k = 0; k < 32 && guest_read8(address + k) != 0; k++) t += char(guest_read8(address + k));
+        return t;
+    };
+    for (uint32_t n = 0; n < 26; n++) {
+        SCOPED_TRACE(n);
+        const uint32_t first = guest_read32(got_texts.element_address(8 * n));
+        const uint32_t second = guest_read32(got_texts.element_address(8 * n + 4));
+        EXPECT_EQ(first, at[2 * n]);
+        EXPECT_EQ(second, at[2 * n + 1]);
+        EXPECT_FALSE(names[n].first.empty());
+        EXPECT_EQ(text_at(first), names[n].first);
+        EXPECT_EQ(text_at(second), names[n].second);
+        for (char c : names[n].first + names[n].second) {
+            EXPECT_GE(uint8_t(c), 32);
+            EXPECT_LT(uint8_t(c), 128);
+        }
+    }
+    // No table the native code reads lies among the texts.
+    for (uint32_t i = 0; i < vorn_manifest_count; i++) {
+        const VornManifestRow& r = vorn_manifest[i];
+        if (r.kind != vorn_image_address || std::string(r.name) == "item_name_texts") continue;
+        SCOPED_TRACE(r.name);
+        EXPECT_TRUE(r.where + int64_t(r.width) <= int64_t(vorn_item_names_address) ||
+                    r.where >= int64_t(vorn_item_names_end));
+    }
+}
+
 TEST_F(Quantities, UseItemSpendsOneOrAnswersZeroWithoutChange) {
     struct Case {
         uint32_t item;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/items/subscreen.h"
 #include "game/items/subscreen_icons.h"
 #include "game/items/tool_list.h"
 #include "tests/game/items_support.h"
@@ -143,6 +144,25 @@ TEST_F(Highlight, MovingPutsTheOldCellBackBeforeTheNewIsSaved) {
             ASSERT_EQ(guest_read8(save_at + cell_size * (y - top) + (x - 98)), pattern(x, y));
             ASSERT_EQ(pixel(x, y), subscreen_ground);
         }
+}
+
+TEST_F(Highlight, AnItemWithoutPictureOrNameGetsOnlyItsFrameAndIsLoggedOnce) {
+    for (uint32_t item : {24u, 26u, 0x80u}) {
+        SCOPED_TRACE(item);
+        subscreen_icon_logged = false;
+        tool_list[2] = uint8_t(item);
+        call(highlight_item_at, {2, buffer_at});
+        std::vector<WideCall> expected = {box(29, 104, 57, 132)};
+        if (item == 24) expected.push_back(text(font_draw_at, 38, 24, 0));   // item 24 has a name
+        EXPECT_EQ(trimmed(calls()), expected);
+        EXPECT_TRUE(subscreen_icon_logged);
+        call(unhighlight_item_at, {2, buffer_at});
+        expected.clear();
+        if (item == 24) expected.push_back(text(font_erase_at, 38, 24, 0));
+        EXPECT_EQ(trimmed(calls()), expected);
+        for (uint32_t y = 104; y <= 132; y++)
+            for (uint32_t x = 29; x <= 57; x++) ASSERT_EQ(pixel(x, y), pattern(x, y)) << x << "," << y;
+    }
 }
 
 TEST_F(Highlight, PlacesBesideTheGridFollowTheFontHeight) {

@@ -18,6 +18,8 @@
 #include "host/platform/platform.h"
 #include "runtime/cdi/disc.h"
 #include "runtime/host_services.h"
+#include "runtime/machine/dispatch.h"
+#include "runtime/machine/interpreter.h"
 #include "runtime/machine/machine_state.h"
 #include "tests/support/test_folder.h"
 
@@ -115,6 +117,10 @@ inline ProgramRun run_installed_program(const fs::path& program, std::vector<std
     host_input = HostInput{};
     ProgramRun run;
     run.status = exit_status_of([&] { host_main(int(argv.size()), argv.data()); });
+    // The throwing exit left the run loops and the interpreter without
+    // unwinding their depths; a process that ended is in none of them.
+    run_depth = 0;
+    interp_depth = 0;
     if (log_file) std::fclose(log_file);
     log_file = nullptr;
     run.log = without_cr(file_text(program / "saves" / "recomp.log"));

@@ -93,3 +93,25 @@ TEST_F(PowerOn, WithoutPartsTheEntryTableHoldsEveryRegisteredRoutine) {
     EXPECT_EQ(decoder.plane[0].icf, 63);
     EXPECT_EQ(next_video_time, 66666);
 }
+
+// A player switched on again after a run (an in-process program run after
+// another) starts from a cleared processor: with the count of the earlier
+// run left, every field and sector of that run's length would fall due at
+// once.
+TEST_F(PowerOn, ClearsTheProcessorLeftByAnEarlierRun) {
+    cpu.instruction_count = 300 * field_period;
+    cpu.yield_requested = 1;
+    cpu.d[3] = 7;
+    cpu.a[7] = 0x123456;
+    cpu.pc = 0x104000;
+    cpu.flag_z = 1;
+    cpu.sr_system = 0x27;
+    power_on(PowerOnParts{});
+    EXPECT_EQ(cpu.instruction_count, 0);
+    EXPECT_EQ(cpu.yield_requested, 0);
+    EXPECT_EQ(cpu.d[3], 0u);
+    EXPECT_EQ(cpu.a[7], 0u);
+    EXPECT_EQ(cpu.pc, 0u);
+    EXPECT_EQ(status_register(), 0u);
+    EXPECT_EQ(cpu.event_deadline, sector_period);
+}

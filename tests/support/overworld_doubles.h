@@ -22,7 +22,10 @@ NOTING_DOUBLE(noted_calls(), sattenuation)
 NOTING_DOUBLE(noted_calls(), play_bumper)
 NOTING_DOUBLE(noted_calls(), init_audio)
 NOTING_DOUBLE(noted_calls(), play_title)
+// A program that defines QV_OWN_LOAD_MENU_ICONS serves load_menu_icons itself.
+#ifndef QV_OWN_LOAD_MENU_ICONS
 NOTING_DOUBLE(noted_calls(), load_menu_icons)
+#endif
 NOTING_DOUBLE(noted_calls(), setup_projectile_types)
 NOTING_DOUBLE(noted_calls(), verify_save_space)
 NOTING_DOUBLE(noted_calls(), set_life_hearts)

@@ -54,6 +54,7 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_image_address, "mmenu_right_variants", 0x107F06, 12, "mmenu_initial_draw: six offsets from 0x107f04"},
     {vorn_image_address, "mmenu_direction_table", 0x10862C, 18, "mmenu_loop: nine offsets from 0x10862a"},
     {vorn_image_address, "mmenu_texts", 0x108130, 0, "the menu's drawing: its texts (through the text pointers)"},
+    {vorn_image_address, "item_name_texts", 0x118C00, 0, "display_got_sign, draw_item_name: the item names (through got_texts)"},
     // The data area's initialised start.
     {vorn_data_field, "above", 0, 4, "lib_setup_a5: reserved bytes plus the jump table"},
     {vorn_data_field, "below", 4, 4, "lib_setup_a5: the global area"},
@@ -213,6 +214,9 @@ const VornManifestRow vorn_manifest[] = {
     {vorn_global, "saved_scroll_x", -5550, 4, "main: the scroll at start (set by the stream)"},
     {vorn_global, "saved_scroll_y", -5554, 4, "main (set by the stream)"},
     {vorn_global, "help_voice_list", -13970, 26, "scroll_world through voice_queue_ptr (set by the stream)"},
+    {vorn_global, "got_texts", -4176, 208, "display_got_sign, draw_item_name: two text addresses per item (set by the stream)"},
+    {vorn_global, "all_unlocked", -5582, 4, "can_open_door: every door open while set (0 from the stream)"},
+    {vorn_global, "undying_flag", -7814, 1, "hero_hit: a fatal hit heals while bit 0 is set (0 from the stream)"},
     {vorn_global, "bumper_module_name", -5530, 12, "play_bumper: the intro's file and module (set by the stream)"},
     {vorn_global, "bumper_params_module_name", -5518, 14, "play_bumper: the parameter data module (set by the stream)"},
     {vorn_global, "bumper_release_arg", -5504, 14, "play_bumper: the second F$UnLink's address (set by the stream)"},
@@ -400,8 +404,8 @@ std::array<int16_t, 22> vorn_default_drop_table() {
 std::vector<VornPermTool> vorn_default_perm_tools() {
     std::vector<VornPermTool> tools(54, VornPermTool{22, 255, 0, 0});
     for (uint32_t t = 0; t <= 10; t++) tools[t].image = 5;
-    tools[0] = {5, 11, 30, 40};    // the key of the door 79 in playfield 11
-    tools[12] = {6, 11, 60, 40};   // the tool that opens area 12
+    tools[0] = {5, 11, 94, 36};    // the key of the door 79 in playfield 11
+    tools[12] = {8, 11, 40, 36};   // the tool that opens area 12
     tools[45] = {15, 255, 0, 0};
     return tools;
 }
@@ -421,6 +425,7 @@ std::array<uint16_t, 26> vorn_default_item_quantities() {
     q[7] = 2;    // bombs
     q[8] = 2;    // ropes
     q[21] = 10;  // rubies
+    q[22] = 1;   // the sword
     q[23] = 1;   // the first sword upgrade
     return q;
 }
@@ -498,6 +503,27 @@ std::vector<uint8_t> vorn_default_demo_record() {
 }
 
 std::string vorn_default_death_text() { return "CONTINUE?"; }
+
+std::array<VornItemName, 26> vorn_default_item_names() {
+    return {{{"SMALL", "LAMP"},   {"LAMP", ""},       {"GREAT", "LAMP"},  {"POWER", "GLOVE"},  {"LOBBED", "SHOT"},
+             {"TRIPLE", "SHOT"},  {"BIG", "JUMP"},    {"BOMBS", ""},      {"ROPES", ""},       {"ICE", "CHARM"},
+             {"THROWING", "AXE"}, {"WATER OF", "LIFE"}, {"CANTEEN", ""},  {"SILVER", "BELL"},  {"OLD", "MAP"},
+             {"MOON", "STONE"},   {"IRON", "RING"},   {"HORN", ""},       {"RED", "FEATHER"},  {"LAMP", "OIL"},
+             {"SEAL", ""},        {"RUBIES", ""},     {"SWORD", ""},      {"FINE", "SWORD"},   {"BRIGHT", "SWORD"},
+             {"CROWN", ""}}};
+}
+
+std::vector<uint32_t> vorn_item_name_addresses(const std::array<VornItemName, 26>& names) {
+    std::vector<uint32_t> addresses;
+    uint32_t at = vorn_item_names_address;
+    for (const VornItemName& n : names)
+        for (const std::string* line : {&n.first, &n.second}) {
+            addresses.push_back(at);
+            at += uint32_t(line->size()) + 1;
+        }
+    addresses.push_back(at);
+    return addresses;
+}
 std::array<int16_t, 2> vorn_default_music_signal_table() {
     // 305 the end of a piece, 306 a music sector arrived.
     return {6, 20};
@@ -514,10 +540,13 @@ std::array<uint8_t, 6> vorn_default_effect_lengths() { return {2, 1, 3, 2, 4, 1}
 std::array<uint16_t, 6> vorn_default_burst_frames() { return {18, 19, 20, 21, 999, 999}; }
 
 std::vector<uint8_t> vorn_default_projectile_frame_lists() {
-    // Eight 4-byte lists, then twenty-four 2-byte lists; list n shows image n.
+    // Eight 4-byte lists, then twenty-four 2-byte lists; list n shows image
+    // n mod 24, an image of the first set, the one whose images have
+    // collision records (the lists 24 to 31 of the hero's shots and the bomb
+    // show images 0 to 7).
     std::vector<uint8_t> lists;
     for (uint8_t n = 0; n < 8; n++) lists.insert(lists.end(), {n, 255, 255, 255});
-    for (uint8_t n = 8; n < 32; n++) lists.insert(lists.end(), {n, 255});
+    for (uint8_t n = 8; n < 32; n++) lists.insert(lists.end(), {uint8_t(n % 24), 255});
     return lists;
 }
 
@@ -930,6 +959,9 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
     literal(offset_of("perm_tools"), tools);
     std::array<uint8_t, 32> flags = vorn_default_experiences();
     literal(offset_of("experiences"), std::vector<uint8_t>(flags.begin(), flags.end()));
+    // The two switches only game code clears: doors lock, hits can kill.
+    literal(offset_of("all_unlocked"), be32(0));
+    literal(offset_of("undying_flag"), {0});
     // The rope's segment code in the global area, and its address.
     if (!rope_segment.empty() && rope_segment.size() <= vorn_rope_segment_room) {
         literal(uint32_t(int64_t(below) + vorn_rope_segment_offset), rope_segment);
@@ -950,6 +982,10 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
     for (size_t p = 0; p < 7; p++)
         for (size_t k = 0; k < menu.options[p].size(); k++) options[6 * p + k] = texts[next++];
     literal(offset_of("mmenu_option_texts"), words(options));
+    // The items' names: two text addresses per item.
+    std::vector<uint32_t> name_addresses = vorn_item_name_addresses(vorn_default_item_names());
+    name_addresses.pop_back();
+    literal(offset_of("got_texts"), words(name_addresses));
 
     std::vector<uint8_t> header;
     vorn_stream_header(header, below, 0, records);
@@ -959,9 +995,12 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
 
 std::vector<VornPlace> vorn_default_entries() {
     // Entry 4: the level three screens wide, its view 40 cells in; entry 5
-    // the same view, the hero 20 cells into it.
+    // the same view, the hero 20 cells into it; entry 11 the same start in
+    // playfield 11, the playfield of the locked door, its key and the tool
+    // of area 12. Entries 6 to 10 are empty.
     return {{2, 10, 30, 0, 0}, {1, -3, 25, 8, 2}, {1, 40, 12, 16, 0}, {2, 5, 5, 0, 0}, {5, 150, 40, 40, 0},
-            {5, 60, 40, 40, 0}};
+            {5, 60, 40, 40, 0}, {},                {},                 {},                {},
+            {},                 {11, 60, 40, 40, 0}};
 }
 
 std::vector<VornPlace> vorn_default_exits() {
@@ -977,7 +1016,7 @@ std::vector<int8_t> vorn_default_exit_bases() { return {0, 0, 6, 6, 6, 8}; }
 
 std::vector<VornLevelSize> vorn_default_level_sizes() {
     // Every other level is one screen.
-    return {{2, 2, 1}, {4, 1, 3}, {5, 3, 1}};
+    return {{2, 2, 1}, {4, 1, 3}, {5, 3, 1}, {11, 3, 1}};
 }
 
 std::vector<uint8_t> vorn_default_dark_rooms() { return {4, 9}; }
@@ -1077,6 +1116,15 @@ std::vector<uint8_t> discbuild_vorn_module(const VornPlan& plan) {
     for (size_t i = 0; i < plan.music_signal_table.size(); i++)
         put16(m, music_table_at + 2 * i, uint16_t(plan.music_signal_table[i]));
     write_menu(m, plan.menu);
+    const std::vector<uint32_t> name_at = vorn_item_name_addresses(plan.item_names);
+    for (size_t i = 0; i < plan.item_names.size(); i++) {
+        const std::string* lines[2] = {&plan.item_names[i].first, &plan.item_names[i].second};
+        for (size_t k = 0; k < 2; k++) {
+            const uint32_t offset = name_at[2 * i + k] - vorn_module_address;
+            for (size_t c = 0; c < lines[k]->size(); c++) put8(m, offset + c, uint8_t((*lines[k])[c]));
+            put8(m, offset + lines[k]->size(), 0);
+        }
+    }
     uint32_t csd_at = vorn_csd_path_address - vorn_module_address;
     for (size_t i = 0; i < plan.csd_path.size(); i++) put8(m, csd_at + i, uint8_t(plan.csd_path[i]));
     put8(m, csd_at + plan.csd_path.size(), 0);

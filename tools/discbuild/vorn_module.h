@@ -149,7 +149,7 @@ std::array<uint8_t, 27> vorn_default_initial_quantities();
 inline std::array<uint8_t, 32> vorn_default_experiences() { return {}; }
 // The items held at start (item_quantity, by item number): one lobbed shot
 // (item 4), two triple shots (5), two bombs (7), two ropes (8), 10 rubies
-// (21) and the first sword upgrade (23).
+// (21), the sword (22) and the first sword upgrade (23).
 std::array<uint16_t, 26> vorn_default_item_quantities();
 std::array<uint8_t, 2> vorn_default_help_script_idle();
 // The overworld's module data: its help command offsets (from 0x113824:
@@ -178,6 +178,19 @@ struct VornMapStart {
 inline constexpr VornMapStart vorn_default_map_start = {128, 60, 0, 0};
 std::vector<uint8_t> vorn_default_demo_record();
 std::string vorn_default_death_text();
+// The items' two-line names (got_texts, the subscreen's item names), items 0
+// to 25, the second line empty for a one-line name; the texts lie one after
+// the other from vorn_item_names_address, zero-terminated, their addresses
+// in got_texts.
+inline constexpr uint32_t vorn_item_names_address = 0x118C00;
+inline constexpr uint32_t vorn_item_names_end = 0x119000;
+struct VornItemName {
+    std::string first, second;
+};
+std::array<VornItemName, 26> vorn_default_item_names();
+// The guest address of each text: item n's lines at 2n and 2n + 1, then the
+// end of the texts.
+std::vector<uint32_t> vorn_item_name_addresses(const std::array<VornItemName, 26>& names);
 // The hero's 14 action macros as they lie from A5-6554 to A5-6464 (ids 16,
 // 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 4 and 5, 2, 0), each ended by 999 and
 // filling its room, and walk_step_parity's value at start.
@@ -342,6 +355,7 @@ struct VornPlan {
     std::array<int16_t, 8> right_edge_table = vorn_default_right_edge_table();   // at 0x11A800
     std::array<int16_t, 4> item_count_table = vorn_default_item_count_table();   // at 0x11A52C
     VornMenu menu = vorn_default_menu();   // the tables and texts; the stream holds the default's pointers
+    std::array<VornItemName, 26> item_names = vorn_default_item_names();   // the stream holds the default's pointers
 };
 
 // The module's bytes, to be loaded at 0x100000.

@@ -98,42 +98,144 @@ std::string graphics_bytes(const uint8_t* code, size_t code_size, const uint8_t*
     return all;
 }
 
+namespace {
+
+std::string included(const std::string& name) { return name.empty() ? "" : " include " + name; }
+
+}  // namespace
+
 std::string disc_description(bool hero_graphics) {
-    DiscFiles files;
+    PlayfieldFiles files;
     files.hero_graphics = hero_graphics;
     return disc_description(files);
 }
 
-std::string disc_description(const DiscFiles& files) {
-    const bool hero_graphics = files.hero_graphics;
+std::string disc_description(const PlayfieldFiles& files) {
     std::string d = "file cdi_vorn\n  vorn\nend\n";
     d += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n";
     d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n  record 1 ch 1 sm video\n";   // the world
     d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
-         "  sectors 2 ch 2 sm data\n  sectors 1 ch 3 sm data include macros.bin\n"
-         "  sectors 2 ch 4 sm data";
-    if (hero_graphics) d += " include hero.bin";
-    d += "\n  sectors 1 ch 5 sm data";
-    if (files.hero_collisions) d += " include hero_cmaps.bin";
-    d += "\n  record 1 ch 6 sm data\n";   // the resident data
-    d += "  goto " + std::to_string(201 + 192 * pf) + "\n";
-    d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data";
-    if (files.environment_projectiles) d += " include environment.bin";
-    d += "\n  sectors 1 ch 2 sm data\n";
+         + (files.menu_icons.empty() ? std::string("  sectors 2 ch 2 sm data\n")
+                                     : "  sectors " + std::to_string(menu_block_sectors) + " ch 2 sm data include " +
+                                           files.menu_icons + "\n") +
+         "  sectors 1 ch 3 sm data include macros.bin\n  sectors 2 ch 4 sm data";
+    if (files.hero_graphics) d += " include hero.bin";
+    d += "\n  sectors 1 ch 5 sm data" + included(files.hero_cmaps) + "\n  record 1 ch 6 sm data\n";   // the resident data
+    d += "  goto " + std::to_string(201 + 192 * files.playfield) + "\n";
+    d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data" + included(files.environment) +
+         "\n  sectors 1 ch 2 sm data\n";
     d += "  sectors 9 ch 3 sm data include map.bin\n";
     d += "  sectors " + std::to_string(phase_one_image_sectors) + " ch 4 sm video include image_1.bin\n";
     d += "  sectors 1 ch 4 sm data+trigger include palette.bin\n  skip 2\n";
-    d += "  sectors 1 ch 0 sm data include graphics.bin\n  sectors 3 ch 1 sm data";
-    if (files.enemy_collisions) d += " include cmaps.bin";
-    d += "\n";
+    d += "  sectors 1 ch 0 sm data include graphics.bin\n  sectors 3 ch 1 sm data" + included(files.collision_blocks) +
+         "\n";
     d += "  sectors " + std::to_string(image_sectors - phase_one_image_sectors - 1) +
          " ch 4 sm video include image_2.bin\n";
     d += "  record 1 ch 4 sm video include image_3.bin\n";
-    d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data\n";
+    d += "  sectors 1 ch 2 sm data" + included(files.projectile_cmaps) + "\n  sectors 1 ch 3 sm data" +
+         included(files.image_sets) + "\n  record 1 ch 4 sm data" + included(files.tool_pictures) + "\n";
     d += "end\n";
     d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
     return d;
 }
+
+std::string collision_block_bytes(uint16_t body, uint8_t hotspot, uint8_t hotspot_width) {
+    constexpr uint32_t record = 58, records = 24;
+    std::string b(record * records, '\0');
+    for (uint32_t i = 0; i < records; i++) {
+        for (uint32_t r = 0; r < 14; r++) put16(b, record * i + 2 * r, body);
+        b[record * i + 56] = char(hotspot);
+        b[record * i + 57] = char(hotspot_width);
+    }
+    return b;
+}
+
+std::string tool_pictures_bytes(const uint8_t* code, size_t code_size, size_t colour_at, uint8_t (*colour)(uint32_t)) {
+    constexpr uint32_t offsets = 12, code_from = 156, pictures = 24;
+    std::string b(code_from, '\0');
+    for (uint32_t i = 0; i < pictures; i++) {
+        put32(b, offsets + 4 * i, uint32_t(b.size() - code_from));
+        std::string picture(reinterpret_cast<const char*>(code), code_size);
+        if (colour_at < code_size) picture[colour_at] = char(colour(i));
+        b += picture;
+        if (b.size() & 1) b += '\0';
+    }
+    b.resize((b.size() + sector_bytes - 1) / sector_bytes * sector_bytes, '\0');
+    return b;
+}
+
+namespace {
+
+uint32_t shown_channel(uint32_t c) { return uint32_t(std::clamp((int32_t(c) - 16) * 255 / 219, 0, 255)); }
+
+}  // namespace
+
+uint32_t shown_colour(uint32_t colour) {
+    return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
+           shown_channel(colour & 0xFF);
+}
+
+uint8_t menu_icon_colour(uint32_t set, uint32_t k) { return uint8_t((set == 0 ? 40 : 64) + k); }
+
+int menu_glyph_row(char c) { return c == ' ' ? -1 : int(uint8_t(c)) % 27; }
+
+namespace {
+
+constexpr uint32_t set_offsets = 12, set_images = 108, set_count = 24;
+
+std::string square_image(uint8_t colour) {
+    std::string b;
+    for (uint32_t row = 0; row < 56; row++) {
+        if (row < menu_square_inset || row >= menu_square_inset + menu_square) {
+            b += char(0x80 | 72);
+            continue;
+        }
+        b += char(0x80 | menu_square_inset);
+        b += char(menu_square - 1);
+        b += std::string(menu_square, char(colour));
+        b += char(0x80 | (72 - menu_square_inset - menu_square));
+    }
+    return b;
+}
+
+void put_icon_set(std::string& block, uint32_t at, uint32_t set) {
+    uint32_t offset = 0;
+    for (uint32_t k = 0; k < set_count; k++) {
+        const std::string image = square_image(menu_icon_colour(set, k));
+        put32(block, at + set_offsets + 4 * k, offset);
+        block.replace(at + set_images + offset, image.size(), image);
+        offset += uint32_t(image.size());
+    }
+}
+
+}  // namespace
+
+std::string menu_icon_block_bytes() {
+    std::string b(menu_block_size, '\0');
+    put_icon_set(b, 0, 0);
+    put_icon_set(b, 7686, 1);
+    constexpr uint32_t font = 12546;
+    uint32_t data = 0;
+    for (int c = 32; c < 128; c++) {
+        put16(b, font + 2 * uint32_t(c - 32), data);
+        put16(b, font + 192 + 2 * uint32_t(c - 32), menu_glyph_width);
+        for (int row = 0; row < 27; row++) {
+            if (row == menu_glyph_row(char(c))) {
+                for (uint32_t i = 0; i < menu_glyph_width; i++) b[font + 384 + data++] = 1;
+            } else {
+                b[font + 384 + data++] = char(0x80 | menu_glyph_width);
+            }
+        }
+    }
+    return b;
+}
+
+void write_menu_icon_file(const std::filesystem::path& dir) {
+    std::string b = menu_icon_block_bytes();
+    b.resize(menu_block_sectors * sector_bytes, '\0');
+    host_test::write_file(dir / "menu.bin", b);
+}
+
 
 }  // namespace level_disc
 

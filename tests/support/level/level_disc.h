@@ -61,19 +61,52 @@ std::string graphics_bytes(const uint8_t* code, size_t code_size, const uint8_t*
 // info.bin, map.bin, graphics.bin, palette.bin, image_1..3.bin, sets.bin,
 // plane_a_palette.bin, macros.bin and, with hero_graphics, hero.bin.
 std::string disc_description(bool hero_graphics = true);
-// The same layout with the collision blocks as files: with hero_collisions
-// the resident record's channel 5 (the hero's 24 collision records) from
-// hero_cmaps.bin, with enemy_collisions the playfield's three collision
-// blocks (graphics numbers 1 to 3) from cmaps.bin, with
-// environment_projectiles the playfield's environment projectile records
-// from environment.bin.
-struct DiscFiles {
+
+// The same disc with more of the data the loaders copy: each name not empty
+// is the file included in its sectors, an empty one leaves them empty. The
+// playfield's environment projectile table (phase one, channel 1), its
+// collision blocks 1 to 3 (phase two, channel 1, three sectors), the
+// projectiles' collision records (phase two, channel 2) and its projectile
+// image sets (phase two, channel 3); the hero's collision block (the
+// resident record's channel 5).
+// The tool pictures' block (the record's last sector) and the menu icon
+// block (the resident record's channel 2, menu_block_sectors sectors)
+// likewise; the data are those of `playfield` (5 unless set).
+struct PlayfieldFiles {
+    uint32_t playfield = pf;
     bool hero_graphics = true;
-    bool environment_projectiles = false;
-    bool hero_collisions = false;
-    bool enemy_collisions = false;
+    std::string environment, collision_blocks, projectile_cmaps, image_sets = "sets.bin", hero_cmaps, tool_pictures,
+        menu_icons;
 };
-std::string disc_description(const DiscFiles& files);
+std::string disc_description(const PlayfieldFiles& files);
+
+// A collision block: 24 records of 58 bytes, each with the 14 body rows
+// `body`, no guard rows, and the hotspot (row * 18 + column) and width.
+std::string collision_block_bytes(uint16_t body, uint8_t hotspot, uint8_t hotspot_width);
+// The tool pictures' block for load_tool_imagery: 24 offsets from +12, the
+// pictures' code from +156, picture i being `code` with the byte at
+// colour_at set to colour(i).
+std::string tool_pictures_bytes(const uint8_t* code, size_t code_size, size_t colour_at, uint8_t (*colour)(uint32_t));
+
+// The colour a dump shows for a plane's colour (video levels 16 to 235
+// stretched to 0 to 255).
+uint32_t shown_colour(uint32_t colour);
+
+// The menu icon block of the resident data (23,552 bytes): two icon sets of
+// 24 images, each image an 8 by 8 square of its colour with its top-left
+// pixel at (2, 2) of the 72 by 56 frame, the rest transparent; the font from
+// +12546, glyphs 6 wide and 27 high, a character's ink one row of 6 pixels
+// at row menu_glyph_row (the space blank); the save area zero.
+inline constexpr uint32_t menu_block_size = 23552;
+inline constexpr uint32_t menu_block_sectors = 12;
+inline constexpr uint32_t menu_square = 8, menu_square_inset = 2;
+inline constexpr uint32_t menu_glyph_width = 6;
+// Set 0 the item icons, set 1 the edge, sword and shield pictures.
+uint8_t menu_icon_colour(uint32_t set, uint32_t k);
+int menu_glyph_row(char c);   // -1: no ink
+std::string menu_icon_block_bytes();
+// menu.bin: the block padded to its 12 sectors.
+void write_menu_icon_file(const std::filesystem::path& dir);
 
 }  // namespace level_disc
 
