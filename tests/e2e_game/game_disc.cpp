@@ -71,7 +71,7 @@ std::string data_file() {
     std::string d = std::string("rtfile ") + vorn_data_file_name + " fnum 1\n";
     d += vorn_world_record();
     d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
-         "  sectors 2 ch 2 sm data\n  sectors 1 ch 3 sm data include macros.bin\n"
+         "  sectors " + n(menu_block_sectors) + " ch 2 sm data include menu.bin\n  sectors 1 ch 3 sm data include macros.bin\n"
          "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data\n  record 1 ch 6 sm data\n";
     d += "  goto " + n(201 + 192 * pf) + "\n";
     d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
@@ -240,6 +240,7 @@ bool write_game_disc(const std::filesystem::path& dir, std::string* error) {
     std::error_code ignored;
     std::filesystem::create_directories(dir, ignored);
     write_level_files(dir);
+    write_menu_icon_file(dir);
     write_file(dir / "hero.bin", walk_level::hero_graphics_bytes());
     write_file(dir / "macros.bin", macro_block_bytes(vorn_default_hero_macros()));
     static const uint8_t rts[] = {0x4E, 0x75};
