@@ -4,7 +4,9 @@
 // model of playfield 5 (the level image under the view, the hero's image at
 // his slot). It prints the last phase the run reached; any failure ends with
 // status 1 and says what was expected. "qarvex_game_check --args" prints the
-// run's options.
+// run's options. With --save and --load it checks the save run (slot 1
+// saved from the pause menu, then the quit) and the load run after it on the
+// same saves folder; --save-args and --load-args print their options.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -163,29 +165,18 @@ bool log_has(const std::string& log, const std::string& line, size_t* from) {
     return true;
 }
 
-}  // namespace
+// The options of a run, as a CMake list.
+void print_args(uint64_t fields, const char* script, bool dumps) {
+    std::printf("--headless;--frames;%llu;", static_cast<unsigned long long>(fields));
+    if (dumps)
+        std::printf("--dump;%llu;--dump-from;%llu;", static_cast<unsigned long long>(game_run::dump_every),
+                    static_cast<unsigned long long>(game_run::dumps_from));
+    std::printf("--script;%s", script);
+}
 
-int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--args") {
-        // The run's options, as a CMake list.
-        std::printf("--headless;--frames;%llu;--dump;%llu;--dump-from;%llu;--script;%s",
-                    static_cast<unsigned long long>(game_run::fields), static_cast<unsigned long long>(game_run::dump_every),
-                    static_cast<unsigned long long>(game_run::dumps_from), game_run::script);
-        return 0;
-    }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: qarvex_game_check SAVES | --args\n");
-        return 2;
-    }
-    const std::string saves = argv[1];
-    std::string log;
-    if (!read_file(saves + "/recomp.log", &log)) {
-        fail("no recomp.log in " + saves);
-        return 1;
-    }
-    if (log.find("FATAL") != std::string::npos) fail("the log reports a fatal error");
-
-    // The phases' milestones in the log, in their order.
+// The phases' milestones in the log, in their order; the last one reached,
+// and in *end where its line ends.
+const char* check_milestones(const std::string& log, size_t* end = nullptr) {
     const char* reached = "nothing";
     size_t at = 0;
     for (const game_run::Milestone& m : game_run::milestones) {
@@ -195,6 +186,94 @@ int main(int argc, char** argv) {
         }
         reached = m.phase;
     }
+    if (end) *end = at;
+    return reached;
+}
+
+uint32_t be16(const std::string& b, size_t at) { return uint32_t(uint8_t(b[at])) << 8 | uint8_t(b[at + 1]); }
+
+// The save run: the menu reached, slot 1 written, the game's own exit; the
+// save file's header, checksum and data part as the save-file layer and a
+// save lay them out.
+int check_save(const std::string& saves, const std::string& log) {
+    size_t at = 0;
+    const char* reached = check_milestones(log, &at);
+    if (failures == 0 && log_has(log, "I$Create '/nvr/vorn1.nvri'", &at)) reached = "the save";
+    else if (failures == 0) fail("slot 1's file was never created");
+    if (failures == 0 && log_has(log, "F$Exit(0)", &at)) reached = "the quit";
+    else if (failures == 0) fail("the game did not end itself after the save");
+    if (log.find(" fields, exiting") != std::string::npos) fail("the run reached its field limit");
+    std::string file;
+    if (!read_file(saves + "/" + game_run::save_file, &file)) {
+        fail(std::string("no ") + game_run::save_file);
+    } else if (file.size() < 8) {
+        fail("the save file has no header");
+    } else {
+        const uint32_t first = be16(file, 2), second = be16(file, 4), data = be16(file, 6);
+        if (first != 8 || second <= first || data <= second || file.size() != data + game_run::save_data_bytes)
+            fail("the save file's header (" + std::to_string(first) + ", " + std::to_string(second) + ", " +
+                 std::to_string(data) + ") does not frame its names and 98 data bytes in " +
+                 std::to_string(file.size()) + " bytes");
+        uint32_t sum = 0;
+        for (size_t i = 8; i < file.size(); i++) sum += uint8_t(file[i]);
+        if (be16(file, 0) != sum % 16384)
+            fail("the check word " + std::to_string(be16(file, 0)) + " is not the sum of bytes 8 on modulo 16384, " +
+                 std::to_string(sum % 16384));
+        if (file.size() == data + game_run::save_data_bytes) {
+            const std::string part = file.substr(data);
+            const uint32_t length = be16(part, 90) << 16 | be16(part, 92);
+            if (length != 64 || uint8_t(part[94]) != 19 || uint8_t(part[96]) != 71)
+                fail("the data part's save length " + std::to_string(length) + " and menu colours " +
+                     std::to_string(uint8_t(part[94])) + ", " + std::to_string(uint8_t(part[96])) +
+                     " are not 64, 19 and 71");
+        }
+    }
+    std::printf("reached: %s\n", reached);
+    return failures ? 1 : 0;
+}
+
+// The load run: the menu reached, then slot 1's file opened by the load
+// (the start-up's look at the slots comes before the menu).
+int check_load(const std::string& log) {
+    size_t at = 0;
+    const char* reached = check_milestones(log, &at);
+    const std::string open = "I$Open '/nvr/vorn1.nvri' mode 3 -> ";
+    if (failures == 0) {
+        if (!log_has(log, open, &at) || at >= log.size() || log[at] == '-')
+            fail("slot 1's file was not opened by the load");
+        else
+            reached = "the load";
+    }
+    std::printf("reached: %s\n", reached);
+    return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc >= 2 ? argv[1] : "";
+    if (argc == 2 && (mode == "--args" || mode == "--save-args" || mode == "--load-args")) {
+        if (mode == "--args") print_args(game_run::fields, game_run::script, true);
+        if (mode == "--save-args") print_args(game_run::save_fields, game_run::save_script, false);
+        if (mode == "--load-args") print_args(game_run::load_fields, game_run::load_script, false);
+        return 0;
+    }
+    const bool save = mode == "--save", load = mode == "--load";
+    if (argc != ((save || load) ? 3 : 2)) {
+        std::fprintf(stderr, "usage: qarvex_game_check [--save | --load] SAVES | --args | --save-args | --load-args\n");
+        return 2;
+    }
+    const std::string saves = argv[argc - 1];
+    std::string log;
+    if (!read_file(saves + "/recomp.log", &log)) {
+        fail("no recomp.log in " + saves);
+        return 1;
+    }
+    if (log.find("FATAL") != std::string::npos) fail("the log reports a fatal error");
+    if (save) return check_save(saves, log);
+    if (load) return check_load(log);
+
+    const char* reached = check_milestones(log);
 
     // The playfield: the hero at the entry's place before the walk, and
     // further right after it.

@@ -29,4 +29,19 @@ inline constexpr Milestone milestones[] = {
     {"the menu", "I$Open '/nvr' mode 81"},
 };
 
+// The save run: a new game, the pause menu on the map (button 2), its save
+// page, slot 1 saved, then the quit option and the quit page's quit: the
+// credits follow and the game ends itself (F$Exit(0)) before the limit.
+inline constexpr const char* save_script =
+    "1150:1:3,1500:2:3,1620:D:1,1650:D:1,1680:1:3,1840:D:1,1870:U:1,1900:U:1,1930:1:3,"
+    "2090:D:1,2120:D:1,2150:D:1,2180:D:1,2210:1:3,2370:1:3";
+inline constexpr uint64_t save_fields = 5000;
+// The load run on the same saves folder: the menu's load option and slot 1,
+// which enters the map.
+inline constexpr const char* load_script = "1150:D:1,1180:1:3,1340:1:3";
+inline constexpr uint64_t load_fields = 2200;
+// The host file of slot 1 in the saves folder and its data part's size.
+inline constexpr const char* save_file = "nvr_vorn1.nvri";
+inline constexpr uint32_t save_data_bytes = 98;
+
 }  // namespace game_run
