@@ -2,8 +2,8 @@
 # Builds the native program and runs it with the given arguments (a disc
 # image path and options), from the caller's folder, so that relative paths
 # (the disc, --wav) are the caller's. Without arguments it builds the
-# end-to-end exerciser disc with the test-disc builder and runs the program on
-# it, headless, with frame dumps every 20 fields and the log shown.
+# synthetic game disc (qarvex_game_disc) and plays it headless, with a
+# scripted player, frame dumps every 50 fields and the log shown.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$repo" -B "$repo/build/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -12,16 +12,20 @@ if [ $# -gt 0 ]; then
   exec "$repo/build/native/host/qarvex" "$@"
 fi
 cd "$repo"
-cmake --build build/native --target qarvex discbuild qarvex_e2e_programs
-demo=build/native/demo
-mkdir -p "$demo"
-build/native/tools/discbuild/discbuild build/native/tests/e2e/exerciser.disc "$demo/exerciser.bin" "$demo/exerciser.cue"
+cmake --build build/native --target qarvex qarvex_game_disc
+demo=build/native/demo/game
+rm -rf "$demo"
+build/native/tests/qarvex_game_disc "$demo"
 saves=build/native/host/saves
 rm -f "$saves"/frame_*.bmp
-echo "No disc image given: running the exerciser disc $demo/exerciser.cue"
+# The player: the new game on the menu, the pointer down, right and left to
+# the open area's hotspot, the button there, then a walk right on the playfield.
+script=1150:1:3,1450:D:167,1630:R:280,1920:L:227,2160:1:3,2600:R:120
+echo "No disc image given: playing the synthetic game disc $demo/game.cue"
 status=0
-build/native/host/qarvex --headless --interp --frames 200 --dump 20 --wav "$demo/exerciser.wav" \
-  --script 10:R:5,10:D:3 "$demo/exerciser.cue" || status=$?
-echo "exit status $status; frame dumps and log in $saves, sound in $demo/exerciser.wav:"
-ls "$saves"/frame_*.bmp "$saves"/recomp.log
+build/native/host/qarvex --headless --frames 3000 --dump 50 --wav "$demo/game.wav" \
+  --script "$script" "$demo/game.cue" || status=$?
+echo "exit status $status; frame dumps and log in $saves, sound in $demo/game.wav:"
+ls "$saves"/recomp.log
+ls "$saves"/frame_*.bmp | wc -l
 exit "$status"

@@ -8,6 +8,7 @@
 #include "runtime/cdi/disc.h"
 #include "tests/cdi/disc_fixture.h"
 #include "tools/discbuild/discbuild.h"
+#include "tools/discbuild/vorn_module.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -256,10 +257,17 @@ TEST(DiscBuild, RejectsBadDescriptionsWithTheLine) {
         {"rtfile r\n record 0\nend\n", "line 2: 'record' needs at least one sector"},
         {"rtfile r\n sectors 1 sm data+bogus\nend\n", "line 2: bad submode 'data+bogus'"},
         {"rtfile r\n sectors 1 ch 5-2\nend\n", "line 2: bad channel list '5-2'"},
+        {"file a\nend\ngame\n", "line 3: 'game' must come before the files"},
         {"file \"unterminated\n", "line 1: unterminated quoted word"},
         {"file a fnum 256\nend\n", "line 1: bad number '256' for fnum"},
         {"file a\n vorn rope missing.bin\nend\n", "cannot open"},
         {"file a\n vorn rope big_rope.bin\nend\n", "line 2: the rope's segment code must be 1 to 256 bytes"},
+        // The game's real-time files: every record ends on an end-of-record
+        // sector, and their data sectors are Form 1.
+        {"game\nrtfile data.rtr\n record 2\n sectors 3\nend\n", "line 5: a record of data.rtr has no end-of-record sector before 'end'"},
+        {"game\nrtfile pict.rtr\n sectors 7 ch 1 sm data+rt\n goto 1500\n record 1\nend\n",
+         "line 4: a record of pict.rtr has no end-of-record sector before 'goto'"},
+        {"game\nrtfile pict.rtr\n record 7 ch 1 sm data+form2+rt\nend\n", "line 3: data sectors of pict.rtr must be Form 1"},
     };
     {
         std::ofstream big(disc_test_folder() / "big_rope.bin", std::ios::binary);
@@ -271,4 +279,51 @@ TEST(DiscBuild, RejectsBadDescriptionsWithTheLine) {
             << c.description;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.description << " gave: " << error;
     }
+}
+
+// The game's rules bind only the game's files of a 'game' disc (test discs
+// without it may break them on purpose), and a run that carries the
+// end-of-record bit itself ends its record.
+TEST(DiscBuild, GameFileRulesBindOnlyTheGamesFiles) {
+    const char* accepted[] = {
+        "game\nrtfile other.rtr\n sectors 3 sm data+form2\nend\n",
+        "rtfile data.rtr\n record 2\n sectors 3 sm data+form2\nend\n",
+        "game\nrtfile data.rtr\n sectors 2 sm data+eor\nend\n",
+        "game\nrtfile pict.rtr\n sectors 6 ch 0 sm video+form2\n record 1 ch 1 sm data\n goto 1500\n record 1\nend\n",
+    };
+    for (const char* d : accepted) {
+        std::string error;
+        EXPECT_TRUE(discbuild_write(d, disc_test_folder().string(), disc_test_path("ok.bin"), "", &error)) << d << error;
+    }
+}
+
+// The module data the builder refuses: labels that break the overworld's
+// copy, and a menu text wider than the screen.
+TEST(DiscBuild, RefusesLabelsAndMenuTextsOutsideTheirLimits) {
+    EXPECT_EQ(vorn_hotspot_error(vorn_default_hotspots()), "");
+    struct Case {
+        uint16_t label_x, label_y, label_width, label_height;
+        const char* message;
+    } cases[] = {
+        {200, 40, 30, 16, "hotspot 3's label width is not a multiple of 4"},
+        {100, 40, 64, 40, "hotspot 3's label is larger than its 2,324-byte image slot"},
+        {680, 40, 32, 16, "hotspot 3's label lies outside the map picture"},
+        {200, 430, 32, 16, "hotspot 3's label lies outside the map picture"},
+    };
+    for (const Case& c : cases) {
+        std::array<VornHotspot, 16> h = vorn_default_hotspots();
+        h[3].label_x = c.label_x;
+        h[3].label_y = c.label_y;
+        h[3].label_width = c.label_width;
+        h[3].label_height = c.label_height;
+        EXPECT_EQ(vorn_hotspot_error(h), c.message) << c.label_x << "," << c.label_y;
+    }
+    // 24 characters of the widest glyph fill 384 pixels; one more is refused.
+    VornMenu menu = vorn_default_menu();
+    EXPECT_EQ(vorn_menu_error(menu, vorn_default_widest_glyph), "");
+    menu.options[0][0] = std::string(384 / vorn_default_widest_glyph, 'W');
+    const std::string fits = vorn_menu_error(menu, vorn_default_widest_glyph);
+    EXPECT_EQ(fits.find("wider than 384"), std::string::npos) << fits;
+    menu.options[0][0] += "W";
+    EXPECT_NE(vorn_menu_error(menu, vorn_default_widest_glyph).find("may be wider than 384 pixels"), std::string::npos);
 }

@@ -58,6 +58,32 @@ TEST(NameTable, RoutinesSitWhereTheTableSaysAndStayInsideTheirRange) {
     EXPECT_EQ(identity_faults(routines, table, built_rows(), game_routine_name), std::vector<std::string>{});
 }
 
+// The program's entry table, built from the game's own routines (no test
+// stand-ins): every routine the name table names is served there, at its
+// first entry by the routine of that name, or as a declared label of the
+// routine it belongs to.
+TEST(NameTable, EveryNamedRoutineIsServedByItsRealRoutine) {
+    std::vector<const RoutineInfo*> own;
+    for (size_t i = 0; i < registered_routine_count(); i++)
+        if (!registered_routine(i)->stand_in) own.push_back(registered_routine(i));
+    build_dispatch_array_from(own.data(), own.size());
+    std::vector<std::string> unserved;
+    for (uint32_t i = 0; i < game_name_count; i++) {
+        const RecompName& row = game_name_table[i];
+        const uint32_t address = uint32_t(row.address);
+        bool served = false;
+        for (const RoutineInfo* r : own) {
+            const bool first_entry = r->start == address && game_routine_name(r->name) == std::string(row.name);
+            bool label = false;
+            for (uint32_t k = 0; k < r->label_count; k++) label = label || r->labels[k] == address;
+            if ((first_entry || label) && dispatch_array[(address - translated_range_start) / 2] == r->function)
+                served = true;
+        }
+        if (!served) unserved.push_back(row.name);
+    }
+    EXPECT_EQ(unserved, std::vector<std::string>{});
+}
+
 // The same check on planted faults: each is found, and only it.
 uint32_t planted_body(uint32_t entry) { return entry; }
 

@@ -28,6 +28,10 @@ const char discbuild_format_help[] =
     "separated by blanks; a word with blanks is \"quoted\" (escapes \\\" \\\\ \\n \\t \\0).\n"
     "Numbers are decimal or 0x-hex.\n"
     "\n"
+    "  game                the disc is the synthetic game's (before any file): in its\n"
+    "                      real-time files data.rtr, pict.rtr and the music file every\n"
+    "                      record ends on an end-of-record sector and data sectors\n"
+    "                      are Form 1\n"
     "  label TEXT          the label's standard identifier (default \"CD-I \")\n"
     "  volume TEXT         the volume identifier\n"
     "  image_size BYTES    cut or extend the .bin to exactly BYTES\n"
@@ -137,6 +141,7 @@ struct Parser {
     int32_t line;
     std::string error;
     std::vector<int32_t> open_nodes;   // innermost last; the root stays
+    bool game = false;                 // 'game': the game's real-time files keep its rules
 };
 
 static bool fail(Parser& p, const std::string& message) {
@@ -422,6 +427,8 @@ static bool file_statement(Parser& p, Node& file, const std::vector<std::string>
         plan.attr = uint8_t(attr);
         std::string menu_error = vorn_menu_error(plan.menu, vorn_default_widest_glyph);
         if (!menu_error.empty()) return fail(p, menu_error);
+        std::string hotspot_error = vorn_hotspot_error(vorn_default_hotspots());
+        if (!hotspot_error.empty()) return fail(p, hotspot_error);
         std::vector<uint8_t> m = discbuild_vorn_module(plan);
         while (file.content.size() % 4 != 0) file.content.push_back(0);
         file.content.insert(file.content.end(), m.begin(), m.end());
@@ -482,9 +489,27 @@ static bool channels_of(const std::string& word, std::vector<uint8_t>& channels)
     return !channels.empty();
 }
 
+// The game's real-time files (the synthetic main module's names), whose
+// records the game's players count and whose data sectors fill fixed lists.
+static bool is_game_rtfile(const Node& file) {
+    return file.name == vorn_data_file_name || file.name == vorn_picture_file_name ||
+           file.name == vorn_default_music_file_name();
+}
+
+// In a game file, sectors left after the last record before a 'goto' or the
+// file's 'end' belong to a record without an end-of-record sector.
+static bool game_record_closed(Parser& p, const Node& file, const std::string& at) {
+    if (!p.game || !is_game_rtfile(file) || file.runs.empty()) return true;
+    const RtRun& last = file.runs.back();
+    if (last.eor_last || (last.submode & 0x01)) return true;
+    return fail(p, "a record of " + file.name + " has no end-of-record sector before '" + at +
+                       "': the game's players count records, end it with 'record'");
+}
+
 static bool rtfile_statement(Parser& p, Node& file, const std::vector<std::string>& words) {
     const std::string& k = words[0];
     uint64_t v = 0;
+    if (k == "goto" && !game_record_closed(p, file, "goto")) return false;
     if (k == "skip" || k == "goto") {
         if (words.size() != 2 || !number_arg(p, words, 1, 0xFFFFFFFF, v)) return fail(p, "'" + k + "' takes one number");
         uint64_t target = k == "skip" ? uint64_t(file.rt_cursor) + v : v;
@@ -510,6 +535,11 @@ static bool rtfile_statement(Parser& p, Node& file, const std::vector<std::strin
     if (opts.count("ch") && !channels_of(opts["ch"], run.channels)) return fail(p, "bad channel list '" + opts["ch"] + "'");
     if (run.channels.empty()) run.channels.push_back(0);
     if (opts.count("sm") && !submode_of(opts["sm"], run.submode)) return fail(p, "bad submode '" + opts["sm"] + "'");
+    // The game's lists (the animation ring's 7-sector lists among them)
+    // count data sectors of 2,048 bytes: a Form 2 data sector would run 276
+    // bytes past its place.
+    if (p.game && is_game_rtfile(file) && (run.submode & 0x08) && (run.submode & 0x20))
+        return fail(p, "data sectors of " + file.name + " must be Form 1: the game's lists count 2,048-byte sectors");
     uint64_t n = 0;
     if (opts.count("ci")) {
         if (!option_number(p, opts, "ci", 0xFF, n)) return false;
@@ -541,6 +571,7 @@ static bool statement(Parser& p, const std::vector<std::string>& words) {
     if (k == "end") {
         if (words.size() != 1) return fail(p, "'end' takes no arguments");
         if (p.open_nodes.size() == 1) return fail(p, "'end' without an open dir, file or rtfile");
+        if (current.kind == node_rtfile && !game_record_closed(p, current, "end")) return false;
         p.open_nodes.pop_back();
         return true;
     }
@@ -551,6 +582,12 @@ static bool statement(Parser& p, const std::vector<std::string>& words) {
     if (k == "dir") return open_node(p, words, node_dir);
     if (k == "file") return open_node(p, words, node_file);
     if (k == "rtfile") return open_node(p, words, node_rtfile);
+    if (k == "game") {
+        if (words.size() != 1) return fail(p, "'game' takes no arguments");
+        if (disc.nodes.size() > 1) return fail(p, "'game' must come before the files");
+        p.game = true;
+        return true;
+    }
     if (k == "label") {
         if (words.size() != 2 || words[1].size() != 5) return fail(p, "'label' takes one word of 5 characters");
         disc.label_id = words[1];

@@ -8,6 +8,12 @@
 // separated by blanks; a word with blanks is "quoted" (escapes \" \\ \n \t \0).
 // Numbers are decimal or 0x-hex.
 //
+//   game                the disc is the synthetic game's (before any file): in its
+//                       real-time files data.rtr, pict.rtr and the music file
+//                       every record ends on an end-of-record sector ('record',
+//                       or 'sm' with eor, before each 'goto' and the 'end') and
+//                       data sectors are Form 1, as the game's players and lists
+//                       need; a description that breaks either is refused
 //   label TEXT          the label's standard identifier (default "CD-I ")
 //   volume TEXT         the volume identifier
 //   image_size BYTES    cut or extend the .bin to exactly BYTES

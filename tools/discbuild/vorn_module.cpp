@@ -453,7 +453,8 @@ std::vector<uint8_t> vorn_default_help_voice_list() { return {3, 4, 5, 6}; }
 
 std::array<VornHotspot, 16> vorn_default_hotspots() {
     // Four areas with labels beside their hotspots (the first two open), the
-    // others small rectangles along the map's bottom rows.
+    // others small rectangles along the map's bottom rows (hotspot 5, open,
+    // enters playfield 5).
     std::array<VornHotspot, 16> h{};
     h[0] = {200, 40, 32, 16, 160, 50, 40, 30, 1};
     h[1] = {420, 100, 40, 20, 380, 120, 30, 30, 2};
@@ -464,6 +465,20 @@ std::array<VornHotspot, 16> vorn_default_hotspots() {
     return h;
 }
 
+std::string vorn_hotspot_error(const std::array<VornHotspot, 16>& hotspots) {
+    for (size_t i = 0; i < hotspots.size(); i++) {
+        const VornHotspot& h = hotspots[i];
+        const std::string which = "hotspot " + std::to_string(i) + "'s label ";
+        if (h.label_width % 4 != 0) return which + "width is not a multiple of 4";
+        if (uint32_t(h.label_width) * h.label_height > vorn_world_label_slot_bytes)
+            return which + "is larger than its 2,324-byte image slot";
+        if (uint32_t(h.label_x) + h.label_width > vorn_world_map_width ||
+            uint32_t(h.label_y) + h.label_height > vorn_world_map_height)
+            return which + "lies outside the map picture";
+    }
+    return "";
+}
+
 std::array<uint32_t, 16> vorn_default_hotspot_labels() {
     std::array<uint32_t, 16> n{};
     for (uint32_t i = 0; i < 16; i++) n[i] = i < 4 ? i : 3;
@@ -471,8 +486,9 @@ std::array<uint32_t, 16> vorn_default_hotspot_labels() {
 }
 
 std::array<uint8_t, 16> vorn_default_initial_area_flags() {
+    // Hotspots 0, 1 and 5 (the synthetic game disc's way into its playfield).
     std::array<uint8_t, 16> f{};
-    f[0] = f[1] = 1;
+    f[0] = f[1] = f[5] = 1;
     return f;
 }
 

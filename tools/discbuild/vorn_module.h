@@ -166,6 +166,11 @@ struct VornHotspot {
     uint16_t label_x, label_y, label_width, label_height, left, top, width, height, area;
 };
 std::array<VornHotspot, 16> vorn_default_hotspots();
+// A fixture error in the hotspots' labels, or "": a label width that is not a
+// multiple of 4 (the label is copied in longs), a label larger than one
+// 2,324-byte image slot, or a label rectangle outside the map picture (704
+// bytes by 440 rows).
+std::string vorn_hotspot_error(const std::array<VornHotspot, 16>& hotspots);
 std::array<uint32_t, 16> vorn_default_hotspot_labels();
 std::array<uint8_t, 16> vorn_default_initial_area_flags();
 std::array<std::array<uint16_t, 6>, 3> vorn_default_world_cycles();

@@ -1,0 +1,315 @@
+// qarvex_game_check SAVES: checks one scripted run of the synthetic game disc
+// (game_run.cmake) from its saves folder: the log's milestones of each phase
+// in their order and the playfield's frame dumps against this program's own
+// model of playfield 5 (the level image under the view, the hero's image at
+// his slot). It prints the last phase the run reached; any failure ends with
+// status 1 and says what was expected. "qarvex_game_check --args" prints the
+// run's options. With --save and --load it checks the save run (slot 1
+// saved from the pause menu, then the quit) and the load run after it on the
+// same saves folder; --save-args and --load-args print their options.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/core/rle_sprites.h"
+#include "game/hero/hero_setup.h"
+#include "runtime/cdi/video.h"
+#include "tests/e2e_game/game_run_plan.h"
+#include "tests/support/level/level_disc.h"
+
+namespace {
+
+int failures = 0;
+void fail(const std::string& text) {
+    std::printf("FAIL %s\n", text.c_str());
+    failures++;
+}
+
+bool read_file(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+uint32_t le32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// A colour as the video output shows it: each channel from studio range
+// (16 to 235) to full range.
+uint32_t shown_channel(uint32_t c) {
+    int32_t v = (int32_t(c) - 16) * 255 / 219;
+    return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+uint32_t shown(uint32_t colour) {
+    return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
+           shown_channel(colour & 0xFF);
+}
+
+// Hero image n as indices, 72 × 56, 0 where it is empty: the image's own
+// run-length code (a byte with the top bit skips its low bits' count of
+// pixels, another gives one more than its value of literal indices).
+std::vector<uint8_t> hero_pixels(uint32_t n) {
+    const std::string code = walk_level::hero_image(n);
+    std::vector<uint8_t> pixels(size_t(rle_width) * rle_height, 0);
+    size_t at = 0;
+    for (uint32_t row = 0; row < rle_height; row++) {
+        uint32_t x = 0;
+        while (x < rle_width && at < code.size()) {
+            const uint8_t c = uint8_t(code[at++]);
+            if (c & 0x80) {
+                x += c & 0x7Fu;
+                continue;
+            }
+            for (uint32_t k = 0; k <= c && at < code.size(); k++, x++)
+                if (x < rle_width) pixels[size_t(row) * rle_width + x] = uint8_t(code[at++]);
+        }
+    }
+    return pixels;
+}
+
+using Frame = std::vector<uint32_t>;
+
+// A frame dump's pixels, or false.
+bool read_dump(const std::string& saves, uint64_t field, Frame* frame) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/frame_%06llu.bmp", static_cast<unsigned long long>(field));
+    std::string bmp;
+    if (!read_file(saves + name, &bmp)) {
+        fail(std::string("no frame dump ") + name);
+        return false;
+    }
+    if (bmp.size() != 54 + size_t(frame_width) * frame_height * 4 || le32(bmp, 10) != 54 ||
+        le32(bmp, 18) != uint32_t(frame_width) || le32(bmp, 22) != uint32_t(-frame_height)) {
+        fail(std::string("bad frame dump header in ") + name);
+        return false;
+    }
+    frame->resize(size_t(frame_width) * frame_height);
+    for (size_t i = 0; i < frame->size(); i++) (*frame)[i] = le32(bmp, 54 + 4 * i) & 0xFFFFFF;
+    return true;
+}
+
+// The playfield as shown with plane B scrolled by `scroll` columns and hero
+// image `image` at slot (sx, sy): rows 0 and 1 black, row r line r - 2,
+// every column two pixels wide.
+Frame playfield_frame(uint32_t scroll, int32_t sx, int32_t sy, uint32_t image) {
+    const std::vector<uint8_t> hero = hero_pixels(image);
+    Frame f(size_t(frame_width) * frame_height, 0);
+    for (int32_t row = 2; row < frame_height; row++)
+        for (int32_t x = 0; x < frame_width; x++) {
+            const int32_t line = row - 2, column = x / 2;
+            const int32_t hx = column - 4 * sx, hy = line - 4 * sy;
+            const uint8_t h = hx >= 0 && hx < int32_t(rle_width) && hy >= 0 && hy < int32_t(rle_height)
+                                  ? hero[size_t(hy) * rle_width + size_t(hx)]
+                                  : 0;
+            f[size_t(row) * frame_width + size_t(x)] =
+                h ? shown(level_disc::plane_A_colour(h))
+                  : shown(level_disc::level_colour(level_disc::image_index(uint32_t(line), scroll + uint32_t(column))));
+        }
+    return f;
+}
+
+struct HeroSeen {
+    bool found = false;
+    uint32_t scroll = 0;
+    int32_t sx = 0, sy = 0;
+    uint32_t image = 0;
+};
+
+// Finds the view and the hero that make `frame` exactly: the scroll whose
+// level stripes match the top rows (no sprite is drawn there), then the
+// hero's bar, which gives his image (its length less 8) and slot.
+HeroSeen find_hero(const Frame& frame) {
+    struct Pixel {
+        int32_t x = 0, y = 0;
+    };
+    Pixel first[24];   // each image's first drawn pixel
+    for (uint32_t image = 0; image < 24; image++) {
+        const std::vector<uint8_t> pixels = hero_pixels(image);
+        for (size_t i = 0; i < pixels.size(); i++)
+            if (pixels[i]) {
+                first[image] = {int32_t(i % rle_width), int32_t(i / rle_width)};
+                break;
+            }
+    }
+    HeroSeen seen;
+    for (uint32_t scroll = 0; scroll + frame_width / 2 <= level_disc::stride && !seen.found; scroll += 4) {
+        bool top_matches = true;
+        for (int32_t x = 0; x < frame_width && top_matches; x++)
+            top_matches = frame[2 * size_t(frame_width) + size_t(x)] ==
+                          shown(level_disc::level_colour(level_disc::image_index(0, scroll + uint32_t(x / 2))));
+        if (!top_matches) continue;
+        for (uint32_t image = 0; image < 24 && !seen.found; image++)
+            for (int32_t sy = -14; sy < 60 && !seen.found; sy++)
+                for (int32_t sx = -18; sx < 96 && !seen.found; sx++) {
+                    const int32_t line = 4 * sy + first[image].y, column = 4 * sx + first[image].x;
+                    if (line < 0 || line + 2 >= frame_height || column < 0 || 2 * column >= frame_width) continue;
+                    if (frame[size_t(line + 2) * frame_width + size_t(2 * column)] !=
+                        shown(level_disc::plane_A_colour(walk_level::hero_colour(image))))
+                        continue;
+                    if (playfield_frame(scroll, sx, sy, image) == frame) seen = {true, scroll, sx, sy, image};
+                }
+    }
+    return seen;
+}
+
+bool log_has(const std::string& log, const std::string& line, size_t* from) {
+    const size_t at = log.find(line, *from);
+    if (at == std::string::npos) return false;
+    *from = at + line.size();
+    return true;
+}
+
+// The options of a run, as a CMake list.
+void print_args(uint64_t fields, const char* script, bool dumps) {
+    std::printf("--headless;--frames;%llu;", static_cast<unsigned long long>(fields));
+    if (dumps)
+        std::printf("--dump;%llu;--dump-from;%llu;", static_cast<unsigned long long>(game_run::dump_every),
+                    static_cast<unsigned long long>(game_run::dumps_from));
+    std::printf("--script;%s", script);
+}
+
+// The phases' milestones in the log, in their order; the last one reached,
+// and in *end where its line ends.
+const char* check_milestones(const std::string& log, size_t* end = nullptr) {
+    const char* reached = "nothing";
+    size_t at = 0;
+    for (const game_run::Milestone& m : game_run::milestones) {
+        if (!log_has(log, m.log_line, &at)) {
+            fail(std::string("no log line \"") + m.log_line + "\" after the phase '" + reached + "'");
+            break;
+        }
+        reached = m.phase;
+    }
+    if (end) *end = at;
+    return reached;
+}
+
+uint32_t be16(const std::string& b, size_t at) { return uint32_t(uint8_t(b[at])) << 8 | uint8_t(b[at + 1]); }
+
+// The save run: the menu reached, slot 1 written, the game's own exit; the
+// save file's header, checksum and data part as the save-file layer and a
+// save lay them out.
+int check_save(const std::string& saves, const std::string& log) {
+    size_t at = 0;
+    const char* reached = check_milestones(log, &at);
+    if (failures == 0 && log_has(log, "I$Create '/nvr/vorn1.nvri'", &at)) reached = "the save";
+    else if (failures == 0) fail("slot 1's file was never created");
+    if (failures == 0 && log_has(log, "F$Exit(0)", &at)) reached = "the quit";
+    else if (failures == 0) fail("the game did not end itself after the save");
+    if (log.find(" fields, exiting") != std::string::npos) fail("the run reached its field limit");
+    std::string file;
+    if (!read_file(saves + "/" + game_run::save_file, &file)) {
+        fail(std::string("no ") + game_run::save_file);
+    } else if (file.size() < 8) {
+        fail("the save file has no header");
+    } else {
+        const uint32_t first = be16(file, 2), second = be16(file, 4), data = be16(file, 6);
+        if (first != 8 || second <= first || data <= second || file.size() != data + game_run::save_data_bytes)
+            fail("the save file's header (" + std::to_string(first) + ", " + std::to_string(second) + ", " +
+                 std::to_string(data) + ") does not frame its names and 98 data bytes in " +
+                 std::to_string(file.size()) + " bytes");
+        uint32_t sum = 0;
+        for (size_t i = 8; i < file.size(); i++) sum += uint8_t(file[i]);
+        if (be16(file, 0) != sum % 16384)
+            fail("the check word " + std::to_string(be16(file, 0)) + " is not the sum of bytes 8 on modulo 16384, " +
+                 std::to_string(sum % 16384));
+        if (file.size() == data + game_run::save_data_bytes) {
+            const std::string part = file.substr(data);
+            const uint32_t length = be16(part, 90) << 16 | be16(part, 92);
+            if (length != 64 || uint8_t(part[94]) != 19 || uint8_t(part[96]) != 71)
+                fail("the data part's save length " + std::to_string(length) + " and menu colours " +
+                     std::to_string(uint8_t(part[94])) + ", " + std::to_string(uint8_t(part[96])) +
+                     " are not 64, 19 and 71");
+        }
+    }
+    std::printf("reached: %s\n", reached);
+    return failures ? 1 : 0;
+}
+
+// The load run: the menu reached, then slot 1's file opened by the load
+// (the start-up's look at the slots comes before the menu).
+int check_load(const std::string& log) {
+    size_t at = 0;
+    const char* reached = check_milestones(log, &at);
+    const std::string open = "I$Open '/nvr/vorn1.nvri' mode 3 -> ";
+    if (failures == 0) {
+        if (!log_has(log, open, &at) || at >= log.size() || log[at] == '-')
+            fail("slot 1's file was not opened by the load");
+        else
+            reached = "the load";
+    }
+    std::printf("reached: %s\n", reached);
+    return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc >= 2 ? argv[1] : "";
+    if (argc == 2 && (mode == "--args" || mode == "--save-args" || mode == "--load-args")) {
+        if (mode == "--args") print_args(game_run::fields, game_run::script, true);
+        if (mode == "--save-args") print_args(game_run::save_fields, game_run::save_script, false);
+        if (mode == "--load-args") print_args(game_run::load_fields, game_run::load_script, false);
+        return 0;
+    }
+    const bool save = mode == "--save", load = mode == "--load";
+    if (argc != ((save || load) ? 3 : 2)) {
+        std::fprintf(stderr, "usage: qarvex_game_check [--save | --load] SAVES | --args | --save-args | --load-args\n");
+        return 2;
+    }
+    const std::string saves = argv[argc - 1];
+    std::string log;
+    if (!read_file(saves + "/recomp.log", &log)) {
+        fail("no recomp.log in " + saves);
+        return 1;
+    }
+    if (log.find("FATAL") != std::string::npos) fail("the log reports a fatal error");
+    if (save) return check_save(saves, log);
+    if (load) return check_load(log);
+
+    const char* reached = check_milestones(log);
+
+    // The playfield: the hero at the entry's place before the walk, and
+    // further right after it.
+    Frame before, after;
+    if (failures == 0 && read_dump(saves, game_run::playfield_field, &before) &&
+        read_dump(saves, game_run::walked_field, &after)) {
+        const HeroSeen a = find_hero(before), b = find_hero(after);
+        if (!a.found) {
+            fail("field " + std::to_string(game_run::playfield_field) + " is not the playfield with the hero");
+        } else {
+            reached = "playfield";
+            const int32_t want_sx = walk_level::start_x() - int32_t(walk_level::view_x_cells) - hero_reference_right;
+            if (a.scroll != walk_level::scroll_x || a.sx != want_sx)
+                fail("the hero enters at scroll " + std::to_string(a.scroll) + ", slot x " + std::to_string(a.sx) +
+                     "; expected " + std::to_string(walk_level::scroll_x) + ", " + std::to_string(want_sx));
+        }
+        if (!b.found) {
+            fail("field " + std::to_string(game_run::walked_field) + " is not the playfield with the hero");
+        } else if (a.found) {
+            const int32_t moved = (int32_t(b.scroll) + 4 * b.sx) - (int32_t(a.scroll) + 4 * a.sx);
+            if (moved <= 0 || b.sy != a.sy)
+                fail("the walk moved the hero by " + std::to_string(moved) + " columns and " +
+                     std::to_string(b.sy - a.sy) + " rows; expected to the right on his floor");
+            else {
+                reached = "the walk";
+                std::printf("the hero walked %d columns\n", moved);
+            }
+        }
+    }
+    // The last field the run dumped, for a run that stopped short.
+    uint64_t last_dump = 0;
+    for (uint64_t f = game_run::dumps_from; f <= game_run::fields; f += game_run::dump_every) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/frame_%06llu.bmp", static_cast<unsigned long long>(f));
+        if (std::ifstream(saves + name)) last_dump = f;
+    }
+    std::printf("reached: %s; the last frame dump: field %llu\n", reached, static_cast<unsigned long long>(last_dump));
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,265 @@
+#include "tests/e2e_game/game_disc.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "game/stream/play_structures.h"
+
+#include "tests/host/host_test_support.h"
+#include "tests/support/level/level_disc.h"
+#include "tools/discbuild/bumper_module.h"
+#include "tools/discbuild/discbuild.h"
+#include "tools/discbuild/vorn_module.h"
+
+namespace game_disc {
+
+namespace {
+
+using namespace level_disc;
+
+constexpr const char* intro_prefix = "intro_";
+constexpr uint32_t form1_bytes = 2048, form2_bytes = 2324;
+
+// Real-time audio sectors (Form 2, 4-bit ADPCM): mono for voice-overs and
+// effects, stereo for music. Their sound is silence.
+const std::string mono = " sm audio+form2+rt ci 4 include silence.bin";
+const std::string stereo = " sm audio+form2+rt ci 5 include silence.bin";
+
+std::string n(uint32_t v) { return std::to_string(v); }
+
+// Sectors of one channel that the drive passes once every `step` sectors,
+// the last one ending the record.
+std::string interleaved(uint32_t first, uint32_t count, uint32_t channel, uint32_t step, const std::string& form) {
+    std::string text = "  goto " + n(first) + "\n";
+    for (uint32_t k = 0; k < count; k++) {
+        text += std::string(k + 1 < count ? "  sectors" : "  record") + " 1 ch " + n(channel) + form + "\n";
+        if (k + 1 < count && step > 1) text += "  skip " + n(step - 1) + "\n";
+    }
+    return text;
+}
+
+// Playfield 5's graphics keys, ended by 0xFFFFFFFF.
+std::string playfield_info() {
+    std::string b(2 * form1_bytes, '\0');
+    for (uint32_t i = 0; i < 4; i++) put32(b, 4 * i, uint32_t(graphics_keys[i]));
+    put32(b, 16, 0xFFFFFFFFu);
+    return b;
+}
+
+// Playfield 5's map: the hero's floor row across the level.
+std::string playfield_map() {
+    std::string m(9 * form1_bytes, '\0');
+    for (uint32_t x = 0; x < map_width; x++) m[size_t(walk_level::hero_row()) * map_width + x] = 5;
+    return m;
+}
+
+// The tools' image set (load_tool_imagery): every image the same code, a
+// bare RTS at +156.
+std::string tool_image_set() {
+    std::string b(form1_bytes, '\0');
+    put32(b, 4, 0x100);
+    put32(b, 8, 0x100);
+    b[156] = char(0x4E);
+    b[157] = char(0x75);
+    return b;
+}
+
+// The data file: the world, the resident data, the playfield, the
+// voice-overs and the effects.
+std::string data_file() {
+    std::string d = std::string("rtfile ") + vorn_data_file_name + " fnum 1\n";
+    d += vorn_world_record();
+    d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
+         "  sectors " + n(menu_block_sectors) + " ch 2 sm data include menu.bin\n  sectors 1 ch 3 sm data include macros.bin\n"
+         "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data\n  record 1 ch 6 sm data\n";
+    d += "  goto " + n(201 + 192 * pf) + "\n";
+    d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
+    d += "  sectors 9 ch 3 sm data include map.bin\n";
+    d += "  sectors " + n(phase_one_image_sectors) + " ch 4 sm video include image_1.bin\n";
+    d += "  sectors 1 ch 4 sm data+trigger include palette.bin\n  skip 2\n";
+    d += "  sectors 1 ch 0 sm data include graphics.bin\n  sectors 3 ch 1 sm data\n";
+    d += "  sectors " + n(image_sectors - phase_one_image_sectors - 1) + " ch 4 sm video include image_2.bin\n";
+    d += "  record 1 ch 4 sm video include image_3.bin\n";
+    d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data include tools.bin\n";
+    // Voice-over 26, the clean-disc screen's: sector 14,235 + 26, channel 10.
+    d += interleaved(14235 + 26, 1, 10, 1, mono);
+    // The effects: one channel per effect, their blocks interleaved.
+    const std::array<uint8_t, 6> lengths = vorn_default_effect_lengths();
+    std::string effects = "  goto 14678\n";
+    uint32_t total = 0;
+    for (uint8_t l : lengths) total += l;
+    for (uint32_t b = 0, written = 0; written < total; b++)
+        for (uint32_t e = 0; e < 6; e++)
+            if (b < lengths[e]) {
+                written++;
+                effects += std::string(written < total ? "  sectors" : "  record") + " 1 ch " + n(e) + mono + "\n";
+            }
+    d += effects;
+    return d + "end\n";
+}
+
+// The music file: the playfield's piece and the overworld music.
+std::string music_file() {
+    std::string d = "rtfile " + vorn_default_music_file_name() + " fnum 2\n";
+    d += interleaved(pf / 8 * 9000 + pf % 8, 16, pf % 8, 8, stereo);
+    d += interleaved(81000, 16, 0, 8, stereo);
+    return d + "end\n";
+}
+
+// An RL7 picture: every line one run of colour c to its end.
+std::string rl7_picture(uint8_t c, size_t size) {
+    std::string bytes;
+    for (uint32_t line = 0; line < 240; line++) {
+        bytes += char(0x80 | c);
+        bytes += char(0);
+    }
+    bytes.resize(size, '\0');
+    return bytes;
+}
+
+// A CLUT palette of 128 colours, three bytes each, a ramp from seed.
+std::string rgb_palette(uint32_t seed) {
+    std::string p;
+    for (uint32_t i = 0; i < 384; i++) p += char(uint8_t(seed * 31 + i * 7));
+    return p;
+}
+
+// The picture file's host files, named picture_K.bin in turn.
+struct PictureBlobs {
+    std::vector<std::string> contents;
+    std::string add(const std::string& bytes) {
+        contents.push_back(bytes);
+        return "picture_" + n(uint32_t(contents.size() - 1)) + ".bin";
+    }
+};
+
+// The picture file: the title (slots 51 and 52), the menu's background
+// animation (54), the backgrounds (59, 60) and the notice picture with the
+// credits (61). Sound sectors carry silence; the filler on channel 7 is
+// passed over by the plays.
+std::string picture_file(PictureBlobs& blobs) {
+    const std::string filler = " ch 7 sm data+rt\n";
+    auto sound = [&](bool last) {
+        return std::string(last ? "  record" : "  sectors") + " 1 ch 0 sm audio+form2+rt ci 1 include silence.bin\n";
+    };
+    auto sound_blocks = [&](uint32_t blocks, bool ends) {
+        std::string d;
+        for (uint32_t b = 0; b < blocks; b++) d += "  sectors 3" + filler + sound(ends && b + 1 == blocks);
+        return d;
+    };
+    std::string d = std::string("rtfile ") + vorn_picture_file_name + " fnum 3\n";
+    // Slot 51: plane B's two palettes and pictures, plane A's palette and
+    // picture, the title animation's palette.
+    d += "  goto " + n(picture_slot_sector(51)) + "\n";
+    d += "  sectors 2 ch 0 sm data include " +
+         blobs.add(std::string(4, '\0') + rgb_palette(1) + std::string(form1_bytes - 388 + 4, '\0') + rgb_palette(2)) +
+         "\n";
+    d += "  sectors 6 ch 0 sm video+form2 include " +
+         blobs.add(rl7_picture(11, 3 * form2_bytes) + rl7_picture(12, 3 * form2_bytes)) + "\n";
+    d += "  sectors 1 ch 1 sm data include " + blobs.add(std::string(4, '\0') + rgb_palette(3)) + "\n";
+    d += "  sectors 1 ch 1 sm video+form2 include " + blobs.add(rl7_picture(13, form2_bytes)) + "\n";
+    d += "  record 1 ch 2 sm data include " + blobs.add(rgb_palette(4)) + "\n";
+    // Slot 52: the title's sound before the animation, its four frames
+    // (seven data sectors each on channel 1), then two records of sound.
+    d += "  goto " + n(picture_slot_sector(52)) + "\n";
+    d += sound_blocks(20, true);
+    d += sound_blocks(19, false);
+    for (uint32_t f = 0; f < 4; f++) {
+        const std::string frame = rl7_picture(uint8_t(20 + f), 7 * form1_bytes);
+        d += sound(false);
+        d += "  sectors 3 ch 1 sm data+rt include " + blobs.add(frame.substr(0, 3 * form1_bytes)) + "\n";
+        d += sound(false);
+        d += std::string(f + 1 == 4 ? "  record" : "  sectors") + " 4 ch 1 sm data+rt include " +
+             blobs.add(frame.substr(3 * form1_bytes)) + "\n";
+    }
+    d += sound_blocks(10, true);
+    d += sound_blocks(10, true);
+    // Slot 54: twelve records of two frames each.
+    d += "  goto " + n(picture_slot_sector(54)) + "\n";
+    for (uint32_t r = 0; r < 12; r++)
+        for (uint32_t f = 0; f < 2; f++)
+            d += std::string(f == 1 ? "  record" : "  sectors") + " 7 ch 1 sm data+rt include " +
+                 blobs.add(rl7_picture(uint8_t(40 + (r * 2 + f) % 30), 7 * form1_bytes)) + "\n";
+    // Slots 59 and 60: the backgrounds at their places.
+    std::string menu_backgrounds(21 * form1_bytes, '\0');
+    for (uint32_t i = 0; i < 10; i++)
+        menu_backgrounds.replace(vorn_menu_background_offsets[i] * form1_bytes, form1_bytes,
+                                 rl7_picture(uint8_t(70 + i), form1_bytes));
+    d += "  goto " + n(picture_slot_sector(59)) + "\n  record 21 ch 1 sm data include " + blobs.add(menu_backgrounds) +
+         "\n";
+    std::string ending_backgrounds(7 * form1_bytes, '\0');
+    for (uint32_t i = 0; i < 3; i++)
+        ending_backgrounds.replace(vorn_ending_background_offsets[i] * form1_bytes, form1_bytes,
+                                   rl7_picture(uint8_t(90 + i), form1_bytes));
+    d += "  goto " + n(picture_slot_sector(60)) + "\n  record 7 ch 1 sm data include " + blobs.add(ending_backgrounds) +
+         "\n";
+    // Slot 61: the notice picture, and 41 sectors in the credits: the
+    // palette, picture place 0, then 17 records of filler with two picture
+    // sectors each.
+    d += "  goto " + n(picture_slot_sector(61)) + "\n";
+    d += "  sectors 1 ch 1 sm data include " + blobs.add(std::string(4, '\0') + rgb_palette(5)) + "\n";
+    d += "  record 3 ch 1 sm video+form2 include " + blobs.add(rl7_picture(100, 3 * form2_bytes)) + "\n";
+    d += "  goto " + n(picture_slot_sector(61) + 41) + "\n";
+    d += "  record 1 ch 1 sm data include " + blobs.add(std::string(4, '\0') + rgb_palette(6)) + "\n";
+    d += "  record 40 ch 1 sm video+form2 include " + blobs.add(rl7_picture(101, 40 * form2_bytes)) + "\n";
+    for (uint32_t r = 3; r <= 19; r++)
+        d += "  sectors 13" + filler + "  record 2 ch 1 sm video+form2 include " +
+             blobs.add(rl7_picture(uint8_t(102 + r), 2 * form2_bytes)) + "\n";
+    return d + "end\n";
+}
+
+// The two module files prepare_mod_dir loads.
+std::string preload_modules() {
+    std::string d;
+    for (const char* name : vorn_preload_module_names)
+        d += std::string("file ") + name + "\n  module " + name + " preload.bin type 4\nend\n";
+    return d;
+}
+
+std::string description(PictureBlobs* blobs) {
+    std::string d = "game\nfile cdi_vorn\n  vorn\nend\nfile cdi_bumper\n  bumper\nend\n";
+    d += bumper_intro_description(BumperIntroPlan{}, intro_prefix);
+    d += preload_modules();
+    d += data_file();
+    d += picture_file(*blobs);
+    d += music_file();
+    return d;
+}
+
+}  // namespace
+
+std::string description() {
+    PictureBlobs blobs;
+    return description(&blobs);
+}
+
+
+bool write_game_disc(const std::filesystem::path& dir, std::string* error) {
+    using host_test::write_file;
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
+    write_level_files(dir);
+    write_menu_icon_file(dir);
+    write_file(dir / "hero.bin", walk_level::hero_graphics_bytes());
+    write_file(dir / "macros.bin", macro_block_bytes(vorn_default_hero_macros()));
+    static const uint8_t rts[] = {0x4E, 0x75};
+    write_file(dir / "info.bin", playfield_info());
+    write_file(dir / "map.bin", playfield_map());
+    write_file(dir / "graphics.bin", graphics_bytes(rts, sizeof rts));
+    write_file(dir / "tools.bin", tool_image_set());
+    write_file(dir / "silence.bin", std::string(form2_bytes, '\0'));
+    write_file(dir / "preload.bin", std::string(16, '\x5A'));
+    if (!write_bumper_intro_files(BumperIntroPlan{}, dir.string(), intro_prefix)) {
+        *error = "cannot write the intro's files in " + dir.string();
+        return false;
+    }
+    PictureBlobs blobs;
+    const std::string text = description(&blobs);
+    for (size_t k = 0; k < blobs.contents.size(); k++)
+        write_file(dir / ("picture_" + n(uint32_t(k)) + ".bin"), blobs.contents[k]);
+    return discbuild_write(text, dir.string(), (dir / "game.bin").string(), (dir / "game.cue").string(),
+                           error);
+}
+
+}  // namespace game_disc

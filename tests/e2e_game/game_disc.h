@@ -1,0 +1,20 @@
+// The synthetic game disc: the main module and the intro program the builder
+// authors, the intro's file, the data file (the world, the resident data and
+// the playfield), the picture file and the music file, one small coherent
+// game that the released program plays from its intro on.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace game_disc {
+
+// Writes the disc's host files and its description into dir, then the image
+// dir/game.bin with its cue sheet dir/game.cue. true, or false with the
+// reason in *error.
+bool write_game_disc(const std::filesystem::path& dir, std::string* error);
+
+// The description write_game_disc gives the builder (its files in dir).
+std::string description();
+
+}  // namespace game_disc

@@ -1,0 +1,47 @@
+// The scripted run of the synthetic game disc that game_run.cmake makes and
+// qarvex_game_check checks: its input, its length, the fields whose dumps
+// show the playfield and the log's milestones of each phase.
+#pragma once
+
+#include <cstdint>
+
+namespace game_run {
+
+// On the menu the first button starts a new game; on the map the pointer
+// goes down, right (the map scrolls to its end) and back left to the hotspot
+// of area 5, where the first button chooses it; on playfield 5 the hero
+// walks right.
+inline constexpr const char* script = "1150:1:3,1450:D:167,1630:R:280,1920:L:227,2160:1:3,2600:R:120";
+inline constexpr uint64_t fields = 2800;
+inline constexpr uint64_t dump_every = 50;
+inline constexpr uint64_t dumps_from = 2000;
+inline constexpr uint64_t playfield_field = 2550;   // the hero as he entered
+inline constexpr uint64_t walked_field = 2750;      // after the walk
+
+struct Milestone {
+    const char* phase;      // reached with this line
+    const char* log_line;
+};
+inline constexpr Milestone milestones[] = {
+    {"the intro's fork", "F$Fork 'cdi_bumper' -> pid 2"},
+    {"the intro", "child pid 2 exited (0)"},
+    {"the title", "I$Open 'pict.rtr' mode 1"},
+    {"the menu", "I$Open '/nvr' mode 81"},
+};
+
+// The save run: a new game, the pause menu on the map (button 2), its save
+// page, slot 1 saved, then the quit option and the quit page's quit: the
+// credits follow and the game ends itself (F$Exit(0)) before the limit.
+inline constexpr const char* save_script =
+    "1150:1:3,1500:2:3,1620:D:1,1650:D:1,1680:1:3,1840:D:1,1870:U:1,1900:U:1,1930:1:3,"
+    "2090:D:1,2120:D:1,2150:D:1,2180:D:1,2210:1:3,2370:1:3";
+inline constexpr uint64_t save_fields = 5000;
+// The load run on the same saves folder: the menu's load option and slot 1,
+// which enters the map.
+inline constexpr const char* load_script = "1150:D:1,1180:1:3,1340:1:3";
+inline constexpr uint64_t load_fields = 2200;
+// The host file of slot 1 in the saves folder and its data part's size.
+inline constexpr const char* save_file = "nvr_vorn1.nvri";
+inline constexpr uint32_t save_data_bytes = 98;
+
+}  // namespace game_run

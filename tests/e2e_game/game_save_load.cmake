@@ -1,0 +1,78 @@
+# The save and the load of the synthetic game, twice: in a fresh folder the
+# program runs the save run (a new game, slot 1 saved from the pause menu,
+# the quit, the game's own exit), then on the same saves folder the load run
+# (slot 1 loaded from the menu); qarvex_game_check checks each run and the
+# save file. The load leaves the file as the save wrote it, and both times
+# the save file is the same bytes. With -DREFERENCE (the first folder of
+# another build, the native one) it must also be that build's file.
+#   -DPROGRAM=path -DCHECKER=path -DEMULATOR=wine (optional) -DDISC=cue -DWORK=folder [-DREFERENCE=folder]
+get_filename_component(program_name ${PROGRAM} NAME)
+file(REMOVE_RECURSE ${WORK})
+set(save_file saves/nvr_vorn1.nvri)
+
+function(log_tail dir out)
+  set(tail "")
+  if(EXISTS ${dir}/saves/recomp.log)
+    file(STRINGS ${dir}/saves/recomp.log lines)
+    list(LENGTH lines count)
+    set(first 0)
+    if(count GREATER 25)
+      math(EXPR first "${count} - 25")
+    endif()
+    list(SUBLIST lines ${first} -1 lines)
+    string(REPLACE ";" "\n" tail "${lines}")
+  endif()
+  set(${out} "${tail}" PARENT_SCOPE)
+endfunction()
+
+foreach(pass 1 2)
+  set(dir ${WORK}/pass${pass})
+  file(MAKE_DIRECTORY ${dir})
+  file(COPY ${PROGRAM} DESTINATION ${dir})
+  foreach(run save load)
+    execute_process(COMMAND ${EMULATOR} ${CHECKER} --${run}-args RESULT_VARIABLE status OUTPUT_VARIABLE args)
+    if(NOT "${status}" STREQUAL "0")
+      message(FATAL_ERROR "qarvex_game_check --${run}-args failed (${status})")
+    endif()
+    string(STRIP "${args}" args)
+    execute_process(COMMAND ${EMULATOR} ${dir}/${program_name} ${args} ${DISC}
+                    WORKING_DIRECTORY ${dir} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
+                    TIMEOUT 600)
+    execute_process(COMMAND ${EMULATOR} ${CHECKER} --${run} ${dir}/saves
+                    RESULT_VARIABLE check_status OUTPUT_VARIABLE check ERROR_VARIABLE check_err)
+    log_tail(${dir} tail)
+    if(NOT "${status}" STREQUAL "0")
+      message(FATAL_ERROR "pass ${pass}, the ${run} run: exit status ${status}, expected 0\n${check}${check_err}\n"
+                          "the log's tail:\n${tail}")
+    endif()
+    if(NOT "${check_status}" STREQUAL "0")
+      message(FATAL_ERROR "pass ${pass}, the ${run} run: the check failed (${check_status}):\n${check}${check_err}\n"
+                          "the log's tail:\n${tail}")
+    endif()
+    message(STATUS "pass ${pass}, the ${run} run: ${check}")
+    if(run STREQUAL "save")
+      file(COPY ${dir}/${save_file} DESTINATION ${dir}/saved)
+    endif()
+  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${dir}/saved/nvr_vorn1.nvri ${dir}/${save_file}
+                  RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "pass ${pass}: the load changed the save file")
+  endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/pass1/${save_file} ${WORK}/pass2/${save_file}
+                RESULT_VARIABLE differ)
+if(differ)
+  message(FATAL_ERROR "the two passes wrote different save files")
+endif()
+if(REFERENCE)
+  if(NOT EXISTS ${REFERENCE}/${save_file})
+    message(FATAL_ERROR "the reference wrote no ${save_file} (${REFERENCE})")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${REFERENCE}/${save_file} ${WORK}/pass1/${save_file}
+                  RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "the save file differs from the reference's (${REFERENCE})")
+  endif()
+  message(STATUS "the save file is that of ${REFERENCE}")
+endif()
