@@ -160,26 +160,18 @@ bool experience_set(uint32_t n) { return (experiences[n / 8] >> (n % 8)) & 1; }
 std::vector<std::string>& noted_calls() { return seen.calls; }
 
 // The routines the items' run leaves out: each notes its call and answers 0.
-#define ZERO_DOUBLE(name)                     \
-    ROUTINE_DECL(test_##name, name##_at);     \
-    ROUTINE(test_##name)                      \
-        COUNT(1);                             \
-        seen.calls.push_back(#name);          \
-        D0 = 0;                               \
-        RTS();                                \
-    END_DOUBLE(test_##name)
 
-ZERO_DOUBLE(call_subscreen)
-ZERO_DOUBLE(check_projectiles)
-ZERO_DOUBLE(clear_projectiles)
-ZERO_DOUBLE(dim_lantern)
-ZERO_DOUBLE(draw_life_hearts)
-ZERO_DOUBLE(draw_projectiles)
-ZERO_DOUBLE(erase_life_hearts)
-ZERO_DOUBLE(init_environment_projectiles)
-ZERO_DOUBLE(lantern_brightness)
-ZERO_DOUBLE(update_projectiles)
-ZERO_DOUBLE(win_game)
+NOTING_ZERO_DOUBLE(seen.calls, call_subscreen)
+NOTING_ZERO_DOUBLE(seen.calls, check_projectiles)
+NOTING_ZERO_DOUBLE(seen.calls, clear_projectiles)
+NOTING_ZERO_DOUBLE(seen.calls, dim_lantern)
+NOTING_ZERO_DOUBLE(seen.calls, draw_life_hearts)
+NOTING_ZERO_DOUBLE(seen.calls, draw_projectiles)
+NOTING_ZERO_DOUBLE(seen.calls, erase_life_hearts)
+NOTING_ZERO_DOUBLE(seen.calls, init_environment_projectiles)
+NOTING_ZERO_DOUBLE(seen.calls, lantern_brightness)
+NOTING_ZERO_DOUBLE(seen.calls, update_projectiles)
+NOTING_ZERO_DOUBLE(seen.calls, win_game)
 
 namespace {
 

@@ -221,14 +221,6 @@ ROUTINE(test_init_audio)
 END_DOUBLE(test_init_audio)
 
 // The playfield's routines of later subsystems: none hits, opens or draws.
-#define ZERO_DOUBLE(name)                 \
-    ROUTINE_DECL(test_##name, name##_at); \
-    ROUTINE(test_##name)                  \
-        COUNT(1);                         \
-        D0 = 0;                           \
-        RTS();                            \
-    END_DOUBLE(test_##name)
-
 ZERO_DOUBLE(call_subscreen)
 ZERO_DOUBLE(can_open_door)
 ZERO_DOUBLE(check_projectiles)

@@ -194,20 +194,12 @@ size_t frames_to_play = 0;
 
 std::vector<std::string>& noted_calls() { return seen.calls; }
 
-#define ZERO_DOUBLE(name)                     \
-    ROUTINE_DECL(test_##name, name##_at);     \
-    ROUTINE(test_##name)                      \
-        COUNT(1);                             \
-        seen.calls.push_back(#name);          \
-        D0 = 0;                               \
-        RTS();                                \
-    END_DOUBLE(test_##name)
 
-ZERO_DOUBLE(check_projectiles)
-ZERO_DOUBLE(clear_projectiles)
-ZERO_DOUBLE(draw_projectiles)
-ZERO_DOUBLE(erase_projectiles)
-ZERO_DOUBLE(init_environment_projectiles)
+NOTING_ZERO_DOUBLE(seen.calls, check_projectiles)
+NOTING_ZERO_DOUBLE(seen.calls, clear_projectiles)
+NOTING_ZERO_DOUBLE(seen.calls, draw_projectiles)
+NOTING_ZERO_DOUBLE(seen.calls, erase_projectiles)
+NOTING_ZERO_DOUBLE(seen.calls, init_environment_projectiles)
 
 // init_audio(): no sound (the music file counts as unopened).
 ROUTINE_DECL(test_status_init_audio, init_audio_at);

@@ -134,42 +134,34 @@ int32_t framed_cell(uint32_t buffer) {
 
 std::vector<std::string>& noted_calls() { return seen.calls; }
 
-#define ZERO_DOUBLE(name)                     \
-    ROUTINE_DECL(test_##name, name##_at);     \
-    ROUTINE(test_##name)                      \
-        COUNT(1);                             \
-        seen.calls.push_back(#name);          \
-        D0 = 0;                               \
-        RTS();                                \
-    END_DOUBLE(test_##name)
 
-ZERO_DOUBLE(can_open_door)
-ZERO_DOUBLE(check_projectiles)
-ZERO_DOUBLE(check_sprite_collisions)
-ZERO_DOUBLE(check_tool_collision)
-ZERO_DOUBLE(clear_projectiles)
-ZERO_DOUBLE(create_playfield_tools)
-ZERO_DOUBLE(dim_lantern)
-ZERO_DOUBLE(display_got_sign)
-ZERO_DOUBLE(display_rubies_sign)
-ZERO_DOUBLE(draw_life_hearts)
-ZERO_DOUBLE(draw_projectiles)
-ZERO_DOUBLE(draw_tools)
-ZERO_DOUBLE(erase_life_hearts)
-ZERO_DOUBLE(erase_projectiles)
-ZERO_DOUBLE(erase_tools)
-ZERO_DOUBLE(init_environment_projectiles)
-ZERO_DOUBLE(kill_sprite)
-ZERO_DOUBLE(lantern_brightness)
-ZERO_DOUBLE(restore_life)
-ZERO_DOUBLE(take_out_got_sign)
-ZERO_DOUBLE(take_out_locked_sign)
-ZERO_DOUBLE(take_out_rubies_sign)
-ZERO_DOUBLE(update_projectiles)
-ZERO_DOUBLE(update_tools)
-ZERO_DOUBLE(wait_got_sign)
-ZERO_DOUBLE(wait_rubies_sign)
-ZERO_DOUBLE(win_game)
+NOTING_ZERO_DOUBLE(seen.calls, can_open_door)
+NOTING_ZERO_DOUBLE(seen.calls, check_projectiles)
+NOTING_ZERO_DOUBLE(seen.calls, check_sprite_collisions)
+NOTING_ZERO_DOUBLE(seen.calls, check_tool_collision)
+NOTING_ZERO_DOUBLE(seen.calls, clear_projectiles)
+NOTING_ZERO_DOUBLE(seen.calls, create_playfield_tools)
+NOTING_ZERO_DOUBLE(seen.calls, dim_lantern)
+NOTING_ZERO_DOUBLE(seen.calls, display_got_sign)
+NOTING_ZERO_DOUBLE(seen.calls, display_rubies_sign)
+NOTING_ZERO_DOUBLE(seen.calls, draw_life_hearts)
+NOTING_ZERO_DOUBLE(seen.calls, draw_projectiles)
+NOTING_ZERO_DOUBLE(seen.calls, draw_tools)
+NOTING_ZERO_DOUBLE(seen.calls, erase_life_hearts)
+NOTING_ZERO_DOUBLE(seen.calls, erase_projectiles)
+NOTING_ZERO_DOUBLE(seen.calls, erase_tools)
+NOTING_ZERO_DOUBLE(seen.calls, init_environment_projectiles)
+NOTING_ZERO_DOUBLE(seen.calls, kill_sprite)
+NOTING_ZERO_DOUBLE(seen.calls, lantern_brightness)
+NOTING_ZERO_DOUBLE(seen.calls, restore_life)
+NOTING_ZERO_DOUBLE(seen.calls, take_out_got_sign)
+NOTING_ZERO_DOUBLE(seen.calls, take_out_locked_sign)
+NOTING_ZERO_DOUBLE(seen.calls, take_out_rubies_sign)
+NOTING_ZERO_DOUBLE(seen.calls, update_projectiles)
+NOTING_ZERO_DOUBLE(seen.calls, update_tools)
+NOTING_ZERO_DOUBLE(seen.calls, wait_got_sign)
+NOTING_ZERO_DOUBLE(seen.calls, wait_rubies_sign)
+NOTING_ZERO_DOUBLE(seen.calls, win_game)
 
 // init_combat(): the hero's items for this run (bombs, the lamp, the canteen,
 // the sword), no tool selected.

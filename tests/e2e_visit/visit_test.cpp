@@ -384,18 +384,9 @@ Observed seen;
 
 std::vector<std::string>& noted_calls() { return seen.calls; }
 
-// The routines not built that the visit reaches: each notes its call and
-// answers 0 (no subscreen choice).
-#define ZERO_DOUBLE(name)                     \
-    ROUTINE_DECL(test_##name, name##_at);     \
-    ROUTINE(test_##name)                      \
-        COUNT(1);                             \
-        seen.calls.push_back(#name);          \
-        D0 = 0;                               \
-        RTS();                                \
-    END_DOUBLE(test_##name)
-
-ZERO_DOUBLE(call_subscreen)
+// The subscreen has its own end-to-end program: here its call notes itself
+// and answers 0 (no choice).
+NOTING_ZERO_DOUBLE(seen.calls, call_subscreen)
 
 // load_menu_icons(block): the font the death screen draws its text with,
 // written at the start of the block and registered: every width 0, so no

@@ -20,3 +20,21 @@
         (calls).push_back(#name);         \
         RTS();                            \
     END_DOUBLE(test_##name)
+
+// The same answering 0 in D0; ZERO_DOUBLE without the note.
+#define NOTING_ZERO_DOUBLE(calls, name)   \
+    ROUTINE_DECL(test_##name, name##_at); \
+    ROUTINE(test_##name)                  \
+        COUNT(1);                         \
+        (calls).push_back(#name);         \
+        D0 = 0;                           \
+        RTS();                            \
+    END_DOUBLE(test_##name)
+
+#define ZERO_DOUBLE(name)                 \
+    ROUTINE_DECL(test_##name, name##_at); \
+    ROUTINE(test_##name)                  \
+        COUNT(1);                         \
+        D0 = 0;                           \
+        RTS();                            \
+    END_DOUBLE(test_##name)
