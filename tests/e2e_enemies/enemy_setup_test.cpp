@@ -232,16 +232,6 @@ namespace {
 bool first_picture = false;
 }  // namespace
 
-// init_audio(): kept as a stand-in, since the disc carries no music or effects
-// records: the music file counts as unopened, so start_music plays nothing.
-ROUTINE_DECL(test_enemies_init_audio, init_audio_at);
-ROUTINE(test_enemies_init_audio)
-    COUNT(1);
-    seen.calls.push_back("init_audio");
-    music_path = 0xFFFFFFFFu;
-    RTS();
-END_DOUBLE(test_enemies_init_audio)
-
 // plane_A_over_B(), main's last step before drop_sprite, which has no labels
 // and does not yield: the loaded map is noted and experience 33 (the met
 // enemy's) recorded.
@@ -338,7 +328,11 @@ class EnemySetupEndToEnd : public ::testing::Test {
         write_file(dir / "map.bin", map_bytes());
         std::string bin = native(dir / "enemies.bin");
         std::string error;
-        ok = discbuild_write(disc_description(false), native(dir), bin, native(dir / "enemies.cue"), &error);
+        write_silence_file(dir);
+        PlayfieldFiles files;
+        files.hero_graphics = false;
+        files.silent_sound = true;
+        ok = discbuild_write(disc_description(files), native(dir), bin, native(dir / "enemies.cue"), &error);
         ASSERT_TRUE(ok) << error;
         seen = Observed{};
         entries_chosen = {enemy_entry};
@@ -347,7 +341,7 @@ class EnemySetupEndToEnd : public ::testing::Test {
         tall_level_logged = false;
         // The menu and the saved-game survey are this program's own too.
         for (NativeFunction f :
-             {sattenuation, init_audio, test_init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
+             {test_sattenuation, test_init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
               verify_save_space})
             withdraw_routine(f);
         ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", bin});

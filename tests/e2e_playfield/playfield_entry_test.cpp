@@ -163,8 +163,10 @@ std::string disc_description() {
          "  record 1 ch 6 sm data\n";   // the resident data
     d += level_record(tall, "tall", false);
     d += level_record(wide, "wide", true);
+    d += level_disc::silent_effects_lines();
     d += "end\n";
     d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
+    d += level_disc::silent_music_file({tall_pf, wide_pf});
     return d;
 }
 
@@ -231,16 +233,6 @@ void observe_entry() {
 // ---- the visit observed ------------------------------------------------------------
 
 std::vector<std::string>& noted_calls() { return seen.calls; }
-
-// init_audio(): kept as a stand-in, since the disc carries no music or effects
-// records: the music file counts as unopened, so start_music plays nothing.
-ROUTINE_DECL(test_entry_init_audio, init_audio_at);
-ROUTINE(test_entry_init_audio)
-    COUNT(1);
-    seen.calls.push_back("init_audio");
-    music_path = 0xFFFFFFFFu;
-    RTS();
-END_DOUBLE(test_entry_init_audio)
 
 // plane_A_over_B(), main's last step before drop_sprite, which has no labels
 // and does not yield: after it the entry's state is noted; every field from
@@ -327,6 +319,7 @@ class PlayfieldEntryEndToEnd : public ::testing::Test {
         write_file(dir / "keys.bin", key_list_bytes());
         write_file(dir / "sets.bin", image_set_bytes());
         write_file(dir / "plane_a_palette.bin", plane_A_palette_bytes());
+        level_disc::write_silence_file(dir);
         for (const auto& [level, tag] : {std::pair{wide, "wide"}, std::pair{tall, "tall"}}) {
             std::string t = tag;
             write_file(dir / ("map_" + t + ".bin"), map_bytes(level));
@@ -346,12 +339,11 @@ class PlayfieldEntryEndToEnd : public ::testing::Test {
         poll_count = 0;
         input_script_count = 0;
         tall_level_logged = false;
-        // The audio routines of the start-up and the overworld are this
-        // program's own (the disc carries no music), and so are the menu and
-        // the saved-game survey.
+        // The real audio set-up on the disc's silent sound; the overworld's
+        // music, the menu and the saved-game survey are this program's own.
         for (NativeFunction f :
-             {sattenuation, init_audio, test_init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code,
-              quit_game, verify_save_space})
+             {test_sattenuation, test_init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
+              verify_save_space})
             withdraw_routine(f);
         // The stick held left: the hero walks into the exit zone.
         ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", "--script", "1:L:5000", bin});
@@ -504,13 +496,13 @@ TEST_F(PlayfieldEntryEndToEnd, MainGoesOnFromTheVisitsResultsAndNoLevelHeightIsL
     const std::vector<std::string> after_title = {
         "load_menu_icons", "setup_projectile_types", "verify_save_space", "set_life_hearts",
         // The overworld, the choice of entry 4.
-        "install_palette", "init_map", "play_overworld_music", "sattenuation", "do_mmenu_code", "scroll_world",
+        "install_palette", "init_map", "play_overworld_music", "do_mmenu_code", "scroll_world",
         "stop_overworld_music", "noshow_label",
         // Playfield 5 from the map (two records), its exit 1 into playfield 4 (one record).
         "install_palette", "load_tool_imagery", "clear_area_experiences", "plane_A_over_B",
         "install_palette", "clear_area_experiences", "plane_A_over_B",
         // -1: back on the overworld, where the player quits.
-        "install_palette", "init_map", "play_overworld_music", "sattenuation", "move_map", "scroll_world"};
+        "install_palette", "init_map", "play_overworld_music", "move_map", "scroll_world"};
     auto first = std::find(seen.calls.begin(), seen.calls.end(), "load_menu_icons");
     std::vector<std::string> calls(first, seen.calls.end());
     EXPECT_EQ(calls, after_title);
