@@ -4,14 +4,15 @@
 // enters playfield 5 at entry 5 and the real loader fills the playfield's
 // key list, its 20 sprite definitions, its map and its four enemy graphics
 // blocks, whose images are the drawing code of box_frame.s, each block
-// painting a box of its own colour. This program's drop_sprite sets the
-// slots up with the real init_sprites, init_vorn and init_enemies, draws
-// every live slot that the real check_if_on_screen accepts through its disc
-// code into plane A's hidden page and flips; then it puts the map back with
-// the real erase_riding_paths. The definitions hold an empty record, a
-// once-only enemy already met, two sleepers, one enemy outside the view and
-// live enemies of types 1 to 4 and 6 to 8: the frame shows a box for each
-// live one in view at 4 × slot_x - pf_scroll_x, 4 × slot_y - pf_scroll_y.
+// painting a box of its own colour. The real drop_sprite sets the slots up
+// (init_sprites, init_vorn, init_enemies) and draws its first picture: every
+// live slot that check_if_on_screen accepts through its disc code into page
+// 0, shown until the first frame's flip. In that first frame the real
+// erase_riding_paths puts the map back and the run ends. The definitions hold
+// an empty record, a once-only enemy already met, two sleepers, one enemy
+// outside the view and live enemies of types 1 to 4 and 6 to 8: the frame
+// shows a box for each live one in view at 4 × slot_x - pf_scroll_x,
+// 4 × slot_y - pf_scroll_y.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -201,8 +202,6 @@ std::vector<uint8_t> map_now() {
     return m;
 }
 
-uint32_t hidden_page() { return page_A == 0 ? uint32_t(plane_A_buf1) : uint32_t(plane_A_buf0) + 32; }
-
 void note_slots() {
     for (uint32_t s = 1; s < 21; s++) {
         SlotSeen& v = seen.slots[s];
@@ -223,79 +222,65 @@ void note_slots() {
     seen.pf_scroll_y = pf_scroll_y;
 }
 
-void clear_hidden_page() {
-    for (uint32_t i = 0; i < plane_A_page_size; i++) write8(hidden_page() + i, 0);
-}
-
 }  // namespace
 
-// ---- the routines of later subsystems -------------------------------------------
+// ---- the visit observed ----------------------------------------------------------
 
 std::vector<std::string>& noted_calls() { return seen.calls; }
 
-// check_experience(n): flag n of experiences.
-ROUTINE_DECL(test_check_experience, check_experience_at);
-ROUTINE(test_check_experience)
-    COUNT(1);
-    D0 = uint32_t(experiences[(arg(1) & 0xFF) / 8]) & (1u << (arg(1) % 8));
-    RTS();
-END_DOUBLE(test_check_experience)
+namespace {
+bool first_picture = false;
+}  // namespace
 
-// drop_sprite(music, with_enemies, x, y, restarted, raft_arg): the slots set
-// up, the live ones in view drawn through their disc code into the hidden
-// page, the flip and two fields, then the map put back. D6 is the slot of
-// the drawing pass and A2 the stack before a drawing call: the box code
-// changes D0, D1 and A0 only.
-ROUTINE_DECL(test_drop_sprite, drop_sprite_at);
-ROUTINE(test_drop_sprite)
+// plane_A_over_B(), main's last step before drop_sprite, which has no labels
+// and does not yield: the loaded map is noted and experience 33 (the met
+// enemy's) recorded.
+ROUTINE_DECL(test_plane_A_over_B, plane_A_over_B_at);
+ROUTINE(test_plane_A_over_B)
     COUNT(1);
-    seen.calls.push_back("drop_sprite");
-    save_registers(reg_d6 | reg_d7 | reg_a2);
-    push32(0);
-    CALL(back_on_playfield);
-    A7 += 4;
-    push_args({video_path, lct_A_head, 2, lct_A0, 0});
-    CALL(dc_llnk);
-    A7 += 20;
-    page_A = 0;
     seen.map_loaded = map_now();
     experiences[met_experience / 8] = uint8_t(experiences[met_experience / 8] | 1u << (met_experience % 8));
-    CALL(init_sprites);
-    push_args({saved_arg(reg_d6 | reg_d7 | reg_a2, 3), saved_arg(reg_d6 | reg_d7 | reg_a2, 4)});
-    CALL(init_vorn);
-    A7 += 8;
-    CALL(init_enemies);
-    seen.map_set_up = map_now();
-    note_slots();
-    clear_hidden_page();
-    host_options.dump_every = 1;
-    host_options.dump_from = int32_t(presented_count + 1);
-    seen.dump = presented_count + 2;
-    D6 = 1;
-  LOOP(slots);
-    if (slot_alive[D6] == 0) goto next;
-    push32(D6);
-    CALL(check_if_on_screen);
-    A7 += 4;
-    if (D0 == 0) goto next;
-    seen.slots[D6].drawn = true;
-    A2 = A7;
-    CALL_GUEST(frame_draw_call(slot_frame[D6], D6, uint32_t(4 * slot_x[D6] - pf_scroll_x),
-                               uint32_t(4 * slot_y[D6] - pf_scroll_y), hidden_page()));
-    frame_draw_return(slot_frame[D6], A2);
-  next:
-    D6 += 1;
-    if (D6 < 21) AGAIN(slots);
-    CALL(flip_A);
-    CALL(wait_for_line_event);
-    CALL(wait_for_line_event);
+    first_picture = true;
+    return plane_A_over_B(plane_A_over_B_at);
+END_DOUBLE(test_plane_A_over_B)
+
+// check_if_on_screen(slot), which has no labels and does not yield: in the
+// visit's first picture the first call notes the slots and the map as the
+// set-up left them, and each call whether its slot is drawn. Every field
+// from then on is dumped until the first frame.
+ROUTINE_DECL(test_check_if_on_screen, check_if_on_screen_at);
+ROUTINE(test_check_if_on_screen)
+    COUNT(1);
+    if (!first_picture) return check_if_on_screen(check_if_on_screen_at);
+    if (seen.map_set_up.empty()) {
+        seen.map_set_up = map_now();
+        note_slots();
+        host_options.dump_every = 1;
+        host_options.dump_from = int32_t(presented_count + 1);
+    }
+    {
+        const uint32_t slot = arg(1);
+        const uint32_t next = check_if_on_screen(check_if_on_screen_at);
+        if (slot < 21) seen.slots[slot].drawn = D0 != 0;
+        return next;
+    }
+END_DOUBLE(test_check_if_on_screen)
+
+// update_tools(), which has no labels and does not yield: in the first frame,
+// before its draw and flip, the field on show is the first picture's; then
+// the real erase_riding_paths puts the map back and the run ends.
+ROUTINE_DECL(test_update_tools, update_tools_at);
+ROUTINE(test_update_tools)
+    COUNT(1);
+    first_picture = false;
+    seen.dump = presented_count;
     host_options.dump_every = 0;
     CALL(erase_riding_paths);
     seen.map_erased = map_now();
-    restore_registers(reg_d6 | reg_d7 | reg_a2);
-    D0 = uint32_t(-1);
-    RTS();
-END_DOUBLE(test_drop_sprite)
+    push32(0);
+    CALL(lib_exit);
+    return update_tools(update_tools_at);
+END_DOUBLE(test_update_tools)
 
 namespace {
 
@@ -343,15 +328,20 @@ class EnemySetupEndToEnd : public ::testing::Test {
         write_file(dir / "map.bin", map_bytes());
         std::string bin = native(dir / "enemies.bin");
         std::string error;
-        ok = discbuild_write(disc_description(false), native(dir), bin, native(dir / "enemies.cue"), &error);
+        write_silence_file(dir);
+        PlayfieldFiles files;
+        files.hero_graphics = false;
+        files.silent_sound = true;
+        ok = discbuild_write(disc_description(files), native(dir), bin, native(dir / "enemies.cue"), &error);
         ASSERT_TRUE(ok) << error;
         seen = Observed{};
         entries_chosen = {enemy_entry};
+        first_picture = false;
         presented_count = 0;
         tall_level_logged = false;
         // The menu and the saved-game survey are this program's own too.
         for (NativeFunction f :
-             {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
+             {test_sattenuation, test_init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
               verify_save_space})
             withdraw_routine(f);
         ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", bin});

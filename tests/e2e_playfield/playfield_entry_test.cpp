@@ -2,16 +2,18 @@
 // the synthetic main module: the real start-up and main load the resident
 // data and the world, the overworld's double chooses entry 4 (playfield 5,
 // three screens wide, the view 40 cells in), and the real loader, playfield,
-// demo_playfield, geometry and line table prepare the level. The visit is
-// this program's drop_sprite: it notes what the entry left in guest memory,
-// classifies the hero's cell with the real get_sprite_block, brings the
-// display back with the real back_on_playfield, shows each of plane A's
-// cleared pages for 15 fields (frame dumps of those 30 fields) and ends with
-// exit 1. main takes playfield 5's exit 1 into playfield 4 (three screens
-// high, the view 70 cells down), whose visit is shown the same way and ends
-// with -1; main goes back to the overworld, where the next choice quits. The
-// frames are checked against the images and palettes this test made: plane B
-// shows the level's window through plane A's empty pages.
+// demo_playfield, geometry and line table prepare the level. The real
+// drop_sprite runs the visit: the test notes what the entry left in guest
+// memory as main hands over (plane_A_over_B, its last step), and each frame
+// what the frame loop sees (update_tools, before the draw): the arguments
+// the visit got, the hero's cell as the loop classifies it, the page drawn
+// and the view. The stick held left walks the hero into the exit zone under
+// marker 79, which gives 1: main takes playfield 5's exit 1 into playfield 4
+// (three screens high, the view 70 cells down), whose visit ends with -1 (a
+// leave request) after a few frames; main goes back to the overworld, where
+// the next choice quits. Every field is dumped: each frame's page shows the
+// level's window through plane A (the hero has no images on this disc),
+// checked against the images and palettes this test made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include "game/playfield/map_cells.h"
 #include "game/playfield/playfield_entry.h"
 #include "host/host_main.h"
+#include "host/input.h"
 #include "host/log.h"
 #include "host/options.h"
 #include "host/present.h"
@@ -54,7 +57,6 @@ constexpr uint32_t image_sectors = image_bytes_total / sector_bytes;
 constexpr uint32_t phase_one_image_sectors = 60;
 constexpr uint32_t wide_entry = 4;                   // vorn_default_entries(): playfield 5
 constexpr uint32_t wide_pf = 5, tall_pf = 4;
-constexpr uint32_t page_fields = 15;                 // each page of plane A is shown this long
 
 struct Level {
     uint32_t pf;
@@ -99,11 +101,21 @@ std::string palette_sector(const Level& l) {
     return b;
 }
 
-// The map: free cells, the hero's start cell holding its code.
+// The map: free cells, the hero's start cell holding its code; on the wide
+// level a floor to his left with an exit zone cell (12) exit_distance cells
+// away under the exit marker 79.
+constexpr uint8_t cell_floor = 5, cell_exit_zone = 12, cell_exit = 79;
+constexpr uint32_t exit_distance = 4;
 uint32_t map_width_of(const Level& l) { return l.stride / 4; }
 std::string map_bytes(const Level& l) {
     std::string m(9 * sector_bytes, '\0');
-    m[l.hero_y * map_width_of(l) + l.hero_x] = char(l.hero_cell);
+    auto cell = [&](uint32_t x, uint32_t y) -> char& { return m[y * map_width_of(l) + x]; };
+    cell(l.hero_x, l.hero_y) = char(l.hero_cell);
+    if (l.pf == wide_pf) {
+        for (uint32_t x = l.hero_x - 10; x < l.hero_x; x++) cell(x, l.hero_y) = char(cell_floor);
+        cell(l.hero_x - exit_distance, l.hero_y) = char(cell_exit_zone);
+        cell(l.hero_x - exit_distance, l.hero_y - 1) = char(cell_exit);
+    }
     return m;
 }
 
@@ -151,16 +163,25 @@ std::string disc_description() {
          "  record 1 ch 6 sm data\n";   // the resident data
     d += level_record(tall, "tall", false);
     d += level_record(wide, "wide", true);
+    d += level_disc::silent_effects_lines();
     d += "end\n";
     d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
+    d += level_disc::silent_music_file({tall_pf, wide_pf});
     return d;
 }
 
 // ---- what the visits found ---------------------------------------------------------
 
+// A frame as update_tools sees it, after the motion and before the draw.
+struct FrameSeen {
+    uint32_t page = 0;
+    int32_t hero_x = 0, hero_y = 0, scroll_x = 0, scroll_y = 0;
+    uint8_t exit_zone = 0;
+    uint64_t field = 0;   // fields presented so far
+};
+
 struct Visit {
     uint32_t pf_number = 0;
-    std::vector<uint32_t> args;   // drop_sprite's six
     std::vector<int32_t> geometry;   // as geometry_of lists it
     uint8_t env_mode = 0;
     int32_t scroll_x = 0, scroll_y = 0, x = 0, y = 0;
@@ -168,10 +189,12 @@ struct Visit {
     std::vector<uint32_t> line_table;   // pf_height entries, at most 720
     uint32_t plane_A_nonzero = 0;         // bytes of the block (head and both pages) not 0
     uint32_t fct_A_entry_5 = 0;
-    std::vector<uint8_t> hero_block;      // get_sprite_block at the hero's start
+    // In the first frame: drop_sprite's six arguments, the hero's cell record
+    // as the loop classified it, the codes of his cell and the one right of it.
+    std::vector<uint32_t> args;
+    std::vector<uint8_t> hero_block;
     uint32_t hero_cell = 0, cell_right = 0;
-    uint64_t first_dump = 0;              // the field of the first wait's end
-    uint32_t page_shown = 0;              // page_A after the flip to page 1
+    std::vector<FrameSeen> frames;
 };
 
 struct Observed {
@@ -182,10 +205,12 @@ Observed seen;
 
 Visit& visit() { return seen.visits.back(); }
 
+// The frames of the second visit before its leave request.
+constexpr size_t second_visit_frames = 8;
+
 void observe_entry() {
     Visit v;
     v.pf_number = pf_number;
-    for (int k = 1; k <= 6; k++) v.args.push_back(arg(k));
     v.geometry = {pf_scroll_y_max,         pf_scroll_x_max,         int32_t(pf_env_index),
                   int32_t(pf_map_height),  int32_t(pf_height_cells), int32_t(pf_height),
                   int32_t(pf_map_width),   int32_t(pf_width_cells),  int32_t(pf_stride)};
@@ -205,56 +230,61 @@ void observe_entry() {
 
 }  // namespace
 
-// ---- the routines of later subsystems -------------------------------------------
+// ---- the visit observed ------------------------------------------------------------
 
 std::vector<std::string>& noted_calls() { return seen.calls; }
 
-// drop_sprite(music, with_enemies, x, y, restarted, raft_arg): the visit as
-// far as the entry shows it. D7 counts the fields of each page.
-ROUTINE_DECL(test_drop_sprite, drop_sprite_at);
-ROUTINE(test_drop_sprite)
+// plane_A_over_B(), main's last step before drop_sprite, which has no labels
+// and does not yield: after it the entry's state is noted; every field from
+// the first visit on is dumped.
+ROUTINE_DECL(test_plane_A_over_B, plane_A_over_B_at);
+ROUTINE(test_plane_A_over_B)
     COUNT(1);
-    seen.calls.push_back("drop_sprite");
-    observe_entry();
-    save_registers(reg_d7);
-    // The hero's cell, as the frame loop classifies it.
-    push_args({uint32_t(visit().args[2]), uint32_t(visit().args[3]), uint32_t(hero_block_info.address())});
-    CALL(get_sprite_block);
-    A7 += 12;
-    for (uint32_t i = 0; i < 32; i++) visit().hero_block.push_back(read8(hero_block_info.address() + i));
-    push_args({visit().args[2], visit().args[3]});
-    CALL(old_get_sprite_block);
-    A7 += 8;
-    visit().hero_cell = D0;
-    push_args({visit().args[2] + 1, visit().args[3]});
-    CALL(old_get_sprite_block);
-    A7 += 8;
-    visit().cell_right = D0;
-    // The display back, page 0 shown, then page 1, each for 15 fields, dumped.
-    push32(0);
-    CALL(back_on_playfield);
-    A7 += 4;
-    push_args({video_path, lct_A_head, 2, lct_A0, 0});
-    CALL(dc_llnk);
-    A7 += 20;
-    page_A = 0;
-    host_options.dump_every = 1;
-    host_options.dump_from = int32_t(presented_count + 1);
-    visit().first_dump = presented_count + 1;
-    D7 = 2 * page_fields;
-  LOOP(fields);
-    CALL(wait_for_line_event);
-    D7 -= 1;
-    if (D7 != page_fields) goto next_field;
-    CALL(flip_A);
-  next_field:
-    if (D7 != 0) AGAIN(fields);
-    host_options.dump_every = 0;
-    visit().page_shown = page_A;
-    restore_registers(reg_d7);
-    D0 = seen.visits.size() == 1 ? 1 : uint32_t(-1);
-    RTS();
-END_DOUBLE(test_drop_sprite)
+    {
+        const uint32_t next = plane_A_over_B(plane_A_over_B_at);
+        seen.calls.push_back("plane_A_over_B");
+        observe_entry();
+        if (seen.visits.size() == 1) {
+            host_options.dump_every = 1;
+            host_options.dump_from = int32_t(presented_count + 1);
+        }
+        return next;
+    }
+END_DOUBLE(test_plane_A_over_B)
+
+// update_tools(), which has no labels and does not yield, step 15 of each
+// frame: notes the frame (in the first, drop_sprite's arguments from its
+// frame, A6, and the hero's cell); in the second visit's last frame a leave
+// request is made, as a tool's would be. Then the real routine.
+ROUTINE_DECL(test_update_tools, update_tools_at);
+ROUTINE(test_update_tools)
+    COUNT(1);
+    if (visit().frames.empty()) {
+        for (int k = 1; k <= 6; k++) visit().args.push_back(read32(A6 + 4 + 4 * uint32_t(k)));
+        for (uint32_t i = 0; i < 32; i++) visit().hero_block.push_back(read8(hero_block_info.address() + i));
+        push_args({uint32_t(hero_map_x), uint32_t(hero_map_y)});
+        CALL(old_get_sprite_block);
+        A7 += 8;
+        visit().hero_cell = D0;
+        push_args({uint32_t(hero_map_x + 1), uint32_t(hero_map_y)});
+        CALL(old_get_sprite_block);
+        A7 += 8;
+        visit().cell_right = D0;
+    }
+    {
+        FrameSeen f;
+        f.page = page_A;
+        f.hero_x = hero_map_x;
+        f.hero_y = hero_map_y;
+        f.scroll_x = pf_scroll_x;
+        f.scroll_y = pf_scroll_y;
+        f.exit_zone = hero_exit_zone;
+        f.field = presented_count;
+        visit().frames.push_back(f);
+    }
+    if (seen.visits.size() == 2 && visit().frames.size() == second_visit_frames) leave_playfield = 1;
+    return update_tools(update_tools_at);
+END_DOUBLE(test_update_tools)
 
 namespace {
 
@@ -289,6 +319,7 @@ class PlayfieldEntryEndToEnd : public ::testing::Test {
         write_file(dir / "keys.bin", key_list_bytes());
         write_file(dir / "sets.bin", image_set_bytes());
         write_file(dir / "plane_a_palette.bin", plane_A_palette_bytes());
+        level_disc::write_silence_file(dir);
         for (const auto& [level, tag] : {std::pair{wide, "wide"}, std::pair{tall, "tall"}}) {
             std::string t = tag;
             write_file(dir / ("map_" + t + ".bin"), map_bytes(level));
@@ -305,15 +336,17 @@ class PlayfieldEntryEndToEnd : public ::testing::Test {
         seen = Observed{};
         entries_chosen = {wide_entry};
         presented_count = 0;
+        poll_count = 0;
+        input_script_count = 0;
         tall_level_logged = false;
-        // The audio routines of the start-up and the overworld are this
-        // program's own (the disc carries no music), and so are the menu and
-        // the saved-game survey.
+        // The real audio set-up on the disc's silent sound; the overworld's
+        // music, the menu and the saved-game survey are this program's own.
         for (NativeFunction f :
-             {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
+             {test_sattenuation, test_init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
               verify_save_space})
             withdraw_routine(f);
-        ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", bin});
+        // The stick held left: the hero walks into the exit zone.
+        ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", "--script", "1:L:5000", bin});
         status = run.status;
         log = run.log;
         saves_folder = program / "saves";
@@ -331,21 +364,23 @@ class PlayfieldEntryEndToEnd : public ::testing::Test {
         ASSERT_EQ(status, 0) << log;
         ASSERT_EQ(seen.visits.size(), 2u) << log;
     }
-    static std::vector<uint32_t> dump(uint64_t n) {
-        return read_dump(dump_path(saves_folder, n));
-    }
     static void expect_frame(uint64_t n, const std::vector<uint32_t>& expected, const std::string& what) {
         expect_dump(saves_folder, n, expected, what);
     }
-    static void expect_visit_frames(const Visit& v, const Level& l, uint32_t scroll_x, uint32_t scroll_y) {
-        std::vector<uint32_t> expected = expected_frame(l, scroll_x, scroll_y);
-        for (uint64_t k = 0; k < 2 * page_fields; k++) {
-            expect_frame(v.first_dump + k, expected,
-                         "playfield " + std::to_string(l.pf) + ", page " + std::to_string(k / page_fields) +
-                             ", field " + std::to_string(k + 1));
+    // Each frame's page is on show from its flip until the next frame's: the
+    // last field presented before the next frame's draw shows it.
+    static void expect_visit_frames(const Visit& v, const Level& l) {
+        ASSERT_GT(v.frames.size(), 2u);
+        for (size_t k = 0; k + 1 < v.frames.size(); k++) {
+            const FrameSeen& f = v.frames[k];
+            if (k > 0) {
+                EXPECT_NE(f.page, v.frames[k - 1].page) << "the pages alternate, frame " << k;
+            }
+            ASSERT_GT(v.frames[k + 1].field, f.field) << "a field between two frames";
+            expect_frame(v.frames[k + 1].field, expected_frame(l, uint32_t(f.scroll_x), uint32_t(f.scroll_y)),
+                         "playfield " + std::to_string(l.pf) + ", frame " + std::to_string(k));
+            if (::testing::Test::HasFailure()) break;
         }
-        EXPECT_TRUE(dump(v.first_dump + 2 * page_fields).empty()) << "no dump after the visit";
-        EXPECT_EQ(v.page_shown, 1u) << "page 1 was shown in the second half";
     }
     static inline fs::path dir, saves_folder;
     static inline bool ran = false, ok = false;
@@ -404,6 +439,25 @@ TEST_F(PlayfieldEntryEndToEnd, ExitOneOfTheWideLevelLeadsIntoTheTallLevelAtItsSt
     EXPECT_EQ(v.plane_A_nonzero, 0u);
 }
 
+// The stick held left: frame 0 runs without input, then a cell a frame
+// until the exit zone's marker is his exit byte; the visit ends in the next
+// frame. The second ends in the frame after the leave request.
+TEST_F(PlayfieldEntryEndToEnd, TheHeroWalksIntoTheExitZoneAndTheSecondVisitEndsOnTheLeaveRequest) {
+    const std::vector<FrameSeen>& frames = seen.visits[0].frames;
+    ASSERT_FALSE(frames.empty());
+    size_t f = 0;
+    for (; f < frames.size() && frames[f].exit_zone == 0; f++) {
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        EXPECT_EQ(frames[f].hero_y, int32_t(wide.hero_y));
+        EXPECT_EQ(frames[f].hero_x, int32_t(wide.hero_x) - std::max(int32_t(f) - 1, 0)) << "a cell a frame to the left";
+    }
+    ASSERT_EQ(f + 1, frames.size()) << "the visit ends in the frame after the exit byte is set";
+    EXPECT_EQ(frames[f].hero_x, int32_t(wide.hero_x - exit_distance)) << "on the exit zone cell";
+    EXPECT_EQ(frames[f].exit_zone, cell_exit) << "the marker above it";
+    EXPECT_EQ(seen.visits[1].frames.size(), second_visit_frames);
+    for (const FrameSeen& g : seen.visits[1].frames) EXPECT_EQ(g.exit_zone, 0);
+}
+
 TEST_F(PlayfieldEntryEndToEnd, TheHerosStartCellIsReadFromTheLoadedMapAtTheLevelsRowLength) {
     for (const auto& [v, l] : {std::pair{seen.visits[0], wide}, std::pair{seen.visits[1], tall}}) {
         SCOPED_TRACE(l.pf);
@@ -421,12 +475,20 @@ TEST_F(PlayfieldEntryEndToEnd, TheHerosStartCellIsReadFromTheLoadedMapAtTheLevel
 }
 
 TEST_F(PlayfieldEntryEndToEnd, PlaneBShowsTheWideLevelsWindowAtScrollX160ThroughPlaneAsClearedPages) {
-    expect_visit_frames(seen.visits[0], wide, 160, 0);
+    const Visit& v = seen.visits[0];
+    ASSERT_FALSE(v.frames.empty());
+    EXPECT_EQ(v.frames[0].scroll_x, 160);
+    EXPECT_EQ(v.frames[0].scroll_y, 0);
+    expect_visit_frames(v, wide);
     EXPECT_NE(expected_frame(wide, 160, 0), expected_frame(wide, 156, 0)) << "one scroll step shows";
 }
 
 TEST_F(PlayfieldEntryEndToEnd, AfterTheExitTheTallLevelsStartViewIsShownInItsOwnColours) {
-    expect_visit_frames(seen.visits[1], tall, 0, 280);
+    const Visit& v = seen.visits[1];
+    ASSERT_FALSE(v.frames.empty());
+    EXPECT_EQ(v.frames[0].scroll_x, 0);
+    EXPECT_EQ(v.frames[0].scroll_y, 280);
+    expect_visit_frames(v, tall);
     EXPECT_NE(expected_frame(tall, 0, 280), expected_frame(tall, 0, 276)) << "one scroll step shows";
 }
 
@@ -434,13 +496,13 @@ TEST_F(PlayfieldEntryEndToEnd, MainGoesOnFromTheVisitsResultsAndNoLevelHeightIsL
     const std::vector<std::string> after_title = {
         "load_menu_icons", "setup_projectile_types", "verify_save_space", "set_life_hearts",
         // The overworld, the choice of entry 4.
-        "install_palette", "init_map", "play_overworld_music", "sattenuation", "do_mmenu_code", "scroll_world",
+        "install_palette", "init_map", "play_overworld_music", "do_mmenu_code", "scroll_world",
         "stop_overworld_music", "noshow_label",
         // Playfield 5 from the map (two records), its exit 1 into playfield 4 (one record).
-        "install_palette", "load_tool_imagery", "clear_area_experiences", "drop_sprite",
-        "install_palette", "clear_area_experiences", "drop_sprite",
+        "install_palette", "load_tool_imagery", "clear_area_experiences", "plane_A_over_B",
+        "install_palette", "clear_area_experiences", "plane_A_over_B",
         // -1: back on the overworld, where the player quits.
-        "install_palette", "init_map", "play_overworld_music", "sattenuation", "move_map", "scroll_world"};
+        "install_palette", "init_map", "play_overworld_music", "move_map", "scroll_world"};
     auto first = std::find(seen.calls.begin(), seen.calls.end(), "load_menu_icons");
     std::vector<std::string> calls(first, seen.calls.end());
     EXPECT_EQ(calls, after_title);

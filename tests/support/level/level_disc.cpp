@@ -1,6 +1,7 @@
 #include "tests/support/level/level_disc.h"
 
 #include <algorithm>
+#include <array>
 
 #include "game/core/rle_sprites.h"
 #include "game/enemies/enemy_setup.h"
@@ -134,9 +135,50 @@ std::string disc_description(const PlayfieldFiles& files) {
     d += "  record 1 ch 4 sm video include image_3.bin\n";
     d += "  sectors 1 ch 2 sm data" + included(files.projectile_cmaps) + "\n  sectors 1 ch 3 sm data" +
          included(files.image_sets) + "\n  record 1 ch 4 sm data" + included(files.tool_pictures) + "\n";
+    if (files.silent_sound) d += silent_effects_lines();
     d += "end\n";
     d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
+    if (files.silent_sound) d += silent_music_file({files.playfield});
     return d;
+}
+
+namespace {
+
+const std::string silent_audio = " sm audio+form2+rt ci 5 include silence.bin\n";
+
+}  // namespace
+
+void write_silence_file(const std::filesystem::path& dir) {
+    constexpr uint32_t groups = 18, group_bytes = 128, form2_bytes = 2324;
+    std::string b(form2_bytes, '\0');
+    for (uint32_t g = 0; g < groups; g++)
+        for (uint32_t i = 0; i < 16; i++) b[g * group_bytes + i] = char(i % 2 ? 0x03 : 0x0F);
+    host_test::write_file(dir / "silence.bin", b);
+}
+
+std::string silent_effects_lines() {
+    const std::array<uint8_t, 6> lengths = vorn_default_effect_lengths();
+    std::vector<uint32_t> order;
+    for (uint32_t b = 0;; b++) {
+        bool any = false;
+        for (uint32_t e = 0; e < lengths.size(); e++)
+            if (b < lengths[e]) {
+                order.push_back(e);
+                any = true;
+            }
+        if (!any) break;
+    }
+    std::string d = "  goto 14678\n";
+    for (size_t i = 0; i < order.size(); i++)
+        d += std::string(i + 1 < order.size() ? "  sectors" : "  record") + " 1 ch " + std::to_string(order[i]) +
+             silent_audio;
+    return d;
+}
+
+std::string silent_music_file(const std::vector<uint32_t>& pieces) {
+    std::string m = "rtfile " + vorn_default_music_file_name() + " fnum 3\n";
+    for (uint32_t p : pieces) m += "  goto " + std::to_string(p) + "\n  record 1 ch " + std::to_string(p) + silent_audio;
+    return m + "end\n";
 }
 
 std::string collision_block_bytes(uint16_t body, uint8_t hotspot, uint8_t hotspot_width) {

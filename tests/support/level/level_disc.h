@@ -72,13 +72,26 @@ std::string disc_description(bool hero_graphics = true);
 // The tool pictures' block (the record's last sector) and the menu icon
 // block (the resident record's channel 2, menu_block_sectors sectors)
 // likewise; the data are those of `playfield` (5 unless set).
+// With silent_sound, the sound init_audio and start_music play: the data
+// file's effects record and the music file with piece `playfield`, all
+// silent (silence.bin, see write_silence_file).
 struct PlayfieldFiles {
     uint32_t playfield = pf;
     bool hero_graphics = true;
+    bool silent_sound = false;
     std::string environment, collision_blocks, projectile_cmaps, image_sets = "sets.bin", hero_cmaps, tool_pictures,
         menu_icons;
 };
 std::string disc_description(const PlayfieldFiles& files);
+
+// Silent sound for a disc of this layout: silence.bin, a form 2 audio sector
+// of silent sound groups; the lines of the effects record (sector 14,678 of
+// the data file, a sector per effect block, the effects' channels
+// interleaved); the music file with a one-sector piece for each of `pieces`
+// (piece p at sector p, channel p).
+void write_silence_file(const std::filesystem::path& dir);
+std::string silent_effects_lines();
+std::string silent_music_file(const std::vector<uint32_t>& pieces);
 
 // A collision block: 24 records of 58 bytes, each with the 14 body rows
 // `body`, no guard rows, and the hotspot (row * 18 + column) and width.
