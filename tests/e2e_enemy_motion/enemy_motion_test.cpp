@@ -12,8 +12,9 @@
 // check_enemy_motion moves the enemies, the hero is drawn with the real
 // draw_sprite_rle and the live enemies after him through the drawing
 // contract of enemy frames. After the frames the real chk_raft_pos places
-// the raft for playfield 15 entered from 16. The box tests, which a later
-// subsystem builds, are this program's own. The test works out every
+// the raft for playfield 15 entered from 16, the sleeper's and the
+// platform's boxes tested by the real check_combat_box and
+// check_riding_box. The test works out every
 // slot's position per frame with its own model and random generator, and
 // checks the frames with its own decoder.
 #include <gtest/gtest.h>
@@ -352,50 +353,6 @@ ROUTINE(test_drop_sprite)
     D0 = uint32_t(-1);
     RTS();
 END_DOUBLE(test_drop_sprite)
-
-// check_combat_box(box, mode, slot, direction): with mode 0 the box as it
-// stands, else placed at (slot_x + 9, slot_y + 7); the hero's point is
-// (slot_x[0] + 9 + pf_x, slot_y[0] + 14 + pf_y), edges inside; 0 while
-// no_combat. (Mirroring, for non-zero directions, is not asked for here.)
-ROUTINE_DECL(test_check_combat_box, check_combat_box_at);
-ROUTINE(test_check_combat_box)
-    COUNT(1);
-    {
-        uint32_t box = arg(1);
-        int32_t x0 = int16_t(read16(box)), y0 = int16_t(read16(box + 2)), x1 = int16_t(read16(box + 4)),
-                y1 = int16_t(read16(box + 6));
-        if (arg(2) != 0) {
-            x0 += slot_x[arg(3)] + 9;
-            x1 += slot_x[arg(3)] + 9;
-            y0 += slot_y[arg(3)] + 7;
-            y1 += slot_y[arg(3)] + 7;
-        }
-        int32_t hx = slot_x[0] + 9 + pf_x, hy = slot_y[0] + 14 + pf_y;
-        D0 = no_combat == 0 && hx >= x0 && hy >= y0 && hx <= x1 && hy <= y1 ? 1 : 0;
-    }
-    RTS();
-END_DOUBLE(test_check_combat_box)
-
-// check_riding_box(box, relative, slot): the hero's map position in the box,
-// moved by (map x, slot_y + 7) when relative.
-ROUTINE_DECL(test_check_riding_box, check_riding_box_at);
-ROUTINE(test_check_riding_box)
-    COUNT(1);
-    {
-        uint32_t box = arg(1);
-        int32_t x0 = int16_t(read16(box)), y0 = int16_t(read16(box + 2)), x1 = int16_t(read16(box + 4)),
-                y1 = int16_t(read16(box + 6));
-        if (arg(2) != 0) {
-            int32_t mx = int32_t(read32(slot_position[arg(3)] + sprite_position::map_x));
-            x0 += mx;
-            x1 += mx;
-            y0 += slot_y[arg(3)] + 7;
-            y1 += slot_y[arg(3)] + 7;
-        }
-        D0 = hero_map_x >= x0 && hero_map_y >= y0 && hero_map_x <= x1 && hero_map_y <= y1 ? 1 : 0;
-    }
-    RTS();
-END_DOUBLE(test_check_riding_box)
 
 namespace {
 
