@@ -72,7 +72,10 @@ using namespace walk_level;
 // The map's cells (the codes get_sprite_block classifies).
 constexpr uint8_t cell_floor = 5, cell_stair = 1, cell_wall = 57, cell_track = 20, cell_stop = 12, cell_restart = 74,
                   cell_marker = 77;
-constexpr int32_t frames = 20;   // frames of motion after the first; the platform reaches the stop in the last
+constexpr int32_t exit_frames = 20;   // frames of motion after the first; the platform reaches the stop in the last
+// Without the exit marker the visit goes on: the platform waits, turns and
+// carries the hero back.
+constexpr int32_t return_frames = 26;
 // The hero walks right from the second frame on (the first sets the
 // pointer's reference) for walk_frames frames, then stands: the scripted
 // stick, right for the polls up to the twelfth frame's.
@@ -104,6 +107,9 @@ constexpr int32_t first_dump = 100;   // the start-up and the load take about 14
 
 int32_t platform_row() { return start_y() + 1; }
 
+// The run's map has the exit marker above the stop cell.
+bool exit_marker = true;
+
 // The hero's floor up to the platform, the walkers' floors and walls, the
 // pit, and the platform's track; the deck itself is written by the set-up.
 std::string map_bytes() {
@@ -120,7 +126,7 @@ std::string map_bytes() {
     cell(drop_edge + 1, pit_bottom) = char(cell_restart);
     for (int32_t x = track_first; x < track_stop; x++) cell(x, platform_row()) = char(cell_track);
     cell(track_stop, platform_row()) = char(cell_stop);
-    cell(track_stop, hero_row()) = char(cell_marker);
+    if (exit_marker) cell(track_stop, hero_row()) = char(cell_marker);
     return m;
 }
 // The playfield's definitions, as the loader brings them: the key list of
@@ -260,8 +266,9 @@ RaftSeen note_raft() {
 
 std::vector<std::string>& noted_calls() { return seen.calls; }
 
-// The frames a run ends after (the program's exit, as a quit would).
-size_t frames_to_play = 0;
+// The frames a run ends after (the program's exit, as a quit would), and
+// the frame (from 1) of the raft checks, 0 for none.
+size_t frames_to_play = 0, raft_frame = 0;
 
 // update_tools(), once a frame after the motion and before the draw: notes
 // the frame, then runs the real routine (which neither yields nor has
@@ -277,7 +284,7 @@ ROUTINE(test_update_tools)
         push32(0);
         CALL(lib_exit);
     }
-    if (seen.frames.size() != size_t(frames + 1)) return update_tools(update_tools_at);
+    if (seen.frames.size() != raft_frame) return update_tools(update_tools_at);
     // The raft: nothing for this playfield, then the site of playfield 15
     // entered from 16 (the upper bytes of came_from do not count).
     push_args({pf_number, 0});
@@ -361,7 +368,7 @@ struct Expected {
 
 uint32_t next_seed(uint32_t seed) { return (seed * 415821u + 1u) & 0xFFFFu; }
 
-std::vector<Expected> expected_run() {
+std::vector<Expected> expected_run(int32_t run_frames = exit_frames) {
     std::vector<Expected> run;
     uint32_t seed = vorn_default_random_seed;
     auto draw = [&seed] {
@@ -379,7 +386,7 @@ std::vector<Expected> expected_run() {
     uint16_t wait = 0;
     uint8_t exit_zone = 0;
     auto track_at = [](int32_t x) { return x >= track_first && x <= track_stop; };
-    for (int32_t f = 0; f <= frames; f++) {
+    for (int32_t f = 0; f <= run_frames; f++) {
         if (f > 0) {
             if (f >= walk_first && f < walk_first + walk_frames) hero.x += 1;
             // check_sleepers: the box takes the hero's point (map x + 1 facing right).
@@ -427,7 +434,7 @@ std::vector<Expected> expected_run() {
                 int32_t old_x = plat.x;
                 if (way) plat.x += s;
                 if (rides) {
-                    if (way && plat.x == track_stop) exit_zone = cell_marker;
+                    if (way && plat.x == track_stop && exit_marker) exit_zone = cell_marker;
                     hero.x += plat.x - old_x;
                     if (!way) {
                         if (plat.dir == facing_right && hero.x != plat.x - 2) hero.x -= 1;
@@ -466,13 +473,17 @@ std::vector<Expected> expected_run() {
     return run;
 }
 
-class EnemyMotionEndToEnd : public ::testing::Test {
+// A suite of tests over one run; a process makes one run (a second start
+// after a visit stalls in its first play; ctest runs each case alone).
+inline bool program_ran = false;
+template <class Suite>
+class MotionSuite : public ::testing::Test {
   protected:
     static void run_program() {
-        ran = true;
-        dir = fresh_folder("enemy_motion");
+        dir = fresh_folder(Suite::tag());
         fs::path program = dir / "program";
         fs::create_directories(program);
+        exit_marker = Suite::marker();
         write_file(dir / "info.bin", playfield_info_bytes());
         write_file(dir / "graphics.bin", enemy_graphics_bytes());
         write_level_files(dir);
@@ -492,7 +503,8 @@ class EnemyMotionEndToEnd : public ::testing::Test {
         poll_count = 0;
         input_script_count = 0;
         tall_level_logged = false;
-        frames_to_play = frames + 2;   // the last frame's page is shown until the next frame's draw
+        frames_to_play = size_t(Suite::frames() + 2);   // the last frame's page is shown until the next frame's draw
+        raft_frame = Suite::marker() ? size_t(exit_frames + 1) : 0;
         for (NativeFunction f : {sattenuation, init_audio, test_init_audio, play_overworld_music, stop_overworld_music})
             withdraw_routine(f);
         ProgramRun run = run_installed_program(program, {"--headless", "--frames", "2000", "--script", walk_script, "--dump",
@@ -509,15 +521,35 @@ class EnemyMotionEndToEnd : public ::testing::Test {
         fs::remove_all(dir, ignored);
     }
     void SetUp() override {
-        if (!ran) run_program();
+        if (!ran) {
+            if (program_ran) GTEST_SKIP() << "one run a process (ctest runs each case alone)";
+            ran = program_ran = true;
+            run_program();
+        }
         ASSERT_TRUE(ok);
         ASSERT_EQ(status, 0) << log;
-        ASSERT_EQ(seen.frames.size(), size_t(frames + 2)) << log;
+        ASSERT_EQ(seen.frames.size(), size_t(Suite::frames() + 2)) << log;
     }
     static inline fs::path dir, saves_folder;
     static inline bool ran = false, ok = false;
     static inline int status = -1;
     static inline std::string log;
+};
+
+// The platform's stop under exit marker 77.
+class EnemyMotionEndToEnd : public MotionSuite<EnemyMotionEndToEnd> {
+  public:
+    static const char* tag() { return "enemy_motion"; }
+    static bool marker() { return true; }
+    static int32_t frames() { return exit_frames; }
+};
+
+// No marker: the platform waits at the stop and carries the hero back.
+class PlatformReturnEndToEnd : public MotionSuite<PlatformReturnEndToEnd> {
+  public:
+    static const char* tag() { return "platform_return"; }
+    static bool marker() { return false; }
+    static int32_t frames() { return return_frames; }
 };
 
 void expect_slot(const SlotSeen& got, const Pos& want, const char* what) {
@@ -565,8 +597,8 @@ TEST_F(EnemyMotionEndToEnd, TheSleeperWakesInTheFrameTheHeroEntersItsBox) {
     EXPECT_EQ(seen.frames[woken].slots[0].map_x + 1, sleeper_box_x0) << "the frame his point reaches the box";
 }
 
-TEST_F(EnemyMotionEndToEnd, ThePlatformCarriesTheHeroToTheStopCellUnderTheExitMarker) {
-    std::vector<Expected> run = expected_run();
+// The platform and the hero it carries, frame by frame.
+void expect_platform_run(const std::vector<Expected>& run) {
     for (size_t f = 0; f < run.size(); f++) {
         SCOPED_TRACE(testing::Message() << "frame " << f);
         expect_slot(seen.frames[f].slots[platform], run[f].slots[platform], "platform");
@@ -578,12 +610,27 @@ TEST_F(EnemyMotionEndToEnd, ThePlatformCarriesTheHeroToTheStopCellUnderTheExitMa
         EXPECT_EQ(hero.slot_y, run[f].slots[0].y - hero_height);
         EXPECT_EQ(seen.frames[f].exit_zone, run[f].exit_zone);
     }
+}
+
+TEST_F(EnemyMotionEndToEnd, ThePlatformCarriesTheHeroToTheStopCellUnderTheExitMarker) {
+    std::vector<Expected> run = expected_run();
+    expect_platform_run(run);
     EXPECT_EQ(run[walk_first + walk_frames + 8].slots[platform].x, track_stop);
     EXPECT_EQ(run.back().exit_zone, cell_marker);
     // The exit byte ends the visit: marker 77 gives exit 5, and main leaves
     // playfield 5.
     for (size_t f = 0; f < run.size(); f++) EXPECT_EQ(seen.frames[f].playfield, pf) << f;
-    EXPECT_NE(seen.frames[frames + 1].playfield, pf) << "the next frame is the next visit's";
+    EXPECT_NE(seen.frames[exit_frames + 1].playfield, pf) << "the next frame is the next visit's";
+}
+
+TEST_F(PlatformReturnEndToEnd, ThePlatformWaitsAtTheStopCellAndCarriesTheHeroBack) {
+    std::vector<Expected> run = expected_run(return_frames);
+    expect_platform_run(run);
+    const size_t stop = size_t(walk_first + walk_frames + 8);
+    EXPECT_EQ(run[stop].slots[platform].x, track_stop);
+    EXPECT_LT(run.back().slots[platform].x, track_stop) << "on the way back";
+    EXPECT_EQ(run.back().slots[0].dir, facing_left) << "turned to the platform's way when carried back";
+    for (size_t f = 0; f < run.size(); f++) EXPECT_EQ(seen.frames[f].playfield, pf) << f;
 }
 
 // The live enemies drawn over it, slot by slot: each a block of 8 by 16
