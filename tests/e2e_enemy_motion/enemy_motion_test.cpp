@@ -1,21 +1,21 @@
 // Enemy motion end to end, headless and native, on a builder disc with the
 // synthetic main module: the real start-up and the real main enter
-// playfield 5 at entry 5, and the real loader brings the playfield's
+// playfield 5 at entry 5, the real loader brings the playfield's
 // definitions, map and graphics blocks (whose images are drawing code
-// assembled from 68000 source). This program's drop_sprite sets the hero up
-// with the real init_sprites and init_vorn and the enemies with the real
-// init_enemies (a type-1 walker between walls, a type-3 walker with random
+// assembled from 68000 source), and the real drop_sprite sets the visit up
+// (init_enemies: a type-1 walker between walls, a type-3 walker with random
 // targets, a type-4 walker over a pit with cell 74, a sleeper beside the
-// hero's path, a platform on a track of 20s with a stop cell and a wait),
-// then runs one frame per alarm tick: the hero walks right with the real
-// check_map_while_walking and stands on the platform, the real
-// check_enemy_motion moves the enemies, the hero is drawn with the real
-// draw_sprite_rle and the live enemies after him through the drawing
-// contract of enemy frames. After the frames the real chk_raft_pos places
-// the raft for playfield 15 entered from 16. The box tests, which a later
-// subsystem builds, are this program's own. The test works out every
-// slot's position per frame with its own model and random generator, and
-// checks the frames with its own decoder.
+// hero's path, a platform on a track of 20s with a stop cell and a wait)
+// and runs its frame loop: the hero walks right on the scripted stick with
+// the real move_vorn and steps onto the platform, which carries him to the
+// stop cell under exit marker 77, and the exit ends the visit; the real
+// check_enemy_motion moves the enemies (the sleeper's and the platform's
+// boxes tested by the real check_combat_box and check_riding_box), and the
+// real layered draw shows the hero and the live enemies on plane A's pages.
+// In the last frame the real chk_raft_pos places the raft for playfield 15
+// entered from 16. The test works out every slot's position per frame with
+// its own model and random generator, and checks the frames with its own
+// decoder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,8 +25,6 @@
 
 #include "game/core/buffer_layout.h"
 #include "game/core/display_setup.h"
-#include "game/core/field_wait.h"
-#include "game/core/signal_handler.h"
 #include "game/core/rle_sprites.h"
 #include "game/enemies/dispatcher.h"
 #include "game/enemies/enemy_setup.h"
@@ -45,6 +43,7 @@
 #include "game/playfield/sprite_slots.h"
 #include "guest_programs/enemy_mark.h"
 #include "host/host_main.h"
+#include "host/input.h"
 #include "host/log.h"
 #include "host/options.h"
 #include "host/present.h"
@@ -73,8 +72,15 @@ using namespace walk_level;
 // The map's cells (the codes get_sprite_block classifies).
 constexpr uint8_t cell_floor = 5, cell_stair = 1, cell_wall = 57, cell_track = 20, cell_stop = 12, cell_restart = 74,
                   cell_marker = 77;
-constexpr int32_t frames = 26;         // frames of motion after the set-up
-constexpr int32_t walk_frames = 11;    // the hero walks right in the first of them, then stands
+constexpr int32_t exit_frames = 20;   // frames of motion after the first; the platform reaches the stop in the last
+// Without the exit marker the visit goes on: the platform waits, turns and
+// carries the hero back.
+constexpr int32_t return_frames = 26;
+// The hero walks right from the second frame on (the first sets the
+// pointer's reference) for walk_frames frames, then stands: the scripted
+// stick, right for the polls up to the twelfth frame's.
+constexpr int32_t walk_first = 2, walk_frames = 10;
+constexpr const char* walk_script = "1:R:186";
 
 // The enemies, by slot.
 constexpr uint32_t bouncer = 1, roamer = 2, dropper = 3, sleeper = 4, platform = 5, enemy_slots = 5;
@@ -97,7 +103,12 @@ constexpr uint16_t platform_wait = 2;
 constexpr uint8_t enemy_layer = 1;
 constexpr uint32_t enemy_colour_base = 40;
 
+constexpr int32_t first_dump = 100;   // the start-up and the load take about 140 fields
+
 int32_t platform_row() { return start_y() + 1; }
+
+// The run's map has the exit marker above the stop cell.
+bool exit_marker = true;
 
 // The hero's floor up to the platform, the walkers' floors and walls, the
 // pit, and the platform's track; the deck itself is written by the set-up.
@@ -115,7 +126,7 @@ std::string map_bytes() {
     cell(drop_edge + 1, pit_bottom) = char(cell_restart);
     for (int32_t x = track_first; x < track_stop; x++) cell(x, platform_row()) = char(cell_track);
     cell(track_stop, platform_row()) = char(cell_stop);
-    cell(track_stop, hero_row()) = char(cell_marker);
+    if (exit_marker) cell(track_stop, hero_row()) = char(cell_marker);
     return m;
 }
 // The playfield's definitions, as the loader brings them: the key list of
@@ -163,6 +174,15 @@ std::string playfield_info_bytes() {
     return b;
 }
 
+// The graphics blocks with image words 0 and 55 for every image (the erase
+// band's line offset and rows less one): the erase pass clears 56 rows of
+// the band from an enemy's place, over the rows 40 to 55 its code paints.
+std::string enemy_graphics_bytes() {
+    std::string b = graphics_bytes(guest_enemy_mark, guest_enemy_mark_size);
+    for (uint32_t j = 0; j < images_per_slot; j++) put16(b, sprite_image_block::image_words + 2 * j, 55u);
+    return b;
+}
+
 // The sprite macro block: three macros, one of one word, one starting 0xFFFF.
 const std::vector<std::vector<uint16_t>> block_macros = {{5}, {0xFFFF, 3}, {1, 2, 0xFFFF}};
 
@@ -177,7 +197,9 @@ struct FrameSeen {
     SlotSeen slots[enemy_slots + 1];   // slot 0 the hero
     uint32_t hero_image;
     uint8_t exit_zone;
-    uint64_t dump;
+    uint32_t playfield;
+    int32_t scroll_x, scroll_y;
+    uint64_t field;   // the fields presented before the frame's draw
 };
 struct RaftSeen {
     int32_t map_x = 0, map_y = 0, slot_x = 0, slot_y = 0;
@@ -198,8 +220,6 @@ std::string guest_bytes_of(uint32_t at, uint32_t n) {
     return s;
 }
 
-uint32_t hidden_page() { return page_A == 0 ? uint32_t(plane_A_buf1) : uint32_t(plane_A_buf0) + 32; }
-
 uint8_t map_cell(int32_t x, int32_t y) { return read8(pf_map + uint32_t(y) * pf_map_width + uint32_t(x)); }
 std::string map_row(int32_t x, int32_t y, int32_t n) {
     std::string s;
@@ -219,7 +239,10 @@ void note_frame() {
         if (read32(slot_images + 4 * n) == uint32_t(slot_frame[0])) f.hero_image = n;
     seen.image_known = seen.image_known && f.hero_image < images_per_slot;
     f.exit_zone = hero_exit_zone;
-    f.dump = presented_count + 2;
+    f.playfield = pf_number;
+    f.scroll_x = pf_scroll_x;
+    f.scroll_y = pf_scroll_y;
+    f.field = presented_count;
     seen.frames.push_back(f);
 }
 
@@ -237,109 +260,34 @@ RaftSeen note_raft() {
     return r;
 }
 
-void clear_hidden_page() {
-    for (uint32_t i = 0; i < plane_A_page_size; i++) write8(hidden_page() + i, 0);
-}
-
 }  // namespace
 
 // ---- the routines of later subsystems -------------------------------------------
 
 std::vector<std::string>& noted_calls() { return seen.calls; }
 
-// drop_sprite(music, with_enemies, x, y, restarted, came_from): the hero set
-// up at the entry cell and the enemies placed, then `frames` frames, one for
-// each frame_tick of a cyclic alarm: the hero walks right in the first
-// walk_frames of them and stands after, check_enemy_motion moves the
-// enemies, and the hero is drawn into plane A's hidden page and flipped in.
-// Then the raft check for this playfield and for playfield 15 entered from
-// 16. D7 counts the frames left, D6 holds the alarm, D5 counts the frames.
-ROUTINE_DECL(test_drop_sprite, drop_sprite_at);
-ROUTINE(test_drop_sprite)
+// The frames a run ends after (the program's exit, as a quit would), and
+// the frame (from 1) of the raft checks, 0 for none.
+size_t frames_to_play = 0, raft_frame = 0;
+
+// update_tools(), once a frame after the motion and before the draw: notes
+// the frame, then runs the real routine (which neither yields nor has
+// labels, so it is called straight). In the last frame of the visit (the
+// platform at the stop under the exit marker) the raft check for this
+// playfield and for playfield 15 entered from 16; the program ends in the
+// first frame after.
+ROUTINE_DECL(test_update_tools, update_tools_at);
+ROUTINE(test_update_tools)
     COUNT(1);
-    seen.calls.push_back("drop_sprite");
-    save_registers(reg_d5 | reg_d6 | reg_d7);
-    push32(0);
-    CALL(back_on_playfield);
-    A7 += 4;
-    push_args({video_path, lct_A_head, 2, lct_A0, 0});
-    CALL(dc_llnk);
-    A7 += 20;
-    page_A = 0;
-    CALL(init_sprites);
-    push_args({saved_arg(reg_d5 | reg_d6 | reg_d7, 3), saved_arg(reg_d5 | reg_d6 | reg_d7, 4)});
-    CALL(init_vorn);
-    A7 += 8;
-    slot_macro_index[0] = 0;
-    CALL(init_enemies);
-    host_options.dump_every = 1;
-    host_options.dump_from = int32_t(presented_count + 1);
-    push_args({sig_frame_alarm, 3});
-    CALL(lib_alarm_cycle);
-    A7 += 8;
-    D6 = D0;
-    D7 = frames + 1;
-    D5 = 0;
-  LOOP(frame_loop);
-    if (D5 == 0) goto drawn;
-  LOOP(tick);
-    COUNT(2);
-    if (frame_tick == 0) AGAIN(tick);
-    frame_tick = 0;
-    if (int32_t(D5) > walk_frames) goto enemies;
-    push32(2);
-    CALL(go_find_hero_action);
-    A7 += 4;
-    push32(1);
-    CALL(check_map_while_walking);
-    A7 += 4;
-    // The animation step of the hero's frame.
-    if (hero_step_request == 0) goto enemies;
-    if (hero_macro_started != 0) slot_macro_index[0] += 1;
-    hero_macro_started = 1;
-    A0 = read32(hero_actions.address() + uint32_t(slot_action[0]) * action_entry::size + action_entry::macro);
-    if (read16(A0 + 2 * slot_macro_index[0]) == action_macro_end) slot_macro_index[0] = 0;
-    slot_frame[0] = read32(slot_images + 4 * sign_extend16(read16(A0 + 2 * slot_macro_index[0])));
-  enemies:
-    CALL(check_enemy_motion);
-  drawn:
-    clear_hidden_page();
     note_frame();
-    push_args({hidden_page(), 0, plane_A_stride});
-    CALL(draw_sprite_rle);
-    A7 += 12;
-    // The enemies' layer after the hero's, slot by slot; the drawing code
-    // may change any register, so the counts wait in the frame.
-    link_a6(-12);
-    write32(A6 - 4, D7);
-    write32(A6 - 8, 1);
-  LOOP(enemies_drawn);
-    if (slot_alive[read32(A6 - 8)] == 0 ||
-        read8(slot_info[read32(A6 - 8)] + sprite_info::layer) != enemy_layer)
-        goto next_enemy;
-    write32(A6 - 12, read32(A6 - 8));
-    CALL_GUEST(frame_draw_call(slot_frame[read32(A6 - 12)], read32(A6 - 12),
-                               uint32_t(4 * slot_x[read32(A6 - 12)]) - pf_scroll_x,
-                               uint32_t(4 * slot_y[read32(A6 - 12)]) - pf_scroll_y, hidden_page()));
-    frame_draw_return(slot_frame[read32(A6 - 12)], A6 - 12);
-  next_enemy:
-    write32(A6 - 8, read32(A6 - 8) + 1);
-    if (read32(A6 - 8) <= enemy_slots) AGAIN(enemies_drawn);
-    D7 = read32(A6 - 4);
-    unlink_a6();
-    CALL(flip_A);
-    CALL(wait_for_line_event);
-    CALL(wait_for_line_event);
-    D5 += 1;
-    D7 -= 1;
-    if (D7 != 0) AGAIN(frame_loop);
-    host_options.dump_every = 0;
-    push32(D6);
-    CALL(lib_alarm_delete);
-    A7 += 4;
+    if (seen.frames.size() == frames_to_play) {
+        push32(0);
+        CALL(lib_exit);
+    }
+    if (seen.frames.size() != raft_frame) return update_tools(update_tools_at);
     // The raft: nothing for this playfield, then the site of playfield 15
     // entered from 16 (the upper bytes of came_from do not count).
-    push_args({pf_number, saved_arg(reg_d5 | reg_d6 | reg_d7, 6)});
+    push_args({pf_number, 0});
     CALL(chk_raft_pos);
     A7 += 8;
     seen.unmoved = note_raft();
@@ -348,54 +296,18 @@ ROUTINE(test_drop_sprite)
     A7 += 8;
     seen.raft = note_raft();
     seen.raft.old_place = map_row(seen.unmoved.map_x - 2, seen.unmoved.map_y - 1, 6);
-    restore_registers(reg_d5 | reg_d6 | reg_d7);
-    D0 = uint32_t(-1);
-    RTS();
-END_DOUBLE(test_drop_sprite)
+    return update_tools(update_tools_at);
+END_DOUBLE(test_update_tools)
 
-// check_combat_box(box, mode, slot, direction): with mode 0 the box as it
-// stands, else placed at (slot_x + 9, slot_y + 7); the hero's point is
-// (slot_x[0] + 9 + pf_x, slot_y[0] + 14 + pf_y), edges inside; 0 while
-// no_combat. (Mirroring, for non-zero directions, is not asked for here.)
-ROUTINE_DECL(test_check_combat_box, check_combat_box_at);
-ROUTINE(test_check_combat_box)
+// init_audio(): this disc carries no music, so the music file counts as
+// unopened (the playfield visit's own test plays it).
+ROUTINE_DECL(test_motion_init_audio, init_audio_at);
+ROUTINE(test_motion_init_audio)
     COUNT(1);
-    {
-        uint32_t box = arg(1);
-        int32_t x0 = int16_t(read16(box)), y0 = int16_t(read16(box + 2)), x1 = int16_t(read16(box + 4)),
-                y1 = int16_t(read16(box + 6));
-        if (arg(2) != 0) {
-            x0 += slot_x[arg(3)] + 9;
-            x1 += slot_x[arg(3)] + 9;
-            y0 += slot_y[arg(3)] + 7;
-            y1 += slot_y[arg(3)] + 7;
-        }
-        int32_t hx = slot_x[0] + 9 + pf_x, hy = slot_y[0] + 14 + pf_y;
-        D0 = no_combat == 0 && hx >= x0 && hy >= y0 && hx <= x1 && hy <= y1 ? 1 : 0;
-    }
+    seen.calls.push_back("init_audio");
+    music_path = 0xFFFFFFFFu;
     RTS();
-END_DOUBLE(test_check_combat_box)
-
-// check_riding_box(box, relative, slot): the hero's map position in the box,
-// moved by (map x, slot_y + 7) when relative.
-ROUTINE_DECL(test_check_riding_box, check_riding_box_at);
-ROUTINE(test_check_riding_box)
-    COUNT(1);
-    {
-        uint32_t box = arg(1);
-        int32_t x0 = int16_t(read16(box)), y0 = int16_t(read16(box + 2)), x1 = int16_t(read16(box + 4)),
-                y1 = int16_t(read16(box + 6));
-        if (arg(2) != 0) {
-            int32_t mx = int32_t(read32(slot_position[arg(3)] + sprite_position::map_x));
-            x0 += mx;
-            x1 += mx;
-            y0 += slot_y[arg(3)] + 7;
-            y1 += slot_y[arg(3)] + 7;
-        }
-        D0 = hero_map_x >= x0 && hero_map_y >= y0 && hero_map_x <= x1 && hero_map_y <= y1 ? 1 : 0;
-    }
-    RTS();
-END_DOUBLE(test_check_riding_box)
+END_DOUBLE(test_motion_init_audio)
 
 namespace {
 
@@ -426,7 +338,7 @@ std::vector<uint8_t> decode(const std::string& code) {
 
 // The field: rows 0 and 1 black; row r shows line r - 2: plane A's hero
 // image where it has pixels, else plane B's window.
-std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image) {
+std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image, uint32_t view_x) {
     std::vector<uint8_t> hero = decode(hero_image(image));
     std::vector<uint32_t> frame(size_t(frame_width) * frame_height, 0);
     for (int32_t row = 2; row < frame_height; row++)
@@ -437,7 +349,7 @@ std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image) {
                             ? hero[size_t(hy) * rle_width + size_t(hx)]
                             : 0;
             frame[size_t(row) * frame_width + size_t(x)] =
-                h ? shown(plane_A_colour(h)) : shown(level_colour(image_index(uint32_t(line), scroll_x + uint32_t(column))));
+                h ? shown(plane_A_colour(h)) : shown(level_colour(image_index(uint32_t(line), view_x + uint32_t(column))));
         }
     return frame;
 }
@@ -456,7 +368,7 @@ struct Expected {
 
 uint32_t next_seed(uint32_t seed) { return (seed * 415821u + 1u) & 0xFFFFu; }
 
-std::vector<Expected> expected_run() {
+std::vector<Expected> expected_run(int32_t run_frames = exit_frames) {
     std::vector<Expected> run;
     uint32_t seed = vorn_default_random_seed;
     auto draw = [&seed] {
@@ -474,9 +386,9 @@ std::vector<Expected> expected_run() {
     uint16_t wait = 0;
     uint8_t exit_zone = 0;
     auto track_at = [](int32_t x) { return x >= track_first && x <= track_stop; };
-    for (int32_t f = 0; f <= frames; f++) {
+    for (int32_t f = 0; f <= run_frames; f++) {
         if (f > 0) {
-            if (f <= walk_frames) hero.x += 1;
+            if (f >= walk_first && f < walk_first + walk_frames) hero.x += 1;
             // check_sleepers: the box takes the hero's point (map x + 1 facing right).
             if (!awake && hero.x + 1 >= sleeper_box_x0 && hero.x + 1 <= sleeper_box_x0 + 6) {
                 draw();   // chance 10: q = 10, every draw wakes
@@ -522,7 +434,7 @@ std::vector<Expected> expected_run() {
                 int32_t old_x = plat.x;
                 if (way) plat.x += s;
                 if (rides) {
-                    if (way && plat.x == track_stop) exit_zone = cell_marker;
+                    if (way && plat.x == track_stop && exit_marker) exit_zone = cell_marker;
                     hero.x += plat.x - old_x;
                     if (!way) {
                         if (plat.dir == facing_right && hero.x != plat.x - 2) hero.x -= 1;
@@ -561,30 +473,42 @@ std::vector<Expected> expected_run() {
     return run;
 }
 
-class EnemyMotionEndToEnd : public ::testing::Test {
+// A suite of tests over one run; a process makes one run (a second start
+// after a visit stalls in its first play; ctest runs each case alone).
+inline bool program_ran = false;
+template <class Suite>
+class MotionSuite : public ::testing::Test {
   protected:
     static void run_program() {
-        ran = true;
-        dir = fresh_folder("enemy_motion");
+        dir = fresh_folder(Suite::tag());
         fs::path program = dir / "program";
         fs::create_directories(program);
+        exit_marker = Suite::marker();
         write_file(dir / "info.bin", playfield_info_bytes());
-        write_file(dir / "graphics.bin", graphics_bytes(guest_enemy_mark, guest_enemy_mark_size));
+        write_file(dir / "graphics.bin", enemy_graphics_bytes());
         write_level_files(dir);
         write_file(dir / "macros.bin", macro_block_bytes(block_macros));
         write_file(dir / "hero.bin", hero_graphics_bytes());
         write_file(dir / "map.bin", map_bytes());
+        write_file(dir / "environment.bin", std::string(sector_bytes, '\0'));   // no environment projectiles
         std::string bin = native(dir / "enemies.bin");
         std::string error;
-        ok = discbuild_write(disc_description(), native(dir), bin, native(dir / "enemies.cue"), &error);
+        PlayfieldFiles files;
+        files.environment = "environment.bin";
+        ok = discbuild_write(disc_description(files), native(dir), bin, native(dir / "enemies.cue"), &error);
         ASSERT_TRUE(ok) << error;
         seen = Observed{};
         entries_chosen = {walk_entry};
         presented_count = 0;
+        poll_count = 0;
+        input_script_count = 0;
         tall_level_logged = false;
-        for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
+        frames_to_play = size_t(Suite::frames() + 2);   // the last frame's page is shown until the next frame's draw
+        raft_frame = Suite::marker() ? size_t(exit_frames + 1) : 0;
+        for (NativeFunction f : {sattenuation, init_audio, test_init_audio, play_overworld_music, stop_overworld_music})
             withdraw_routine(f);
-        ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", bin});
+        ProgramRun run = run_installed_program(program, {"--headless", "--frames", "2000", "--script", walk_script, "--dump",
+                                                         "1", "--dump-from", std::to_string(first_dump), bin});
         status = run.status;
         log = run.log;
         saves_folder = program / "saves";
@@ -597,16 +521,35 @@ class EnemyMotionEndToEnd : public ::testing::Test {
         fs::remove_all(dir, ignored);
     }
     void SetUp() override {
-        if (!ran) run_program();
+        if (!ran) {
+            if (program_ran) GTEST_SKIP() << "one run a process (ctest runs each case alone)";
+            ran = program_ran = true;
+            run_program();
+        }
         ASSERT_TRUE(ok);
         ASSERT_EQ(status, 0) << log;
-        ASSERT_EQ(seen.frames.size(), size_t(frames + 1)) << log;
+        ASSERT_EQ(seen.frames.size(), size_t(Suite::frames() + 2)) << log;
     }
-    static std::vector<uint32_t> dump(uint64_t n) { return read_dump(dump_path(saves_folder, n)); }
     static inline fs::path dir, saves_folder;
     static inline bool ran = false, ok = false;
     static inline int status = -1;
     static inline std::string log;
+};
+
+// The platform's stop under exit marker 77.
+class EnemyMotionEndToEnd : public MotionSuite<EnemyMotionEndToEnd> {
+  public:
+    static const char* tag() { return "enemy_motion"; }
+    static bool marker() { return true; }
+    static int32_t frames() { return exit_frames; }
+};
+
+// No marker: the platform waits at the stop and carries the hero back.
+class PlatformReturnEndToEnd : public MotionSuite<PlatformReturnEndToEnd> {
+  public:
+    static const char* tag() { return "platform_return"; }
+    static bool marker() { return false; }
+    static int32_t frames() { return return_frames; }
 };
 
 void expect_slot(const SlotSeen& got, const Pos& want, const char* what) {
@@ -650,35 +593,55 @@ TEST_F(EnemyMotionEndToEnd, TheSleeperWakesInTheFrameTheHeroEntersItsBox) {
         if (run[f].sleeper_awake && woken == 0) woken = f;
         expect_slot(seen.frames[f].slots[sleeper], run[f].slots[sleeper], "sleeper");
     }
-    EXPECT_EQ(woken, size_t(sleeper_box_x0 - 1 - start_x()));
+    EXPECT_EQ(woken, size_t(sleeper_box_x0 - 1 - start_x() + walk_first - 1));
     EXPECT_EQ(seen.frames[woken].slots[0].map_x + 1, sleeper_box_x0) << "the frame his point reaches the box";
 }
 
-TEST_F(EnemyMotionEndToEnd, ThePlatformCarriesTheHeroToTheStopCellAndBack) {
-    std::vector<Expected> run = expected_run();
+// The platform and the hero it carries, frame by frame.
+void expect_platform_run(const std::vector<Expected>& run) {
     for (size_t f = 0; f < run.size(); f++) {
         SCOPED_TRACE(testing::Message() << "frame " << f);
         expect_slot(seen.frames[f].slots[platform], run[f].slots[platform], "platform");
         const SlotSeen& hero = seen.frames[f].slots[0];
         EXPECT_EQ(hero.map_x, run[f].slots[0].x) << "hero";
         EXPECT_EQ(hero.map_y, run[f].slots[0].y) << "hero";
-        EXPECT_EQ(hero.slot_x, run[f].slots[0].x - int32_t(view_x_cells) - (run[f].slots[0].dir == facing_right ? 8 : 9));
+        EXPECT_EQ(hero.slot_x,
+                  run[f].slots[0].x - seen.frames[f].scroll_x / 4 - (run[f].slots[0].dir == facing_right ? 8 : 9));
         EXPECT_EQ(hero.slot_y, run[f].slots[0].y - hero_height);
         EXPECT_EQ(seen.frames[f].exit_zone, run[f].exit_zone);
     }
+}
+
+TEST_F(EnemyMotionEndToEnd, ThePlatformCarriesTheHeroToTheStopCellUnderTheExitMarker) {
+    std::vector<Expected> run = expected_run();
+    expect_platform_run(run);
+    EXPECT_EQ(run[walk_first + walk_frames + 8].slots[platform].x, track_stop);
+    EXPECT_EQ(run.back().exit_zone, cell_marker);
+    // The exit byte ends the visit: marker 77 gives exit 5, and main leaves
+    // playfield 5.
+    for (size_t f = 0; f < run.size(); f++) EXPECT_EQ(seen.frames[f].playfield, pf) << f;
+    EXPECT_NE(seen.frames[exit_frames + 1].playfield, pf) << "the next frame is the next visit's";
+}
+
+TEST_F(PlatformReturnEndToEnd, ThePlatformWaitsAtTheStopCellAndCarriesTheHeroBack) {
+    std::vector<Expected> run = expected_run(return_frames);
+    expect_platform_run(run);
+    const size_t stop = size_t(walk_first + walk_frames + 8);
+    EXPECT_EQ(run[stop].slots[platform].x, track_stop);
+    EXPECT_LT(run.back().slots[platform].x, track_stop) << "on the way back";
     EXPECT_EQ(run.back().slots[0].dir, facing_left) << "turned to the platform's way when carried back";
-    EXPECT_EQ(run[walk_frames + 8].slots[platform].x, track_stop);
+    for (size_t f = 0; f < run.size(); f++) EXPECT_EQ(seen.frames[f].playfield, pf) << f;
 }
 
 // The live enemies drawn over it, slot by slot: each a block of 8 by 16
 // pixels of colour 40 + slot, 32 pixels right of and 40 below its drawing
 // origin (4 × slot_x - the scroll, 4 × slot_y); frame row r shows line
 // r - 2, two frame pixels to a plane pixel.
-void add_enemies(std::vector<uint32_t>& frame, const Expected& e) {
+void add_enemies(std::vector<uint32_t>& frame, const Expected& e, int32_t view_x) {
     for (uint32_t s = 1; s <= enemy_slots; s++) {
         if (s == sleeper && !e.sleeper_awake) continue;
         const Pos& p = e.slots[s];
-        int32_t px = 4 * (p.x - (p.dir == facing_right ? 8 : 9)) - int32_t(scroll_x) + 32, py = 4 * (p.y - 14) + 40;
+        int32_t px = 4 * (p.x - (p.dir == facing_right ? 8 : 9)) - view_x + 32, py = 4 * (p.y - 14) + 40;
         for (int32_t line = py; line < py + 16; line++)
             for (int32_t column = px; column < px + 8; column++)
                 for (int32_t half = 0; half < 2; half++)
@@ -687,23 +650,22 @@ void add_enemies(std::vector<uint32_t>& frame, const Expected& e) {
     }
 }
 
+// Each frame's page is on show until the next frame flips the other one: the
+// last field presented before the next frame's draw shows it.
 TEST_F(EnemyMotionEndToEnd, TheFramesShowTheHeroWalkingAndCarriedAndTheEnemiesWhereTheyStand) {
     std::vector<Expected> run = expected_run();
     ASSERT_TRUE(seen.image_known);
-    for (size_t k = 0; k < run.size(); k++) {
-        int32_t sx = run[k].slots[0].x - int32_t(view_x_cells) - (run[k].slots[0].dir == facing_right ? 8 : 9);
+    // The last frame's page fades out with the visit's end.
+    for (size_t k = 0; k + 1 < run.size(); k++) {
+        SCOPED_TRACE(testing::Message() << "frame " << k);
+        const int32_t view_x = seen.frames[k].scroll_x;
+        ASSERT_EQ(seen.frames[k].scroll_y, 0);
+        int32_t sx = run[k].slots[0].x - view_x / 4 - (run[k].slots[0].dir == facing_right ? 8 : 9);
         int32_t sy = run[k].slots[0].y - hero_height;
-        std::vector<uint32_t> expected = expected_frame(sx, sy, seen.frames[k].hero_image),
-                              frame = dump(seen.frames[k].dump);
-        add_enemies(expected, run[k]);
-        ASSERT_EQ(frame.size(), expected.size()) << "frame " << k << ": dump " << seen.frames[k].dump;
-        for (size_t i = 0; i < frame.size(); i++)
-            if (frame[i] != expected[i]) {
-                ADD_FAILURE() << "frame " << k << " (dump " << seen.frames[k].dump << "): pixel (" << i % frame_width
-                              << ", " << i / frame_width << ") is " << std::hex << frame[i] << ", expected "
-                              << expected[i];
-                break;
-            }
+        std::vector<uint32_t> expected = expected_frame(sx, sy, seen.frames[k].hero_image, uint32_t(view_x));
+        add_enemies(expected, run[k], view_x);
+        expect_dump(saves_folder, seen.frames[k + 1].field, expected, "frame " + std::to_string(k));
+        if (HasFailure()) break;
     }
 }
 
