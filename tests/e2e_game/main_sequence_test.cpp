@@ -131,20 +131,23 @@ struct Observed {
     std::vector<std::string> calls;   // the doubles, in call order
     std::vector<PlayfieldArgs> playfields;
     std::vector<uint32_t> load_playfield_calls;   // entered_from_map of each
-    // After initial_load (seen by load_menu_icons).
+    // After initial_load and load_menu_icons (seen by setup_projectile_types).
     std::vector<uint32_t> clut, palette_longs, fct_A_entries;
     std::vector<uint8_t> cmap0, menu_icons, macro_block, hero;
-    uint32_t menu_icons_arg = 0, menu_icons_at = 0;
-    // After load_world (seen by init_map).
+    uint32_t menu_icons_at = 0, icon_save_at = 0, font_at = 0;
+    uint8_t menu_icons_loaded = 0;
+    std::vector<uint32_t> item_icons;
+    // After load_world and init_map (seen by play_overworld_music).
     std::vector<uint8_t> world_palette, world_map, world_area;
+    int32_t map_active = -1;
     // At the first playfield.
     std::vector<uint32_t> directory, cmap_blocks, images, image_cmaps;
     std::vector<uint8_t> pf_palette, projectile_records, background;
     std::vector<uint16_t> cycle_first, cycle_count, cycle_period;
-    uint32_t area_at = 0, pf_load_at = 0, projectile_cmap_at = 0, tools_arg = 0, pf_load_c_at = 0;
+    uint32_t area_at = 0, pf_load_at = 0, projectile_cmap_at = 0, pf_load_c_at = 0;
+    std::vector<uint32_t> tool_images, tool_image_offsets;
     int32_t errors_at_playfield = -1;
     int32_t errors_at_clean_disc = -1;
-    uint32_t quit_status = 0xFFFF;
 };
 Observed seen;
 std::vector<int32_t> playfield_results;
@@ -169,6 +172,10 @@ void observe_resident() {
     seen.menu_icons = bytes_at(menu_icons, 2 * 2048);
     seen.macro_block = bytes_at(macro_block_buf, 2048);
     seen.hero = bytes_at(hero_graphics, 2 * 2048);
+    seen.menu_icons_loaded = menu_icons_loaded;
+    seen.icon_save_at = icon_save_buffer;
+    seen.font_at = font_offsets;
+    for (uint32_t k = 0; k < 24; k++) seen.item_icons.push_back(item_icons[k]);
     const FctRecord& f = fct_table[uint32_t(fct_A)];
     seen.fct_A_entries.assign(f.entries.begin(), f.entries.end());
 }
@@ -177,6 +184,7 @@ void observe_world() {
     seen.world_palette = bytes_at(palette_buffer.address(), 384);
     seen.world_map = bytes_at(plane_B_buf0, 2 * 2048);
     seen.world_area = bytes_at(area_data_buf, 2048);
+    seen.map_active = map_active;
 }
 
 void observe_playfield() {
@@ -191,6 +199,10 @@ void observe_playfield() {
     seen.image_cmaps = longs_at(projectile_cmaps.address(), 24);
     seen.pf_load_at = pf_load_buf;
     seen.pf_load_c_at = pf_load_buf_c;
+    for (uint32_t k = 0; k < 24; k++) {
+        seen.tool_images.push_back(tool_images[k]);
+        seen.tool_image_offsets.push_back(read32(pf_load_buf_c + 12 + 4 * k));
+    }
     seen.projectile_cmap_at = projectile_cmap_buf;
     seen.projectile_records = bytes_at(projectile_cmap_buf, 1392);
     seen.pf_palette = bytes_at(palette_buffer.address(), 384);
@@ -222,10 +234,8 @@ PLAIN_DOUBLE(sattenuation)
 PLAIN_DOUBLE(play_bumper)
 PLAIN_DOUBLE(init_audio)
 PLAIN_DOUBLE(play_title)
-PLAIN_DOUBLE(setup_projectile_types)
 PLAIN_DOUBLE(verify_save_space)
 PLAIN_DOUBLE(set_life_hearts)
-PLAIN_DOUBLE(play_overworld_music)
 PLAIN_DOUBLE(move_map)
 PLAIN_DOUBLE(stop_overworld_music)
 PLAIN_DOUBLE(noshow_label)
@@ -233,25 +243,27 @@ PLAIN_DOUBLE(install_palette)
 PLAIN_DOUBLE(clear_area_experiences)
 PLAIN_DOUBLE(prepare_mod_dir)
 
-// load_menu_icons(block): what initial_load and the FCT writes left.
-ROUTINE_DECL(test_load_menu_icons, load_menu_icons_at);
-ROUTINE(test_load_menu_icons)
+// setup_projectile_types(), right after load_menu_icons: what initial_load,
+// the FCT writes and the menu icon block's set-up left.
+ROUTINE_DECL(test_setup_projectile_types, setup_projectile_types_at);
+ROUTINE(test_setup_projectile_types)
     COUNT(1);
-    seen.calls.push_back("load_menu_icons");
-    seen.menu_icons_arg = arg(1);
+    seen.calls.push_back("setup_projectile_types");
     observe_resident();
     CALL(lib_getpid);
     RTS();
-END_DOUBLE(test_load_menu_icons)
+END_DOUBLE(test_setup_projectile_types)
 
-ROUTINE_DECL(test_init_map, init_map_at);
-ROUTINE(test_init_map)
+// play_overworld_music(), right after init_map: the world record as
+// load_world left it, once.
+ROUTINE_DECL(test_play_overworld_music, play_overworld_music_at);
+ROUTINE(test_play_overworld_music)
     COUNT(1);
-    seen.calls.push_back("init_map");
+    seen.calls.push_back("play_overworld_music");
     if (seen.world_palette.empty()) observe_world();
     CALL(lib_getpid);
     RTS();
-END_DOUBLE(test_init_map)
+END_DOUBLE(test_play_overworld_music)
 
 // do_mmenu_code(): leaves 0 as gc_show does; no game is started.
 ROUTINE_DECL(test_do_mmenu_code, do_mmenu_code_at);
@@ -294,14 +306,6 @@ ROUTINE(test_drop_sprite)
     RTS();
 END_DOUBLE(test_drop_sprite)
 
-ROUTINE_DECL(test_load_tool_imagery, load_tool_imagery_at);
-ROUTINE(test_load_tool_imagery)
-    COUNT(1);
-    seen.calls.push_back("load_tool_imagery");
-    seen.tools_arg = arg(1);
-    RTS();
-END_DOUBLE(test_load_tool_imagery)
-
 ROUTINE_DECL(test_clean_disc, clean_disc_at);
 ROUTINE(test_clean_disc)
     COUNT(1);
@@ -310,18 +314,6 @@ ROUTINE(test_clean_disc)
     CALL(lib_getpid);
     RTS();
 END_DOUBLE(test_clean_disc)
-
-// quit_game(status): the play stopped, then the program ends with the status.
-ROUTINE_DECL(test_quit_game, quit_game_at);
-ROUTINE(test_quit_game)
-    COUNT(1);
-    seen.calls.push_back("quit_game");
-    seen.quit_status = arg(1);
-    CALL(abort_rtrs);
-    push32(arg(1));
-    CALL(lib_exit);
-    RTS();
-END_DOUBLE(test_quit_game)
 
 namespace {
 
@@ -344,7 +336,7 @@ ProgramRun run_disc(const char* tag, bool broken, fs::path* dir_out) {
     // The audio routines whose calls the run traces, the menu and the
     // saved-game survey are this program's own.
     for (NativeFunction f :
-         {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
+         {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code,
           verify_save_space})
         withdraw_routine(f);
     return run_installed_program(program, {"--headless", "--trace", "--frames", "20000", bin});
@@ -420,7 +412,7 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
     EXPECT_TRUE(in_order(callers,
                          {"main", "sattenuation", "pre_bumper_video_init", "play_bumper", "post_bumper_video_init",
                           "open_rtrs", "init_random", "init_audio", "play_title", "abort_rtrs", "initial_load",
-                          "initialize_cursor", "main", "load_menu_icons",
+                          "initialize_cursor", "main",
                           "setup_projectile_types", "verify_save_space", "set_life_hearts", "abort_rtrs", "load_world"},
                          &missing))
         << "missing or out of order: " << missing << "\n" << ::testing::PrintToString(callers);
@@ -442,7 +434,14 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
     EXPECT_EQ(seen.menu_icons, sector_bytes_of({176, 177}, 4096));
     EXPECT_EQ(seen.macro_block, sector_bytes_of({178}, 2048));
     EXPECT_EQ(seen.hero, sector_bytes_of({179, 180}, 4096));
-    EXPECT_EQ(seen.menu_icons_arg, seen.menu_icons_at);
+    // load_menu_icons on that block: the first icon set's pictures from its
+    // offset table (sector 176), the save area, the font, the flag.
+    ASSERT_EQ(seen.item_icons.size(), 24u);
+    for (uint32_t k = 0; k < 24; k++)
+        EXPECT_EQ(seen.item_icons[k], seen.menu_icons_at + 108 + be32_of(176, 12 + 4 * k)) << "item icon " << k;
+    EXPECT_EQ(seen.icon_save_at, seen.menu_icons_at + 21703);
+    EXPECT_EQ(seen.font_at, seen.menu_icons_at + 12546);
+    EXPECT_EQ(seen.menu_icons_loaded, 1);
     // Plane A's FCT: the palette block's two runs in entries 13-76 and 78-141.
     ASSERT_GE(seen.fct_A_entries.size(), 142u);
     for (uint32_t i = 0; i < 64; i++) {
@@ -454,6 +453,7 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
     EXPECT_EQ(seen.world_palette, palette_of(0));
     EXPECT_EQ(seen.world_map, sector_bytes_of({1, 2}, 4096));
     EXPECT_EQ(seen.world_area, sector_bytes_of({3}, 2048));
+    EXPECT_EQ(seen.map_active, 1) << "init_map before the first music";
 
     // The playfields' arguments: entry 2, its exit 2, the continue, and entry 1.
     const std::vector<VornPlace> entries = vorn_default_entries(), exits = vorn_default_exits();
@@ -463,21 +463,21 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
     EXPECT_EQ(seen.playfields, expected);
     const std::vector<std::string> after_start = {
         "sattenuation", "prepare_mod_dir", "play_bumper", "init_audio",
-        "play_title", "load_menu_icons", "setup_projectile_types", "verify_save_space",
+        "play_title", "setup_projectile_types", "verify_save_space",
         "set_life_hearts",
         // The first overworld pass, the menu before the map.
-        "install_palette", "init_map", "play_overworld_music", "sattenuation",
+        "install_palette", "move_map", "play_overworld_music", "sattenuation",
         "do_mmenu_code", "scroll_world", "stop_overworld_music", "noshow_label",
         // Playfield 1 from the map (two records), through exit 2 (one record), the continue.
-        "install_palette", "load_tool_imagery", "clear_area_experiences", "drop_sprite",
+        "install_palette", "clear_area_experiences", "drop_sprite",
         "install_palette", "clear_area_experiences", "drop_sprite",
         "clear_area_experiences", "drop_sprite",
         // Game over: back on the overworld, entry 1.
-        "install_palette", "init_map", "play_overworld_music", "sattenuation", "move_map",
+        "install_palette", "move_map", "play_overworld_music", "sattenuation", "move_map",
         "scroll_world", "stop_overworld_music", "noshow_label", "install_palette",
-        "load_tool_imagery", "clear_area_experiences", "drop_sprite",
+        "clear_area_experiences", "drop_sprite",
         // -1: back on the overworld, where the player quits.
-        "install_palette", "init_map", "play_overworld_music", "sattenuation", "move_map",
+        "install_palette", "move_map", "play_overworld_music", "sattenuation", "move_map",
         "scroll_world"};
     EXPECT_EQ(seen.calls, after_start);
 
@@ -499,7 +499,10 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
         EXPECT_EQ(seen.images[24 + i], seen.pf_load_at + image_set_distance + 156 + 0x30 + 4 * i) << i;
         EXPECT_EQ(seen.image_cmaps[i], seen.projectile_cmap_at + 58 * i) << i;
     }
-    EXPECT_EQ(seen.tools_arg, seen.pf_load_c_at);
+    // load_tool_imagery on the third block: each picture's code after its offset.
+    ASSERT_EQ(seen.tool_images.size(), 24u);
+    for (uint32_t k = 0; k < 24; k++)
+        EXPECT_EQ(seen.tool_images[k], seen.pf_load_c_at + 156 + seen.tool_image_offsets[k]) << "tool image " << k;
     EXPECT_EQ(seen.background, sector_bytes_of({397, 405, 409}, 3 * 2048));
     EXPECT_EQ(interp_only, 0);
     clean_up(dir);
@@ -524,11 +527,14 @@ TEST(GameMainEndToEnd, AWorldRecordThatNeverEndsIsReopenedTwiceThenTheDiscIsGive
     // The resident data loaded; the first overworld pass stops in load_world.
     EXPECT_EQ(seen.calls,
               (std::vector<std::string>{"sattenuation", "prepare_mod_dir", "play_bumper",
-                                        "init_audio", "play_title", "load_menu_icons",
+                                        "init_audio", "play_title",
                                         "setup_projectile_types", "verify_save_space",
-                                        "set_life_hearts", "clean_disc", "quit_game"}));
+                                        "set_life_hearts", "clean_disc"}));
     EXPECT_EQ(seen.errors_at_clean_disc, 3);
-    EXPECT_EQ(seen.quit_status, 0u);
+    // quit_game(0): the play stopped, the cursor hidden, the end with status 0.
+    std::string missing;
+    EXPECT_TRUE(in_order(traced_callers(log), {"clean_disc", "abort_rtrs", "quit_game"}, &missing))
+        << "missing or out of order: " << missing << "\n" << ::testing::PrintToString(traced_callers(log));
     EXPECT_NE(log.find("F$Exit(0)"), std::string::npos) << log;
     EXPECT_TRUE(seen.playfields.empty());
     clean_up(dir);
