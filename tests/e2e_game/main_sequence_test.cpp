@@ -11,7 +11,8 @@
 // in guest memory and plane A's FCT against the builder's pattern bytes, and
 // the arguments each playfield gets. A second disc whose world record never
 // ends makes the loader reopen the data file under two other names and give
-// the disc up: the clean-disc screen, then the end with status 0.
+// the disc up: the real clean-disc screen with its voice-over from the last
+// name, then the real quit_game's end with status 0.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -86,7 +87,7 @@ std::string image_set_bytes() {
 // the trigger are left empty: the play passes over them while the trigger's
 // signal waits behind a field signal, so the play status the handler reads
 // still has the trigger bit and the lists are re-armed before phase two.
-std::string data_file(const std::string& name, bool world_ends) {
+std::string data_file(const std::string& name, bool world_ends, bool with_voice_over = false) {
     std::string d = "rtfile " + name + " fnum 1\n";
     d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n";
     d += world_ends ? "  record 1 ch 1 sm video\n" : "  sectors 1 ch 1 sm video+eof\n";
@@ -100,13 +101,15 @@ std::string data_file(const std::string& name, bool world_ends) {
     d += "  sectors 1 ch 0 sm data include blocks.bin\n  sectors 3 ch 1 sm data\n  record 1 ch 4 sm video\n";
     d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  sectors 1 ch 4 sm data\n"
          "  record 1 ch 4 sm video\n";
+    if (with_voice_over) d += "  goto 14261\n  record 1 ch 10 sm audio+form2+rt ci 4\n";   // voice-over 26
     return d + "end\n";
 }
 
 std::string disc_description(bool broken) {
     std::string d = "file cdi_vorn\n  vorn\nend\n";
     d += data_file(vorn_data_file_name, !broken);
-    if (broken) d += data_file(vorn_reopen_names[1], false);   // the second reopen name is not on the disc
+    // The clean-disc screen plays its voice-over from the last name opened.
+    if (broken) d += data_file(vorn_reopen_names[1], false) + data_file(vorn_reopen_names[2], false, true);
     d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
     return d;
 }
@@ -147,7 +150,6 @@ struct Observed {
     uint32_t area_at = 0, pf_load_at = 0, projectile_cmap_at = 0, pf_load_c_at = 0;
     std::vector<uint32_t> tool_images, tool_image_offsets;
     int32_t errors_at_playfield = -1;
-    int32_t errors_at_clean_disc = -1;
 };
 Observed seen;
 std::vector<int32_t> playfield_results;
@@ -305,15 +307,6 @@ ROUTINE(test_drop_sprite)
                                                              : uint32_t(-1);
     RTS();
 END_DOUBLE(test_drop_sprite)
-
-ROUTINE_DECL(test_clean_disc, clean_disc_at);
-ROUTINE(test_clean_disc)
-    COUNT(1);
-    seen.calls.push_back("clean_disc");
-    seen.errors_at_clean_disc = read_error_count;
-    CALL(lib_getpid);
-    RTS();
-END_DOUBLE(test_clean_disc)
 
 namespace {
 
@@ -523,17 +516,27 @@ TEST(GameMainEndToEnd, AWorldRecordThatNeverEndsIsReopenedTwiceThenTheDiscIsGive
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
     EXPECT_NE(log.find("play ended without its records"), std::string::npos) << log;
-    EXPECT_NE(log.find("ss_play failed"), std::string::npos) << "the second name is not on the disc\n" << log;
     // The resident data loaded; the first overworld pass stops in load_world.
     EXPECT_EQ(seen.calls,
               (std::vector<std::string>{"sattenuation", "prepare_mod_dir", "play_bumper",
                                         "init_audio", "play_title",
                                         "setup_projectile_types", "verify_save_space",
-                                        "set_life_hearts", "clean_disc"}));
-    EXPECT_EQ(seen.errors_at_clean_disc, 3);
-    // quit_game(0): the play stopped, the cursor hidden, the end with status 0.
+                                        "set_life_hearts"}));
+    EXPECT_EQ(read_error_count, 3);
+    // clean_disc: plane B over A, plane A's tables rebuilt and flipped, the
+    // request faded up, voice-over 26 played to its end from the last name
+    // opened, the sound off; then quit_game(0): the play stopped, the cursor
+    // hidden, the end with status 0.
+    size_t voice = log.find(" from sector 14261 ");
+    ASSERT_NE(voice, std::string::npos) << log;
+    size_t line = log.rfind('\n', voice) + 1;
+    EXPECT_EQ(log.substr(line, voice - line).rfind(std::string("SS_Play ") + vorn_reopen_names[2] + " ", 0), 0u)
+        << log.substr(line, voice - line);
     std::string missing;
-    EXPECT_TRUE(in_order(traced_callers(log), {"clean_disc", "abort_rtrs", "quit_game"}, &missing))
+    EXPECT_TRUE(in_order(traced_callers(log),
+                         {"load_world", "abort_rtrs", "plane_B_over_A", "reinit_lct_A", "flip_A", "set_icf",
+                          "start_voice_over", "attenuation", "abort_rtrs", "quit_game"},
+                         &missing))
         << "missing or out of order: " << missing << "\n" << ::testing::PrintToString(traced_callers(log));
     EXPECT_NE(log.find("F$Exit(0)"), std::string::npos) << log;
     EXPECT_TRUE(seen.playfields.empty());
