@@ -4,9 +4,11 @@
 // a picture file: the real start-up reaches the real main, which sets up the
 // display, opens the real-time files, loads the resident data and then goes
 // between the overworld and playfield 1 through the real loaders, the kernel's
-// real-time play and the signal handler. The routines of later subsystems are
-// this program's doubles; the visit (drop_sprite) returns 2, 23, 22 and -1 in
-// turn, and the third overworld choice ends the program. Checked: the
+// real-time play and the signal handler. The real scroll_world follows the
+// scripted pointer onto the map's hotspots and chooses them; the title menu
+// (do_mmenu_code), the visit (drop_sprite) and the sound, bumper and title
+// routines are this program's doubles: the visit returns 2, 23, 22 and -1 in
+// turn, and the menu's second call, from the map, quits. Checked: the
 // start-up's order in the trace, the resident data, world and playfield data
 // in guest memory and plane A's FCT against the builder's pattern bytes, and
 // the arguments each playfield gets. A second disc whose world record never
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "game/stream/loaders.h"
 #include "game/stream/play_structures.h"
 #include "host/host_main.h"
+#include "host/input.h"
 #include "host/log.h"
 #include "host/options.h"
 #include "host/present.h"
@@ -132,6 +136,8 @@ std::ostream& operator<<(std::ostream& o, const PlayfieldArgs& p) {
 
 struct Observed {
     std::vector<std::string> calls;   // the doubles, in call order
+    std::vector<uint64_t> menu_polls;   // the input poll of each do_mmenu_code
+    std::vector<std::pair<int32_t, int32_t>> map_points;   // the map point scroll_world kept, at each playfield
     std::vector<PlayfieldArgs> playfields;
     std::vector<uint32_t> load_playfield_calls;   // entered_from_map of each
     // After initial_load and load_menu_icons (seen by setup_projectile_types).
@@ -153,7 +159,6 @@ struct Observed {
 };
 Observed seen;
 std::vector<int32_t> playfield_results;
-std::vector<uint32_t> entries_chosen;
 
 std::vector<uint8_t> bytes_at(uint32_t at, uint32_t n) {
     std::vector<uint8_t> b;
@@ -263,33 +268,28 @@ ROUTINE(test_play_overworld_music)
     COUNT(1);
     seen.calls.push_back("play_overworld_music");
     if (seen.world_palette.empty()) observe_world();
+    play_done = 0;   // the music's play under way
     CALL(lib_getpid);
     RTS();
 END_DOUBLE(test_play_overworld_music)
 
-// do_mmenu_code(): leaves 0 as gc_show does; no game is started.
+// do_mmenu_code(): the title menu and its pictures are not on this disc. Its
+// first call (from main) stands for a new game's areas opened and leaves 0
+// as gc_show does; a later one (button 2 on the map) for the menu's quit.
 ROUTINE_DECL(test_do_mmenu_code, do_mmenu_code_at);
 ROUTINE(test_do_mmenu_code)
     COUNT(1);
     seen.calls.push_back("do_mmenu_code");
+    seen.menu_polls.push_back(poll_count);
     CALL(lib_getpid);
+    if (seen.menu_polls.size() > 1) {
+        push32(0);
+        CALL(quit_game);
+    }
+    CALL(initial_areas);
     D0 = 0;
     RTS();
 END_DOUBLE(test_do_mmenu_code)
-
-// scroll_world(): the next entry chosen; with none left the player quits.
-ROUTINE_DECL(test_scroll_world, scroll_world_at);
-ROUTINE(test_scroll_world)
-    COUNT(1);
-    seen.calls.push_back("scroll_world");
-    if (seen.calls.size() > 400 || entries_chosen.empty()) {
-        push32(0);
-        CALL(lib_exit);
-    }
-    D0 = entries_chosen.front();
-    entries_chosen.erase(entries_chosen.begin());
-    RTS();
-END_DOUBLE(test_scroll_world)
 
 // drop_sprite(): the playfield's arguments as demo_playfield got them (its
 // frame at A6), and the next result.
@@ -297,6 +297,7 @@ ROUTINE_DECL(test_drop_sprite, drop_sprite_at);
 ROUTINE(test_drop_sprite)
     COUNT(1);
     seen.calls.push_back("drop_sprite");
+    seen.map_points.push_back({saved_cursor_x + saved_scroll_x, saved_cursor_y + saved_scroll_y});
     {
         PlayfieldArgs p{};
         for (int k = 0; k < 10; k++) p.a[k] = int32_t(read32(A6 + 8 + 4 * uint32_t(k)));
@@ -310,7 +311,7 @@ END_DOUBLE(test_drop_sprite)
 
 namespace {
 
-ProgramRun run_disc(const char* tag, bool broken, fs::path* dir_out) {
+ProgramRun run_disc(const char* tag, bool broken, fs::path* dir_out, const std::string& script = "") {
     fs::path dir = fresh_folder(tag);
     *dir_out = dir;
     fs::path program = dir / "program";
@@ -324,15 +325,17 @@ ProgramRun run_disc(const char* tag, bool broken, fs::path* dir_out) {
         << error;
     seen = Observed{};
     playfield_results = {2, 23, 22, -1};
-    entries_chosen = {2, 1};
     presented_count = 0;
+    input_script_count = 0;
     // The audio routines whose calls the run traces, the menu and the
     // saved-game survey are this program's own.
     for (NativeFunction f :
          {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code,
           verify_save_space})
         withdraw_routine(f);
-    return run_installed_program(program, {"--headless", "--trace", "--frames", "20000", bin});
+    std::vector<std::string> words = {"--headless", "--trace", "--frames", "20000", bin};
+    if (!script.empty()) words.insert(words.begin(), {"--script", script});
+    return run_installed_program(program, words);
 }
 
 void clean_up(const fs::path& dir) {
@@ -356,6 +359,14 @@ std::vector<std::string> traced_callers(const std::string& log) {
         if (names.empty() || names.back() != name) names.push_back(name);
     }
     return names;
+}
+
+// Each run of one name once (scroll_world moves the map once a step).
+std::vector<std::string> runs_of(const std::vector<std::string>& names) {
+    std::vector<std::string> runs;
+    for (const std::string& n : names)
+        if (runs.empty() || runs.back() != n) runs.push_back(n);
+    return runs;
 }
 
 // `wanted` in this order within `names` (others between them).
@@ -389,13 +400,26 @@ std::vector<uint8_t> palette_of(uint32_t sector) {
     return std::vector<uint8_t>(b.begin() + 4, b.end());
 }
 
+// The pointer on the map (one step a field in scroll_world's loop moves the
+// cursor 12 pixels): from the start (128, 60) right and down onto hotspot 1
+// (area 2), chosen; after game over left and up onto hotspot 0 (area 1),
+// chosen; after the last playfield button 2 opens the menu, whose quit ends
+// the run.
+const std::string map_script = "30:R:22,60:D:6,75:1:3,110:L:17,135:U:6,150:1:3,180:2:3";
+
+bool on_hotspot(const std::pair<int32_t, int32_t>& point, uint32_t hotspot) {
+    const VornHotspot h = vorn_default_hotspots()[hotspot];
+    return h.left <= point.first && point.first < h.left + h.width && h.top <= point.second &&
+           point.second < h.top + h.height;
+}
+
 PlayfieldArgs args_from(const VornPlace& p, uint32_t restart, uint32_t previous) {
     return {{p.pf, p.pf, 1, 0, p.hero_x, p.hero_y + 1, p.view_x, p.view_y, int32_t(restart), int32_t(previous)}};
 }
 
 TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
     fs::path dir;
-    ProgramRun run = run_disc("game_main", false, &dir);
+    ProgramRun run = run_disc("game_main", false, &dir, map_script);
     const std::string& log = run.log;
     EXPECT_EQ(run.status, 0) << log;
 
@@ -454,25 +478,34 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
     const std::vector<PlayfieldArgs> expected = {args_from(entries[2], 0, 0), args_from(exit2, 0, playfield),
                                                  args_from(exit2, 1, playfield), args_from(entries[1], 0, 0)};
     EXPECT_EQ(seen.playfields, expected);
+    // scroll_world's choices: the map point it kept on hotspot 1, then on hotspot 0.
+    ASSERT_EQ(seen.map_points.size(), 4u);
+    for (size_t k = 0; k < 3; k++) EXPECT_TRUE(on_hotspot(seen.map_points[k], 1)) << k;
+    EXPECT_TRUE(on_hotspot(seen.map_points[3], 0));
+    EXPECT_EQ(seen.menu_polls.size(), 2u);
+    if (!seen.menu_polls.empty()) {
+        EXPECT_LT(seen.menu_polls[0], 30u) << "the map's script starts after its pass began";
+    }
     const std::vector<std::string> after_start = {
         "sattenuation", "prepare_mod_dir", "play_bumper", "init_audio",
         "play_title", "setup_projectile_types", "verify_save_space",
         "set_life_hearts",
         // The first overworld pass, the menu before the map.
         "install_palette", "move_map", "play_overworld_music", "sattenuation",
-        "do_mmenu_code", "scroll_world", "stop_overworld_music", "noshow_label",
+        "do_mmenu_code", "move_map", "stop_overworld_music", "noshow_label",
         // Playfield 1 from the map (two records), through exit 2 (one record), the continue.
         "install_palette", "clear_area_experiences", "drop_sprite",
         "install_palette", "clear_area_experiences", "drop_sprite",
         "clear_area_experiences", "drop_sprite",
         // Game over: back on the overworld, entry 1.
         "install_palette", "move_map", "play_overworld_music", "sattenuation", "move_map",
-        "scroll_world", "stop_overworld_music", "noshow_label", "install_palette",
+        "stop_overworld_music", "noshow_label", "install_palette",
         "clear_area_experiences", "drop_sprite",
-        // -1: back on the overworld, where the player quits.
+        // -1: back on the overworld, where button 2 takes the label off and
+        // opens the menu, whose quit ends the program.
         "install_palette", "move_map", "play_overworld_music", "sattenuation", "move_map",
-        "scroll_world"};
-    EXPECT_EQ(seen.calls, after_start);
+        "noshow_label", "do_mmenu_code"};
+    EXPECT_EQ(runs_of(seen.calls), after_start);
 
     // Playfield 1 as load_playfield left it for the first playfield.
     EXPECT_EQ(seen.errors_at_playfield, 0);
