@@ -273,7 +273,9 @@ ROUTINE(test_play_overworld_music)
     RTS();
 END_DOUBLE(test_play_overworld_music)
 
-// do_mmenu_code(): the title menu and its pictures are not on this disc. Its
+// do_mmenu_code(): kept as a double, since the real menu's background
+// animations and credits would need their picture records on this disc (the
+// real menu runs from main in the title menu's end-to-end program). Its
 // first call (from main) stands for a new game's areas opened and leaves 0
 // as gc_show does; a later one (button 2 on the map) for the menu's quit.
 ROUTINE_DECL(test_do_mmenu_code, do_mmenu_code_at);
@@ -291,8 +293,11 @@ ROUTINE(test_do_mmenu_code)
     RTS();
 END_DOUBLE(test_do_mmenu_code)
 
-// drop_sprite(): the playfield's arguments as demo_playfield got them (its
-// frame at A6), and the next result.
+// drop_sprite(): kept as a double, since this disc's playfield records are
+// the builder's pattern bytes the loader checks want, not a playable level
+// (the real visit runs from main in the playfield visit's end-to-end
+// program). The playfield's arguments as demo_playfield got them (its frame
+// at A6), and the next result.
 ROUTINE_DECL(test_drop_sprite, drop_sprite_at);
 ROUTINE(test_drop_sprite)
     COUNT(1);
