@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/core/main_sequence.h"
@@ -338,7 +338,8 @@ ProgramRun run_disc(const char* tag, bool broken, fs::path* dir_out, const std::
          {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code,
           verify_save_space})
         withdraw_routine(f);
-    std::vector<std::string> words = {"--headless", "--trace", "--frames", "20000", bin};
+    // The map's passes end within 200 fields; a lost pointer ends at the limit.
+    std::vector<std::string> words = {"--headless", "--trace", "--frames", "2000", bin};
     if (!script.empty()) words.insert(words.begin(), {"--script", script});
     return run_installed_program(program, words);
 }
@@ -405,8 +406,8 @@ std::vector<uint8_t> palette_of(uint32_t sector) {
     return std::vector<uint8_t>(b.begin() + 4, b.end());
 }
 
-// The pointer on the map (one step a field in scroll_world's loop moves the
-// cursor 12 pixels): from the start (128, 60) right and down onto hotspot 1
+// The pointer on the map (a field of pointer motion moves the cursor 12
+// pixels, six steps of scroll_world's loop): from the start (128, 60) right and down onto hotspot 1
 // (area 2), chosen; after game over left and up onto hotspot 0 (area 1),
 // chosen; after the last playfield button 2 opens the menu, whose quit ends
 // the run.
