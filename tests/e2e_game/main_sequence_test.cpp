@@ -4,18 +4,22 @@
 // a picture file: the real start-up reaches the real main, which sets up the
 // display, opens the real-time files, loads the resident data and then goes
 // between the overworld and playfield 1 through the real loaders, the kernel's
-// real-time play and the signal handler. The routines of later subsystems are
-// this program's doubles; the visit (drop_sprite) returns 2, 23, 22 and -1 in
-// turn, and the third overworld choice ends the program. Checked: the
+// real-time play and the signal handler. The real scroll_world follows the
+// scripted pointer onto the map's hotspots and chooses them; the title menu
+// (do_mmenu_code), the visit (drop_sprite) and the sound, bumper and title
+// routines are this program's doubles: the visit returns 2, 23, 22 and -1 in
+// turn, and the menu's second call, from the map, quits. Checked: the
 // start-up's order in the trace, the resident data, world and playfield data
 // in guest memory and plane A's FCT against the builder's pattern bytes, and
 // the arguments each playfield gets. A second disc whose world record never
 // ends makes the loader reopen the data file under two other names and give
-// the disc up: the clean-disc screen, then the end with status 0.
+// the disc up: the real clean-disc screen with its voice-over from the last
+// name, then the real quit_game's end with status 0.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/core/main_sequence.h"
@@ -24,6 +28,7 @@
 #include "game/stream/loaders.h"
 #include "game/stream/play_structures.h"
 #include "host/host_main.h"
+#include "host/input.h"
 #include "host/log.h"
 #include "host/options.h"
 #include "host/present.h"
@@ -86,7 +91,7 @@ std::string image_set_bytes() {
 // the trigger are left empty: the play passes over them while the trigger's
 // signal waits behind a field signal, so the play status the handler reads
 // still has the trigger bit and the lists are re-armed before phase two.
-std::string data_file(const std::string& name, bool world_ends) {
+std::string data_file(const std::string& name, bool world_ends, bool with_voice_over = false) {
     std::string d = "rtfile " + name + " fnum 1\n";
     d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n";
     d += world_ends ? "  record 1 ch 1 sm video\n" : "  sectors 1 ch 1 sm video+eof\n";
@@ -100,13 +105,15 @@ std::string data_file(const std::string& name, bool world_ends) {
     d += "  sectors 1 ch 0 sm data include blocks.bin\n  sectors 3 ch 1 sm data\n  record 1 ch 4 sm video\n";
     d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  sectors 1 ch 4 sm data\n"
          "  record 1 ch 4 sm video\n";
+    if (with_voice_over) d += "  goto 14261\n  record 1 ch 10 sm audio+form2+rt ci 4\n";   // voice-over 26
     return d + "end\n";
 }
 
 std::string disc_description(bool broken) {
     std::string d = "file cdi_vorn\n  vorn\nend\n";
     d += data_file(vorn_data_file_name, !broken);
-    if (broken) d += data_file(vorn_reopen_names[1], false);   // the second reopen name is not on the disc
+    // The clean-disc screen plays its voice-over from the last name opened.
+    if (broken) d += data_file(vorn_reopen_names[1], false) + data_file(vorn_reopen_names[2], false, true);
     d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
     return d;
 }
@@ -129,26 +136,29 @@ std::ostream& operator<<(std::ostream& o, const PlayfieldArgs& p) {
 
 struct Observed {
     std::vector<std::string> calls;   // the doubles, in call order
+    std::vector<uint64_t> menu_polls;   // the input poll of each do_mmenu_code
+    std::vector<std::pair<int32_t, int32_t>> map_points;   // the map point scroll_world kept, at each playfield
     std::vector<PlayfieldArgs> playfields;
     std::vector<uint32_t> load_playfield_calls;   // entered_from_map of each
-    // After initial_load (seen by load_menu_icons).
+    // After initial_load and load_menu_icons (seen by setup_projectile_types).
     std::vector<uint32_t> clut, palette_longs, fct_A_entries;
     std::vector<uint8_t> cmap0, menu_icons, macro_block, hero;
-    uint32_t menu_icons_arg = 0, menu_icons_at = 0;
-    // After load_world (seen by init_map).
+    uint32_t menu_icons_at = 0, icon_save_at = 0, font_at = 0;
+    uint8_t menu_icons_loaded = 0;
+    std::vector<uint32_t> item_icons;
+    // After load_world and init_map (seen by play_overworld_music).
     std::vector<uint8_t> world_palette, world_map, world_area;
+    int32_t map_active = -1;
     // At the first playfield.
     std::vector<uint32_t> directory, cmap_blocks, images, image_cmaps;
     std::vector<uint8_t> pf_palette, projectile_records, background;
     std::vector<uint16_t> cycle_first, cycle_count, cycle_period;
-    uint32_t area_at = 0, pf_load_at = 0, projectile_cmap_at = 0, tools_arg = 0, pf_load_c_at = 0;
+    uint32_t area_at = 0, pf_load_at = 0, projectile_cmap_at = 0, pf_load_c_at = 0;
+    std::vector<uint32_t> tool_images, tool_image_offsets;
     int32_t errors_at_playfield = -1;
-    int32_t errors_at_clean_disc = -1;
-    uint32_t quit_status = 0xFFFF;
 };
 Observed seen;
 std::vector<int32_t> playfield_results;
-std::vector<uint32_t> entries_chosen;
 
 std::vector<uint8_t> bytes_at(uint32_t at, uint32_t n) {
     std::vector<uint8_t> b;
@@ -169,6 +179,10 @@ void observe_resident() {
     seen.menu_icons = bytes_at(menu_icons, 2 * 2048);
     seen.macro_block = bytes_at(macro_block_buf, 2048);
     seen.hero = bytes_at(hero_graphics, 2 * 2048);
+    seen.menu_icons_loaded = menu_icons_loaded;
+    seen.icon_save_at = icon_save_buffer;
+    seen.font_at = font_offsets;
+    for (uint32_t k = 0; k < 24; k++) seen.item_icons.push_back(item_icons[k]);
     const FctRecord& f = fct_table[uint32_t(fct_A)];
     seen.fct_A_entries.assign(f.entries.begin(), f.entries.end());
 }
@@ -177,6 +191,7 @@ void observe_world() {
     seen.world_palette = bytes_at(palette_buffer.address(), 384);
     seen.world_map = bytes_at(plane_B_buf0, 2 * 2048);
     seen.world_area = bytes_at(area_data_buf, 2048);
+    seen.map_active = map_active;
 }
 
 void observe_playfield() {
@@ -191,6 +206,10 @@ void observe_playfield() {
     seen.image_cmaps = longs_at(projectile_cmaps.address(), 24);
     seen.pf_load_at = pf_load_buf;
     seen.pf_load_c_at = pf_load_buf_c;
+    for (uint32_t k = 0; k < 24; k++) {
+        seen.tool_images.push_back(tool_images[k]);
+        seen.tool_image_offsets.push_back(read32(pf_load_buf_c + 12 + 4 * k));
+    }
     seen.projectile_cmap_at = projectile_cmap_buf;
     seen.projectile_records = bytes_at(projectile_cmap_buf, 1392);
     seen.pf_palette = bytes_at(palette_buffer.address(), 384);
@@ -222,10 +241,8 @@ PLAIN_DOUBLE(sattenuation)
 PLAIN_DOUBLE(play_bumper)
 PLAIN_DOUBLE(init_audio)
 PLAIN_DOUBLE(play_title)
-PLAIN_DOUBLE(setup_projectile_types)
 PLAIN_DOUBLE(verify_save_space)
 PLAIN_DOUBLE(set_life_hearts)
-PLAIN_DOUBLE(play_overworld_music)
 PLAIN_DOUBLE(move_map)
 PLAIN_DOUBLE(stop_overworld_music)
 PLAIN_DOUBLE(noshow_label)
@@ -233,56 +250,59 @@ PLAIN_DOUBLE(install_palette)
 PLAIN_DOUBLE(clear_area_experiences)
 PLAIN_DOUBLE(prepare_mod_dir)
 
-// load_menu_icons(block): what initial_load and the FCT writes left.
-ROUTINE_DECL(test_load_menu_icons, load_menu_icons_at);
-ROUTINE(test_load_menu_icons)
+// setup_projectile_types(), right after load_menu_icons: what initial_load,
+// the FCT writes and the menu icon block's set-up left.
+ROUTINE_DECL(test_setup_projectile_types, setup_projectile_types_at);
+ROUTINE(test_setup_projectile_types)
     COUNT(1);
-    seen.calls.push_back("load_menu_icons");
-    seen.menu_icons_arg = arg(1);
+    seen.calls.push_back("setup_projectile_types");
     observe_resident();
     CALL(lib_getpid);
     RTS();
-END_DOUBLE(test_load_menu_icons)
+END_DOUBLE(test_setup_projectile_types)
 
-ROUTINE_DECL(test_init_map, init_map_at);
-ROUTINE(test_init_map)
+// play_overworld_music(), right after init_map: the world record as
+// load_world left it, once.
+ROUTINE_DECL(test_play_overworld_music, play_overworld_music_at);
+ROUTINE(test_play_overworld_music)
     COUNT(1);
-    seen.calls.push_back("init_map");
+    seen.calls.push_back("play_overworld_music");
     if (seen.world_palette.empty()) observe_world();
+    play_done = 0;   // the music's play under way
     CALL(lib_getpid);
     RTS();
-END_DOUBLE(test_init_map)
+END_DOUBLE(test_play_overworld_music)
 
-// do_mmenu_code(): leaves 0 as gc_show does; no game is started.
+// do_mmenu_code(): kept as a double, since the real menu's background
+// animations and credits would need their picture records on this disc (the
+// real menu runs from main in the title menu's end-to-end program). Its
+// first call (from main) stands for a new game's areas opened and leaves 0
+// as gc_show does; a later one (button 2 on the map) for the menu's quit.
 ROUTINE_DECL(test_do_mmenu_code, do_mmenu_code_at);
 ROUTINE(test_do_mmenu_code)
     COUNT(1);
     seen.calls.push_back("do_mmenu_code");
+    seen.menu_polls.push_back(poll_count);
     CALL(lib_getpid);
+    if (seen.menu_polls.size() > 1) {
+        push32(0);
+        CALL(quit_game);
+    }
+    CALL(initial_areas);
     D0 = 0;
     RTS();
 END_DOUBLE(test_do_mmenu_code)
 
-// scroll_world(): the next entry chosen; with none left the player quits.
-ROUTINE_DECL(test_scroll_world, scroll_world_at);
-ROUTINE(test_scroll_world)
-    COUNT(1);
-    seen.calls.push_back("scroll_world");
-    if (seen.calls.size() > 400 || entries_chosen.empty()) {
-        push32(0);
-        CALL(lib_exit);
-    }
-    D0 = entries_chosen.front();
-    entries_chosen.erase(entries_chosen.begin());
-    RTS();
-END_DOUBLE(test_scroll_world)
-
-// drop_sprite(): the playfield's arguments as demo_playfield got them (its
-// frame at A6), and the next result.
+// drop_sprite(): kept as a double, since this disc's playfield records are
+// the builder's pattern bytes the loader checks want, not a playable level
+// (the real visit runs from main in the playfield visit's end-to-end
+// program). The playfield's arguments as demo_playfield got them (its frame
+// at A6), and the next result.
 ROUTINE_DECL(test_drop_sprite, drop_sprite_at);
 ROUTINE(test_drop_sprite)
     COUNT(1);
     seen.calls.push_back("drop_sprite");
+    seen.map_points.push_back({saved_cursor_x + saved_scroll_x, saved_cursor_y + saved_scroll_y});
     {
         PlayfieldArgs p{};
         for (int k = 0; k < 10; k++) p.a[k] = int32_t(read32(A6 + 8 + 4 * uint32_t(k)));
@@ -294,38 +314,9 @@ ROUTINE(test_drop_sprite)
     RTS();
 END_DOUBLE(test_drop_sprite)
 
-ROUTINE_DECL(test_load_tool_imagery, load_tool_imagery_at);
-ROUTINE(test_load_tool_imagery)
-    COUNT(1);
-    seen.calls.push_back("load_tool_imagery");
-    seen.tools_arg = arg(1);
-    RTS();
-END_DOUBLE(test_load_tool_imagery)
-
-ROUTINE_DECL(test_clean_disc, clean_disc_at);
-ROUTINE(test_clean_disc)
-    COUNT(1);
-    seen.calls.push_back("clean_disc");
-    seen.errors_at_clean_disc = read_error_count;
-    CALL(lib_getpid);
-    RTS();
-END_DOUBLE(test_clean_disc)
-
-// quit_game(status): the play stopped, then the program ends with the status.
-ROUTINE_DECL(test_quit_game, quit_game_at);
-ROUTINE(test_quit_game)
-    COUNT(1);
-    seen.calls.push_back("quit_game");
-    seen.quit_status = arg(1);
-    CALL(abort_rtrs);
-    push32(arg(1));
-    CALL(lib_exit);
-    RTS();
-END_DOUBLE(test_quit_game)
-
 namespace {
 
-ProgramRun run_disc(const char* tag, bool broken, fs::path* dir_out) {
+ProgramRun run_disc(const char* tag, bool broken, fs::path* dir_out, const std::string& script = "") {
     fs::path dir = fresh_folder(tag);
     *dir_out = dir;
     fs::path program = dir / "program";
@@ -339,15 +330,18 @@ ProgramRun run_disc(const char* tag, bool broken, fs::path* dir_out) {
         << error;
     seen = Observed{};
     playfield_results = {2, 23, 22, -1};
-    entries_chosen = {2, 1};
     presented_count = 0;
+    input_script_count = 0;
     // The audio routines whose calls the run traces, the menu and the
     // saved-game survey are this program's own.
     for (NativeFunction f :
-         {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
+         {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code,
           verify_save_space})
         withdraw_routine(f);
-    return run_installed_program(program, {"--headless", "--trace", "--frames", "20000", bin});
+    // The map's passes end within 200 fields; a lost pointer ends at the limit.
+    std::vector<std::string> words = {"--headless", "--trace", "--frames", "2000", bin};
+    if (!script.empty()) words.insert(words.begin(), {"--script", script});
+    return run_installed_program(program, words);
 }
 
 void clean_up(const fs::path& dir) {
@@ -371,6 +365,14 @@ std::vector<std::string> traced_callers(const std::string& log) {
         if (names.empty() || names.back() != name) names.push_back(name);
     }
     return names;
+}
+
+// Each run of one name once (scroll_world moves the map once a step).
+std::vector<std::string> runs_of(const std::vector<std::string>& names) {
+    std::vector<std::string> runs;
+    for (const std::string& n : names)
+        if (runs.empty() || runs.back() != n) runs.push_back(n);
+    return runs;
 }
 
 // `wanted` in this order within `names` (others between them).
@@ -404,13 +406,26 @@ std::vector<uint8_t> palette_of(uint32_t sector) {
     return std::vector<uint8_t>(b.begin() + 4, b.end());
 }
 
+// The pointer on the map (a field of pointer motion moves the cursor 12
+// pixels, six steps of scroll_world's loop): from the start (128, 60) right and down onto hotspot 1
+// (area 2), chosen; after game over left and up onto hotspot 0 (area 1),
+// chosen; after the last playfield button 2 opens the menu, whose quit ends
+// the run.
+const std::string map_script = "30:R:22,60:D:6,75:1:3,110:L:17,135:U:6,150:1:3,180:2:3";
+
+bool on_hotspot(const std::pair<int32_t, int32_t>& point, uint32_t hotspot) {
+    const VornHotspot h = vorn_default_hotspots()[hotspot];
+    return h.left <= point.first && point.first < h.left + h.width && h.top <= point.second &&
+           point.second < h.top + h.height;
+}
+
 PlayfieldArgs args_from(const VornPlace& p, uint32_t restart, uint32_t previous) {
     return {{p.pf, p.pf, 1, 0, p.hero_x, p.hero_y + 1, p.view_x, p.view_y, int32_t(restart), int32_t(previous)}};
 }
 
 TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
     fs::path dir;
-    ProgramRun run = run_disc("game_main", false, &dir);
+    ProgramRun run = run_disc("game_main", false, &dir, map_script);
     const std::string& log = run.log;
     EXPECT_EQ(run.status, 0) << log;
 
@@ -420,7 +435,7 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
     EXPECT_TRUE(in_order(callers,
                          {"main", "sattenuation", "pre_bumper_video_init", "play_bumper", "post_bumper_video_init",
                           "open_rtrs", "init_random", "init_audio", "play_title", "abort_rtrs", "initial_load",
-                          "initialize_cursor", "main", "load_menu_icons",
+                          "initialize_cursor", "main",
                           "setup_projectile_types", "verify_save_space", "set_life_hearts", "abort_rtrs", "load_world"},
                          &missing))
         << "missing or out of order: " << missing << "\n" << ::testing::PrintToString(callers);
@@ -442,7 +457,14 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
     EXPECT_EQ(seen.menu_icons, sector_bytes_of({176, 177}, 4096));
     EXPECT_EQ(seen.macro_block, sector_bytes_of({178}, 2048));
     EXPECT_EQ(seen.hero, sector_bytes_of({179, 180}, 4096));
-    EXPECT_EQ(seen.menu_icons_arg, seen.menu_icons_at);
+    // load_menu_icons on that block: the first icon set's pictures from its
+    // offset table (sector 176), the save area, the font, the flag.
+    ASSERT_EQ(seen.item_icons.size(), 24u);
+    for (uint32_t k = 0; k < 24; k++)
+        EXPECT_EQ(seen.item_icons[k], seen.menu_icons_at + 108 + be32_of(176, 12 + 4 * k)) << "item icon " << k;
+    EXPECT_EQ(seen.icon_save_at, seen.menu_icons_at + 21703);
+    EXPECT_EQ(seen.font_at, seen.menu_icons_at + 12546);
+    EXPECT_EQ(seen.menu_icons_loaded, 1);
     // Plane A's FCT: the palette block's two runs in entries 13-76 and 78-141.
     ASSERT_GE(seen.fct_A_entries.size(), 142u);
     for (uint32_t i = 0; i < 64; i++) {
@@ -454,6 +476,7 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
     EXPECT_EQ(seen.world_palette, palette_of(0));
     EXPECT_EQ(seen.world_map, sector_bytes_of({1, 2}, 4096));
     EXPECT_EQ(seen.world_area, sector_bytes_of({3}, 2048));
+    EXPECT_EQ(seen.map_active, 1) << "init_map before the first music";
 
     // The playfields' arguments: entry 2, its exit 2, the continue, and entry 1.
     const std::vector<VornPlace> entries = vorn_default_entries(), exits = vorn_default_exits();
@@ -461,25 +484,34 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
     const std::vector<PlayfieldArgs> expected = {args_from(entries[2], 0, 0), args_from(exit2, 0, playfield),
                                                  args_from(exit2, 1, playfield), args_from(entries[1], 0, 0)};
     EXPECT_EQ(seen.playfields, expected);
+    // scroll_world's choices: the map point it kept on hotspot 1, then on hotspot 0.
+    ASSERT_EQ(seen.map_points.size(), 4u);
+    for (size_t k = 0; k < 3; k++) EXPECT_TRUE(on_hotspot(seen.map_points[k], 1)) << k;
+    EXPECT_TRUE(on_hotspot(seen.map_points[3], 0));
+    EXPECT_EQ(seen.menu_polls.size(), 2u);
+    if (!seen.menu_polls.empty()) {
+        EXPECT_LT(seen.menu_polls[0], 30u) << "the map's script starts after its pass began";
+    }
     const std::vector<std::string> after_start = {
         "sattenuation", "prepare_mod_dir", "play_bumper", "init_audio",
-        "play_title", "load_menu_icons", "setup_projectile_types", "verify_save_space",
+        "play_title", "setup_projectile_types", "verify_save_space",
         "set_life_hearts",
         // The first overworld pass, the menu before the map.
-        "install_palette", "init_map", "play_overworld_music", "sattenuation",
-        "do_mmenu_code", "scroll_world", "stop_overworld_music", "noshow_label",
+        "install_palette", "move_map", "play_overworld_music", "sattenuation",
+        "do_mmenu_code", "move_map", "stop_overworld_music", "noshow_label",
         // Playfield 1 from the map (two records), through exit 2 (one record), the continue.
-        "install_palette", "load_tool_imagery", "clear_area_experiences", "drop_sprite",
+        "install_palette", "clear_area_experiences", "drop_sprite",
         "install_palette", "clear_area_experiences", "drop_sprite",
         "clear_area_experiences", "drop_sprite",
         // Game over: back on the overworld, entry 1.
-        "install_palette", "init_map", "play_overworld_music", "sattenuation", "move_map",
-        "scroll_world", "stop_overworld_music", "noshow_label", "install_palette",
-        "load_tool_imagery", "clear_area_experiences", "drop_sprite",
-        // -1: back on the overworld, where the player quits.
-        "install_palette", "init_map", "play_overworld_music", "sattenuation", "move_map",
-        "scroll_world"};
-    EXPECT_EQ(seen.calls, after_start);
+        "install_palette", "move_map", "play_overworld_music", "sattenuation", "move_map",
+        "stop_overworld_music", "noshow_label", "install_palette",
+        "clear_area_experiences", "drop_sprite",
+        // -1: back on the overworld, where button 2 takes the label off and
+        // opens the menu, whose quit ends the program.
+        "install_palette", "move_map", "play_overworld_music", "sattenuation", "move_map",
+        "noshow_label", "do_mmenu_code"};
+    EXPECT_EQ(runs_of(seen.calls), after_start);
 
     // Playfield 1 as load_playfield left it for the first playfield.
     EXPECT_EQ(seen.errors_at_playfield, 0);
@@ -499,7 +531,10 @@ TEST(GameMainEndToEnd, StartUpLoadsAndTheLoopBetweenOverworldAndPlayfield) {
         EXPECT_EQ(seen.images[24 + i], seen.pf_load_at + image_set_distance + 156 + 0x30 + 4 * i) << i;
         EXPECT_EQ(seen.image_cmaps[i], seen.projectile_cmap_at + 58 * i) << i;
     }
-    EXPECT_EQ(seen.tools_arg, seen.pf_load_c_at);
+    // load_tool_imagery on the third block: each picture's code after its offset.
+    ASSERT_EQ(seen.tool_images.size(), 24u);
+    for (uint32_t k = 0; k < 24; k++)
+        EXPECT_EQ(seen.tool_images[k], seen.pf_load_c_at + 156 + seen.tool_image_offsets[k]) << "tool image " << k;
     EXPECT_EQ(seen.background, sector_bytes_of({397, 405, 409}, 3 * 2048));
     EXPECT_EQ(interp_only, 0);
     clean_up(dir);
@@ -520,15 +555,28 @@ TEST(GameMainEndToEnd, AWorldRecordThatNeverEndsIsReopenedTwiceThenTheDiscIsGive
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
     EXPECT_NE(log.find("play ended without its records"), std::string::npos) << log;
-    EXPECT_NE(log.find("ss_play failed"), std::string::npos) << "the second name is not on the disc\n" << log;
     // The resident data loaded; the first overworld pass stops in load_world.
     EXPECT_EQ(seen.calls,
               (std::vector<std::string>{"sattenuation", "prepare_mod_dir", "play_bumper",
-                                        "init_audio", "play_title", "load_menu_icons",
+                                        "init_audio", "play_title",
                                         "setup_projectile_types", "verify_save_space",
-                                        "set_life_hearts", "clean_disc", "quit_game"}));
-    EXPECT_EQ(seen.errors_at_clean_disc, 3);
-    EXPECT_EQ(seen.quit_status, 0u);
+                                        "set_life_hearts"}));
+    EXPECT_EQ(read_error_count, 3);
+    // clean_disc: plane B over A, plane A's tables rebuilt and flipped, the
+    // request faded up, voice-over 26 played to its end from the last name
+    // opened, the sound off; then quit_game(0): the play stopped, the cursor
+    // hidden, the end with status 0.
+    size_t voice = log.find(" from sector 14261 ");
+    ASSERT_NE(voice, std::string::npos) << log;
+    size_t line = log.rfind('\n', voice) + 1;
+    EXPECT_EQ(log.substr(line, voice - line).rfind(std::string("SS_Play ") + vorn_reopen_names[2] + " ", 0), 0u)
+        << log.substr(line, voice - line);
+    std::string missing;
+    EXPECT_TRUE(in_order(traced_callers(log),
+                         {"load_world", "abort_rtrs", "plane_B_over_A", "reinit_lct_A", "flip_A", "set_icf",
+                          "start_voice_over", "attenuation", "abort_rtrs", "quit_game"},
+                         &missing))
+        << "missing or out of order: " << missing << "\n" << ::testing::PrintToString(traced_callers(log));
     EXPECT_NE(log.find("F$Exit(0)"), std::string::npos) << log;
     EXPECT_TRUE(seen.playfields.empty());
     clean_up(dir);
