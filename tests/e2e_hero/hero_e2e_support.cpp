@@ -50,7 +50,6 @@ using namespace level_disc;
 const std::vector<std::vector<uint16_t>> block_macros = {{5}, {0xFFFF, 3}, {1, 2, 0xFFFF}};
 
 constexpr uint32_t hero_entry_index = 5;   // vorn_default_entries(): playfield 5, the hero 20 cells into the view
-constexpr uint32_t scroll_x = 4 * view_x_cells;
 
 std::vector<Scene> played;
 bool dump_all = true;
@@ -358,6 +357,60 @@ ROUTINE(test_drop_sprite)
 END_DOUBLE(test_drop_sprite)
 
 namespace hero_e2e {
+namespace {
+
+// The real visit's frames to sample (0: this program's drop_sprite runs).
+size_t real_frames = 0;
+std::vector<uint64_t> frame_fields;   // each sampled frame's field
+
+// Notes the frame about to be drawn, and gives its field to the one before;
+// whether the run has all its frames.
+bool note_real_frame() {
+    if (!seen.drawn.empty()) seen.drawn.back().dump = presented_count;
+    if (seen.drawn.size() == real_frames) return true;
+    Drawn d{hero_map_x, hero_map_y, slot_x[0], slot_y[0], hero_facing, images_per_slot,
+            read8(hero_action_entry() + action_entry::id), 0};
+    d.view_x = pf_x;
+    d.view_y = pf_y;
+    d.scroll_x = pf_scroll_x;
+    d.ropes = item_8;
+    d.glove = glove_timer;
+    for (uint32_t n = 0; n < images_per_slot; n++)
+        if (read32(slot_images + 4 * n) == uint32_t(slot_frame[0])) d.image = n;
+    seen.image_known = seen.image_known && d.image < images_per_slot;
+    seen.drawn.push_back(d);
+    return false;
+}
+
+}  // namespace
+}  // namespace hero_e2e
+
+// update_tools(), once a frame after the hero's motion and the scroll and
+// before the draw: in a real visit the frame is noted as it will be drawn
+// (the first also sets every later field dumped, and the frame after the
+// last quits); then the real routine, which neither yields nor has labels,
+// so it is called straight.
+ROUTINE_DECL(test_update_tools, update_tools_at);
+ROUTINE(test_update_tools)
+    COUNT(1);
+    if (real_frames != 0) {
+        if (frame_fields.empty()) {
+            for (uint32_t m = 0; m < 4; m++)
+                seen.macro_table_entries.push_back(macro_table[m] == 0 ? 0
+                                                                       : uint32_t(macro_table[m]) - macro_block_buf);
+            host_options.dump_every = 1;
+            host_options.dump_from = int32_t(presented_count + 1);
+        }
+        frame_fields.push_back(presented_count);
+        if (frame_fields.size() > 1 && note_real_frame()) {
+            push32(0);
+            CALL(lib_exit);
+        }
+    }
+    return update_tools(update_tools_at);
+END_DOUBLE(test_update_tools)
+
+namespace hero_e2e {
 
 namespace {
 
@@ -390,7 +443,8 @@ std::vector<uint8_t> decode(const std::string& code) {
 
 // The field: rows 0 and 1 black; row r shows line r - 2: plane A's hero
 // image where it has pixels, else plane B's window.
-std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image, uint32_t (*plane_B)(uint32_t)) {
+std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image, uint32_t (*plane_B)(uint32_t),
+                                     int32_t scroll) {
     std::vector<uint8_t> hero = decode(hero_image(image));
     std::vector<uint32_t> frame(size_t(frame_width) * frame_height, 0);
     for (int32_t row = 2; row < frame_height; row++)
@@ -402,13 +456,13 @@ std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image, uin
                             : 0;
             frame[size_t(row) * frame_width + size_t(x)] =
                 h ? shown(plane_A_colour(h))
-                  : shown(plane_B(image_index(uint32_t(line), scroll_x + uint32_t(column))));
+                  : shown(plane_B(image_index(uint32_t(line), uint32_t(scroll + column))));
         }
     return frame;
 }
 
 std::vector<uint32_t> expected_frame(const Drawn& d) {
-    std::vector<uint32_t> frame = expected_frame(d.slot_x, d.slot_y, d.image);
+    std::vector<uint32_t> frame = expected_frame(d.slot_x, d.slot_y, d.image, level_colour, d.scroll_x);
     if (d.rope == 0) return frame;
     std::vector<uint8_t> hero = decode(hero_image(d.image));
     const int32_t px = 4 * (d.rope_x - d.view_x);
@@ -442,6 +496,18 @@ size_t frames_drawn(const std::vector<Scene>& scenes) {
     size_t frames = 0;
     for (const Scene& s : scenes) frames += s.sticks.size() + 1;
     return frames;
+}
+
+HeroRun run_real_visit(const std::string& tag, const std::string& map, const std::string& script, size_t frames) {
+    real_frames = frames;
+    frame_fields.clear();
+    withdraw_routine(test_drop_sprite);
+    RunSettings settings;
+    settings.script = script;
+    settings.dump_every_field = false;
+    HeroRun run = run_hero_program(tag, map, {}, settings);
+    real_frames = 0;
+    return run;
 }
 
 HeroRun run_hero_program(const std::string& tag, const std::string& map, const std::vector<Scene>& scenes,

@@ -104,6 +104,7 @@ struct Drawn {
     int32_t rope_x = 0, rope_low_y = 0, rope_tip_y = 0, view_x = 0, view_y = 0;
     uint16_t ropes = 0;
     uint32_t glove = 0;  // glove_timer at the glove's step of the frame
+    int32_t scroll_x = 4 * int32_t(view_x_cells);   // plane B's scroll, pixels
 };
 struct Observed {
     std::vector<uint32_t> macro_table_entries;   // the first four, less macro_block_buf (0: clear)
@@ -131,13 +132,23 @@ struct RunSettings {
 };
 
 // Builds the disc with `map` and runs the program on it, playing `scenes`.
+// (this program's drop_sprite).
 HeroRun run_hero_program(const std::string& tag, const std::string& map, const std::vector<Scene>& scenes,
                          const RunSettings& settings = {});
+
+// Builds the disc with `map` and runs the program on it with the real
+// drop_sprite: the hero starts at the entry cell, `script` is the --script
+// input, and the program quits as frame `frames` + 1 of the visit begins.
+// seen.drawn holds each frame as drawn from the visit's second on (the
+// first, before any input, is not noted), each with the field whose dump
+// shows its page; every field from the first frame on is dumped.
+HeroRun run_real_visit(const std::string& tag, const std::string& map, const std::string& script, size_t frames);
 
 // The field a dump shows with the hero's image `image` drawn at slot (sx, sy),
 // plane B in the colours plane_B gives each index.
 std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image,
-                                     uint32_t (*plane_B)(uint32_t) = level_colour);
+                                     uint32_t (*plane_B)(uint32_t) = level_colour,
+                                     int32_t scroll = 4 * int32_t(view_x_cells));
 // The same with the rope drawn first, one 16 × 4 segment per map row of it
 // below the view's top row.
 std::vector<uint32_t> expected_frame(const Drawn& d);
