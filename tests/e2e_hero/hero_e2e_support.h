@@ -104,7 +104,7 @@ struct Drawn {
     int32_t rope_x = 0, rope_low_y = 0, rope_tip_y = 0, view_x = 0, view_y = 0;
     uint16_t ropes = 0;
     uint32_t glove = 0;  // glove_timer at the glove's step of the frame
-    int32_t scroll_x = 4 * int32_t(view_x_cells);   // plane B's scroll, pixels
+    int32_t scroll_x = 4 * int32_t(view_x_cells), scroll_y = 0;   // plane B's scroll, pixels
 };
 struct Observed {
     std::vector<uint32_t> macro_table_entries;   // the first four, less macro_block_buf (0: clear)

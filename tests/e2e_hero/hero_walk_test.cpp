@@ -109,10 +109,10 @@ TEST_F(HeroWalkEndToEnd, TheHeroStepsRightClimbsTheStairInOneStepAndStopsAtTheWa
         SCOPED_TRACE(k);
         EXPECT_EQ(seen.drawn[k].map_x, walk[k].x);
         EXPECT_EQ(seen.drawn[k].map_y, walk[k].y);
-        EXPECT_EQ(seen.drawn[k].slot_x, walk[k].x - int32_t(view_x_cells) - hero_reference_right);
+        EXPECT_EQ(seen.drawn[k].slot_x, walk[k].x - seen.drawn[k].view_x - hero_reference_right);
+        EXPECT_EQ(seen.drawn[k].scroll_x, 4 * seen.drawn[k].view_x) << "plane B shows the view";
         EXPECT_EQ(seen.drawn[k].slot_y, walk[k].y - hero_height);
         EXPECT_EQ(seen.drawn[k].image, walk[k].image);
-        EXPECT_EQ(seen.drawn[k].view_x, int32_t(view_x_cells)) << "the view does not scroll";
     }
     // The path itself: four single steps, the stair's three units at once, then the wall.
     EXPECT_EQ(walk[4].y, start_y() - 3);
