@@ -135,7 +135,7 @@ std::string disc_description() {
     d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n  record 1 ch 1 sm video\n";   // the world
     d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
          "  sectors 2 ch 2 sm data\n  sectors 1 ch 3 sm data include macros.bin\n"
-         "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data\n"
+         "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data include hero_cmaps.bin\n"
          "  record 1 ch 6 sm data\n";   // the resident data
     d += "  goto " + std::to_string(201 + 192 * pf) + "\n";
     d += "  sectors 1 ch 0 sm data include keys.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
@@ -458,6 +458,12 @@ HeroRun run_hero_program(const std::string& tag, const std::string& map, const s
     write_file(run.dir / "hero.bin", hero_graphics_bytes());
     write_file(run.dir / "map.bin", map);
     write_file(run.dir / "silence.bin", silence_bytes());
+    // The hero's collision block: a body of all 16 columns in all 14 rows
+    // and the sword's hotspot, 5 columns from column 12 of row 7 (facing
+    // right), as the collision pass needs for the sword's hit power.
+    std::string cmaps = collision_block_bytes(0xFFFF, 7 * 18 + 12, 5);
+    cmaps.resize(sector_bytes, '\0');
+    write_file(run.dir / "hero_cmaps.bin", cmaps);
     write_file(run.dir / "rope_segment.bin", std::string(reinterpret_cast<const char*>(guest_rope_segment),
                                                          guest_rope_segment_size));
     std::string bin = native(run.dir / (tag + ".bin"));

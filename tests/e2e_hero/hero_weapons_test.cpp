@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "game/enemies/sprite_records.h"
+#include "game/enemies/walker_setup.h"
 #include "game/hero/hero_setup.h"
 #include "game/hero/power_glove.h"
 #include "game/lib/globals.h"
+#include "game/playfield/colour_cycling.h"
 #include "host/input.h"
 #include "host/options.h"
 #include "host/present.h"
@@ -47,7 +49,11 @@ std::string keys_and_definitions() {
     std::string b = key_list_bytes();
     for (int32_t n = 0; n < 2; n++) {
         const size_t at = 32 + size_t(n) * sprite_definition::size;
-        b[at + sprite_definition::type] = 5;
+        // Movement type 1 with a walk range of its own cell: it stands.
+        b[at + sprite_definition::type] = 1;
+        put16(b, at + walker_definition::direction, facing_right);
+        put16(b, at + walker_definition::range_left, uint32_t(entry_x() + (n == 0 ? near_dx : far_dx)));
+        put16(b, at + walker_definition::range_right, uint32_t(entry_x() + (n == 0 ? near_dx : far_dx)));
         put16(b, at + sprite_definition::graphics_key, 1);
         put16(b, at + sprite_definition::start_x, uint32_t(entry_x() + (n == 0 ? near_dx : far_dx)));
         put16(b, at + sprite_definition::start_y, uint32_t(entry_y()));
@@ -99,6 +105,8 @@ struct WeaponsSeen {
     int32_t near_damage = -1, far_damage = -1, rubies_left = -1;
     bool dumping = false;
     uint32_t after_glove = 0;      // frames dumped since the glove's last step
+    bool crouch_posed = false;     // the last pose crouched
+    std::vector<uint32_t> cycled_colours;   // bg_cycle_colors' 16 in each glove frame
 };
 WeaponsSeen weapons;
 
@@ -134,10 +142,13 @@ void pose_hero() {
     slot_x[0] = uint32_t(hero_view_x - (st.facing == facing_right ? hero_reference_right : hero_reference_left));
     hero_crouching = st.crouching ? 1 : 0;
     hero_jumping = st.jumping ? 1 : 0;
+    weapons.crouch_posed = st.crouching;
 }
 
 // Fields are dumped from the glove's first step to four frames after its last.
 void note_drawn(const Drawn& d) {
+    if (d.glove != 0)
+        for (uint32_t k = 0; k < 16; k++) weapons.cycled_colours.push_back(bg_cycle_colors[k] & 0xFFFFFFu);
     if (d.glove != 0 && !weapons.dumping) {
         weapons.dumping = true;
         host_options.dump_every = 1;
@@ -150,6 +161,10 @@ void note_drawn(const Drawn& d) {
 // Whether the scene goes on: until every stage has been taken and twelve
 // quiet frames have followed the last.
 bool scene_goes_on() {
+    // A posed crouch lasts its weapon's use only: crouching on plain ground,
+    // the next press of button 2 would open the inventory.
+    if (weapons.crouch_posed) hero_crouching = 0;
+    weapons.crouch_posed = false;
     weapons.near_damage = slot_damage[1];
     weapons.far_damage = slot_damage[2];
     weapons.rubies_left = rubies;
@@ -166,7 +181,7 @@ const SceneHooks hooks = {set_up_scene, take_stage, pose_hero, note_drawn, scene
 ROUTINE_DECL(test_init_projectile, init_projectile_at);
 ROUTINE(test_init_projectile)
     COUNT(1);
-    {
+    if (weapons.stage != 0) {   // not the playfield's environment projectiles
         Projectile p{{}, weapons.stage - 1};
         for (int k = 1; k <= 11; k++) p.args.push_back(int32_t(arg(k)));
         weapons.projectiles.push_back(p);
@@ -226,9 +241,13 @@ namespace {
 
 // ---- the checks ------------------------------------------------------------------------
 
-// Plane B's colour of index i in the glove's flash: the inverted grey of its mean.
+// Plane B's colour of index i in the glove's flash: the inverted grey of its
+// mean, but for the colours of FCT entries 126 to 141 (indices 112 to 127),
+// which the colour cycling writes again in every frame.
+constexpr uint32_t first_cycled_index = bg_cycle_fct_entry - 14;
 uint32_t flash_colour(uint32_t i) {
     const uint32_t c = level_colour(i);
+    if (i >= first_cycled_index) return c;
     const uint32_t grey = 255 - ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3;
     return grey * 0x010101u;
 }
@@ -287,6 +306,10 @@ class HeroWeapons : public ::testing::Test {
 };
 
 TEST_F(HeroWeapons, TheGloveFlashesPlaneBInInvertedGreyTwiceAndPutsItsColoursBack) {
+    // The cycled entries hold the level's colours (the cycling's ranges leave them).
+    ASSERT_EQ(weapons.cycled_colours.size(), 5u * 16);
+    for (size_t k = 0; k < weapons.cycled_colours.size(); k++)
+        EXPECT_EQ(weapons.cycled_colours[k], level_colour(first_cycled_index + uint32_t(k % 16))) << k;
     size_t first = 0;
     while (first < seen.drawn.size() && seen.drawn[first].glove != glove_steps) first++;
     ASSERT_LE(first + 6, seen.drawn.size()) << "the glove's five steps and a frame after them";
@@ -296,7 +319,7 @@ TEST_F(HeroWeapons, TheGloveFlashesPlaneBInInvertedGreyTwiceAndPutsItsColoursBac
         EXPECT_EQ(d.glove, k < 5 ? glove_steps - uint32_t(k) : 0u);
         const bool flash = d.glove == 5 || d.glove == 3;
         expect_dump(run.saves_folder, d.dump,
-                    expected_frame(d.slot_x, d.slot_y, d.image, flash ? flash_colour : level_colour),
+                    expected_frame(d.slot_x, d.slot_y, d.image, flash ? flash_colour : level_colour, d.scroll_x),
                     "glove frame " + std::to_string(k));
     }
 }
