@@ -458,6 +458,10 @@ HeroRun run_hero_program(const std::string& tag, const std::string& map, const s
     write_file(run.dir / "hero.bin", hero_graphics_bytes());
     write_file(run.dir / "map.bin", map);
     write_file(run.dir / "silence.bin", silence_bytes());
+    // The projectiles' image sets: every image's code a bare return, so the
+    // real projectiles are drawn and show nothing.
+    const uint8_t bare_return[] = {0x4E, 0x75};
+    write_file(run.dir / "sets.bin", graphics_bytes(bare_return, sizeof bare_return));
     // The hero's collision block: a body of all 16 columns in all 14 rows
     // and the sword's hotspot, 5 columns from column 12 of row 7 (facing
     // right), as the collision pass needs for the sword's hit power.
@@ -478,10 +482,10 @@ HeroRun run_hero_program(const std::string& tag, const std::string& map, const s
     entries_chosen = {hero_entry_index};
     presented_count = 0;
     tall_level_logged = false;
-    // The real audio set-up; the overworld's music, the menu and the
-    // saved-game survey are this program's own.
-    for (NativeFunction f : {test_sattenuation, test_init_audio, play_overworld_music, stop_overworld_music,
-                             do_mmenu_code, quit_game, verify_save_space})
+    // The real audio set-up and projectile types; the overworld's music, the
+    // menu and the saved-game survey are this program's own.
+    for (NativeFunction f : {test_sattenuation, test_init_audio, test_setup_projectile_types, play_overworld_music,
+                             stop_overworld_music, do_mmenu_code, quit_game, verify_save_space})
         withdraw_routine(f);
     poll_count = 0;   // a script counts the polls of this run
     input_script_count = 0;
