@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "game/core/buffer_layout.h"
 #include "game/core/display_setup.h"
@@ -50,7 +51,6 @@ using namespace level_disc;
 const std::vector<std::vector<uint16_t>> block_macros = {{5}, {0xFFFF, 3}, {1, 2, 0xFFFF}};
 
 constexpr uint32_t hero_entry_index = 5;   // vorn_default_entries(): playfield 5, the hero 20 cells into the view
-constexpr uint32_t scroll_x = 4 * view_x_cells;
 
 std::vector<Scene> played;
 bool dump_all = true;
@@ -87,13 +87,55 @@ std::string hero_graphics_bytes() {
     return b;
 }
 
+// The sound the real visit plays, all silent: the effects record at sector
+// 14,678 of the data file, one block per effect block in the effect's
+// channel, and playfield 5's music piece, four sectors in channel 5 at
+// sectors 5 + 8k of the music file. Every sector is silence.bin.
+constexpr uint32_t music_piece = 5, piece_sectors = 4;
+const std::string audio_sector = " sm audio+form2+rt ci 5 include silence.bin\n";
+
+// A Form 2 sector of 18 sound groups of 4-bit ADPCM with filter 0, all
+// sample nibbles zero.
+std::string silence_bytes() {
+    std::string b(2324, '\0');
+    for (uint32_t g = 0; g < 18; g++)
+        for (uint32_t i = 0; i < 16; i++) b[128 * g + i] = char(i % 2 ? 0x03 : 0x0F);
+    return b;
+}
+
+std::string effects_record() {
+    const std::array<uint8_t, 6> lengths = vorn_default_effect_lengths();
+    std::vector<uint32_t> order;   // a channel per effect, the blocks interleaved
+    for (uint32_t b = 0;; b++) {
+        const size_t before = order.size();
+        for (uint32_t e = 0; e < 6; e++)
+            if (b < lengths[e]) order.push_back(e);
+        if (order.size() == before) break;
+    }
+    std::string d = "  goto 14678\n";
+    for (size_t i = 0; i < order.size(); i++)
+        d += std::string(i + 1 < order.size() ? "  sectors" : "  record") + " 1 ch " + std::to_string(order[i]) +
+             audio_sector;
+    return d;
+}
+
+std::string music_file() {
+    std::string m = "rtfile " + vorn_default_music_file_name() + " fnum 3\n  goto " + std::to_string(music_piece) + "\n";
+    for (uint32_t k = 0; k < piece_sectors; k++) {
+        m += std::string(k + 1 < piece_sectors ? "  sectors" : "  record") + " 1 ch " + std::to_string(music_piece) +
+             audio_sector;
+        if (k + 1 < piece_sectors) m += "  skip 7\n";
+    }
+    return m + "end\n";
+}
+
 std::string disc_description() {
     std::string d = "file cdi_vorn\n  vorn rope rope_segment.bin\nend\n";
     d += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n";
     d += "  sectors 1 ch 0 sm data\n  sectors 2 ch 0 sm video\n  record 1 ch 1 sm video\n";   // the world
     d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
          "  sectors 2 ch 2 sm data\n  sectors 1 ch 3 sm data include macros.bin\n"
-         "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data\n"
+         "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data include hero_cmaps.bin\n"
          "  record 1 ch 6 sm data\n";   // the resident data
     d += "  goto " + std::to_string(201 + 192 * pf) + "\n";
     d += "  sectors 1 ch 0 sm data include keys.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
@@ -105,71 +147,94 @@ std::string disc_description() {
          " ch 4 sm video include image_2.bin\n";
     d += "  record 1 ch 4 sm video include image_3.bin\n";
     d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data\n";
+    d += effects_record();
     d += "end\n";
     d += std::string("rtfile ") + vorn_picture_file_name + " fnum 2\n  record 4 ch 1 sm data\nend\n";
-    return d;
+    return d + music_file();
 }
-
-// Plane A's page not shown: page 1 at plane_A_buf1, or page 0, whose pixels
-// follow a 32-byte head at plane_A_buf0.
-uint32_t hidden_page() { return page_A == 0 ? uint32_t(plane_A_buf1) : uint32_t(plane_A_buf0) + 32; }
 
 uint32_t hero_action_entry() { return hero_actions.address() + uint32_t(slot_action[0]) * action_entry::size; }
-
-void note_drawn() {
-    Drawn d{hero_map_x, hero_map_y, slot_x[0], slot_y[0], hero_facing, images_per_slot,
-            read8(hero_action_entry() + action_entry::id), presented_count + 2};
-    d.rope = hero_on_rope;
-    d.rope_x = rope_x;
-    d.rope_low_y = rope_low_y;
-    d.rope_tip_y = rope_tip_y;
-    d.view_x = pf_x;
-    d.view_y = pf_y;
-    d.ropes = item_8;
-    d.glove = glove_timer;
-    for (uint32_t n = 0; n < images_per_slot; n++)
-        if (read32(slot_images + 4 * n) == uint32_t(slot_frame[0])) d.image = n;
-    seen.image_known = seen.image_known && d.image < images_per_slot;
-    seen.drawn.push_back(d);
-    if (played[D5].hooks != nullptr) played[D5].hooks->drawn(d);
-}
-
-void clear_hidden_page() {
-    for (uint32_t i = 0; i < plane_A_page_size; i++) write8(hidden_page() + i, 0);
-}
-
-void push_own_cell() { push_args({uint32_t(hero_map_x), uint32_t(hero_map_y), hero_block_info.address()}); }
 
 // The press of the scene's frame (from 1).
 char press_of(const Scene& scene, uint32_t frame) {
     return frame >= 1 && frame <= scene.presses.size() ? scene.presses[frame - 1] : ' ';
 }
 
-// The buttons' hold filter: the first frame of a press of button 1 or 2 sets
-// weapon_mode (and takes the scene's new press), later frames of it see no
-// button; both released re-arm it.
-void hold_filter(const Scene& scene) {
-    if ((pointer_buttons == 1 || pointer_buttons == 2) && slot_alive[0] != 0) {
-        if (button_hold_count == 0) {
-            weapon_mode = pointer_buttons;
-            scene.hooks->new_press();
-        } else {
-            pointer_buttons = 0;
-        }
-        button_hold_count += 1;
-    } else if (pointer_buttons == 0) {
-        button_hold_count = 0;
-    }
-}
-
-// Whether the scene plays another frame after its D7 frames.
+// Whether the scene plays another frame after its `frames` frames.
 bool scene_goes_on(const Scene& scene, uint32_t frames) {
     if (frames == scene.sticks.size()) return false;
     return scene.hooks == nullptr || frames == 0 || scene.hooks->goes_on();
 }
 
-// The offset from draw_buffer of plane A's page not shown.
-uint32_t hidden_offset() { return hidden_page() - draw_buffer; }
+// Where the visit is in the scenes: the scene, its frames played (0 in its
+// set-up frame), whether the next frame sets the next scene up, the frames
+// of the visit seen (the first, before any input, included).
+uint32_t at_scene = 0, at_frame = 0;
+bool scene_over = false;
+size_t visit_frames = 0;
+// A real visit without scenes: the frames it notes, 0 for a visit with scenes.
+size_t real_frames = 0;
+
+// The frame about to be drawn, noted; it gives the frame before its dump
+// (the field its page shows from).
+void note_drawn() {
+    if (!seen.drawn.empty()) seen.drawn.back().dump = presented_count;
+    Drawn d{hero_map_x, hero_map_y, slot_x[0], slot_y[0], hero_facing, images_per_slot,
+            read8(hero_action_entry() + action_entry::id), 0};
+    d.rope = hero_on_rope;
+    d.rope_x = rope_x;
+    d.rope_low_y = rope_low_y;
+    d.rope_tip_y = rope_tip_y;
+    d.view_x = pf_x;
+    d.view_y = pf_y;
+    d.scroll_x = pf_scroll_x;
+    d.scroll_y = pf_scroll_y;
+    d.ropes = item_8;
+    d.glove = glove_timer;
+    for (uint32_t n = 0; n < images_per_slot; n++)
+        if (read32(slot_images + 4 * n) == uint32_t(slot_frame[0])) d.image = n;
+    seen.image_known = seen.image_known && d.image < images_per_slot;
+    seen.drawn.push_back(d);
+    if (real_frames == 0 && played[at_scene].hooks != nullptr) played[at_scene].hooks->drawn(d);
+}
+
+// The hero's state a scene starts from, after init_vorn put him at its cell.
+void reset_hero(uint32_t action) {
+    slot_action[0] = uint8_t(action);
+    slot_macro_index[0] = 0;
+    hero_idle_frames = 0;
+    hero_off_ground_frames = 0;
+    hero_big_jump = 0;
+    hero_on_rope = 0;
+    slot_knockback[0] = 0;
+    hero_was_knocked = 0;
+    item_8 = ropes_at_start;
+    for (uint32_t k = 1; k < 4; k++) write32(stick_record.address() + 4 * k, 0);
+}
+
+// The frame's input, before the button filter and the hero's motion: the
+// scene's stick and a press of button 1 for a thrust (a scene with hooks
+// keeps what check_stick read from the script), the knockback of the last
+// frame's hit. Whether the visit has played every scene.
+bool frame_input() {
+    if (real_frames != 0 || visit_frames == 0) return false;
+    if (hero_exit_zone != 0 && slot_alive[0] != 0) seen.exits.push_back(uint8_t(hero_exit_zone));
+    if (!scene_goes_on(played[at_scene], at_frame)) {
+        scene_over = true;
+        stick_direction = 0;
+        pointer_buttons = 0;
+        if (at_scene + 1 < played.size()) return false;
+        seen.drawn.back().dump = presented_count;
+        return true;
+    }
+    const Scene& scene = played[at_scene];
+    at_frame += 1;
+    if (press_of(scene, at_frame - 1) == 'k') slot_knockback[0] = knockback_count;
+    if (scene.hooks != nullptr) return false;
+    stick_direction = scene.sticks[at_frame - 1];
+    pointer_buttons = press_of(scene, at_frame) == 't' ? 1 : 0;
+    return false;
+}
 
 }  // namespace
 
@@ -193,169 +258,95 @@ using namespace hero_e2e;
 
 std::vector<std::string>& noted_calls() { return seen.calls; }
 
-// drop_sprite(music, with_enemies, x, y, restarted, raft_arg): the scenes,
-// each set up at its start cell and shown, then one frame for each frame_tick
-// of a cyclic alarm as the playfield loop runs it: the exit test, the hero's
-// cell, the stick from the scene's script or (a scene with hooks) from the
-// input with the buttons' hold filter, a thrust on a press of button 1, the
-// real move_vorn and the idle count, a scripted hit, the rope or the big-jump
-// item as the weapon's use, the rope and the hero drawn, the power glove's
-// step, the flip, the weapon's use by init_weapon and the rope's erase. D5
-// counts the scenes, D7 the frames of a scene, D6 holds the alarm.
-ROUTINE_DECL(test_drop_sprite, drop_sprite_at);
-ROUTINE(test_drop_sprite)
+// The real drop_sprite plays the scenes, one frame for each frame_tick of
+// its cyclic alarm, through two stand-ins that hand on to the real routines.
+
+// screen_dimmer(), once a frame after the stick is read and before the
+// button filter and the hero's motion: the frame's input (the program quits
+// once every scene has been played); then the real screen dimmer.
+ROUTINE_DECL(test_screen_dimmer, screen_dimmer_at);
+ROUTINE(test_screen_dimmer)
     COUNT(1);
-    seen.calls.push_back("drop_sprite");
-    for (uint32_t m = 0; m < 4; m++)
-        seen.macro_table_entries.push_back(macro_table[m] == 0 ? 0 : uint32_t(macro_table[m]) - macro_block_buf);
-    save_registers(reg_d5 | reg_d6 | reg_d7);
+    if (!frame_input()) return screen_dimmer(screen_dimmer_at);
+    host_options.dump_every = 0;
     push32(0);
-    CALL(back_on_playfield);
-    A7 += 4;
-    push_args({video_path, lct_A_head, 2, lct_A0, 0});
-    CALL(dc_llnk);
-    A7 += 20;
-    page_A = 0;
-    CALL(init_sprites);
-    if (dump_all) {
-        host_options.dump_every = 1;
-        host_options.dump_from = int32_t(presented_count + 1);
-    }
-    push_args({sig_frame_alarm, 3});
-    CALL(lib_alarm_cycle);
-    A7 += 8;
-    D6 = D0;
-    D5 = 0;
-  LOOP(scenes);
-    COUNT(2);
-    if (D5 == played.size()) goto finished;
-    push_args({uint32_t(played[D5].x), uint32_t(played[D5].y)});
-    CALL(init_vorn);
-    A7 += 8;
-    slot_action[0] = uint8_t(D0);
-    slot_macro_index[0] = 0;
-    hero_idle_frames = 0;
-    hero_off_ground_frames = 0;
-    hero_big_jump = 0;
-    hero_on_rope = 0;
-    slot_knockback[0] = 0;
-    hero_was_knocked = 0;
-    item_8 = ropes_at_start;
-    for (uint32_t k = 1; k < 4; k++) write32(stick_record.address() + 4 * k, 0);
-    if (played[D5].hooks != nullptr) played[D5].hooks->set_up();
-    D7 = 0;
-    goto drawn;
-  LOOP(frames);
-    COUNT(2);
-    if (scene_goes_on(played[D5], D7)) goto next_frame;
-    D5 += 1;
-    AGAIN(scenes);
-  next_frame:
-    D7 += 1;
-  LOOP(tick);
-    COUNT(2);
-    if (frame_tick == 0) AGAIN(tick);
-    frame_tick = 0;
-    // The playfield loop's steps around the hero: the exit test on the byte
-    // the last frame left, the hero's cell, the stick, a press of button 1,
-    // the hero's frame and the idle count.
-    COUNT(6);
-    if (hero_exit_zone != 0 && slot_alive[0] != 0) seen.exits.push_back(uint8_t(hero_exit_zone));
-    push_own_cell();
-    CALL(get_sprite_block);
-    A7 += 12;
-    if (played[D5].hooks != nullptr) goto live_input;
-    stick_direction = played[D5].sticks[D7 - 1];
-    if (press_of(played[D5], D7) != 't') goto frame;
-    CALL(init_sword_thrust);
-    goto frame;
-  live_input:
-    // The stick and the buttons from the input; a press of button 1 that
-    // the hold filter lets through starts the thrust. (Button 2's door and
-    // inventory tests are not played: the scenes have no marker cell and
-    // pose the hero only at the weapon's use.)
+    CALL(lib_exit);
+    RTS();
+END_DOUBLE(test_screen_dimmer)
+
+// update_tools(), once a frame after the hero's motion and the scroll and
+// before the draw: the first frame of the visit and the frame after a
+// scene's last set the next scene's hero up at its start cell with the real
+// init_vorn; in a scene's frames the rope is thrown (the real init_rope) and
+// the big-jump item used (the real init_big_jump) as the scene says, and a
+// new press taken by the button filter and the weapon's pose go to the
+// hooks; then the frame is noted and the real routine runs (it neither
+// yields nor has labels, so it is called straight). A visit without scenes
+// notes its frames from the second and quits after `real_frames`.
+ROUTINE_DECL(test_update_tools, update_tools_at);
+ROUTINE(test_update_tools)
+    COUNT(1);
+    if (real_frames != 0) goto no_scenes;
+    if (visit_frames != 0 && !scene_over) goto scene_frame;
     COUNT(4);
-    push_args({stick_direction.address()});
-    CALL(check_stick);
-    A7 += 4;
-    hold_filter(played[D5]);
-    if (pointer_buttons != 1) goto frame;
-    CALL(init_sword_thrust);
-  frame:
-    COUNT(3);
-    CALL(move_vorn);
-    if (hero_step_request != 0) hero_idle_frames = 0;
-    if (press_of(played[D5], D7) != 'k') goto weapon;
-    slot_knockback[0] = knockback_count;
-  weapon:
-    // The weapon's use after the collision passes: the rope, or the big jump.
+    if (visit_frames == 0) {
+        for (uint32_t m = 0; m < 4; m++)
+            seen.macro_table_entries.push_back(macro_table[m] == 0 ? 0 : uint32_t(macro_table[m]) - macro_block_buf);
+        if (dump_all) {
+            host_options.dump_every = 1;
+            host_options.dump_from = int32_t(presented_count + 1);
+        }
+    } else {
+        at_scene += 1;
+    }
+    scene_over = false;
+    at_frame = 0;
+    // Both of plane A's pages cleared: the erase pass knows only the places
+    // of the hero before init_vorn moved him.
+    guest_fill(plane_A_buf0 + 32, 0, plane_A_page_size);
+    guest_fill(plane_A_buf1, 0, plane_A_page_size);
+    push_args({uint32_t(played[at_scene].x), uint32_t(played[at_scene].y)});
+    CALL(init_vorn);
     COUNT(2);
-    if (press_of(played[D5], D7) != 'r') goto big_jump_item;
+    A7 += 8;
+    reset_hero(D0);
+    if (played[at_scene].hooks != nullptr) played[at_scene].hooks->set_up();
+    goto noted;
+  scene_frame:
+    COUNT(2);
+    if (press_of(played[at_scene], at_frame) != 'r') goto big_jump_item;
     CALL(init_rope);
   big_jump_item:
     COUNT(2);
-    if (!played[D5].big_jump || D7 != 1) goto drawn;
+    if (!played[at_scene].big_jump || at_frame != 1) goto hooks;
     CALL(init_big_jump);
-  drawn:
-    // The image into the hidden page, the flip, two fields: the second
-    // field's dump shows the page.
-    // The rope is drawn before the hero and erased from the page that the
-    // flip hides.
-    COUNT(4);
-    clear_hidden_page();
-    note_drawn();
-    push_args({hidden_offset()});
-    CALL(draw_rope);
-    A7 += 4;
-    push_args({hidden_page(), 0, plane_A_stride});
-    CALL(draw_sprite_rle);
-    A7 += 12;
-    // The power glove's countdown: its first step takes the hero's hit
-    // power; the odd steps flash, the even ones put the palette back, the
-    // last one is the blast.
+  hooks:
     COUNT(2);
-    if (glove_timer == 0) goto flip;
-    COUNT(2);
-    if (glove_timer == glove_steps) slot_hit_power[0] = 0;
-    COUNT(2);
-    if (glove_timer != 1) goto flash;
-    CALL(power_glove_blast);
-    goto counted;
-  flash:
-    COUNT(2);
-    if ((glove_timer & 1) == 0) goto palette;
-    CALL(power_glove_effect);
-    goto counted;
-  palette:
-    CALL(convert_palette);
-  counted:
+    if (played[at_scene].hooks == nullptr) goto noted;
+    if (button_hold_count == 1 && weapon_mode != 0) played[at_scene].hooks->new_press();
+    if (weapon_mode != 0 && slot_alive[0] != 0) played[at_scene].hooks->before_weapon();
+  noted:
     COUNT(1);
-    glove_timer -= 1;
-  flip:
-    CALL(flip_A);
-    // The weapon's use: a press taken in a frame with live input.
-    COUNT(4);
-    if (D7 == 0 || weapon_mode == 0 || slot_alive[0] == 0) goto erase;
-    if (played[D5].hooks != nullptr) played[D5].hooks->before_weapon();
-    CALL(init_weapon);
-  erase:
+    note_drawn();
+    visit_frames += 1;
+    return update_tools(update_tools_at);
+  no_scenes:
     COUNT(2);
-    push_args({hidden_offset()});
-    CALL(erase_rope);
-    A7 += 4;
-    CALL(wait_for_line_event);
-    CALL(wait_for_line_event);
-    AGAIN(frames);
-  finished:
-    COUNT(4);
-    host_options.dump_every = 0;
-    push32(D6);
-    CALL(lib_alarm_delete);
-    A7 += 4;
-    restore_registers(reg_d5 | reg_d6 | reg_d7);
-    D0 = uint32_t(-1);
-    RTS();
-END_DOUBLE(test_drop_sprite)
+    if (visit_frames == 0) {
+        for (uint32_t m = 0; m < 4; m++)
+            seen.macro_table_entries.push_back(macro_table[m] == 0 ? 0 : uint32_t(macro_table[m]) - macro_block_buf);
+        host_options.dump_every = 1;
+        host_options.dump_from = int32_t(presented_count + 1);
+    } else if (seen.drawn.size() == real_frames) {
+        seen.drawn.back().dump = presented_count;
+        push32(0);
+        CALL(lib_exit);
+    } else {
+        note_drawn();
+    }
+    visit_frames += 1;
+    return update_tools(update_tools_at);
+END_DOUBLE(test_update_tools)
 
 namespace hero_e2e {
 
@@ -390,7 +381,8 @@ std::vector<uint8_t> decode(const std::string& code) {
 
 // The field: rows 0 and 1 black; row r shows line r - 2: plane A's hero
 // image where it has pixels, else plane B's window.
-std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image, uint32_t (*plane_B)(uint32_t)) {
+std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image, uint32_t (*plane_B)(uint32_t),
+                                     int32_t scroll) {
     std::vector<uint8_t> hero = decode(hero_image(image));
     std::vector<uint32_t> frame(size_t(frame_width) * frame_height, 0);
     for (int32_t row = 2; row < frame_height; row++)
@@ -402,13 +394,13 @@ std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image, uin
                             : 0;
             frame[size_t(row) * frame_width + size_t(x)] =
                 h ? shown(plane_A_colour(h))
-                  : shown(plane_B(image_index(uint32_t(line), scroll_x + uint32_t(column))));
+                  : shown(plane_B(image_index(uint32_t(line), uint32_t(scroll + column))));
         }
     return frame;
 }
 
 std::vector<uint32_t> expected_frame(const Drawn& d) {
-    std::vector<uint32_t> frame = expected_frame(d.slot_x, d.slot_y, d.image);
+    std::vector<uint32_t> frame = expected_frame(d.slot_x, d.slot_y, d.image, level_colour, d.scroll_x);
     if (d.rope == 0) return frame;
     std::vector<uint8_t> hero = decode(hero_image(d.image));
     const int32_t px = 4 * (d.rope_x - d.view_x);
@@ -444,6 +436,16 @@ size_t frames_drawn(const std::vector<Scene>& scenes) {
     return frames;
 }
 
+HeroRun run_real_visit(const std::string& tag, const std::string& map, const std::string& script, size_t frames) {
+    RunSettings settings;
+    settings.script = script;
+    settings.dump_every_field = false;
+    real_frames = frames;
+    HeroRun run = run_hero_program(tag, map, {}, settings);
+    real_frames = 0;
+    return run;
+}
+
 HeroRun run_hero_program(const std::string& tag, const std::string& map, const std::vector<Scene>& scenes,
                          const RunSettings& settings) {
     HeroRun run;
@@ -455,6 +457,17 @@ HeroRun run_hero_program(const std::string& tag, const std::string& map, const s
     write_file(run.dir / "macros.bin", macro_block_bytes(block_macros));
     write_file(run.dir / "hero.bin", hero_graphics_bytes());
     write_file(run.dir / "map.bin", map);
+    write_file(run.dir / "silence.bin", silence_bytes());
+    // The projectiles' image sets: every image's code a bare return, so the
+    // real projectiles are drawn and show nothing.
+    const uint8_t bare_return[] = {0x4E, 0x75};
+    write_file(run.dir / "sets.bin", graphics_bytes(bare_return, sizeof bare_return));
+    // The hero's collision block: a body of all 16 columns in all 14 rows
+    // and the sword's hotspot, 5 columns from column 12 of row 7 (facing
+    // right), as the collision pass needs for the sword's hit power.
+    std::string cmaps = collision_block_bytes(0xFFFF, 7 * 18 + 12, 5);
+    cmaps.resize(sector_bytes, '\0');
+    write_file(run.dir / "hero_cmaps.bin", cmaps);
     write_file(run.dir / "rope_segment.bin", std::string(reinterpret_cast<const char*>(guest_rope_segment),
                                                          guest_rope_segment_size));
     std::string bin = native(run.dir / (tag + ".bin"));
@@ -463,18 +476,20 @@ HeroRun run_hero_program(const std::string& tag, const std::string& map, const s
     seen = Observed{};
     played = scenes;
     dump_all = settings.dump_every_field;
+    at_scene = at_frame = 0;
+    scene_over = false;
+    visit_frames = 0;
     entries_chosen = {hero_entry_index};
     presented_count = 0;
     tall_level_logged = false;
-    // The audio routines, the menu and the saved-game survey are this
-    // program's own.
-    for (NativeFunction f :
-         {sattenuation, init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
-          verify_save_space})
+    // The real audio set-up and projectile types; the overworld's music, the
+    // menu and the saved-game survey are this program's own.
+    for (NativeFunction f : {test_sattenuation, test_init_audio, test_setup_projectile_types, play_overworld_music,
+                             stop_overworld_music, do_mmenu_code, quit_game, verify_save_space})
         withdraw_routine(f);
     poll_count = 0;   // a script counts the polls of this run
     input_script_count = 0;
-    std::vector<std::string> args = {"--headless", "--frames", "20000"};
+    std::vector<std::string> args = {"--headless", "--trace", "--frames", "20000"};
     if (!settings.script.empty()) args.insert(args.end(), {"--script", settings.script});
     args.push_back(bin);
     ProgramRun ran = run_installed_program(program, args);

@@ -1,18 +1,18 @@
 // The hero end to end, headless and native, on a builder disc with the
 // synthetic main module: the real start-up loads the resident record (the
-// sprite macro block on channel 3, 24 run-length hero images on channel 4)
-// and the real main enters playfield 5 at entry 5 with the map the test
-// gives. This program's drop_sprite plays a list of scenes: each sets the
-// hero up at its start cell with the real init_sprites and init_vorn, then
-// runs one frame per frame tick of a cyclic alarm: the stick from the
-// scene's script, a scripted thrust, the real move_vorn, a scripted hit or
-// rope throw, the rope drawn with the real draw_rope (the module's segment
-// code, interpreted) and his image with the real draw_sprite_rle into plane
-// A's hidden page, the power glove's steps, the flip, the weapon's use by
-// the real init_weapon and the rope's erase. A scene with hooks reads the
-// stick and buttons from the --script input through the real check_stick,
-// with the buttons' hold filter, and lets its test pose the hero and place
-// figures. The tests check the frames with their own run-length decoder.
+// sprite macro block on channel 3, 24 run-length hero images on channel 4,
+// the hero's collision block on channel 5) and the real main enters
+// playfield 5 at entry 5 with the map the test gives. The real drop_sprite
+// runs its frame loop; two stand-ins that hand on to the real routines play
+// a list of scenes in it. update_tools (after the motion and the scroll,
+// before the draw) sets each scene's hero up at its start cell with the real
+// init_vorn, throws the rope and uses the big-jump item as the scene says,
+// and notes each frame as it is drawn; screen_dimmer (after the stick is
+// read, before the button filter and the motion) gives the scene's stick, a
+// press of button 1 for a thrust and a hit's knockback. A scene with hooks
+// keeps the stick and buttons the --script input gives through the real
+// check_stick and button filter, and lets its test pose the hero before the
+// weapon's use. The tests check the frames with their own run-length decoder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -71,15 +71,15 @@ struct SceneHooks {
 
 // One scene: the hero set up at (x, y), then one frame for each stick
 // direction of the script. With big_jump the big-jump item is used in the
-// first frame, after the hero's frame, as the weapon routine does.
+// first frame, after the hero's motion.
 struct Scene {
     int32_t x, y;
     std::vector<uint8_t> sticks;
     bool big_jump = false;
-    // Per frame, as the playfield loop's other parts would: 't' button 1
-    // pressed (a sword thrust before the hero's frame), 'r' the rope thrown
-    // after it (as the weapon's use), 'k' a hit after it that knocks the hero
-    // back by knockback_count to the right; ' ' (or past the end) nothing.
+    // Per frame: 't' button 1 pressed (the loop's sword thrust before the
+    // hero's motion), 'r' the rope thrown after it, 'k' a hit after it that
+    // knocks the hero back by knockback_count to the right in the next
+    // frame; ' ' (or past the end) nothing.
     std::string presses = "";
     // With hooks the stick and the buttons come from the --script input, and
     // sticks.size() is the most frames the scene runs.
@@ -104,6 +104,7 @@ struct Drawn {
     int32_t rope_x = 0, rope_low_y = 0, rope_tip_y = 0, view_x = 0, view_y = 0;
     uint16_t ropes = 0;
     uint32_t glove = 0;  // glove_timer at the glove's step of the frame
+    int32_t scroll_x = 4 * int32_t(view_x_cells), scroll_y = 0;   // plane B's scroll, pixels
 };
 struct Observed {
     std::vector<uint32_t> macro_table_entries;   // the first four, less macro_block_buf (0: clear)
@@ -130,14 +131,24 @@ struct RunSettings {
     bool dump_every_field = true;          // else the hooks choose the dumps
 };
 
-// Builds the disc with `map` and runs the program on it, playing `scenes`.
+// Builds the disc with `map` and runs the program on it, the real visit
+// playing `scenes`.
 HeroRun run_hero_program(const std::string& tag, const std::string& map, const std::vector<Scene>& scenes,
                          const RunSettings& settings = {});
+
+// Builds the disc with `map` and runs the program on it with the real
+// drop_sprite: the hero starts at the entry cell, `script` is the --script
+// input, and the program quits as frame `frames` + 1 of the visit begins.
+// seen.drawn holds each frame as drawn from the visit's second on (the
+// first, before any input, is not noted), each with the field whose dump
+// shows its page; every field from the first frame on is dumped.
+HeroRun run_real_visit(const std::string& tag, const std::string& map, const std::string& script, size_t frames);
 
 // The field a dump shows with the hero's image `image` drawn at slot (sx, sy),
 // plane B in the colours plane_B gives each index.
 std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image,
-                                     uint32_t (*plane_B)(uint32_t) = level_colour);
+                                     uint32_t (*plane_B)(uint32_t) = level_colour,
+                                     int32_t scroll = 4 * int32_t(view_x_cells));
 // The same with the rope drawn first, one 16 × 4 segment per map row of it
 // below the view's top row.
 std::vector<uint32_t> expected_frame(const Drawn& d);

@@ -1,5 +1,5 @@
-// The hero's motions end to end (tests/e2e_hero/hero_e2e_support.h gives the
-// program and its drop_sprite): five scenes on one map, each with its stick
+// The hero's motions end to end in the real playfield loop (tests/e2e_hero/
+// hero_e2e_support.h gives the program): five scenes on one map, each with its stick
 // script. He walks off a ledge and drops into a pit three cells deep; slides
 // down a slope of 86s; climbs a ladder and over its top; jumps straight and
 // up-right against a low ceiling; and makes a big jump onto a ledge. The
@@ -271,7 +271,7 @@ class HeroMotionsEndToEnd : public HeroEndToEnd<HeroMotionsEndToEnd> {
         return {seen.drawn.begin() + long(first), seen.drawn.begin() + long(first + scenes[n].sticks.size() + 1)};
     }
     // The scene's frames show the hero at the model's positions, facing
-    // right, drawn where his view position puts him.
+    // right, drawn where his place in the view puts him.
     static void expect_scene(size_t n, const std::vector<Pos>& path) {
         std::vector<Drawn> d = drawn(n);
         ASSERT_EQ(d.size(), path.size());
@@ -280,8 +280,8 @@ class HeroMotionsEndToEnd : public HeroEndToEnd<HeroMotionsEndToEnd> {
             EXPECT_EQ(d[k].map_x, path[k].x);
             EXPECT_EQ(d[k].map_y, path[k].y);
             EXPECT_EQ(d[k].facing, 2u);
-            EXPECT_EQ(d[k].slot_x, path[k].x - int32_t(view_x_cells) - hero_reference_right);
-            EXPECT_EQ(d[k].slot_y, path[k].y - hero_height);
+            EXPECT_EQ(d[k].slot_x, path[k].x - d[k].view_x - hero_reference_right);
+            EXPECT_EQ(d[k].slot_y, path[k].y - d[k].view_y - hero_height);
         }
     }
 };

@@ -1,11 +1,12 @@
-// The hero walking end to end (tests/e2e_hero/hero_e2e_support.h gives the
-// program and its drop_sprite): one scene walks him right from the entry
-// cell, one step each frame. The map has a floor, a three-cell stair and a
+// The hero walking end to end in the real playfield visit (tests/e2e_hero/
+// hero_e2e_support.h gives the program): the scripted stick walks him right
+// from the entry cell, one step each frame. The map has a floor, a three-cell stair and a
 // wall: the frames show him stepping right, up the stair by three units in
 // one step, and stopping at the wall, with the walking macro's images in
 // order.
 #include <gtest/gtest.h>
 
+#include <system_error>
 #include <vector>
 
 #include "game/enemies/sprite_records.h"
@@ -72,11 +73,28 @@ std::vector<Step> expected_walk() {
     return walk;
 }
 
-class HeroWalkEndToEnd : public HeroEndToEnd<HeroWalkEndToEnd> {
-  public:
-    static HeroProgram program() {
-        return {"hero_walk", map_bytes(), {Scene{start_x(), start_y(), std::vector<uint8_t>(steps, 2)}}};
+// The real visit with the stick held right from the start: its first frame
+// reads no stick, the next `steps` each step him right.
+class HeroWalkEndToEnd : public ::testing::Test {
+  protected:
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        fs::remove_all(run.dir, ignored);
     }
+    void SetUp() override {
+        if (!ran) {
+            ran = true;
+            run = run_real_visit("hero_walk", map_bytes(), "1:R:20000", steps + 1);
+            suite_seen = seen;
+        }
+        seen = suite_seen;
+        ASSERT_TRUE(run.ok) << run.error;
+        ASSERT_EQ(run.status, 0) << run.log;
+        ASSERT_EQ(seen.drawn.size(), size_t(steps + 1)) << run.log;
+    }
+    static inline HeroRun run;
+    static inline Observed suite_seen;
+    static inline bool ran = false;
 };
 
 TEST_F(HeroWalkEndToEnd, TheResidentMacroBlockFillsTheMacroTable) {
@@ -91,7 +109,8 @@ TEST_F(HeroWalkEndToEnd, TheHeroStepsRightClimbsTheStairInOneStepAndStopsAtTheWa
         SCOPED_TRACE(k);
         EXPECT_EQ(seen.drawn[k].map_x, walk[k].x);
         EXPECT_EQ(seen.drawn[k].map_y, walk[k].y);
-        EXPECT_EQ(seen.drawn[k].slot_x, walk[k].x - int32_t(view_x_cells) - hero_reference_right);
+        EXPECT_EQ(seen.drawn[k].slot_x, walk[k].x - seen.drawn[k].view_x - hero_reference_right);
+        EXPECT_EQ(seen.drawn[k].scroll_x, 4 * seen.drawn[k].view_x) << "plane B shows the view";
         EXPECT_EQ(seen.drawn[k].slot_y, walk[k].y - hero_height);
         EXPECT_EQ(seen.drawn[k].image, walk[k].image);
     }
