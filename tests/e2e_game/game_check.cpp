@@ -5,8 +5,10 @@
 // his slot). It prints the last phase the run reached; any failure ends with
 // status 1 and says what was expected. "qarvex_game_check --args" prints the
 // run's options. With --save and --load it checks the save run (slot 1
-// saved from the pause menu, then the quit) and the load run after it on the
-// same saves folder; --save-args and --load-args print their options.
+// saved from the pause menu, then the quit; the save file byte for byte
+// against this program's model of it) and the load run after it on the same
+// saves folder; --save-args and --load-args print their options.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -16,9 +18,12 @@
 
 #include "game/core/rle_sprites.h"
 #include "game/hero/hero_setup.h"
+#include "game/overworld/main_menu.h"
 #include "runtime/cdi/video.h"
 #include "tests/e2e_game/game_run_plan.h"
 #include "tests/support/level/level_disc.h"
+#include "tests/support/save_file_model.h"
+#include "tools/discbuild/vorn_module.h"
 
 namespace {
 
@@ -190,11 +195,49 @@ const char* check_milestones(const std::string& log, size_t* end = nullptr) {
     return reached;
 }
 
-uint32_t be16(const std::string& b, size_t at) { return uint32_t(uint8_t(b[at])) << 8 | uint8_t(b[at + 1]); }
+// The save's data part as this program models it from the game state it
+// saves: the 32 experience bytes, the low bytes of items 0 to 20, rubies
+// (item 21, big-endian), the low bytes of items 22 to 25; then the rest of
+// save_area, which nothing in the run writes (the module's data there is
+// zero), save_length (64, big-endian) and the menu's unavailable and
+// highlight colours with a zero byte after each.
+std::vector<uint8_t> model_data_part(const std::array<uint8_t, 32>& experiences,
+                                     const std::array<uint16_t, 26>& items) {
+    std::vector<uint8_t> part(experiences.begin(), experiences.end());
+    for (uint32_t i = 0; i <= 20; i++) part.push_back(uint8_t(items[i]));
+    part.push_back(uint8_t(items[21] >> 8));
+    part.push_back(uint8_t(items[21]));
+    for (uint32_t i = 22; i < 26; i++) part.push_back(uint8_t(items[i]));
+    part.resize(90, 0);
+    // save_length: 64, the data part's 98 bytes less 34.
+    const uint32_t save_length = game_run::save_data_bytes - 34;
+    for (uint32_t shift : {24u, 16u, 8u, 0u}) part.push_back(uint8_t(save_length >> shift));
+    part.insert(part.end(), {mmenu_unavailable_colour, 0, mmenu_highlight_colour, 0});
+    return part;
+}
+
+// What byte `at` of a save file with the owner and extra names packed into
+// `first` and `second` bytes is.
+std::string save_byte_place(size_t at, size_t first, size_t second) {
+    if (at < 2) return "the check word";
+    if (at < 8) return "the header's name and data offsets";
+    if (at < 8 + first) return "the packed owner name";
+    if (at < 8 + first + second) return "the packed extra name";
+    const size_t k = at - 8 - first - second;
+    std::string what = k < 32 ? "experience byte " + std::to_string(k)
+                       : k < 53 ? "item " + std::to_string(k - 32)
+                       : k < 55 ? "the rubies"
+                       : k < 59 ? "item " + std::to_string(k - 55 + 22)
+                       : k < 90 ? "save_area's unused tail"
+                       : k < 94 ? "save_length"
+                                : "the menu colours";
+    return "data byte " + std::to_string(k) + " (" + what + ")";
+}
 
 // The save run: the menu reached, slot 1 written, the game's own exit; the
-// save file's header, checksum and data part as the save-file layer and a
-// save lay them out.
+// save file byte for byte against the model of a save file holding the
+// state of a new game (its items the module's initial quantities, no
+// experience), as the run saves before any playfield.
 int check_save(const std::string& saves, const std::string& log) {
     size_t at = 0;
     const char* reached = check_milestones(log, &at);
@@ -206,26 +249,29 @@ int check_save(const std::string& saves, const std::string& log) {
     std::string file;
     if (!read_file(saves + "/" + game_run::save_file, &file)) {
         fail(std::string("no ") + game_run::save_file);
-    } else if (file.size() < 8) {
-        fail("the save file has no header");
     } else {
-        const uint32_t first = be16(file, 2), second = be16(file, 4), data = be16(file, 6);
-        if (first != 8 || second <= first || data <= second || file.size() != data + game_run::save_data_bytes)
-            fail("the save file's header (" + std::to_string(first) + ", " + std::to_string(second) + ", " +
-                 std::to_string(data) + ") does not frame its names and 98 data bytes in " +
-                 std::to_string(file.size()) + " bytes");
-        uint32_t sum = 0;
-        for (size_t i = 8; i < file.size(); i++) sum += uint8_t(file[i]);
-        if (be16(file, 0) != sum % 16384)
-            fail("the check word " + std::to_string(be16(file, 0)) + " is not the sum of bytes 8 on modulo 16384, " +
-                 std::to_string(sum % 16384));
-        if (file.size() == data + game_run::save_data_bytes) {
-            const std::string part = file.substr(data);
-            const uint32_t length = be16(part, 90) << 16 | be16(part, 92);
-            if (length != 64 || uint8_t(part[94]) != 19 || uint8_t(part[96]) != 71)
-                fail("the data part's save length " + std::to_string(length) + " and menu colours " +
-                     std::to_string(uint8_t(part[94])) + ", " + std::to_string(uint8_t(part[96])) +
-                     " are not 64, 19 and 71");
+        const std::array<uint8_t, 27> initial = vorn_default_initial_quantities();
+        std::array<uint16_t, 26> items{};
+        for (size_t i = 0; i < items.size(); i++) items[i] = initial[i];
+        const std::array<uint8_t, 32> experiences{};
+        const std::string owner = vorn_nvr_owner_name;   // the module's name is slot 1's
+        const std::string table = vorn_nvr_name_table;
+        const std::vector<uint8_t> want =
+            model_save_file(owner, vorn_nvr_extra_name, model_data_part(experiences, items), table);
+        const size_t first = model_pack(owner, table).size(), second = model_pack(vorn_nvr_extra_name, table).size();
+        const std::vector<uint8_t> got(file.begin(), file.end());
+        if (got != want) {
+            size_t k = 0;
+            while (k < got.size() && k < want.size() && got[k] == want[k]) k++;
+            if (k == got.size() || k == want.size())
+                fail("the save file has " + std::to_string(got.size()) + " bytes; the model " +
+                     std::to_string(want.size()));
+            else
+                fail("the save file differs from the model at byte " + std::to_string(k) + ", " +
+                     save_byte_place(k, first, second) + ": " + std::to_string(got[k]) + ", expected " +
+                     std::to_string(want[k]));
+        } else {
+            std::printf("the save file is the model's %zu bytes\n", want.size());
         }
     }
     std::printf("reached: %s\n", reached);
