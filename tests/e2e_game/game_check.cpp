@@ -1,6 +1,8 @@
 // qarvex_game_check SAVES: checks one scripted run of the synthetic game disc
 // (game_run.cmake) from its saves folder: the log's milestones of each phase
-// in their order and the playfield's frame dumps against this program's own
+// in their order, the overworld's frame dumps against the disc's map and
+// label images (area 5's label absent, then shown with the pointer on its
+// hotspot) and the playfield's frame dumps against this program's own
 // model of playfield 5 (the level image under the view, the hero's image at
 // his slot). It prints the last phase the run reached; any failure ends with
 // status 1 and says what was expected. "qarvex_game_check --args" prints the
@@ -23,6 +25,7 @@
 #include "tests/e2e_game/game_run_plan.h"
 #include "tests/support/level/level_disc.h"
 #include "tests/support/save_file_model.h"
+#include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
 
 namespace {
@@ -161,6 +164,101 @@ HeroSeen find_hero(const Frame& frame) {
                 }
     }
     return seen;
+}
+
+// ---- the map ----------------------------------------------------------------------
+
+// Byte i of the disc's map picture, and byte i of label image s.
+uint8_t map_byte(uint32_t i) {
+    return discbuild_pattern_byte(1 + vorn_world_map_sector + i / 2048, i % 2048);
+}
+uint8_t label_byte(uint32_t s, uint32_t i) { return discbuild_pattern_byte(1 + vorn_world_label_sector + s, i); }
+
+constexpr uint32_t map_first_row = 2;   // the normal display's first page row
+constexpr uint32_t map_view_width = 384, map_view_lines = uint32_t(frame_height) - map_first_row;
+constexpr uint32_t cursor_colour = 0x00FFFF;
+
+struct MapRect {
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+    bool holds(uint32_t mx, uint32_t my) const { return mx >= x && mx < x + width && my >= y && my < y + height; }
+};
+
+// Whether `frame` shows the map picture scrolled to (sx, sy), every map
+// byte in one colour (the colour cycling changes colours from field to
+// field, never within one), outside `skip` and the cursor's pixels; the
+// colours seen go into colour_of (-1: not seen).
+bool shows_map_at(const Frame& frame, uint32_t sx, uint32_t sy, const MapRect& skip,
+                  std::array<int64_t, 256>* colour_of) {
+    colour_of->fill(-1);
+    for (uint32_t y = 0; y < map_view_lines; y++)
+        for (uint32_t x = 0; x < map_view_width; x++) {
+            const uint32_t mx = sx + x, my = sy + y;
+            if (skip.holds(mx, my)) continue;
+            const uint8_t b = map_byte(my * vorn_world_map_width + mx);
+            for (uint32_t k = 0; k < 2; k++) {
+                const uint32_t c = frame[size_t(map_first_row + y) * frame_width + 2 * x + k];
+                if (c == cursor_colour) continue;
+                int64_t& known = (*colour_of)[b];
+                if (known < 0) known = c;
+                else if (known != int64_t(c)) return false;
+            }
+        }
+    return true;
+}
+
+// The overworld frame at `field`: the map at some scroll, and with `shown`
+// the label of area `area`'s hotspot over it, its pixels in the colours the
+// map's bytes show elsewhere in the frame and not all of them the map's own;
+// without, the label's place in view and showing the map.
+void check_label(const std::string& saves, uint64_t field, uint32_t area, bool shown) {
+    Frame frame;
+    if (!read_dump(saves, field, &frame)) return;
+    const std::array<VornHotspot, 16> hotspots = vorn_default_hotspots();
+    size_t h = 0;
+    while (h < hotspots.size() && hotspots[h].area != area) h++;
+    if (h == hotspots.size()) {
+        fail("no hotspot of area " + std::to_string(area));
+        return;
+    }
+    const VornHotspot& spot = hotspots[h];
+    const MapRect label{spot.label_x, spot.label_y, spot.label_width, spot.label_height};
+    const uint32_t slot = vorn_default_hotspot_labels()[h];
+    std::array<int64_t, 256> colour_of{};
+    bool found = false;
+    uint32_t sx = 0, sy = 0;
+    for (sy = 0; sy + map_view_lines <= vorn_world_map_height && !found; sy++)
+        for (sx = 0; sx + map_view_width <= vorn_world_map_width && !found; sx++)
+            found = shows_map_at(frame, sx, sy, label, &colour_of);
+    if (!found) {
+        fail("field " + std::to_string(field) + " does not show the map at any scroll");
+        return;
+    }
+    sx--, sy--;
+    size_t label_pixels = 0, unlike_map = 0, wrong = 0;
+    for (uint32_t my = label.y; my < label.y + label.height; my++)
+        for (uint32_t mx = label.x; mx < label.x + label.width; mx++) {
+            if (mx < sx || mx >= sx + map_view_width || my < sy || my >= sy + map_view_lines) continue;
+            const int64_t want = colour_of[label_byte(slot, (my - label.y) * label.width + (mx - label.x))];
+            const int64_t map = colour_of[map_byte(my * vorn_world_map_width + mx)];
+            for (uint32_t k = 0; k < 2; k++) {
+                const uint32_t c = frame[size_t(map_first_row + my - sy) * frame_width + 2 * (mx - sx) + k];
+                if (c == cursor_colour || want < 0) continue;
+                label_pixels++;
+                if (int64_t(c) != want) wrong++;
+                if (map >= 0 && int64_t(c) != map) unlike_map++;
+            }
+        }
+    const std::string where = "field " + std::to_string(field) + " (map scroll " + std::to_string(sx) + ", " +
+                              std::to_string(sy) + "): hotspot " + std::to_string(h) + "'s label";
+    const std::string counts = " (" + std::to_string(label_pixels) + " pixels checked, " + std::to_string(wrong) +
+                               " not the label's, " + std::to_string(unlike_map) + " unlike the map)";
+    if (shown && (label_pixels == 0 || wrong != 0 || unlike_map == 0))
+        fail(where + " is not drawn beside it" + counts);
+    else if (!shown && (label_pixels == 0 || unlike_map != 0 || wrong == 0))
+        fail(where + "'s place does not show the map" + counts);
+    else
+        std::printf("field %llu: the map at scroll (%u, %u), hotspot %zu's label %s in %zu pixels\n",
+                    static_cast<unsigned long long>(field), sx, sy, h, shown ? "shown" : "absent", label_pixels);
 }
 
 bool log_has(const std::string& log, const std::string& line, size_t* from) {
@@ -320,6 +418,14 @@ int main(int argc, char** argv) {
     if (load) return check_load(log);
 
     const char* reached = check_milestones(log);
+
+    // The overworld: the label's place in view before the pointer reaches
+    // area 5's hotspot, then the label shown with the pointer on it.
+    if (failures == 0) {
+        check_label(saves, game_run::before_label_field, level_disc::pf, false);
+        check_label(saves, game_run::label_field, level_disc::pf, true);
+        if (failures == 0) reached = "the label";
+    }
 
     // The playfield: the hero at the entry's place before the walk, and
     // further right after it.
