@@ -1,10 +1,10 @@
 // qarvex_game_check SAVES: checks one scripted run of the synthetic game disc
 // (game_run.cmake) from its saves folder: the log's milestones of each phase
-// in their order, the overworld's frame dumps against the disc's map and
-// label images (area 5's label absent, then shown with the pointer on its
-// hotspot) and the playfield's frame dumps against this program's own
-// model of playfield 5 (the level image under the view, the hero's image at
-// his slot). It prints the last phase the run reached; any failure ends with
+// in their order, the title's frame dump at its ICF level, the overworld's
+// frame dumps against the disc's map and label images (area 5's label
+// absent, then shown with the pointer on its hotspot) and the playfield's
+// frame dumps against this program's own model of playfield 5 (the level
+// image under the view, the hero's image at his slot). It prints the last phase the run reached; any failure ends with
 // status 1 and says what was expected. "qarvex_game_check --args" prints the
 // run's options. With --save and --load it checks the save run (slot 1
 // saved from the pause menu, then the quit; the save file byte for byte
@@ -22,6 +22,7 @@
 #include "game/hero/hero_setup.h"
 #include "game/overworld/main_menu.h"
 #include "runtime/cdi/video.h"
+#include "tests/e2e_game/game_disc.h"
 #include "tests/e2e_game/game_run_plan.h"
 #include "tests/support/level/level_disc.h"
 #include "tests/support/save_file_model.h"
@@ -164,6 +165,42 @@ HeroSeen find_hero(const Frame& frame) {
                 }
     }
     return seen;
+}
+
+// ---- the title ----------------------------------------------------------------------
+
+// The title's working ICF: its pictures are shown at 53 of 63.
+constexpr uint32_t title_icf = 53;
+
+// A CLUT colour's channel c as shown at ICF `icf`: (c - 16) * icf / 63 + 16,
+// truncated toward 0, then stretched from video levels.
+uint32_t weighted_channel(uint8_t c, uint32_t icf) { return shown_channel(uint32_t((int32_t(c) - 16) * int32_t(icf) / 63 + 16)); }
+
+// The title at `field`: below the two black rows, every pixel plane A's
+// picture colour from its palette at the title's ICF.
+void check_title(const std::string& saves, uint64_t field) {
+    Frame frame;
+    if (!read_dump(saves, field, &frame)) return;
+    const std::string palette = game_disc::rgb_palette(game_disc::title_plane_A_palette_seed);
+    const size_t at = 3 * size_t(game_disc::title_plane_A_colour);
+    auto colour_at = [&](uint32_t icf) {
+        return weighted_channel(uint8_t(palette[at]), icf) << 16 | weighted_channel(uint8_t(palette[at + 1]), icf) << 8 |
+               weighted_channel(uint8_t(palette[at + 2]), icf);
+    };
+    const uint32_t want = colour_at(title_icf);
+    if (want == colour_at(63)) fail("the title's colour looks the same at ICF 63 and 53");
+    size_t wrong = 0;
+    uint32_t first_wrong = 0;
+    for (size_t i = 2 * size_t(frame_width); i < frame.size(); i++)
+        if (frame[i] != want && wrong++ == 0) first_wrong = frame[i];
+    char text[160];
+    if (wrong != 0) {
+        std::snprintf(text, sizeof text, "field %llu: %zu pixels are not the title's %06X at ICF %u (the first %06X)",
+                      static_cast<unsigned long long>(field), wrong, want, title_icf, first_wrong);
+        fail(text);
+    } else {
+        std::printf("field %llu: the title's %06X at ICF %u\n", static_cast<unsigned long long>(field), want, title_icf);
+    }
 }
 
 // ---- the map ----------------------------------------------------------------------
@@ -419,6 +456,11 @@ int main(int argc, char** argv) {
 
     const char* reached = check_milestones(log);
 
+    // The title at its working level.
+    if (failures == 0) {
+        check_title(saves, game_run::title_field);
+        if (failures == 0) reached = "the title's level";
+    }
     // The overworld: the label's place in view before the pointer reaches
     // area 5's hotspot, then the label shown with the pointer on it.
     if (failures == 0) {
