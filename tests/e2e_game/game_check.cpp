@@ -1,12 +1,16 @@
 // qarvex_game_check SAVES: checks one scripted run of the synthetic game disc
 // (game_run.cmake) from its saves folder: the log's milestones of each phase
-// in their order and the playfield's frame dumps against this program's own
-// model of playfield 5 (the level image under the view, the hero's image at
-// his slot). It prints the last phase the run reached; any failure ends with
+// in their order, the title's frame dump at its ICF level, the overworld's
+// frame dumps against the disc's map and label images (area 5's label
+// absent, then shown with the pointer on its hotspot) and the playfield's
+// frame dumps against this program's own model of playfield 5 (the level
+// image under the view, the hero's image at his slot). It prints the last phase the run reached; any failure ends with
 // status 1 and says what was expected. "qarvex_game_check --args" prints the
 // run's options. With --save and --load it checks the save run (slot 1
-// saved from the pause menu, then the quit) and the load run after it on the
-// same saves folder; --save-args and --load-args print their options.
+// saved from the pause menu, then the quit; the save file byte for byte
+// against this program's model of it) and the load run after it on the same
+// saves folder; --save-args and --load-args print their options.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -16,9 +20,14 @@
 
 #include "game/core/rle_sprites.h"
 #include "game/hero/hero_setup.h"
+#include "game/overworld/main_menu.h"
 #include "runtime/cdi/video.h"
+#include "tests/e2e_game/game_disc.h"
 #include "tests/e2e_game/game_run_plan.h"
 #include "tests/support/level/level_disc.h"
+#include "tests/support/save_file_model.h"
+#include "tools/discbuild/discbuild.h"
+#include "tools/discbuild/vorn_module.h"
 
 namespace {
 
@@ -158,6 +167,137 @@ HeroSeen find_hero(const Frame& frame) {
     return seen;
 }
 
+// ---- the title ----------------------------------------------------------------------
+
+// The title's working ICF: its pictures are shown at 53 of 63.
+constexpr uint32_t title_icf = 53;
+
+// A CLUT colour's channel c as shown at ICF `icf`: (c - 16) * icf / 63 + 16,
+// truncated toward 0, then stretched from video levels.
+uint32_t weighted_channel(uint8_t c, uint32_t icf) { return shown_channel(uint32_t((int32_t(c) - 16) * int32_t(icf) / 63 + 16)); }
+
+// The title at `field`: below the two black rows, every pixel plane A's
+// picture colour from its palette at the title's ICF.
+void check_title(const std::string& saves, uint64_t field) {
+    Frame frame;
+    if (!read_dump(saves, field, &frame)) return;
+    const std::string palette = game_disc::rgb_palette(game_disc::title_plane_A_palette_seed);
+    const size_t at = 3 * size_t(game_disc::title_plane_A_colour);
+    auto colour_at = [&](uint32_t icf) {
+        return weighted_channel(uint8_t(palette[at]), icf) << 16 | weighted_channel(uint8_t(palette[at + 1]), icf) << 8 |
+               weighted_channel(uint8_t(palette[at + 2]), icf);
+    };
+    const uint32_t want = colour_at(title_icf);
+    if (want == colour_at(63)) fail("the title's colour looks the same at ICF 63 and 53");
+    size_t wrong = 0;
+    uint32_t first_wrong = 0;
+    for (size_t i = 2 * size_t(frame_width); i < frame.size(); i++)
+        if (frame[i] != want && wrong++ == 0) first_wrong = frame[i];
+    char text[160];
+    if (wrong != 0) {
+        std::snprintf(text, sizeof text, "field %llu: %zu pixels are not the title's %06X at ICF %u (the first %06X)",
+                      static_cast<unsigned long long>(field), wrong, want, title_icf, first_wrong);
+        fail(text);
+    } else {
+        std::printf("field %llu: the title's %06X at ICF %u\n", static_cast<unsigned long long>(field), want, title_icf);
+    }
+}
+
+// ---- the map ----------------------------------------------------------------------
+
+// Byte i of the disc's map picture, and byte i of label image s.
+uint8_t map_byte(uint32_t i) {
+    return discbuild_pattern_byte(1 + vorn_world_map_sector + i / 2048, i % 2048);
+}
+uint8_t label_byte(uint32_t s, uint32_t i) { return discbuild_pattern_byte(1 + vorn_world_label_sector + s, i); }
+
+constexpr uint32_t map_first_row = 2;   // the normal display's first page row
+constexpr uint32_t map_view_width = 384, map_view_lines = uint32_t(frame_height) - map_first_row;
+constexpr uint32_t cursor_colour = 0x00FFFF;
+
+struct MapRect {
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+    bool holds(uint32_t mx, uint32_t my) const { return mx >= x && mx < x + width && my >= y && my < y + height; }
+};
+
+// Whether `frame` shows the map picture scrolled to (sx, sy), every map
+// byte in one colour (the colour cycling changes colours from field to
+// field, never within one), outside `skip` and the cursor's pixels; the
+// colours seen go into colour_of (-1: not seen).
+bool shows_map_at(const Frame& frame, uint32_t sx, uint32_t sy, const MapRect& skip,
+                  std::array<int64_t, 256>* colour_of) {
+    colour_of->fill(-1);
+    for (uint32_t y = 0; y < map_view_lines; y++)
+        for (uint32_t x = 0; x < map_view_width; x++) {
+            const uint32_t mx = sx + x, my = sy + y;
+            if (skip.holds(mx, my)) continue;
+            const uint8_t b = map_byte(my * vorn_world_map_width + mx);
+            for (uint32_t k = 0; k < 2; k++) {
+                const uint32_t c = frame[size_t(map_first_row + y) * frame_width + 2 * x + k];
+                if (c == cursor_colour) continue;
+                int64_t& known = (*colour_of)[b];
+                if (known < 0) known = c;
+                else if (known != int64_t(c)) return false;
+            }
+        }
+    return true;
+}
+
+// The overworld frame at `field`: the map at some scroll, and with `shown`
+// the label of area `area`'s hotspot over it, its pixels in the colours the
+// map's bytes show elsewhere in the frame and not all of them the map's own;
+// without, the label's place in view and showing the map.
+void check_label(const std::string& saves, uint64_t field, uint32_t area, bool shown) {
+    Frame frame;
+    if (!read_dump(saves, field, &frame)) return;
+    const std::array<VornHotspot, 16> hotspots = vorn_default_hotspots();
+    size_t h = 0;
+    while (h < hotspots.size() && hotspots[h].area != area) h++;
+    if (h == hotspots.size()) {
+        fail("no hotspot of area " + std::to_string(area));
+        return;
+    }
+    const VornHotspot& spot = hotspots[h];
+    const MapRect label{spot.label_x, spot.label_y, spot.label_width, spot.label_height};
+    const uint32_t slot = vorn_default_hotspot_labels()[h];
+    std::array<int64_t, 256> colour_of{};
+    bool found = false;
+    uint32_t sx = 0, sy = 0;
+    for (sy = 0; sy + map_view_lines <= vorn_world_map_height && !found; sy++)
+        for (sx = 0; sx + map_view_width <= vorn_world_map_width && !found; sx++)
+            found = shows_map_at(frame, sx, sy, label, &colour_of);
+    if (!found) {
+        fail("field " + std::to_string(field) + " does not show the map at any scroll");
+        return;
+    }
+    sx--, sy--;
+    size_t label_pixels = 0, unlike_map = 0, wrong = 0;
+    for (uint32_t my = label.y; my < label.y + label.height; my++)
+        for (uint32_t mx = label.x; mx < label.x + label.width; mx++) {
+            if (mx < sx || mx >= sx + map_view_width || my < sy || my >= sy + map_view_lines) continue;
+            const int64_t want = colour_of[label_byte(slot, (my - label.y) * label.width + (mx - label.x))];
+            const int64_t map = colour_of[map_byte(my * vorn_world_map_width + mx)];
+            for (uint32_t k = 0; k < 2; k++) {
+                const uint32_t c = frame[size_t(map_first_row + my - sy) * frame_width + 2 * (mx - sx) + k];
+                if (c == cursor_colour || want < 0) continue;
+                label_pixels++;
+                if (int64_t(c) != want) wrong++;
+                if (map >= 0 && int64_t(c) != map) unlike_map++;
+            }
+        }
+    const std::string where = "field " + std::to_string(field) + " (map scroll " + std::to_string(sx) + ", " +
+                              std::to_string(sy) + "): hotspot " + std::to_string(h) + "'s label";
+    const std::string counts = " (" + std::to_string(label_pixels) + " pixels checked, " + std::to_string(wrong) +
+                               " not the label's, " + std::to_string(unlike_map) + " unlike the map)";
+    if (shown && (label_pixels == 0 || wrong != 0 || unlike_map == 0))
+        fail(where + " is not drawn beside it" + counts);
+    else if (!shown && (label_pixels == 0 || unlike_map != 0 || wrong == 0))
+        fail(where + "'s place does not show the map" + counts);
+    else
+        std::printf("field %llu: the map at scroll (%u, %u), hotspot %zu's label %s in %zu pixels\n",
+                    static_cast<unsigned long long>(field), sx, sy, h, shown ? "shown" : "absent", label_pixels);
+}
+
 bool log_has(const std::string& log, const std::string& line, size_t* from) {
     const size_t at = log.find(line, *from);
     if (at == std::string::npos) return false;
@@ -190,11 +330,49 @@ const char* check_milestones(const std::string& log, size_t* end = nullptr) {
     return reached;
 }
 
-uint32_t be16(const std::string& b, size_t at) { return uint32_t(uint8_t(b[at])) << 8 | uint8_t(b[at + 1]); }
+// The save's data part as this program models it from the game state it
+// saves: the 32 experience bytes, the low bytes of items 0 to 20, rubies
+// (item 21, big-endian), the low bytes of items 22 to 25; then the rest of
+// save_area, which nothing in the run writes (the module's data there is
+// zero), save_length (64, big-endian) and the menu's unavailable and
+// highlight colours with a zero byte after each.
+std::vector<uint8_t> model_data_part(const std::array<uint8_t, 32>& experiences,
+                                     const std::array<uint16_t, 26>& items) {
+    std::vector<uint8_t> part(experiences.begin(), experiences.end());
+    for (uint32_t i = 0; i <= 20; i++) part.push_back(uint8_t(items[i]));
+    part.push_back(uint8_t(items[21] >> 8));
+    part.push_back(uint8_t(items[21]));
+    for (uint32_t i = 22; i < 26; i++) part.push_back(uint8_t(items[i]));
+    part.resize(90, 0);
+    // save_length: 64, the data part's 98 bytes less 34.
+    const uint32_t save_length = game_run::save_data_bytes - 34;
+    for (uint32_t shift : {24u, 16u, 8u, 0u}) part.push_back(uint8_t(save_length >> shift));
+    part.insert(part.end(), {mmenu_unavailable_colour, 0, mmenu_highlight_colour, 0});
+    return part;
+}
+
+// What byte `at` of a save file with the owner and extra names packed into
+// `first` and `second` bytes is.
+std::string save_byte_place(size_t at, size_t first, size_t second) {
+    if (at < 2) return "the check word";
+    if (at < 8) return "the header's name and data offsets";
+    if (at < 8 + first) return "the packed owner name";
+    if (at < 8 + first + second) return "the packed extra name";
+    const size_t k = at - 8 - first - second;
+    std::string what = k < 32 ? "experience byte " + std::to_string(k)
+                       : k < 53 ? "item " + std::to_string(k - 32)
+                       : k < 55 ? "the rubies"
+                       : k < 59 ? "item " + std::to_string(k - 55 + 22)
+                       : k < 90 ? "save_area's unused tail"
+                       : k < 94 ? "save_length"
+                                : "the menu colours";
+    return "data byte " + std::to_string(k) + " (" + what + ")";
+}
 
 // The save run: the menu reached, slot 1 written, the game's own exit; the
-// save file's header, checksum and data part as the save-file layer and a
-// save lay them out.
+// save file byte for byte against the model of a save file holding the
+// state of a new game (its items the module's initial quantities, no
+// experience), as the run saves before any playfield.
 int check_save(const std::string& saves, const std::string& log) {
     size_t at = 0;
     const char* reached = check_milestones(log, &at);
@@ -206,26 +384,29 @@ int check_save(const std::string& saves, const std::string& log) {
     std::string file;
     if (!read_file(saves + "/" + game_run::save_file, &file)) {
         fail(std::string("no ") + game_run::save_file);
-    } else if (file.size() < 8) {
-        fail("the save file has no header");
     } else {
-        const uint32_t first = be16(file, 2), second = be16(file, 4), data = be16(file, 6);
-        if (first != 8 || second <= first || data <= second || file.size() != data + game_run::save_data_bytes)
-            fail("the save file's header (" + std::to_string(first) + ", " + std::to_string(second) + ", " +
-                 std::to_string(data) + ") does not frame its names and 98 data bytes in " +
-                 std::to_string(file.size()) + " bytes");
-        uint32_t sum = 0;
-        for (size_t i = 8; i < file.size(); i++) sum += uint8_t(file[i]);
-        if (be16(file, 0) != sum % 16384)
-            fail("the check word " + std::to_string(be16(file, 0)) + " is not the sum of bytes 8 on modulo 16384, " +
-                 std::to_string(sum % 16384));
-        if (file.size() == data + game_run::save_data_bytes) {
-            const std::string part = file.substr(data);
-            const uint32_t length = be16(part, 90) << 16 | be16(part, 92);
-            if (length != 64 || uint8_t(part[94]) != 19 || uint8_t(part[96]) != 71)
-                fail("the data part's save length " + std::to_string(length) + " and menu colours " +
-                     std::to_string(uint8_t(part[94])) + ", " + std::to_string(uint8_t(part[96])) +
-                     " are not 64, 19 and 71");
+        const std::array<uint8_t, 27> initial = vorn_default_initial_quantities();
+        std::array<uint16_t, 26> items{};
+        for (size_t i = 0; i < items.size(); i++) items[i] = initial[i];
+        const std::array<uint8_t, 32> experiences{};
+        const std::string owner = vorn_nvr_owner_name;   // the module's name is slot 1's
+        const std::string table = vorn_nvr_name_table;
+        const std::vector<uint8_t> want =
+            model_save_file(owner, vorn_nvr_extra_name, model_data_part(experiences, items), table);
+        const size_t first = model_pack(owner, table).size(), second = model_pack(vorn_nvr_extra_name, table).size();
+        const std::vector<uint8_t> got(file.begin(), file.end());
+        if (got != want) {
+            size_t k = 0;
+            while (k < got.size() && k < want.size() && got[k] == want[k]) k++;
+            if (k == got.size() || k == want.size())
+                fail("the save file has " + std::to_string(got.size()) + " bytes; the model " +
+                     std::to_string(want.size()));
+            else
+                fail("the save file differs from the model at byte " + std::to_string(k) + ", " +
+                     save_byte_place(k, first, second) + ": " + std::to_string(got[k]) + ", expected " +
+                     std::to_string(want[k]));
+        } else {
+            std::printf("the save file is the model's %zu bytes\n", want.size());
         }
     }
     std::printf("reached: %s\n", reached);
@@ -274,6 +455,19 @@ int main(int argc, char** argv) {
     if (load) return check_load(log);
 
     const char* reached = check_milestones(log);
+
+    // The title at its working level.
+    if (failures == 0) {
+        check_title(saves, game_run::title_field);
+        if (failures == 0) reached = "the title's level";
+    }
+    // The overworld: the label's place in view before the pointer reaches
+    // area 5's hotspot, then the label shown with the pointer on it.
+    if (failures == 0) {
+        check_label(saves, game_run::before_label_field, level_disc::pf, false);
+        check_label(saves, game_run::label_field, level_disc::pf, true);
+        if (failures == 0) reached = "the label";
+    }
 
     // The playfield: the hero at the entry's place before the walk, and
     // further right after it.

@@ -118,13 +118,6 @@ std::string rl7_picture(uint8_t c, size_t size) {
     return bytes;
 }
 
-// A CLUT palette of 128 colours, three bytes each, a ramp from seed.
-std::string rgb_palette(uint32_t seed) {
-    std::string p;
-    for (uint32_t i = 0; i < 384; i++) p += char(uint8_t(seed * 31 + i * 7));
-    return p;
-}
-
 // The picture file's host files, named picture_K.bin in turn.
 struct PictureBlobs {
     std::vector<std::string> contents;
@@ -157,8 +150,9 @@ std::string picture_file(PictureBlobs& blobs) {
          "\n";
     d += "  sectors 6 ch 0 sm video+form2 include " +
          blobs.add(rl7_picture(11, 3 * form2_bytes) + rl7_picture(12, 3 * form2_bytes)) + "\n";
-    d += "  sectors 1 ch 1 sm data include " + blobs.add(std::string(4, '\0') + rgb_palette(3)) + "\n";
-    d += "  sectors 1 ch 1 sm video+form2 include " + blobs.add(rl7_picture(13, form2_bytes)) + "\n";
+    d += "  sectors 1 ch 1 sm data include " +
+         blobs.add(std::string(4, '\0') + rgb_palette(title_plane_A_palette_seed)) + "\n";
+    d += "  sectors 1 ch 1 sm video+form2 include " + blobs.add(rl7_picture(title_plane_A_colour, form2_bytes)) + "\n";
     d += "  record 1 ch 2 sm data include " + blobs.add(rgb_palette(4)) + "\n";
     // Slot 52: the title's sound before the animation, its four frames
     // (seven data sectors each on channel 1), then two records of sound.
@@ -228,6 +222,12 @@ std::string description(PictureBlobs* blobs) {
 }
 
 }  // namespace
+
+std::string rgb_palette(uint32_t seed) {
+    std::string p;
+    for (uint32_t i = 0; i < 384; i++) p += char(uint8_t(seed * 31 + i * 7));
+    return p;
+}
 
 std::string description() {
     PictureBlobs blobs;

@@ -4,6 +4,7 @@
 // game that the released program plays from its intro on.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -16,5 +17,12 @@ bool write_game_disc(const std::filesystem::path& dir, std::string* error);
 
 // The description write_game_disc gives the builder (its files in dir).
 std::string description();
+
+// A CLUT palette of 128 colours, three bytes each, a ramp from seed.
+std::string rgb_palette(uint32_t seed);
+// The title's plane A picture (slot 51): every line one run of this colour,
+// its palette the ramp from this seed.
+inline constexpr uint8_t title_plane_A_colour = 13;
+inline constexpr uint32_t title_plane_A_palette_seed = 3;
 
 }  // namespace game_disc

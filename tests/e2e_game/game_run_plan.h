@@ -14,7 +14,10 @@ namespace game_run {
 inline constexpr const char* script = "1150:1:3,1450:D:167,1630:R:280,1920:L:227,2160:1:3,2600:R:120";
 inline constexpr uint64_t fields = 2800;
 inline constexpr uint64_t dump_every = 50;
-inline constexpr uint64_t dumps_from = 2000;
+inline constexpr uint64_t dumps_from = 700;
+inline constexpr uint64_t title_field = 700;          // the title at its working level
+inline constexpr uint64_t before_label_field = 2100;   // area 5's label in view, the pointer short of it
+inline constexpr uint64_t label_field = 2150;          // the pointer on area 5's hotspot
 inline constexpr uint64_t playfield_field = 2550;   // the hero as he entered
 inline constexpr uint64_t walked_field = 2750;      // after the walk
 
