@@ -315,15 +315,6 @@ ROUTINE(test_screen_dimmer)
     return screen_dimmer(screen_dimmer_at);
 END_DOUBLE(test_screen_dimmer)
 
-// init_audio(): the sound is not set up; the music file counts as unopened.
-ROUTINE_DECL(test_combat_init_audio, init_audio_at);
-ROUTINE(test_combat_init_audio)
-    COUNT(1);
-    seen.calls.push_back("init_audio");
-    music_path = 0xFFFFFFFFu;
-    RTS();
-END_DOUBLE(test_combat_init_audio)
-
 namespace {
 
 constexpr int32_t field_limit = 1200;
@@ -371,7 +362,7 @@ CombatRun run_combat(const std::string& tag, bool hazard, const std::string& scr
     poll_count = 0;
     input_script_count = 0;
     invincible = 0;
-    for (NativeFunction f : {sattenuation, init_audio, test_init_audio, play_overworld_music, stop_overworld_music,
+    for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music,
                              test_setup_projectile_types, test_set_life_hearts, screen_dimmer})
         withdraw_routine(f);
     std::vector<std::string> args = {"--headless", "--frames", std::to_string(field_limit), bin};

@@ -299,16 +299,6 @@ ROUTINE(test_update_tools)
     return update_tools(update_tools_at);
 END_DOUBLE(test_update_tools)
 
-// init_audio(): this disc carries no music, so the music file counts as
-// unopened (the playfield visit's own test plays it).
-ROUTINE_DECL(test_motion_init_audio, init_audio_at);
-ROUTINE(test_motion_init_audio)
-    COUNT(1);
-    seen.calls.push_back("init_audio");
-    music_path = 0xFFFFFFFFu;
-    RTS();
-END_DOUBLE(test_motion_init_audio)
-
 namespace {
 
 uint32_t shown_channel(uint32_t c) { return uint32_t(std::clamp((int32_t(c) - 16) * 255 / 219, 0, 255)); }
@@ -505,7 +495,7 @@ class MotionSuite : public ::testing::Test {
         tall_level_logged = false;
         frames_to_play = size_t(Suite::frames() + 2);   // the last frame's page is shown until the next frame's draw
         raft_frame = Suite::marker() ? size_t(exit_frames + 1) : 0;
-        for (NativeFunction f : {sattenuation, init_audio, test_init_audio, play_overworld_music, stop_overworld_music})
+        for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
             withdraw_routine(f);
         ProgramRun run = run_installed_program(program, {"--headless", "--frames", "2000", "--script", walk_script, "--dump",
                                                          "1", "--dump-from", std::to_string(first_dump), bin});

@@ -242,15 +242,6 @@ ROUTINE(test_play_animation)
     RTS();
 END_DOUBLE(test_play_animation)
 
-// init_audio(): as the visit's: the music counts as ended at once.
-ROUTINE_DECL(test_items_init_audio, init_audio_at);
-ROUTINE(test_items_init_audio)
-    COUNT(1);
-    seen.calls.push_back("init_audio");
-    music_path = 0xFFFFFFFFu;
-    RTS();
-END_DOUBLE(test_items_init_audio)
-
 namespace {
 
 constexpr int32_t field_limit = 700;
@@ -298,7 +289,7 @@ ItemsRun run_items(const std::string& tag, const std::string& script) {
     input_script_count = 0;
     tall_level_logged = false;
     // The audio is this program's; the tool pictures are loaded for real.
-    for (NativeFunction f : {sattenuation, init_audio, test_init_audio, play_overworld_music, stop_overworld_music,
+    for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music,
                              test_load_tool_imagery})
         withdraw_routine(f);
     ProgramRun run = run_installed_program(

@@ -339,14 +339,6 @@ NOTING_DOUBLE(seen.calls, display_rubies_sign)
 NOTING_DOUBLE(seen.calls, display_got_sign)
 NOTING_DOUBLE(seen.calls, dim_lantern)
 
-// init_audio(): the sound is not set up; the music file counts as unopened.
-ROUTINE_DECL(test_projectiles_init_audio, init_audio_at);
-ROUTINE(test_projectiles_init_audio)
-    COUNT(1);
-    music_path = 0xFFFFFFFFu;
-    RTS();
-END_DOUBLE(test_projectiles_init_audio)
-
 namespace {
 
 // ---- the test's own account of the projectiles --------------------------------------
@@ -630,7 +622,7 @@ ProjectilesRun run_projectiles() {
     presented_count = 0;
     tall_level_logged = false;
     // The real type table; the audio's routines this program's own.
-    for (NativeFunction f : {test_setup_projectile_types, sattenuation, init_audio, test_init_audio,
+    for (NativeFunction f : {test_setup_projectile_types, sattenuation, init_audio,
                              play_overworld_music, stop_overworld_music})
         withdraw_routine(f);
     const std::string script = std::to_string(bomb_press_poll) + ":2:6";

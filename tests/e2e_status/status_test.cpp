@@ -201,15 +201,6 @@ NOTING_ZERO_DOUBLE(seen.calls, draw_projectiles)
 NOTING_ZERO_DOUBLE(seen.calls, erase_projectiles)
 NOTING_ZERO_DOUBLE(seen.calls, init_environment_projectiles)
 
-// init_audio(): no sound (the music file counts as unopened).
-ROUTINE_DECL(test_status_init_audio, init_audio_at);
-ROUTINE(test_status_init_audio)
-    COUNT(1);
-    seen.calls.push_back("init_audio");
-    music_path = 0xFFFFFFFFu;
-    RTS();
-END_DOUBLE(test_status_init_audio)
-
 // update_projectiles(): the frame's observer.
 ROUTINE_DECL(test_status_observer, update_projectiles_at);
 ROUTINE(test_status_observer)
@@ -338,7 +329,7 @@ SceneRun run_scene(Scene played, const std::string& tag, const std::string& scri
     tall_level_logged = false;
     // The real set_life_hearts, load_tool_imagery and load_menu_icons serve,
     // not the shared doubles.
-    for (NativeFunction f : {sattenuation, init_audio, test_init_audio, play_overworld_music, stop_overworld_music,
+    for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music,
                              test_set_life_hearts, test_load_tool_imagery, test_load_menu_icons})
         withdraw_routine(f);
     ProgramRun run = run_installed_program(

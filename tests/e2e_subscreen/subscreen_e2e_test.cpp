@@ -250,15 +250,6 @@ ROUTINE(test_screen_dimmer)
     RTS();
 END_DOUBLE(test_screen_dimmer)
 
-// init_audio(): no sound; each piece counts as ended at once.
-ROUTINE_DECL(test_subscreen_init_audio, init_audio_at);
-ROUTINE(test_subscreen_init_audio)
-    COUNT(1);
-    seen.calls.push_back("init_audio");
-    music_path = 0xFFFFFFFFu;
-    RTS();
-END_DOUBLE(test_subscreen_init_audio)
-
 namespace {
 
 constexpr int32_t field_limit = 1500;
@@ -299,7 +290,7 @@ SubscreenRun run_subscreen(const std::string& script) {
     input_script_count = 0;
     tall_level_logged = false;
     // The real load_menu_icons, not the shared programs' stand-in.
-    for (NativeFunction f : {sattenuation, init_audio, test_init_audio, play_overworld_music, stop_overworld_music,
+    for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music,
                              test_load_menu_icons})
         withdraw_routine(f);
     std::vector<std::string> args = {"--headless", "--frames", std::to_string(field_limit), "--script", script, bin};

@@ -20,7 +20,15 @@ inline std::vector<uint32_t> entries_chosen;
 
 NOTING_DOUBLE(noted_calls(), sattenuation)
 NOTING_DOUBLE(noted_calls(), play_bumper)
-NOTING_DOUBLE(noted_calls(), init_audio)
+// init_audio(): the sound is not set up: the music file counts as unopened,
+// so each piece the playfield starts counts as ended at once.
+ROUTINE_DECL(test_init_audio, init_audio_at);
+ROUTINE(test_init_audio)
+    COUNT(1);
+    noted_calls().push_back("init_audio");
+    music_path = 0xFFFFFFFFu;
+    RTS();
+END_DOUBLE(test_init_audio)
 NOTING_DOUBLE(noted_calls(), play_title)
 // A program that defines QV_OWN_LOAD_MENU_ICONS serves load_menu_icons itself.
 #ifndef QV_OWN_LOAD_MENU_ICONS
