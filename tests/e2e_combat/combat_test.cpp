@@ -575,11 +575,7 @@ TEST_F(CombatEndToEnd, TheAmbusherWaitsOutsideItsBox) {
     }
 }
 
-uint32_t shown_channel(uint32_t c) { return uint32_t(std::clamp((int32_t(c) - 16) * 255 / 219, 0, 255)); }
-uint32_t shown(uint32_t colour) {
-    return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
-           shown_channel(colour & 0xFF);
-}
+uint32_t shown(uint32_t colour) { return level_disc::shown_colour(colour); }
 
 // The pixels of a dump in `colour`: their count and bounding box.
 struct Patch {

@@ -301,35 +301,13 @@ END_DOUBLE(test_update_tools)
 
 namespace {
 
-uint32_t shown_channel(uint32_t c) { return uint32_t(std::clamp((int32_t(c) - 16) * 255 / 219, 0, 255)); }
-uint32_t shown(uint32_t colour) {
-    return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
-           shown_channel(colour & 0xFF);
-}
+uint32_t shown(uint32_t colour) { return level_disc::shown_colour(colour); }
 
-// This test's own decoder of a run-length image: 72 × 56 indices, 0 empty.
-std::vector<uint8_t> decode(const std::string& code) {
-    std::vector<uint8_t> pixels(size_t(rle_width) * rle_height, 0);
-    size_t at = 0;
-    for (uint32_t row = 0; row < rle_height; row++) {
-        uint32_t x = 0;
-        while (x < rle_width && at < code.size()) {
-            uint8_t c = uint8_t(code[at++]);
-            if (c & 0x80) {
-                x += c & 0x7Fu;
-            } else {
-                for (uint32_t k = 0; k <= c && at < code.size(); k++, x++)
-                    if (x < rle_width) pixels[size_t(row) * rle_width + x] = uint8_t(code[at++]);
-            }
-        }
-    }
-    return pixels;
-}
 
 // The field: rows 0 and 1 black; row r shows line r - 2: plane A's hero
 // image where it has pixels, else plane B's window.
 std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image, uint32_t view_x) {
-    std::vector<uint8_t> hero = decode(hero_image(image));
+    std::vector<uint8_t> hero = level_disc::decode_rle_image(hero_image(image));
     std::vector<uint32_t> frame(size_t(frame_width) * frame_height, 0);
     for (int32_t row = 2; row < frame_height; row++)
         for (int32_t x = 0; x < frame_width; x++) {

@@ -49,38 +49,10 @@ uint32_t le32(const std::string& b, size_t at) {
            uint32_t(uint8_t(b[at + 3])) << 24;
 }
 
-// A colour as the video output shows it: each channel from studio range
-// (16 to 235) to full range.
-uint32_t shown_channel(uint32_t c) {
-    int32_t v = (int32_t(c) - 16) * 255 / 219;
-    return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-uint32_t shown(uint32_t colour) {
-    return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
-           shown_channel(colour & 0xFF);
-}
+using level_disc::shown_colour;
 
-// Hero image n as indices, 72 × 56, 0 where it is empty: the image's own
-// run-length code (a byte with the top bit skips its low bits' count of
-// pixels, another gives one more than its value of literal indices).
-std::vector<uint8_t> hero_pixels(uint32_t n) {
-    const std::string code = walk_level::hero_image(n);
-    std::vector<uint8_t> pixels(size_t(rle_width) * rle_height, 0);
-    size_t at = 0;
-    for (uint32_t row = 0; row < rle_height; row++) {
-        uint32_t x = 0;
-        while (x < rle_width && at < code.size()) {
-            const uint8_t c = uint8_t(code[at++]);
-            if (c & 0x80) {
-                x += c & 0x7Fu;
-                continue;
-            }
-            for (uint32_t k = 0; k <= c && at < code.size(); k++, x++)
-                if (x < rle_width) pixels[size_t(row) * rle_width + x] = uint8_t(code[at++]);
-        }
-    }
-    return pixels;
-}
+// Hero image n as indices, 72 x 56, 0 where it is empty.
+std::vector<uint8_t> hero_pixels(uint32_t n) { return level_disc::decode_rle_image(walk_level::hero_image(n)); }
 
 using Frame = std::vector<uint32_t>;
 
@@ -117,8 +89,8 @@ Frame playfield_frame(uint32_t scroll, int32_t sx, int32_t sy, uint32_t image) {
                                   ? hero[size_t(hy) * rle_width + size_t(hx)]
                                   : 0;
             f[size_t(row) * frame_width + size_t(x)] =
-                h ? shown(level_disc::plane_A_colour(h))
-                  : shown(level_disc::level_colour(level_disc::image_index(uint32_t(line), scroll + uint32_t(column))));
+                h ? shown_colour(level_disc::plane_A_colour(h))
+                  : shown_colour(level_disc::level_colour(level_disc::image_index(uint32_t(line), scroll + uint32_t(column))));
         }
     return f;
 }
@@ -151,7 +123,7 @@ HeroSeen find_hero(const Frame& frame) {
         bool top_matches = true;
         for (int32_t x = 0; x < frame_width && top_matches; x++)
             top_matches = frame[2 * size_t(frame_width) + size_t(x)] ==
-                          shown(level_disc::level_colour(level_disc::image_index(0, scroll + uint32_t(x / 2))));
+                          shown_colour(level_disc::level_colour(level_disc::image_index(0, scroll + uint32_t(x / 2))));
         if (!top_matches) continue;
         for (uint32_t image = 0; image < 24 && !seen.found; image++)
             for (int32_t sy = -14; sy < 60 && !seen.found; sy++)
@@ -159,7 +131,7 @@ HeroSeen find_hero(const Frame& frame) {
                     const int32_t line = 4 * sy + first[image].y, column = 4 * sx + first[image].x;
                     if (line < 0 || line + 2 >= frame_height || column < 0 || 2 * column >= frame_width) continue;
                     if (frame[size_t(line + 2) * frame_width + size_t(2 * column)] !=
-                        shown(level_disc::plane_A_colour(walk_level::hero_colour(image))))
+                        shown_colour(level_disc::plane_A_colour(walk_level::hero_colour(image))))
                         continue;
                     if (playfield_frame(scroll, sx, sy, image) == frame) seen = {true, scroll, sx, sy, image};
                 }
@@ -174,7 +146,9 @@ constexpr uint32_t title_icf = 53;
 
 // A CLUT colour's channel c as shown at ICF `icf`: (c - 16) * icf / 63 + 16,
 // truncated toward 0, then stretched from video levels.
-uint32_t weighted_channel(uint8_t c, uint32_t icf) { return shown_channel(uint32_t((int32_t(c) - 16) * int32_t(icf) / 63 + 16)); }
+uint32_t weighted_channel(uint8_t c, uint32_t icf) {
+    return shown_colour(uint32_t((int32_t(c) - 16) * int32_t(icf) / 63 + 16)) & 0xFF;   // the level is 3 to 255
+}
 
 // The title at `field`: below the two black rows, every pixel plane A's
 // picture colour from its palette at the title's ICF.

@@ -352,30 +352,8 @@ namespace hero_e2e {
 
 namespace {
 
-uint32_t shown_channel(uint32_t c) { return uint32_t(std::clamp((int32_t(c) - 16) * 255 / 219, 0, 255)); }
-uint32_t shown(uint32_t colour) {
-    return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
-           shown_channel(colour & 0xFF);
-}
+uint32_t shown(uint32_t colour) { return level_disc::shown_colour(colour); }
 
-// This test's own decoder of a run-length image: 72 × 56 indices, 0 empty.
-std::vector<uint8_t> decode(const std::string& code) {
-    std::vector<uint8_t> pixels(size_t(rle_width) * rle_height, 0);
-    size_t at = 0;
-    for (uint32_t row = 0; row < rle_height; row++) {
-        uint32_t x = 0;
-        while (x < rle_width && at < code.size()) {
-            uint8_t c = uint8_t(code[at++]);
-            if (c & 0x80) {
-                x += c & 0x7Fu;
-            } else {
-                for (uint32_t k = 0; k <= c && at < code.size(); k++, x++)
-                    if (x < rle_width) pixels[size_t(row) * rle_width + x] = uint8_t(code[at++]);
-            }
-        }
-    }
-    return pixels;
-}
 
 }  // namespace
 
@@ -383,7 +361,7 @@ std::vector<uint8_t> decode(const std::string& code) {
 // image where it has pixels, else plane B's window.
 std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image, uint32_t (*plane_B)(uint32_t),
                                      int32_t scroll) {
-    std::vector<uint8_t> hero = decode(hero_image(image));
+    std::vector<uint8_t> hero = level_disc::decode_rle_image(hero_image(image));
     std::vector<uint32_t> frame(size_t(frame_width) * frame_height, 0);
     for (int32_t row = 2; row < frame_height; row++)
         for (int32_t x = 0; x < frame_width; x++) {
@@ -402,7 +380,7 @@ std::vector<uint32_t> expected_frame(int32_t sx, int32_t sy, uint32_t image, uin
 std::vector<uint32_t> expected_frame(const Drawn& d) {
     std::vector<uint32_t> frame = expected_frame(d.slot_x, d.slot_y, d.image, level_colour, d.scroll_x);
     if (d.rope == 0) return frame;
-    std::vector<uint8_t> hero = decode(hero_image(d.image));
+    std::vector<uint8_t> hero = level_disc::decode_rle_image(hero_image(d.image));
     const int32_t px = 4 * (d.rope_x - d.view_x);
     for (int32_t r = d.rope_low_y; r >= d.rope_tip_y; r--) {
         const int32_t v = r - d.view_y;

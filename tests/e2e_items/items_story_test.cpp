@@ -353,12 +353,7 @@ class ItemsSuite : public ::testing::Test {
 uint32_t dump_pixel(const std::vector<uint32_t>& dump, int32_t x, int32_t y) {
     return dump[size_t(y + 2) * frame_width + size_t(2 * x)];
 }
-uint32_t shown_channel(uint32_t c) { return uint32_t(std::clamp((int32_t(c) - 16) * 255 / 219, 0, 255)); }
-uint32_t shown_A(uint32_t index) {
-    const uint32_t colour = plane_A_colour(index);
-    return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
-           shown_channel(colour & 0xFF);
-}
+uint32_t shown_A(uint32_t index) { return shown_colour(plane_A_colour(index)); }
 // The pixels of the 16 x 16 picture of a tool at map cell (x, y) in a frame
 // with that view that show the colour of tool picture `image`.
 int count_tool_pixels(const std::vector<uint32_t>& dump, const FrameSeen& f, int32_t x, int32_t y, uint32_t image) {

@@ -290,11 +290,7 @@ namespace {
 
 // ---- the frames as this test expects them --------------------------------------
 
-uint32_t shown_channel(uint32_t c) { return uint32_t(std::clamp((int32_t(c) - 16) * 255 / 219, 0, 255)); }
-uint32_t shown(uint32_t colour) {
-    return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
-           shown_channel(colour & 0xFF);
-}
+uint32_t shown(uint32_t colour) { return level_disc::shown_colour(colour); }
 
 // The field: the head tables' two rows (contrast 0) are black; row r shows
 // line r - 2 of the window at full contrast: plane B's image from the scroll

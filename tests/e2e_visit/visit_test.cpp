@@ -527,30 +527,8 @@ VisitRun run_visit(const std::string& tag, const std::string& script, size_t fra
 
 // ---- the frames shown ----------------------------------------------------------
 
-uint32_t shown_channel(uint32_t c) { return uint32_t(std::clamp((int32_t(c) - 16) * 255 / 219, 0, 255)); }
-uint32_t shown(uint32_t colour) {
-    return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
-           shown_channel(colour & 0xFF);
-}
+uint32_t shown(uint32_t colour) { return level_disc::shown_colour(colour); }
 
-// This test's own decoder of a run-length image: 72 x 56 indices, 0 empty.
-std::vector<uint8_t> decode(const std::string& code) {
-    std::vector<uint8_t> pixels(size_t(rle_width) * rle_height, 0);
-    size_t at = 0;
-    for (uint32_t row = 0; row < rle_height; row++) {
-        uint32_t x = 0;
-        while (x < rle_width && at < code.size()) {
-            uint8_t c = uint8_t(code[at++]);
-            if (c & 0x80) {
-                x += c & 0x7Fu;
-            } else {
-                for (uint32_t k = 0; k <= c && at < code.size(); k++, x++)
-                    if (x < rle_width) pixels[size_t(row) * rle_width + x] = uint8_t(code[at++]);
-            }
-        }
-    }
-    return pixels;
-}
 
 // The field showing frame f's page: frame row r shows line r - 2, two frame
 // pixels to a plane pixel; plane A's hero image at 4 x his slot place, the
@@ -558,7 +536,7 @@ std::vector<uint8_t> decode(const std::string& code) {
 // and 40 below its drawing origin (4 x slot_x - the scroll, 4 x slot_y - the
 // scroll), and elsewhere plane B's window on the playfield's image.
 std::vector<uint32_t> expected_frame(const FrameSeen& f) {
-    const std::vector<uint8_t> hero = decode(hero_image(f.hero_image));
+    const std::vector<uint8_t> hero = level_disc::decode_rle_image(hero_image(f.hero_image));
     const int32_t wx = 4 * f.walker_slot_x - f.scroll_x + 32, wy = 4 * f.walker_slot_y - f.scroll_y + 40;
     std::vector<uint32_t> frame(size_t(frame_width) * frame_height, 0);
     for (int32_t row = 2; row < frame_height; row++)

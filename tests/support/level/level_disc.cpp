@@ -217,6 +217,24 @@ uint32_t shown_colour(uint32_t colour) {
            shown_channel(colour & 0xFF);
 }
 
+std::vector<uint8_t> decode_rle_image(const std::string& code) {
+    std::vector<uint8_t> pixels(size_t(rle_width) * rle_height, 0);
+    size_t at = 0;
+    for (uint32_t row = 0; row < rle_height; row++) {
+        uint32_t x = 0;
+        while (x < rle_width && at < code.size()) {
+            uint8_t c = uint8_t(code[at++]);
+            if (c & 0x80) {
+                x += c & 0x7Fu;
+            } else {
+                for (uint32_t k = 0; k <= c && at < code.size(); k++, x++)
+                    if (x < rle_width) pixels[size_t(row) * rle_width + x] = uint8_t(code[at++]);
+            }
+        }
+    }
+    return pixels;
+}
+
 uint8_t menu_icon_colour(uint32_t set, uint32_t k) { return uint8_t((set == 0 ? 40 : 64) + k); }
 
 int menu_glyph_row(char c) { return c == ' ' ? -1 : int(uint8_t(c)) % 27; }

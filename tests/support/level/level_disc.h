@@ -104,6 +104,9 @@ std::string tool_pictures_bytes(const uint8_t* code, size_t code_size, size_t co
 // The colour a dump shows for a plane's colour (video levels 16 to 235
 // stretched to 0 to 255).
 uint32_t shown_colour(uint32_t colour);
+// A run-length sprite image decoded to its rle_width x rle_height colour
+// indices (0 where nothing is drawn).
+std::vector<uint8_t> decode_rle_image(const std::string& code);
 
 // The menu icon block of the resident data (23,552 bytes): two icon sets of
 // 24 images, each image an 8 by 8 square of its colour with its top-left
