@@ -345,7 +345,7 @@ std::string save_byte_place(size_t at, size_t first, size_t second) {
 
 // The save run: the menu reached, slot 1 written, the game's own exit; the
 // save file byte for byte against the model of a save file holding the
-// state of a new game (its items the module's initial quantities, no
+// state of a new game (its items the game disc's new-game quantities, no
 // experience), as the run saves before any playfield.
 int check_save(const std::string& saves, const std::string& log) {
     size_t at = 0;
@@ -359,7 +359,7 @@ int check_save(const std::string& saves, const std::string& log) {
     if (!read_file(saves + "/" + game_run::save_file, &file)) {
         fail(std::string("no ") + game_run::save_file);
     } else {
-        const std::array<uint8_t, 27> initial = vorn_default_initial_quantities();
+        const std::array<uint8_t, 27> initial = vorn_game_start().initial_quantities;
         std::array<uint16_t, 26> items{};
         for (size_t i = 0; i < items.size(); i++) items[i] = initial[i];
         const std::array<uint8_t, 32> experiences{};

@@ -31,7 +31,8 @@ const char discbuild_format_help[] =
     "  game                the disc is the synthetic game's (before any file): in its\n"
     "                      real-time files data.rtr, pict.rtr and the music file every\n"
     "                      record ends on an end-of-record sector and data sectors\n"
-    "                      are Form 1\n"
+    "                      are Form 1; its 'vorn' module starts the whole game's new\n"
+    "                      game (vorn_game_start)\n"
     "  label TEXT          the label's standard identifier (default \"CD-I \")\n"
     "  volume TEXT         the volume identifier\n"
     "  image_size BYTES    cut or extend the .bin to exactly BYTES\n"
@@ -417,13 +418,15 @@ static bool file_statement(Parser& p, Node& file, const std::vector<std::string>
             return false;
         VornPlan plan;
         if (opts.count("name")) plan.name = opts["name"];
+        std::vector<uint8_t> code;
         if (opts.count("rope")) {
-            std::vector<uint8_t> code;
             if (!read_host_file(p, opts["rope"], code)) return false;
             if (code.empty() || code.size() > vorn_rope_segment_room)
                 return fail(p, "the rope's segment code must be 1 to 256 bytes");
-            plan.initial_data = vorn_default_initial_data(code);
         }
+        // A game disc's new game is the whole game's.
+        if (p.game) plan.initial_data = vorn_initial_data(code, vorn_game_start());
+        else if (!code.empty()) plan.initial_data = vorn_default_initial_data(code);
         plan.attr = uint8_t(attr);
         std::string menu_error = vorn_menu_error(plan.menu, vorn_default_widest_glyph);
         if (!menu_error.empty()) return fail(p, menu_error);

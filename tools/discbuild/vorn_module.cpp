@@ -724,6 +724,17 @@ void vorn_overworld_stream(const Literal& literal, const OffsetOf& offset_of) {
 }  // namespace
 
 std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_segment) {
+    return vorn_initial_data(rope_segment, VornStart{});
+}
+
+VornStart vorn_game_start() {
+    VornStart start;
+    start.initial_quantities[22] = 1;
+    start.perm_tools[vorn_game_area_tool] = {8, 5, 40, 36};
+    return start;
+}
+
+std::vector<uint8_t> vorn_initial_data(const std::vector<uint8_t>& rope_segment, const VornStart& start) {
     const uint32_t below = 14208;
     auto offset_of = [&](const char* name) { return uint32_t(int64_t(below) + vorn_manifest_row(name)->where); };
     auto a5_offset_of = [&](const char* name) { return int32_t(vorn_manifest_row(name)->where); };
@@ -951,10 +962,10 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
     backgrounds.insert(backgrounds.end(), menu_bytes.begin(), menu_bytes.end());
     literal(offset_of("ending_background_offsets"), backgrounds);
     vorn_overworld_stream(literal, offset_of);
-    std::array<uint8_t, 27> initial = vorn_default_initial_quantities();
-    literal(offset_of("initial_quantities"), std::vector<uint8_t>(initial.begin(), initial.end()));
+    literal(offset_of("initial_quantities"),
+            std::vector<uint8_t>(start.initial_quantities.begin(), start.initial_quantities.end()));
     std::vector<uint8_t> tools;
-    for (const VornPermTool& t : vorn_default_perm_tools())
+    for (const VornPermTool& t : start.perm_tools)
         for (uint8_t b : {t.image, t.playfield, uint8_t(uint16_t(t.x) >> 8), uint8_t(t.x), uint8_t(uint16_t(t.y) >> 8),
                           uint8_t(t.y)})
             tools.push_back(b);

@@ -153,6 +153,19 @@ inline std::array<uint8_t, 32> vorn_default_experiences() { return {}; }
 // (item 4), two triple shots (5), two bombs (7), two ropes (8), 10 rubies
 // (21), the sword (22) and the first sword upgrade (23).
 std::array<uint16_t, 26> vorn_default_item_quantities();
+// What a new game starts with: the item quantities and the permanent tools.
+struct VornStart {
+    std::array<uint8_t, 27> initial_quantities = vorn_default_initial_quantities();
+    std::vector<VornPermTool> perm_tools = vorn_default_perm_tools();
+};
+// The synthetic game disc's new game: the sword (item 22) held from the
+// start, and the tool of area 11 (image 8) in playfield 5 at (40, 36), left
+// of entry 5's hero.
+inline constexpr uint32_t vorn_game_area_tool = 11;
+VornStart vorn_game_start();
+// The initial data stream with the given start (vorn_default_initial_data
+// is this with VornStart's defaults).
+std::vector<uint8_t> vorn_initial_data(const std::vector<uint8_t>& rope_segment, const VornStart& start);
 std::array<uint8_t, 2> vorn_default_help_script_idle();
 // The overworld's module data: its help command offsets (from 0x113824:
 // next voice, last voice, resume voices), the voice-overs the help speaks,
