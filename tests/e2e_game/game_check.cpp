@@ -4,12 +4,16 @@
 // frame dumps against the disc's map and label images (area 5's label
 // absent, then shown with the pointer on its hotspot) and the playfield's
 // frame dumps against this program's own model of playfield 5 (the level
-// image under the view, the hero's image at his slot). It prints the last phase the run reached; any failure ends with
+// image under the view, the hero's image at his slot), then the combat's
+// frame dumps against the disc's striker and the geometry of its burst and
+// drop (the burst at the striker's place, the drop's picture at its cell,
+// then gone). It prints the last phase the run reached; any failure ends with
 // status 1 and says what was expected. "qarvex_game_check --args" prints the
 // run's options. With --save and --load it checks the save run (slot 1
 // saved from the pause menu, then the quit; the save file byte for byte
 // against this program's model of it) and the load run after it on the same
 // saves folder; --save-args and --load-args print their options.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +23,8 @@
 #include <vector>
 
 #include "game/core/rle_sprites.h"
+#include "game/enemies/sprite_records.h"
+#include "game/items/drops.h"
 #include "game/hero/hero_setup.h"
 #include "game/overworld/main_menu.h"
 #include "runtime/cdi/video.h"
@@ -272,6 +278,146 @@ void check_label(const std::string& saves, uint64_t field, uint32_t area, bool s
                     static_cast<unsigned long long>(field), sx, sy, h, shown ? "shown" : "absent", label_pixels);
 }
 
+// ---- the combat on playfield 5 ------------------------------------------------------
+
+// The level scroll (plane B columns) whose stripes the frame's first
+// playfield row shows (no sprite is drawn there), the lowest that fits, or -1.
+int32_t level_scroll(const Frame& frame) {
+    for (uint32_t scroll = 0; scroll + frame_width / 2 <= level_disc::stride; scroll++) {
+        bool matches = true;
+        for (int32_t x = 0; x < frame_width && matches; x++)
+            matches = frame[2 * size_t(frame_width) + size_t(x)] ==
+                      shown_colour(level_disc::level_colour(level_disc::image_index(0, scroll + uint32_t(x / 2))));
+        if (matches) return int32_t(scroll);
+    }
+    return -1;
+}
+
+// The pixels of a frame in one colour: their count and bounding box.
+struct Patch {
+    size_t count = 0;
+    int32_t left = frame_width, top = frame_height, right = -1, bottom = -1;
+};
+Patch patch_of(const Frame& frame, uint32_t colour) {
+    Patch p;
+    for (size_t i = 0; i < frame.size(); i++) {
+        if (frame[i] != colour) continue;
+        const int32_t x = int32_t(i % size_t(frame_width)), y = int32_t(i / size_t(frame_width));
+        p.count++;
+        p.left = std::min(p.left, x);
+        p.right = std::max(p.right, x);
+        p.top = std::min(p.top, y);
+        p.bottom = std::max(p.bottom, y);
+    }
+    return p;
+}
+
+std::string patch_text(const Patch& p) {
+    if (p.count == 0) return "no pixels";
+    return std::to_string(p.count) + " pixels in (" + std::to_string(p.left) + ", " + std::to_string(p.top) +
+           ")-(" + std::to_string(p.right) + ", " + std::to_string(p.bottom) + ")";
+}
+
+// Whether `p` is exactly a block drawn into plane A at (column, line), w by
+// h plane pixels: two frame pixels a column, the frame's rows two lines down.
+bool is_block(const Patch& p, int32_t column, int32_t line, int32_t w, int32_t h) {
+    return p.count == size_t(2 * w * h) && p.left == 2 * column && p.right == 2 * (column + w) - 1 &&
+           p.top == line + 2 && p.bottom == line + h + 1;
+}
+
+// The striker's drawing place in map cells (facing left, on the hero's
+// floor row), and the cell of the drop it leaves (drop_offset right of and
+// below that place).
+int32_t striker_place_x() { return game_disc::striker_x - origin_left; }
+int32_t striker_place_y() { return walk_level::hero_row() - sprite_height; }
+
+struct CombatFrame {
+    bool read = false;
+    Frame frame;
+    int32_t scroll = -1;
+    Patch burst, drop;
+};
+CombatFrame combat_frame(const std::string& saves, uint64_t field) {
+    CombatFrame c;
+    c.read = read_dump(saves, field, &c.frame);
+    if (!c.read) return c;
+    c.scroll = level_scroll(c.frame);
+    if (c.scroll < 0) fail("field " + std::to_string(field) + " does not show playfield 5 at any scroll");
+    c.burst = patch_of(c.frame, shown_colour(level_disc::plane_A_colour(game_disc::burst_colour_base +
+                                                                        game_disc::striker_slot)));
+    c.drop = patch_of(c.frame, shown_colour(level_disc::plane_A_colour(game_disc::drop_colour)));
+    return c;
+}
+
+// The combat on playfield 5 at its fields: after the first sword hit
+// neither burst nor drop; after the second the striker's burst at its place
+// (burst_mark's block from the place's pixel less the scroll) and no drop;
+// then the drop's picture at its cell and the burst gone; after the hero's
+// thrust at it the drop gone, the frame the playfield with the hero alone.
+void check_combat(const std::string& saves, const char** reached) {
+    const int32_t view_line = 4 * walk_level::entry().view_y;
+    const std::string slot_text = " (striker place " + std::to_string(striker_place_x()) + ", " +
+                                  std::to_string(striker_place_y()) + ")";
+    auto at = [](uint64_t field) { return "field " + std::to_string(field) + ": "; };
+
+    const CombatFrame struck = combat_frame(saves, game_run::struck_field);
+    if (!struck.read || struck.scroll < 0) return;
+    if (struck.burst.count != 0 || struck.drop.count != 0) {
+        fail(at(game_run::struck_field) + "after one hit the burst shows " + patch_text(struck.burst) +
+             " and the drop " + patch_text(struck.drop) + "; expected neither");
+        return;
+    }
+
+    const CombatFrame burst = combat_frame(saves, game_run::burst_field);
+    if (!burst.read || burst.scroll < 0) return;
+    const int32_t burst_column = 4 * striker_place_x() - burst.scroll + game_disc::burst_offset;
+    const int32_t burst_line = 4 * striker_place_y() - view_line + game_disc::burst_offset;
+    if (!is_block(burst.burst, burst_column, burst_line, game_disc::burst_width, game_disc::burst_height) ||
+        burst.drop.count != 0) {
+        fail(at(game_run::burst_field) + "the burst shows " + patch_text(burst.burst) + " and the drop " +
+             patch_text(burst.drop) + "; expected the burst's " + std::to_string(game_disc::burst_width) + " x " +
+             std::to_string(game_disc::burst_height) + " block at (" + std::to_string(burst_column) + ", " +
+             std::to_string(burst_line) + ") of plane A at scroll " + std::to_string(burst.scroll) + slot_text +
+             " and no drop");
+        return;
+    }
+    std::printf("field %llu: the striker's burst at (%d, %d), scroll %d\n",
+                static_cast<unsigned long long>(game_run::burst_field), burst_column, burst_line, burst.scroll);
+    *reached = "the burst";
+
+    const CombatFrame lying = combat_frame(saves, game_run::drop_field);
+    if (!lying.read || lying.scroll < 0) return;
+    const int32_t drop_column = 4 * (striker_place_x() + int32_t(drop_offset)) - lying.scroll;
+    const int32_t drop_line = 4 * (striker_place_y() + int32_t(drop_offset)) - view_line;
+    const int32_t size = game_disc::tool_picture_size;
+    if (!is_block(lying.drop, drop_column, drop_line, size, size) || lying.burst.count != 0) {
+        fail(at(game_run::drop_field) + "the drop shows " + patch_text(lying.drop) + " and the burst " +
+             patch_text(lying.burst) + "; expected the drop's picture at (" + std::to_string(drop_column) + ", " +
+             std::to_string(drop_line) + ") of plane A at scroll " + std::to_string(lying.scroll) + slot_text +
+             " and no burst");
+        return;
+    }
+    std::printf("field %llu: the drop lying at (%d, %d), scroll %d\n",
+                static_cast<unsigned long long>(game_run::drop_field), drop_column, drop_line, lying.scroll);
+    *reached = "the drop";
+
+    const CombatFrame taken = combat_frame(saves, game_run::taken_field);
+    if (!taken.read || taken.scroll < 0) return;
+    if (taken.drop.count != 0 || taken.burst.count != 0) {
+        fail(at(game_run::taken_field) + "the drop shows " + patch_text(taken.drop) + " and the burst " +
+             patch_text(taken.burst) + "; expected both gone");
+        return;
+    }
+    const HeroSeen hero = find_hero(taken.frame);
+    if (!hero.found) {
+        fail(at(game_run::taken_field) + "the drop is gone but the frame is not the playfield with the hero alone");
+        return;
+    }
+    std::printf("field %llu: the drop taken, the hero at scroll %u, slot x %d\n",
+                static_cast<unsigned long long>(game_run::taken_field), hero.scroll, hero.sx);
+    *reached = "the drop taken";
+}
+
 bool log_has(const std::string& log, const std::string& line, size_t* from) {
     const size_t at = log.find(line, *from);
     if (at == std::string::npos) return false;
@@ -408,7 +554,10 @@ int check_load(const std::string& log) {
 int main(int argc, char** argv) {
     const std::string mode = argc >= 2 ? argv[1] : "";
     if (argc == 2 && (mode == "--args" || mode == "--save-args" || mode == "--load-args")) {
-        if (mode == "--args") print_args(game_run::fields, game_run::script, true);
+        if (mode == "--args") {
+            print_args(game_run::fields, game_run::script, true);
+            std::printf(";--script;%s", game_run::combat_script().c_str());
+        }
         if (mode == "--save-args") print_args(game_run::save_fields, game_run::save_script, false);
         if (mode == "--load-args") print_args(game_run::load_fields, game_run::load_script, false);
         return 0;
@@ -471,6 +620,8 @@ int main(int argc, char** argv) {
             }
         }
     }
+    // The combat after the walk.
+    if (failures == 0) check_combat(saves, &reached);
     // The last field the run dumped, for a run that stopped short.
     uint64_t last_dump = 0;
     for (uint64_t f = game_run::dumps_from; f <= game_run::fields; f += game_run::dump_every) {

@@ -4,7 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/combat/enemy_combat.h"
+#include "game/enemies/sprite_records.h"
+#include "game/enemies/walker_setup.h"
 #include "game/stream/play_structures.h"
+#include "guest_programs/burst_mark.h"
+#include "guest_programs/tool_mark.h"
 
 #include "tests/host/host_test_support.h"
 #include "tests/support/level/level_disc.h"
@@ -39,11 +44,87 @@ std::string interleaved(uint32_t first, uint32_t count, uint32_t channel, uint32
     return text;
 }
 
-// Playfield 5's graphics keys, ended by 0xFFFFFFFF.
+// ---- playfield 5's enemies --------------------------------------------------------
+
+size_t definition_at(uint32_t slot) { return 32 + sprite_definition::size * (slot - 1); }
+
+void put_definition_word(std::string& b, uint32_t slot, uint32_t offset, int32_t v) {
+    put16(b, definition_at(slot) + offset, uint32_t(v));
+}
+
+// An awake enemy of movement type 1 on the hero's floor row at map x `x`,
+// facing left, its walk range that one cell, with combat kind `kind` and
+// combat box `box` (mirror mode 1).
+void put_stander(std::string& b, uint32_t slot, int32_t key, int32_t x, uint8_t kind, const int16_t (&box)[4]) {
+    const size_t d = definition_at(slot);
+    b[d + sprite_definition::type] = 1;
+    put16(b, d + sprite_definition::graphics_key, uint32_t(key));
+    put16(b, d + sprite_definition::start_x, uint32_t(x));
+    put16(b, d + sprite_definition::start_y, uint32_t(walk_level::hero_row()));
+    b[d + sprite_definition::layer] = 1;
+    b[d + sprite_definition::frame_delay] = 1;
+    put16(b, d + sprite_definition::present, 1);
+    b[d + sprite_definition::sleep_mode_1] = 3;   // awake
+    b[d + sprite_definition::sleep_mode_2] = 3;
+    b[d + sprite_definition::lives] = 1;          // the final life: no return
+    put16(b, d + walker_definition::direction, facing_left);
+    put16(b, d + walker_definition::range_left, uint32_t(x));
+    put16(b, d + walker_definition::range_right, uint32_t(x));
+    b[d + combat_definition::kind] = char(kind);
+    b[d + combat_definition::box_mode] = 1;
+    for (size_t k = 0; k < 4; k++) put16(b, d + combat_definition::combat_box + 2 * k, uint32_t(box[k]));
+}
+
+// The striker (kind 4): dies above 1 point of damage, leaves drop kind
+// striker_drop; strikes with power 1 and push 3 three frames after the hero
+// enters its box and every 12 after, with no strike animation (repeat 0).
+// The shooter (kind 2): one aimed shot (998) a volley after an alert of 2
+// frames, rest 40, muzzle 2 cells in and 12 down, speed 8, gravity 2, life
+// 30, no hit power.
+void put_enemies(std::string& b) {
+    constexpr uint8_t striker_kind = 4, shooter_kind = 2;
+    constexpr int16_t striker_box[4] = {-9, -10, 0, 10}, shooter_box[4] = {-10, -30, 10, 30};
+    put_stander(b, striker_slot, enemy_keys[0], striker_x, striker_kind, striker_box);
+    b[definition_at(striker_slot) + combat_definition::drop_kind] = char(striker_drop);
+    b[definition_at(striker_slot) + 109] = 1;   // hit power
+    const int32_t striker_words[][2] = {{110, 3}, {112, 12}, {114, 1}, {116, 1}, {118, 1}, {120, 0}, {122, 3}};
+    for (const auto& w : striker_words) put_definition_word(b, striker_slot, uint32_t(w[0]), w[1]);
+
+    put_stander(b, shooter_slot, enemy_keys[1], shooter_x, shooter_kind, shooter_box);
+    const int32_t shooter_words[][2] = {{108, 1},  {110, 1},  {112, 2},  {114, 12}, {116, 8},  {118, scaled_aim_mode},
+                                        {120, 2},  {122, 30}, {124, 0},  {126, 2},  {128, 3},  {130, 40},
+                                        {132, 10}, {134, 1},  {136, 1},  {138, 1}};
+    for (const auto& w : shooter_words) put_definition_word(b, shooter_slot, uint32_t(w[0]), w[1]);
+}
+
+// The collision blocks: every image's body all 16 columns of its 14 rows;
+// the hero's sword at row 7, columns 12 to 16 (facing right), the enemies'
+// strike at row 7, columns 0 to 5 (only the striker arms it).
+std::string hero_collision_bytes() {
+    std::string b = collision_block_bytes(0xFFFF, 7 * 18 + 12, 5);
+    b.resize(form1_bytes, '\0');
+    return b;
+}
+std::string enemy_collision_bytes() {
+    std::string b;
+    for (int k = 0; k < 3; k++) b += collision_block_bytes(0xFFFF, 7 * 18 + 0, 6);
+    b.resize(3 * form1_bytes, '\0');
+    return b;
+}
+
+// The tools' pictures: tool_mark, image drop_image in drop_colour and every
+// other image in the key colour.
+uint8_t tool_picture_colour(uint32_t image) { return image == drop_image ? drop_colour : 0; }
+std::string tool_pictures() {
+    return tool_pictures_bytes(guest_tool_mark, guest_tool_mark_size, 5, tool_picture_colour);
+}
+
+// Playfield 5's graphics keys, ended by 0xFFFFFFFF, and its enemies.
 std::string playfield_info() {
     std::string b(2 * form1_bytes, '\0');
-    for (uint32_t i = 0; i < 4; i++) put32(b, 4 * i, uint32_t(graphics_keys[i]));
+    for (uint32_t i = 0; i < 4; i++) put32(b, 4 * i, uint32_t(enemy_keys[i]));
     put32(b, 16, 0xFFFFFFFFu);
+    put_enemies(b);
     return b;
 }
 
@@ -54,17 +135,6 @@ std::string playfield_map() {
     return m;
 }
 
-// The tools' image set (load_tool_imagery): every image the same code, a
-// bare RTS at +156.
-std::string tool_image_set() {
-    std::string b(form1_bytes, '\0');
-    put32(b, 4, 0x100);
-    put32(b, 8, 0x100);
-    b[156] = char(0x4E);
-    b[157] = char(0x75);
-    return b;
-}
-
 // The data file: the world, the resident data, the playfield, the
 // voice-overs and the effects.
 std::string data_file() {
@@ -72,13 +142,13 @@ std::string data_file() {
     d += vorn_world_record();
     d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
          "  sectors " + n(menu_block_sectors) + " ch 2 sm data include menu.bin\n  sectors 1 ch 3 sm data include macros.bin\n"
-         "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data\n  record 1 ch 6 sm data\n";
+         "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data include hero_cmaps.bin\n  record 1 ch 6 sm data\n";
     d += "  goto " + n(201 + 192 * pf) + "\n";
     d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
     d += "  sectors 9 ch 3 sm data include map.bin\n";
     d += "  sectors " + n(phase_one_image_sectors) + " ch 4 sm video include image_1.bin\n";
     d += "  sectors 1 ch 4 sm data+trigger include palette.bin\n  skip 2\n";
-    d += "  sectors 1 ch 0 sm data include graphics.bin\n  sectors 3 ch 1 sm data\n";
+    d += "  sectors 1 ch 0 sm data include graphics.bin\n  sectors 3 ch 1 sm data include cmaps.bin\n";
     d += "  sectors " + n(image_sectors - phase_one_image_sectors - 1) + " ch 4 sm video include image_2.bin\n";
     d += "  record 1 ch 4 sm video include image_3.bin\n";
     d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data include tools.bin\n";
@@ -247,7 +317,11 @@ bool write_game_disc(const std::filesystem::path& dir, std::string* error) {
     write_file(dir / "info.bin", playfield_info());
     write_file(dir / "map.bin", playfield_map());
     write_file(dir / "graphics.bin", graphics_bytes(rts, sizeof rts));
-    write_file(dir / "tools.bin", tool_image_set());
+    write_file(dir / "tools.bin", tool_pictures());
+    write_file(dir / "hero_cmaps.bin", hero_collision_bytes());
+    write_file(dir / "cmaps.bin", enemy_collision_bytes());
+    // The projectiles' image sets: every image the kill burst's code.
+    write_file(dir / "sets.bin", graphics_bytes(guest_burst_mark, guest_burst_mark_size));
     write_file(dir / "silence.bin", std::string(form2_bytes, '\0'));
     write_file(dir / "preload.bin", std::string(16, '\x5A'));
     if (!write_bumper_intro_files(BumperIntroPlan{}, dir.string(), intro_prefix)) {

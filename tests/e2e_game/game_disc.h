@@ -25,4 +25,22 @@ std::string rgb_palette(uint32_t seed);
 inline constexpr uint8_t title_plane_A_colour = 13;
 inline constexpr uint32_t title_plane_A_palette_seed = 3;
 
+// Playfield 5's enemies, right of entry 5's hero, both standing on his floor
+// row facing left: a striker in slot 1 that dies of its second sword hit and
+// leaves drop kind 1 (pickup 2, tool image 2), and a shooter in slot 2 whose
+// box the run's hero never enters. Their images draw nothing; the kill
+// burst is burst_mark (a 16 by 8 block of colour 60 + the slot, 24 pixels
+// right of and below the image's place) and tool image 2 is tool_mark in
+// drop_colour (16 by 16 at the tool's cell); the other tool images draw in
+// the key colour.
+inline constexpr int32_t enemy_keys[4] = {1, 2, 3, 4};   // the vulnerability table covers them
+inline constexpr uint32_t striker_slot = 1, shooter_slot = 2;
+inline constexpr int32_t striker_x = 106, shooter_x = 136;
+inline constexpr uint8_t striker_drop = 1;
+inline constexpr uint8_t drop_image = 2;
+inline constexpr uint8_t drop_colour = 50;
+inline constexpr uint32_t burst_colour_base = 60;
+inline constexpr int32_t burst_offset = 24, burst_width = 16, burst_height = 8;
+inline constexpr int32_t tool_picture_size = 16;
+
 }  // namespace game_disc

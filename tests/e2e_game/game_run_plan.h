@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace game_run {
 
@@ -12,7 +13,7 @@ namespace game_run {
 // of area 5, where the first button chooses it; on playfield 5 the hero
 // walks right.
 inline constexpr const char* script = "1150:1:3,1450:D:167,1630:R:280,1920:L:227,2160:1:3,2600:R:120";
-inline constexpr uint64_t fields = 2800;
+inline constexpr uint64_t fields = 2960;
 inline constexpr uint64_t dump_every = 50;
 inline constexpr uint64_t dumps_from = 700;
 inline constexpr uint64_t title_field = 700;          // the title at its working level
@@ -20,6 +21,29 @@ inline constexpr uint64_t before_label_field = 2100;   // area 5's label in view
 inline constexpr uint64_t label_field = 2150;          // the pointer on area 5's hotspot
 inline constexpr uint64_t playfield_field = 2550;   // the hero as he entered
 inline constexpr uint64_t walked_field = 2750;      // after the walk
+
+// Then the combat on playfield 5, a second --script of the main run: the
+// hero, standing where the walk left him, thrusts the sword at the striker
+// twice (each thrust button 1 for thrust_polls polls), the second hit kills
+// it and its burst leaves its drop; he steps right and thrusts at the drop,
+// which takes it. The run ends a few fields after.
+inline constexpr uint64_t first_thrust = 2760;
+inline constexpr uint64_t second_thrust = 2838;
+inline constexpr uint64_t thrust_polls = 4;
+inline constexpr uint64_t step_right = 2905;
+inline constexpr uint64_t step_polls = 14;
+inline constexpr uint64_t take_thrust = 2931;
+inline std::string combat_script() {
+    auto entry = [](uint64_t start, const char* key, uint64_t polls) {
+        return std::to_string(start) + ":" + key + ":" + std::to_string(polls);
+    };
+    return entry(first_thrust, "1", thrust_polls) + "," + entry(second_thrust, "1", thrust_polls) + "," +
+           entry(step_right, "R", step_polls) + "," + entry(take_thrust, "1", thrust_polls);
+}
+inline constexpr uint64_t struck_field = 2800;   // after the first hit: the striker lives, no drop
+inline constexpr uint64_t burst_field = 2850;    // the striker's kill burst
+inline constexpr uint64_t drop_field = 2900;     // its drop lying
+inline constexpr uint64_t taken_field = 2950;    // the drop taken
 
 struct Milestone {
     const char* phase;      // reached with this line
