@@ -144,7 +144,8 @@ std::string data_file() {
          "  sectors " + n(menu_block_sectors) + " ch 2 sm data include menu.bin\n  sectors 1 ch 3 sm data include macros.bin\n"
          "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data include hero_cmaps.bin\n  record 1 ch 6 sm data\n";
     d += "  goto " + n(201 + 192 * pf) + "\n";
-    d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
+    d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data include environment.bin\n"
+         "  sectors 1 ch 2 sm data\n";
     d += "  sectors 9 ch 3 sm data include map.bin\n";
     d += "  sectors " + n(phase_one_image_sectors) + " ch 4 sm video include image_1.bin\n";
     d += "  sectors 1 ch 4 sm data+trigger include palette.bin\n  skip 2\n";
@@ -318,6 +319,7 @@ bool write_game_disc(const std::filesystem::path& dir, std::string* error) {
     write_file(dir / "map.bin", playfield_map());
     write_file(dir / "graphics.bin", graphics_bytes(rts, sizeof rts));
     write_file(dir / "tools.bin", tool_pictures());
+    write_file(dir / "environment.bin", std::string(form1_bytes, '\0'));   // no environment projectiles
     write_file(dir / "hero_cmaps.bin", hero_collision_bytes());
     write_file(dir / "cmaps.bin", enemy_collision_bytes());
     // The projectiles' image sets: every image the kill burst's code.
