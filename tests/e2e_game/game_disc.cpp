@@ -112,11 +112,19 @@ std::string enemy_collision_bytes() {
     return b;
 }
 
-// The tools' pictures: tool_mark, image drop_image in drop_colour and every
-// other image in the key colour.
-uint8_t tool_picture_colour(uint32_t image) { return image == drop_image ? drop_colour : 0; }
+// The tools' pictures (load_tool_imagery): 24 offsets from +12 into the
+// code from +156; image drop_image tool_mark in drop_colour (the immediate
+// at its byte 5), every other image a bare RTS.
 std::string tool_pictures() {
-    return tool_pictures_bytes(guest_tool_mark, guest_tool_mark_size, 5, tool_picture_colour);
+    constexpr uint32_t offsets = 12, code_from = 156, images = 24;
+    std::string b(code_from, '\0');
+    b += "\x4E\x75";
+    const uint32_t picture = uint32_t(b.size() - code_from);
+    b.append(reinterpret_cast<const char*>(guest_tool_mark), guest_tool_mark_size);
+    b[code_from + picture + 5] = char(drop_colour);
+    for (uint32_t i = 0; i < images; i++) put32(b, offsets + 4 * i, i == drop_image ? picture : 0);
+    b.resize(form1_bytes, '\0');
+    return b;
 }
 
 // Playfield 5's graphics keys, ended by 0xFFFFFFFF, and its enemies.

@@ -31,8 +31,8 @@ inline constexpr uint32_t title_plane_A_palette_seed = 3;
 // box the run's hero never enters. Their images draw nothing; the kill
 // burst is burst_mark (a 16 by 8 block of colour 60 + the slot, 24 pixels
 // right of and below the image's place) and tool image 2 is tool_mark in
-// drop_colour (16 by 16 at the tool's cell); the other tool images draw in
-// the key colour.
+// drop_colour (16 by 16 at the tool's cell); the other tool images draw
+// nothing.
 inline constexpr int32_t enemy_keys[4] = {1, 2, 3, 4};   // the vulnerability table covers them
 inline constexpr uint32_t striker_slot = 1, shooter_slot = 2;
 inline constexpr int32_t striker_x = 106, shooter_x = 136;
