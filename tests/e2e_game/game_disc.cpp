@@ -65,6 +65,14 @@ std::string tool_image_set() {
     return b;
 }
 
+// The hero's collision block (the resident record's channel 5): every image
+// with no body rows and the sword's reach, which takes the tools he strikes.
+std::string hero_collision_block() {
+    std::string b = collision_block_bytes(0, uint8_t(hero_sword_row * 18 + hero_sword_column), hero_sword_width);
+    b.resize(form1_bytes, '\0');
+    return b;
+}
+
 // The data file: the world, the resident data, the playfield, the
 // voice-overs and the effects.
 std::string data_file() {
@@ -72,7 +80,8 @@ std::string data_file() {
     d += vorn_world_record();
     d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
          "  sectors " + n(menu_block_sectors) + " ch 2 sm data include menu.bin\n  sectors 1 ch 3 sm data include macros.bin\n"
-         "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data\n  record 1 ch 6 sm data\n";
+         "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data include hero_cmap.bin\n"
+         "  record 1 ch 6 sm data\n";
     d += "  goto " + n(201 + 192 * pf) + "\n";
     d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data\n  sectors 1 ch 2 sm data\n";
     d += "  sectors 9 ch 3 sm data include map.bin\n";
@@ -248,6 +257,7 @@ bool write_game_disc(const std::filesystem::path& dir, std::string* error) {
     write_file(dir / "map.bin", playfield_map());
     write_file(dir / "graphics.bin", graphics_bytes(rts, sizeof rts));
     write_file(dir / "tools.bin", tool_image_set());
+    write_file(dir / "hero_cmap.bin", hero_collision_block());
     write_file(dir / "silence.bin", std::string(form2_bytes, '\0'));
     write_file(dir / "preload.bin", std::string(16, '\x5A'));
     if (!write_bumper_intro_files(BumperIntroPlan{}, dir.string(), intro_prefix)) {

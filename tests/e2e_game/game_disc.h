@@ -25,4 +25,9 @@ std::string rgb_palette(uint32_t seed);
 inline constexpr uint8_t title_plane_A_colour = 13;
 inline constexpr uint32_t title_plane_A_palette_seed = 3;
 
+// The hero's sword reaches hero_sword_width columns from column
+// hero_sword_column of row hero_sword_row of his image (mirrored when he
+// faces left), in every image.
+inline constexpr uint8_t hero_sword_row = 10, hero_sword_column = 12, hero_sword_width = 6;
+
 }  // namespace game_disc
