@@ -24,8 +24,8 @@
 #include "game/hero/hero_setup.h"
 #include "game/items/keys.h"
 #include "game/items/perm_tools.h"
-#include "game/overworld/map_view.h"
 #include "game/overworld/main_menu.h"
+#include "game/overworld/map_view.h"
 #include "runtime/cdi/video.h"
 #include "tests/e2e_game/game_disc.h"
 #include "tests/e2e_game/game_run_plan.h"
@@ -299,7 +299,7 @@ void centre_on(int32_t start, int32_t size, int32_t centre, int32_t limit, int32
 
 // The map at `field` after area `area` was opened on a playfield: the
 // view that open_up_area's set_new_map gives the area's hotspot, and the
-// pointer it put on the hotspot shows the hotspot's label.
+// pointer it put on the hotspot shows the hotspot's label (check_label).
 void check_map_opened_to(const std::string& saves, uint64_t field, uint32_t area) {
     const uint32_t index = area_hotspot_index[area - first_area];
     const VornHotspot spot = vorn_default_hotspots()[index];
@@ -317,7 +317,7 @@ void check_map_opened_to(const std::string& saves, uint64_t field, uint32_t area
         fail(where + ": the frame does not show the map there");
         return;
     }
-    std::printf("%s, the pointer at (%d, %d)\n", where.c_str(), pointer_x, pointer_y);
+    std::printf("%s\n", where.c_str());
     // check_label takes the first hotspot of an area number.
     size_t first = 0;
     while (vorn_default_hotspots()[first].area != spot.area) first++;
