@@ -9,10 +9,12 @@
 // drop (the burst at the striker's place, the drop's picture at its cell,
 // then gone). It prints the last phase the run reached; any failure ends with
 // status 1 and says what was expected. "qarvex_game_check --args" prints the
-// run's options. With --save and --load it checks the save run (slot 1
-// saved from the pause menu, then the quit; the save file byte for byte
-// against this program's model of it) and the load run after it on the same
-// saves folder; --save-args and --load-args print their options.
+// run's options. With --save and --load it checks the save run (the tool
+// of area 11 taken on playfield 5, the map back at area 11's hotspot in its
+// frame dump, slot 1 saved from the pause menu, then the quit; the save file
+// byte for byte against this program's model of it) and the load run after
+// it on the same saves folder; --save-args and --load-args print their
+// options.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -26,7 +28,10 @@
 #include "game/enemies/sprite_records.h"
 #include "game/items/drops.h"
 #include "game/hero/hero_setup.h"
+#include "game/items/keys.h"
+#include "game/items/perm_tools.h"
 #include "game/overworld/main_menu.h"
+#include "game/overworld/map_view.h"
 #include "runtime/cdi/video.h"
 #include "tests/e2e_game/game_disc.h"
 #include "tests/e2e_game/game_run_plan.h"
@@ -418,6 +423,55 @@ void check_combat(const std::string& saves, const char** reached) {
     *reached = "the drop taken";
 }
 
+// ---- the way back ----------------------------------------------------------------------
+
+// set_new_map's rule on one axis: the pointer at the rectangle's centre,
+// the view scrolled to bring it to `centre` as far as `limit` allows, both
+// even.
+void centre_on(int32_t start, int32_t size, int32_t centre, int32_t limit, int32_t* pointer, int32_t* scroll) {
+    *pointer = start + size / 2;
+    *scroll = 0;
+    if (*pointer >= centre) {
+        *scroll = *pointer - centre;
+        *pointer = centre;
+        if (*scroll >= limit) {
+            *pointer += *scroll - limit;
+            *scroll = limit;
+        }
+    }
+    *pointer -= *pointer % 2;
+    *scroll -= *scroll % 2;
+}
+
+// The map at `field` after area `area` was opened on a playfield: the
+// view that open_up_area's set_new_map gives the area's hotspot, and the
+// pointer it put on the hotspot shows the hotspot's label (check_label).
+void check_map_opened_to(const std::string& saves, uint64_t field, uint32_t area) {
+    const uint32_t index = area_hotspot_index[area - first_area];
+    const VornHotspot spot = vorn_default_hotspots()[index];
+    int32_t pointer_x = 0, pointer_y = 0, sx = 0, sy = 0;
+    centre_on(spot.left, spot.width, map_centre_x, map_scroll_x_limit, &pointer_x, &sx);
+    centre_on(spot.top, spot.height, map_centre_y, map_scroll_y_limit, &pointer_y, &sy);
+    Frame frame;
+    if (!read_dump(saves, field, &frame)) return;
+    std::array<int64_t, 256> colour_of{};
+    const MapRect label{spot.label_x, spot.label_y, spot.label_width, spot.label_height};
+    const std::string where = "field " + std::to_string(field) + ": area " + std::to_string(area) + "'s hotspot " +
+                              std::to_string(index) + " at map scroll (" + std::to_string(sx) + ", " +
+                              std::to_string(sy) + ")";
+    if (!shows_map_at(frame, uint32_t(sx), uint32_t(sy), label, &colour_of)) {
+        fail(where + ": the frame does not show the map there");
+        return;
+    }
+    std::printf("%s\n", where.c_str());
+    // check_label takes the first hotspot of an area number.
+    size_t first = 0;
+    while (vorn_default_hotspots()[first].area != spot.area) first++;
+    if (first != index) fail("hotspot " + std::to_string(first) + " comes before hotspot " + std::to_string(index) +
+                             " with area number " + std::to_string(spot.area));
+    else check_label(saves, field, spot.area, true);
+}
+
 bool log_has(const std::string& log, const std::string& line, size_t* from) {
     const size_t at = log.find(line, *from);
     if (at == std::string::npos) return false;
@@ -432,6 +486,15 @@ void print_args(uint64_t fields, const char* script, bool dumps) {
         std::printf("--dump;%llu;--dump-from;%llu;", static_cast<unsigned long long>(game_run::dump_every),
                     static_cast<unsigned long long>(game_run::dumps_from));
     std::printf("--script;%s", script);
+}
+
+// The save run's options: its one frame dump, the map after the playfield.
+void print_save_args() {
+    std::printf("--headless;--frames;%llu;--dump;%llu;--dump-from;%llu;--script;%s",
+                static_cast<unsigned long long>(game_run::save_fields),
+                static_cast<unsigned long long>(game_run::save_map_field),
+                static_cast<unsigned long long>(game_run::save_map_field),
+                game_run::script_text(game_run::save_presses).c_str());
 }
 
 // The phases' milestones in the log, in their order; the last one reached,
@@ -489,17 +552,23 @@ std::string save_byte_place(size_t at, size_t first, size_t second) {
     return "data byte " + std::to_string(k) + " (" + what + ")";
 }
 
-// The save run: the menu reached, slot 1 written, the game's own exit; the
-// save file byte for byte against the model of a save file holding the
-// state of a new game (its items the game disc's new-game quantities, no
-// experience), as the run saves before any playfield.
+// The save run: the menu reached; after the playfield the map scrolled to
+// area 11's hotspot; slot 1 written, the game's own exit; the save file
+// byte for byte against the model of a save file holding the state the run
+// reached: the game disc's new-game items and the experience flag that
+// taking the tool of area 11 marks.
 int check_save(const std::string& saves, const std::string& log) {
     size_t at = 0;
     const char* reached = check_milestones(log, &at);
-    if (failures == 0 && log_has(log, "I$Create '/nvr/vorn1.nvri'", &at)) reached = "the save";
-    else if (failures == 0) fail("slot 1's file was never created");
-    if (failures == 0 && log_has(log, "F$Exit(0)", &at)) reached = "the quit";
-    else if (failures == 0) fail("the game did not end itself after the save");
+    if (failures == 0) {
+        check_map_opened_to(saves, game_run::save_map_field, vorn_game_area_tool);
+        if (failures == 0) reached = "the map after the playfield";
+    }
+    for (const game_run::Milestone& m : game_run::save_milestones) {
+        if (failures != 0) break;
+        if (log_has(log, m.log_line, &at)) reached = m.phase;
+        else fail(std::string("no log line \"") + m.log_line + "\" after the phase '" + reached + "'");
+    }
     if (log.find(" fields, exiting") != std::string::npos) fail("the run reached its field limit");
     std::string file;
     if (!read_file(saves + "/" + game_run::save_file, &file)) {
@@ -508,7 +577,11 @@ int check_save(const std::string& saves, const std::string& log) {
         const std::array<uint8_t, 27> initial = vorn_game_start().initial_quantities;
         std::array<uint16_t, 26> items{};
         for (size_t i = 0; i < items.size(); i++) items[i] = initial[i];
-        const std::array<uint8_t, 32> experiences{};
+        // The area block of pick_up_perm_tool marks tool t's flag t + 128, as
+        // a key's does; flag n is bit n % 8 of byte n / 8.
+        std::array<uint8_t, 32> experiences = vorn_default_experiences();
+        const uint32_t flag = key_flag_base + vorn_game_area_tool;
+        experiences[flag / 8] = uint8_t(experiences[flag / 8] | 1u << (flag % 8));
         const std::string owner = vorn_nvr_owner_name;   // the module's name is slot 1's
         const std::string table = vorn_nvr_name_table;
         const std::vector<uint8_t> want =
@@ -558,7 +631,7 @@ int main(int argc, char** argv) {
             print_args(game_run::fields, game_run::script, true);
             std::printf(";--script;%s", game_run::combat_script().c_str());
         }
-        if (mode == "--save-args") print_args(game_run::save_fields, game_run::save_script, false);
+        if (mode == "--save-args") print_save_args();
         if (mode == "--load-args") print_args(game_run::load_fields, game_run::load_script, false);
         return 0;
     }

@@ -97,14 +97,8 @@ void put_enemies(std::string& b) {
     for (const auto& w : shooter_words) put_definition_word(b, shooter_slot, uint32_t(w[0]), w[1]);
 }
 
-// The collision blocks: every image's body all 16 columns of its 14 rows;
-// the hero's sword at row 7, columns 12 to 16 (facing right), the enemies'
-// strike at row 7, columns 0 to 5 (only the striker arms it).
-std::string hero_collision_bytes() {
-    std::string b = collision_block_bytes(0xFFFF, 7 * 18 + 12, 5);
-    b.resize(form1_bytes, '\0');
-    return b;
-}
+// The enemies' collision blocks: every image's body all 16 columns of its
+// 14 rows, the strike at row 7, columns 0 to 5 (only the striker arms it).
 std::string enemy_collision_bytes() {
     std::string b;
     for (int k = 0; k < 3; k++) b += collision_block_bytes(0xFFFF, 7 * 18 + 0, 6);
@@ -143,6 +137,14 @@ std::string playfield_map() {
     return m;
 }
 
+// The hero's collision block (the resident record's channel 5): every image
+// with no body rows and the sword's reach, which takes the tools he strikes.
+std::string hero_collision_block() {
+    std::string b = collision_block_bytes(0, uint8_t(hero_sword_row * 18 + hero_sword_column), hero_sword_width);
+    b.resize(form1_bytes, '\0');
+    return b;
+}
+
 // The data file: the world, the resident data, the playfield, the
 // voice-overs and the effects.
 std::string data_file() {
@@ -150,7 +152,8 @@ std::string data_file() {
     d += vorn_world_record();
     d += "  goto 174\n  sectors 1 ch 0 sm data\n  sectors 1 ch 1 sm data include plane_a_palette.bin\n"
          "  sectors " + n(menu_block_sectors) + " ch 2 sm data include menu.bin\n  sectors 1 ch 3 sm data include macros.bin\n"
-         "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data include hero_cmaps.bin\n  record 1 ch 6 sm data\n";
+         "  sectors 2 ch 4 sm data include hero.bin\n  sectors 1 ch 5 sm data include hero_cmap.bin\n"
+         "  record 1 ch 6 sm data\n";
     d += "  goto " + n(201 + 192 * pf) + "\n";
     d += "  sectors 2 ch 0 sm data include info.bin\n  sectors 1 ch 1 sm data include environment.bin\n"
          "  sectors 1 ch 2 sm data\n";
@@ -328,7 +331,7 @@ bool write_game_disc(const std::filesystem::path& dir, std::string* error) {
     write_file(dir / "graphics.bin", graphics_bytes(rts, sizeof rts));
     write_file(dir / "tools.bin", tool_pictures());
     write_file(dir / "environment.bin", std::string(form1_bytes, '\0'));   // no environment projectiles
-    write_file(dir / "hero_cmaps.bin", hero_collision_bytes());
+    write_file(dir / "hero_cmap.bin", hero_collision_block());
     write_file(dir / "cmaps.bin", enemy_collision_bytes());
     // The projectiles' image sets: every image the kill burst's code.
     write_file(dir / "sets.bin", graphics_bytes(guest_burst_mark, guest_burst_mark_size));

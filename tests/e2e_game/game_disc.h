@@ -43,4 +43,9 @@ inline constexpr uint32_t burst_colour_base = 60;
 inline constexpr int32_t burst_offset = 24, burst_width = 16, burst_height = 8;
 inline constexpr int32_t tool_picture_size = 16;
 
+// The hero's sword reaches hero_sword_width columns from column
+// hero_sword_column of row hero_sword_row of his image (mirrored when he
+// faces left), in every image.
+inline constexpr uint8_t hero_sword_row = 7, hero_sword_column = 12, hero_sword_width = 5;
+
 }  // namespace game_disc

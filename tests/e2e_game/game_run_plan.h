@@ -3,6 +3,7 @@
 // show the playfield and the log's milestones of each phase.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -56,13 +57,63 @@ inline constexpr Milestone milestones[] = {
     {"the menu", "I$Open '/nvr' mode 81"},
 };
 
-// The save run: a new game, the pause menu on the map (button 2), its save
-// page, slot 1 saved, then the quit option and the quit page's quit: the
-// credits follow and the game ends itself (F$Exit(0)) before the limit.
-inline constexpr const char* save_script =
-    "1150:1:3,1500:2:3,1620:D:1,1650:D:1,1680:1:3,1840:D:1,1870:U:1,1900:U:1,1930:1:3,"
-    "2090:D:1,2120:D:1,2150:D:1,2180:D:1,2210:1:3,2370:1:3";
-inline constexpr uint64_t save_fields = 5000;
+// One press of the save run's script: `key` held for `fields` fields from
+// field `field`.
+struct Press {
+    uint64_t field;
+    const char* key;
+    uint32_t fields;
+};
+
+// The save run: a new game and area 5's hotspot chosen as in `script`; on
+// playfield 5 the hero walks left to the tool of area 11 and thrusts the
+// sword at it, which opens area 11 and ends the playfield; back on the map,
+// scrolled to area 11's hotspot, the pause menu (button 2), its save page,
+// slot 1 saved, then the quit option and the quit page's quit: the credits
+// follow and the game ends itself (F$Exit(0)) before the limit.
+// (A walk of 12 to 44 fields brings the tool into the sword's reach.)
+inline constexpr uint64_t save_walk_field = 2600;     // the hero as he entered
+inline constexpr uint32_t save_walk_fields = 28;
+inline constexpr uint64_t save_strike_field = 2645;   // the thrust that takes the tool
+inline constexpr uint32_t save_strike_fields = 8;
+inline constexpr uint64_t save_map_field = 2875;      // the map back (the run's one frame dump)
+inline constexpr uint64_t save_pause_field = 2900;    // the pause menu; its pages follow
+inline constexpr Press save_presses[] = {
+    // the new game, the pointer to area 5's hotspot and the choice, as in `script`
+    {1150, "1", 3}, {1450, "D", 167}, {1630, "R", 280}, {1920, "L", 227}, {2160, "1", 3},
+    {save_walk_field, "L", save_walk_fields},
+    {save_strike_field, "1", save_strike_fields},
+    {save_pause_field, "2", 3},
+    // the save page
+    {save_pause_field + 120, "D", 1}, {save_pause_field + 150, "D", 1}, {save_pause_field + 180, "1", 3},
+    // slot 1
+    {save_pause_field + 340, "D", 1}, {save_pause_field + 370, "U", 1}, {save_pause_field + 400, "U", 1},
+    {save_pause_field + 430, "1", 3},
+    // the quit option, then the quit page's quit
+    {save_pause_field + 590, "D", 1}, {save_pause_field + 620, "D", 1}, {save_pause_field + 650, "D", 1},
+    {save_pause_field + 680, "D", 1}, {save_pause_field + 710, "1", 3},
+    {save_pause_field + 870, "1", 3},
+};
+inline constexpr uint64_t save_fields = 5600;
+// The save run's milestones after `milestones`: slot 1 saved, the game's
+// own exit.
+inline constexpr Milestone save_milestones[] = {
+    {"the save", "I$Create '/nvr/vorn1.nvri'"},
+    {"the quit", "F$Exit(0)"},
+};
+// The one dump: every save_map_field-th field from save_map_field, and the
+// second of them lies past the run's end.
+static_assert(save_fields < 2 * save_map_field);
+
+// A script's text for --script: "field:key:fields" by press, comma-separated.
+template <size_t N>
+std::string script_text(const Press (&presses)[N]) {
+    std::string text;
+    for (const Press& p : presses)
+        text += (text.empty() ? "" : ",") + std::to_string(p.field) + ":" + p.key + ":" + std::to_string(p.fields);
+    return text;
+}
+
 // The load run on the same saves folder: the menu's load option and slot 1,
 // which enters the map.
 inline constexpr const char* load_script = "1150:D:1,1180:1:3,1340:1:3";

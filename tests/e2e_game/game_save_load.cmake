@@ -1,10 +1,12 @@
 # The save and the load of the synthetic game, twice: in a fresh folder the
-# program runs the save run (a new game, slot 1 saved from the pause menu,
-# the quit, the game's own exit), then on the same saves folder the load run
-# (slot 1 loaded from the menu); qarvex_game_check checks each run and the
-# save file. The load leaves the file as the save wrote it, and both times
-# the save file is the same bytes. With -DREFERENCE (the first folder of
-# another build, the native one) it must also be that build's file.
+# program runs the save run (a new game, a visit to the playfield that opens
+# area 11, back on the map slot 1 saved from the pause menu, the quit, the
+# game's own exit), then on the same saves folder the load run (slot 1
+# loaded from the menu); qarvex_game_check checks each run, the save run's
+# frame dump and the save file. The load leaves the file as the save wrote
+# it, and both times the save file and the save run's dumps are the same
+# bytes. With -DREFERENCE (the first folder of another build, the native
+# one) they must also be that build's.
 #   -DPROGRAM=path -DCHECKER=path -DEMULATOR=wine (optional) -DDISC=cue -DWORK=folder [-DREFERENCE=folder]
 get_filename_component(program_name ${PROGRAM} NAME)
 file(REMOVE_RECURSE ${WORK})
@@ -39,6 +41,11 @@ foreach(pass 1 2)
     message(STATUS "pass ${pass}, the ${run} run: ${check}")
     if(run STREQUAL "save")
       file(COPY ${dir}/${save_file} DESTINATION ${dir}/saved)
+      file(GLOB save_dumps ${dir}/saves/frame_*.bmp)
+      if(NOT save_dumps)
+        message(FATAL_ERROR "pass ${pass}, the save run: no frame dump")
+      endif()
+      file(COPY ${save_dumps} DESTINATION ${dir}/saved)
     endif()
   endforeach()
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${dir}/saved/nvr_vorn1.nvri ${dir}/${save_file}
@@ -52,6 +59,19 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/pass1/${save_f
 if(differ)
   message(FATAL_ERROR "the two passes wrote different save files")
 endif()
+# The save run's frame dumps, kept beside the save file.
+file(GLOB save_dumps RELATIVE ${WORK}/pass1/saved ${WORK}/pass1/saved/frame_*.bmp)
+file(GLOB save_dumps2 RELATIVE ${WORK}/pass2/saved ${WORK}/pass2/saved/frame_*.bmp)
+if(NOT "${save_dumps}" STREQUAL "${save_dumps2}")
+  message(FATAL_ERROR "the two save runs wrote different frame dumps:\n${save_dumps}\n${save_dumps2}")
+endif()
+foreach(dump ${save_dumps})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/pass1/saved/${dump} ${WORK}/pass2/saved/${dump}
+                  RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "the two save runs differ in ${dump}")
+  endif()
+endforeach()
 if(REFERENCE)
   if(NOT EXISTS ${REFERENCE}/${save_file})
     message(FATAL_ERROR "the reference wrote no ${save_file} (${REFERENCE})")
@@ -61,5 +81,15 @@ if(REFERENCE)
   if(differ)
     message(FATAL_ERROR "the save file differs from the reference's (${REFERENCE})")
   endif()
-  message(STATUS "the save file is that of ${REFERENCE}")
+  foreach(dump ${save_dumps})
+    if(NOT EXISTS ${REFERENCE}/saved/${dump})
+      message(FATAL_ERROR "the reference's save run wrote no ${dump} (${REFERENCE})")
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${REFERENCE}/saved/${dump} ${WORK}/pass1/saved/${dump}
+                    RESULT_VARIABLE differ)
+    if(differ)
+      message(FATAL_ERROR "the save run's ${dump} differs from the reference's (${REFERENCE})")
+    endif()
+  endforeach()
+  message(STATUS "the save file and the save run's frame dumps are those of ${REFERENCE}")
 endif()

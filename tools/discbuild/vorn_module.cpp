@@ -730,7 +730,7 @@ std::vector<uint8_t> vorn_default_initial_data(const std::vector<uint8_t>& rope_
 VornStart vorn_game_start() {
     VornStart start;
     start.initial_quantities[22] = 1;
-    start.perm_tools[vorn_game_area_tool] = {8, 5, 40, 36};
+    start.perm_tools[vorn_game_area_tool] = {8, 5, 40, 33};
     return start;
 }
 

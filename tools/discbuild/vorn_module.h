@@ -159,7 +159,7 @@ struct VornStart {
     std::vector<VornPermTool> perm_tools = vorn_default_perm_tools();
 };
 // The synthetic game disc's new game: the sword (item 22) held from the
-// start, and the tool of area 11 (image 8) in playfield 5 at (40, 36), left
+// start, and the tool of area 11 (image 8) in playfield 5 at (40, 33), left
 // of entry 5's hero.
 inline constexpr uint32_t vorn_game_area_tool = 11;
 VornStart vorn_game_start();
