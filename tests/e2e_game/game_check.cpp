@@ -1,6 +1,9 @@
 // qarvex_game_check SAVES: checks one scripted run of the synthetic game disc
 // (game_run.cmake) from its saves folder: the log's milestones of each phase
-// in their order, the title's frame dump at its ICF level, the overworld's
+// in their order, the title's frame dump at its ICF level, the title menu's
+// panel slid open over the map against this program's model of its drawing
+// (frame, texts and highlight from the module's menu data and the menu icon
+// block's font and edge pieces, colours from the resident palette), the overworld's
 // frame dumps against the disc's map and label images (area 5's label
 // absent, then shown with the pointer on its hotspot) and the playfield's
 // frame dumps against this program's own model of playfield 5 (the level
@@ -207,10 +210,11 @@ struct MapRect {
 
 // Whether `frame` shows the map picture scrolled to (sx, sy), every map
 // byte in one colour (the colour cycling changes colours from field to
-// field, never within one), outside `skip` and the cursor's pixels; the
-// colours seen go into colour_of (-1: not seen).
+// field, never within one), outside `skip`, the cursor's pixels and the
+// frame pixels `covered` marks; the colours seen go into colour_of (-1: not
+// seen).
 bool shows_map_at(const Frame& frame, uint32_t sx, uint32_t sy, const MapRect& skip,
-                  std::array<int64_t, 256>* colour_of) {
+                  std::array<int64_t, 256>* colour_of, const std::vector<bool>* covered = nullptr) {
     colour_of->fill(-1);
     for (uint32_t y = 0; y < map_view_lines; y++)
         for (uint32_t x = 0; x < map_view_width; x++) {
@@ -218,8 +222,9 @@ bool shows_map_at(const Frame& frame, uint32_t sx, uint32_t sy, const MapRect& s
             if (skip.holds(mx, my)) continue;
             const uint8_t b = map_byte(my * vorn_world_map_width + mx);
             for (uint32_t k = 0; k < 2; k++) {
-                const uint32_t c = frame[size_t(map_first_row + y) * frame_width + 2 * x + k];
-                if (c == cursor_colour) continue;
+                const size_t at = size_t(map_first_row + y) * frame_width + 2 * x + k;
+                const uint32_t c = frame[at];
+                if (c == cursor_colour || (covered && (*covered)[at])) continue;
                 int64_t& known = (*colour_of)[b];
                 if (known < 0) known = c;
                 else if (known != int64_t(c)) return false;
@@ -472,6 +477,273 @@ void check_map_opened_to(const std::string& saves, uint64_t field, uint32_t area
     else check_label(saves, field, spot.area, true);
 }
 
+// ---- the menu panel -----------------------------------------------------------------
+
+// The title menu's panel as its first opening draws it into plane A's first
+// buffer, by this program's own model of the panel drawing with the menu
+// texts of the module and the font and edge pieces of the menu icon block:
+// the colour index of every buffer pixel and the part that drew it last.
+struct PanelPicture {
+    std::vector<uint8_t> index = std::vector<uint8_t>(size_t(panel_stride) * panel_lines, 0);
+    std::vector<uint8_t> part = std::vector<uint8_t>(size_t(panel_stride) * panel_lines, 0);
+    std::vector<std::string> part_names = {"nothing"};
+
+    uint8_t name(const std::string& what) {
+        part_names.push_back(what);
+        return uint8_t(part_names.size() - 1);
+    }
+    void put(uint32_t x, uint32_t y, uint8_t colour, uint8_t what) {
+        if (x >= panel_stride || y >= panel_lines) return;
+        index[size_t(y) * panel_stride + x] = colour;
+        part[size_t(y) * panel_stride + x] = what;
+    }
+    void line(uint32_t x0, uint32_t x1, uint32_t y, uint8_t colour, uint8_t what) {
+        for (uint32_t x = x0; x <= x1; x++) put(x, y, colour, what);
+    }
+};
+
+const std::string& menu_block() {
+    static const std::string block = level_disc::menu_icon_block_bytes();
+    return block;
+}
+uint32_t block16(uint32_t at) { return uint32_t(uint8_t(menu_block()[at])) << 8 | uint8_t(menu_block()[at + 1]); }
+uint32_t block32(uint32_t at) { return block16(at) << 16 | block16(at + 2); }
+uint32_t menu_part(const char* name) { return uint32_t(vorn_manifest_row(name)->where); }
+
+constexpr uint32_t menu_font_height = 27;
+
+// The font's measure of a text: every character's width + 1.
+int32_t text_width(const std::string& text) {
+    int32_t w = 0;
+    for (char c : text) w += int32_t(block16(menu_part("menu_font") + 192 + 2 * uint32_t(uint8_t(c) - 32))) + 1;
+    return w;
+}
+
+// A text drawn with its glyphs' top-left corner at (x, y): ink codes in the
+// colour, skips leaving the picture; the pen one column past each glyph.
+void draw_text(PanelPicture& panel, int32_t x, int32_t y, const std::string& text, uint8_t colour, uint8_t what) {
+    const uint32_t font = menu_part("menu_font");
+    for (char ch : text) {
+        const uint32_t i = uint32_t(uint8_t(ch) - 32), width = block16(font + 192 + 2 * i);
+        if (width == 0) continue;
+        uint32_t at = font + 384 + block16(font + 2 * i);
+        for (uint32_t row = 0; row < menu_font_height; row++)
+            for (uint32_t done = 0; done < width;) {
+                const uint8_t code = uint8_t(menu_block()[at++]);
+                if (code & 0x80) {
+                    done += code & 0x7Fu;
+                } else {
+                    panel.put(uint32_t(x) + done, uint32_t(y) + row, colour, what);
+                    done++;
+                }
+            }
+        x += int32_t(width) + 1;
+    }
+}
+
+// Edge piece `piece` of the menu icon block's second set with its frame's
+// top-left corner at (x, y): its opaque pixels only.
+void draw_piece(PanelPicture& panel, uint32_t piece, uint32_t x, uint32_t y, uint8_t what) {
+    const uint32_t set = menu_part("menu_edge_icon_set");
+    const uint32_t from = set + 108 + block32(set + 12 + 4 * piece);
+    const std::vector<uint8_t> pixels = level_disc::decode_rle_image(menu_block().substr(from));
+    for (uint32_t py = 0; py < rle_height; py++)
+        for (uint32_t px = 0; px < rle_width; px++)
+            if (uint8_t c = pixels[size_t(py) * rle_width + px]) panel.put(x + px, y + py, c, what);
+}
+
+// A title centred on column 192 at line y with its double underline on
+// lines u and u + 1.
+void draw_title(PanelPicture& panel, const std::string& text, int32_t y, uint8_t colour, uint32_t u,
+                const std::string& what) {
+    const int32_t half = text_width(text) / 2;
+    draw_text(panel, mmenu_centre_x - half, y, text, colour, panel.name(what));
+    const uint8_t underline = panel.name(what + "'s underline");
+    for (uint32_t line : {u, u + 1})
+        panel.line(uint32_t(mmenu_centre_x - half), uint32_t(mmenu_centre_x + half), line,
+                   uint8_t(mmenu_underline_colour), underline);
+}
+
+// The side piece drawn at a row: the common piece or one of its variants.
+struct SidePieces {
+    std::array<uint32_t, 16> left{}, right{};
+};
+
+// The panel of page 0 with no game started: option 0 the start text,
+// highlighted; the side pieces as given (they are chosen at random).
+PanelPicture title_menu_panel(const SidePieces& sides) {
+    const VornMenu menu = vorn_default_menu();
+    PanelPicture panel;
+    const uint8_t background = panel.name("the panel's background");
+    for (uint32_t y = panel_top; y <= panel_bottom; y++)
+        panel.line(panel_left, panel_right, y, uint8_t(mmenu_panel_colour), background);
+    for (uint32_t r = 0; r < 16; r++) {
+        const uint32_t y = frame_top + frame_side_step * (r + 1);
+        draw_piece(panel, sides.left[r], frame_left, y, panel.name("left side piece " + std::to_string(sides.left[r])));
+        draw_piece(panel, sides.right[r], frame_right_limit - frame_edge_step, y,
+                   panel.name("right side piece " + std::to_string(sides.right[r])));
+    }
+    const uint8_t top = panel.name("the top edge"), bottom = panel.name("the bottom edge");
+    for (uint32_t x = frame_left + frame_edge_step; x < frame_right_limit; x += frame_edge_step) {
+        draw_piece(panel, 1, x, frame_top, top);
+        draw_piece(panel, 4, x, frame_bottom, bottom);
+    }
+    draw_piece(panel, 0, 38, frame_top, panel.name("the top-left corner"));
+    draw_piece(panel, 1, frame_right_limit - frame_edge_step, frame_top, top);
+    draw_piece(panel, 2, frame_right_limit, frame_top, panel.name("the top-right corner"));
+    draw_piece(panel, 3, frame_left, frame_bottom, panel.name("the bottom-left corner"));
+    draw_piece(panel, 5, frame_right_limit - frame_edge_step, frame_bottom, panel.name("the bottom-right corner"));
+    constexpr int32_t h = int32_t(menu_font_height);
+    draw_title(panel, menu.title, mmenu_title_y, mmenu_title_colour, uint32_t(h + 23), "the panel title");
+    // The page: its option area cleared, its title, the options.
+    for (uint32_t y = uint32_t(h + 25); y <= option_area_bottom; y++)
+        panel.line(option_area_left, option_area_right, y, uint8_t(mmenu_panel_colour), background);
+    draw_title(panel, menu.page_titles[0], h + 25, mmenu_page_title_colour, uint32_t(2 * h + 21), "the page title");
+    std::vector<std::string> texts = menu.options[0];
+    texts[0] = menu.start_text;
+    int32_t widest = 0;
+    for (const std::string& t : texts) widest = std::max(widest, text_width(t));
+    for (size_t k = 0; k < texts.size(); k++)
+        draw_text(panel, mmenu_centre_x - widest / 2, 2 * h + 27 + int32_t(k) * (h - 6), texts[k],
+                  k == 0 ? mmenu_highlight_colour : mmenu_text_colour,
+                  panel.name("option " + std::to_string(k) + " \"" + texts[k] + "\""));
+    return panel;
+}
+
+// Plane A's colour of index i from the resident palette: its longs 0 and 65
+// give way to the bank selects of CLUT banks 0 and 1, so colour i is long
+// 1 + i + i / 64. A pixel in the key colour, true black, is transparent.
+uint32_t plane_A_clut(uint32_t i) {
+    const std::string palette = level_disc::plane_A_palette_bytes();
+    const size_t at = 4 * size_t(1 + i + i / 64);
+    return uint32_t(uint8_t(palette[at + 1])) << 16 | uint32_t(uint8_t(palette[at + 2])) << 8 |
+           uint8_t(palette[at + 3]);
+}
+
+// The title menu at `field`: the panel slid fully open (buffer lines 13 to
+// 222 on their own screen lines, every other line the empty buffer line 0)
+// in plane A over the map. Each side row's pieces are read from the frame
+// (the colour at their squares' centres); then every pixel must be the
+// model's: the panel's opaque pixels in their shown colours, its
+// transparent ones (among them the text colour's ink, true black) the map
+// at one scroll.
+void check_menu_panel(const std::string& saves, uint64_t field) {
+    Frame frame;
+    if (!read_dump(saves, field, &frame)) return;
+    constexpr uint32_t first_line = 13, last_line = 222;
+    auto shown_index = [](uint32_t i) { return shown_colour(plane_A_clut(i)); };
+    auto shown_at = [&](uint32_t x, uint32_t y) { return frame[size_t(map_first_row + y) * frame_width + 2 * x]; };
+    const uint32_t centre = level_disc::menu_square_inset + level_disc::menu_square / 2;
+    SidePieces sides;
+    for (uint32_t r = 0; r < 16; r++) {
+        const uint32_t y = frame_top + frame_side_step * (r + 1) + centre;
+        const std::array<uint32_t, 4> left = {7, 6, 8, 9}, right = {11, 10, 12, 13};
+        auto seen = [&](const std::array<uint32_t, 4>& pieces, uint32_t x, uint32_t* piece) {
+            for (uint32_t p : pieces)
+                if (shown_at(x + centre, y) == shown_index(level_disc::menu_icon_colour(1, p))) *piece = p;
+            return *piece != 0;
+        };
+        if (!seen(left, frame_left, &sides.left[r]) ||
+            !seen(right, frame_right_limit - frame_edge_step, &sides.right[r])) {
+            fail("field " + std::to_string(field) + ": side row " + std::to_string(r) +
+                 " of the menu panel shows none of its edge pieces");
+            return;
+        }
+    }
+    const PanelPicture panel = title_menu_panel(sides);
+    if (shown_index(mmenu_highlight_colour) == shown_index(mmenu_panel_colour) ||
+        shown_index(mmenu_underline_colour) == shown_index(mmenu_panel_colour) ||
+        plane_A_clut(mmenu_panel_colour) == 0) {
+        fail("the menu's highlight, underline and panel colours are not told apart on the disc");
+        return;
+    }
+    // What each frame pixel should be: the panel's colour, or the map.
+    std::vector<bool> covered(frame.size(), false);
+    std::vector<int64_t> want(frame.size(), -1);
+    std::vector<uint8_t> part(frame.size(), 0);
+    for (uint32_t y = 0; y < map_view_lines; y++)
+        for (uint32_t x = 0; x < map_view_width; x++) {
+            const uint32_t line = y >= first_line && y <= last_line ? y : 0;
+            const size_t p = size_t(line) * panel_stride + x;
+            const uint32_t colour = plane_A_clut(panel.index[p]);
+            for (uint32_t k = 0; k < 2; k++) {
+                const size_t at = size_t(map_first_row + y) * frame_width + 2 * x + k;
+                part[at] = panel.part[p];
+                if (colour == 0) continue;
+                covered[at] = true;
+                want[at] = shown_colour(colour);
+            }
+        }
+    // The panel's opaque pixels, part by part.
+    std::vector<size_t> wrong_in(panel.part_names.size(), 0), pixels_in(panel.part_names.size(), 0);
+    size_t first_wrong = frame.size();
+    for (size_t at = 2 * size_t(frame_width); at < frame.size(); at++) {
+        pixels_in[part[at]]++;
+        if (covered[at] && int64_t(frame[at]) != want[at]) {
+            wrong_in[part[at]]++;
+            if (first_wrong == frame.size()) first_wrong = at;
+        }
+    }
+    auto report = [&](size_t at, const char* what, int64_t expected) {
+        char text[240];
+        std::snprintf(text, sizeof text,
+                      "field %llu: the menu panel differs at (%zu, %zu) of the frame, %s of %s: %06X, %s %06llX",
+                      static_cast<unsigned long long>(field), at % frame_width, at / frame_width, what,
+                      panel.part_names[part[at]].c_str(), frame[at], expected < 0 ? "not the map's" : "expected",
+                      static_cast<unsigned long long>(expected < 0 ? 0 : expected));
+        fail(text);
+    };
+    if (first_wrong != frame.size()) {
+        report(first_wrong, "an opaque pixel", want[first_wrong]);
+        for (size_t n = 1; n < wrong_in.size(); n++)
+            if (wrong_in[n])
+                std::printf("  %s: %zu of %zu pixels wrong\n", panel.part_names[n].c_str(), wrong_in[n], pixels_in[n]);
+        return;
+    }
+    // The transparent ones: the map, at one scroll, with the rest of the frame.
+    auto find_map = [&](const std::vector<bool>& passed, std::array<int64_t, 256>* colours, uint32_t* at_x,
+                        uint32_t* at_y) {
+        for (uint32_t y = 0; y + map_view_lines <= vorn_world_map_height; y++)
+            for (uint32_t x = 0; x + map_view_width <= vorn_world_map_width; x++)
+                if (shows_map_at(frame, x, y, MapRect{}, colours, &passed)) {
+                    *at_x = x, *at_y = y;
+                    return true;
+                }
+        return false;
+    };
+    std::array<int64_t, 256> colour_of{};
+    uint32_t sx = 0, sy = 0;
+    if (!find_map(covered, &colour_of, &sx, &sy)) {
+        // Where: the map as shown beside the panel's lines, then the first
+        // transparent pixel on them that is not the map's colour.
+        std::vector<bool> panel_lines_passed(frame.size(), false);
+        const size_t from = size_t(map_first_row + first_line) * frame_width,
+                     to = size_t(map_first_row + last_line + 1) * frame_width;
+        for (size_t at = from; at < to; at++) panel_lines_passed[at] = true;
+        if (!find_map(panel_lines_passed, &colour_of, &sx, &sy)) {
+            fail("field " + std::to_string(field) + ": the frame shows the map at no scroll around the menu panel");
+            return;
+        }
+        for (uint32_t y = first_line; y <= last_line; y++)
+            for (uint32_t x = 0; x < map_view_width; x++)
+                for (uint32_t k = 0; k < 2; k++) {
+                    const size_t at = size_t(map_first_row + y) * frame_width + 2 * x + k;
+                    const int64_t map = colour_of[map_byte((sy + y) * vorn_world_map_width + sx + x)];
+                    if (!covered[at] && map >= 0 && int64_t(frame[at]) != map) {
+                        report(at, "a transparent pixel", map);
+                        return;
+                    }
+                }
+        fail("field " + std::to_string(field) +
+             ": the menu panel's transparent pixels do not show the map at any scroll");
+        return;
+    }
+    std::printf("field %llu: the menu panel over the map at scroll (%u, %u), its background %06X, \"%s\" "
+                "highlighted in %06X\n",
+                static_cast<unsigned long long>(field), sx, sy, shown_index(mmenu_panel_colour),
+                vorn_default_menu().start_text.c_str(), shown_index(mmenu_highlight_colour));
+}
+
 bool log_has(const std::string& log, const std::string& line, size_t* from) {
     const size_t at = log.find(line, *from);
     if (at == std::string::npos) return false;
@@ -656,6 +928,11 @@ int main(int argc, char** argv) {
     if (failures == 0) {
         check_title(saves, game_run::title_field);
         if (failures == 0) reached = "the title's level";
+    }
+    // The title menu's panel, fully open over the map.
+    if (failures == 0) {
+        check_menu_panel(saves, game_run::menu_field);
+        if (failures == 0) reached = "the menu's panel";
     }
     // The overworld: the label's place in view before the pointer reaches
     // area 5's hotspot, then the label shown with the pointer on it.

@@ -189,17 +189,6 @@ std::string music_file() {
     return d + "end\n";
 }
 
-// An RL7 picture: every line one run of colour c to its end.
-std::string rl7_picture(uint8_t c, size_t size) {
-    std::string bytes;
-    for (uint32_t line = 0; line < 240; line++) {
-        bytes += char(0x80 | c);
-        bytes += char(0);
-    }
-    bytes.resize(size, '\0');
-    return bytes;
-}
-
 // The picture file's host files, named picture_K.bin in turn.
 struct PictureBlobs {
     std::vector<std::string> contents;
@@ -208,82 +197,6 @@ struct PictureBlobs {
         return "picture_" + n(uint32_t(contents.size() - 1)) + ".bin";
     }
 };
-
-// The picture file: the title (slots 51 and 52), the menu's background
-// animation (54), the backgrounds (59, 60) and the notice picture with the
-// credits (61). Sound sectors carry silence; the filler on channel 7 is
-// passed over by the plays.
-std::string picture_file(PictureBlobs& blobs) {
-    const std::string filler = " ch 7 sm data+rt\n";
-    auto sound = [&](bool last) {
-        return std::string(last ? "  record" : "  sectors") + " 1 ch 0 sm audio+form2+rt ci 1 include silence.bin\n";
-    };
-    auto sound_blocks = [&](uint32_t blocks, bool ends) {
-        std::string d;
-        for (uint32_t b = 0; b < blocks; b++) d += "  sectors 3" + filler + sound(ends && b + 1 == blocks);
-        return d;
-    };
-    std::string d = std::string("rtfile ") + vorn_picture_file_name + " fnum 3\n";
-    // Slot 51: plane B's two palettes and pictures, plane A's palette and
-    // picture, the title animation's palette.
-    d += "  goto " + n(picture_slot_sector(51)) + "\n";
-    d += "  sectors 2 ch 0 sm data include " +
-         blobs.add(std::string(4, '\0') + rgb_palette(1) + std::string(form1_bytes - 388 + 4, '\0') + rgb_palette(2)) +
-         "\n";
-    d += "  sectors 6 ch 0 sm video+form2 include " +
-         blobs.add(rl7_picture(11, 3 * form2_bytes) + rl7_picture(12, 3 * form2_bytes)) + "\n";
-    d += "  sectors 1 ch 1 sm data include " +
-         blobs.add(std::string(4, '\0') + rgb_palette(title_plane_A_palette_seed)) + "\n";
-    d += "  sectors 1 ch 1 sm video+form2 include " + blobs.add(rl7_picture(title_plane_A_colour, form2_bytes)) + "\n";
-    d += "  record 1 ch 2 sm data include " + blobs.add(rgb_palette(4)) + "\n";
-    // Slot 52: the title's sound before the animation, its four frames
-    // (seven data sectors each on channel 1), then two records of sound.
-    d += "  goto " + n(picture_slot_sector(52)) + "\n";
-    d += sound_blocks(20, true);
-    d += sound_blocks(19, false);
-    for (uint32_t f = 0; f < 4; f++) {
-        const std::string frame = rl7_picture(uint8_t(20 + f), 7 * form1_bytes);
-        d += sound(false);
-        d += "  sectors 3 ch 1 sm data+rt include " + blobs.add(frame.substr(0, 3 * form1_bytes)) + "\n";
-        d += sound(false);
-        d += std::string(f + 1 == 4 ? "  record" : "  sectors") + " 4 ch 1 sm data+rt include " +
-             blobs.add(frame.substr(3 * form1_bytes)) + "\n";
-    }
-    d += sound_blocks(10, true);
-    d += sound_blocks(10, true);
-    // Slot 54: twelve records of two frames each.
-    d += "  goto " + n(picture_slot_sector(54)) + "\n";
-    for (uint32_t r = 0; r < 12; r++)
-        for (uint32_t f = 0; f < 2; f++)
-            d += std::string(f == 1 ? "  record" : "  sectors") + " 7 ch 1 sm data+rt include " +
-                 blobs.add(rl7_picture(uint8_t(40 + (r * 2 + f) % 30), 7 * form1_bytes)) + "\n";
-    // Slots 59 and 60: the backgrounds at their places.
-    std::string menu_backgrounds(21 * form1_bytes, '\0');
-    for (uint32_t i = 0; i < 10; i++)
-        menu_backgrounds.replace(vorn_menu_background_offsets[i] * form1_bytes, form1_bytes,
-                                 rl7_picture(uint8_t(70 + i), form1_bytes));
-    d += "  goto " + n(picture_slot_sector(59)) + "\n  record 21 ch 1 sm data include " + blobs.add(menu_backgrounds) +
-         "\n";
-    std::string ending_backgrounds(7 * form1_bytes, '\0');
-    for (uint32_t i = 0; i < 3; i++)
-        ending_backgrounds.replace(vorn_ending_background_offsets[i] * form1_bytes, form1_bytes,
-                                   rl7_picture(uint8_t(90 + i), form1_bytes));
-    d += "  goto " + n(picture_slot_sector(60)) + "\n  record 7 ch 1 sm data include " + blobs.add(ending_backgrounds) +
-         "\n";
-    // Slot 61: the notice picture, and 41 sectors in the credits: the
-    // palette, picture place 0, then 17 records of filler with two picture
-    // sectors each.
-    d += "  goto " + n(picture_slot_sector(61)) + "\n";
-    d += "  sectors 1 ch 1 sm data include " + blobs.add(std::string(4, '\0') + rgb_palette(5)) + "\n";
-    d += "  record 3 ch 1 sm video+form2 include " + blobs.add(rl7_picture(100, 3 * form2_bytes)) + "\n";
-    d += "  goto " + n(picture_slot_sector(61) + 41) + "\n";
-    d += "  record 1 ch 1 sm data include " + blobs.add(std::string(4, '\0') + rgb_palette(6)) + "\n";
-    d += "  record 40 ch 1 sm video+form2 include " + blobs.add(rl7_picture(101, 40 * form2_bytes)) + "\n";
-    for (uint32_t r = 3; r <= 19; r++)
-        d += "  sectors 13" + filler + "  record 2 ch 1 sm video+form2 include " +
-             blobs.add(rl7_picture(uint8_t(102 + r), 2 * form2_bytes)) + "\n";
-    return d + "end\n";
-}
 
 // The two module files prepare_mod_dir loads.
 std::string preload_modules() {
@@ -298,18 +211,14 @@ std::string description(PictureBlobs* blobs) {
     d += bumper_intro_description(BumperIntroPlan{}, intro_prefix);
     d += preload_modules();
     d += data_file();
-    d += picture_file(*blobs);
+    // The picture file, its sound sectors silent.
+    d += picture_file_description({[blobs](const std::string& bytes) { return blobs->add(bytes); },
+                                   [] { return std::string("silence.bin"); }});
     d += music_file();
     return d;
 }
 
 }  // namespace
-
-std::string rgb_palette(uint32_t seed) {
-    std::string p;
-    for (uint32_t i = 0; i < 384; i++) p += char(uint8_t(seed * 31 + i * 7));
-    return p;
-}
 
 std::string description() {
     PictureBlobs blobs;

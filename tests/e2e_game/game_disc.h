@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/level/level_disc.h"
+
 namespace game_disc {
 
 // Writes the disc's host files and its description into dir, then the image
@@ -18,12 +20,12 @@ bool write_game_disc(const std::filesystem::path& dir, std::string* error);
 // The description write_game_disc gives the builder (its files in dir).
 std::string description();
 
-// A CLUT palette of 128 colours, three bytes each, a ramp from seed.
-std::string rgb_palette(uint32_t seed);
-// The title's plane A picture (slot 51): every line one run of this colour,
-// its palette the ramp from this seed.
-inline constexpr uint8_t title_plane_A_colour = 13;
-inline constexpr uint32_t title_plane_A_palette_seed = 3;
+// The picture file's palettes and the title's plane A picture (slot 51):
+// every line one run of title_plane_A_colour, its palette the ramp from
+// title_plane_A_palette_seed.
+using level_disc::rgb_palette;
+using level_disc::title_plane_A_colour;
+using level_disc::title_plane_A_palette_seed;
 
 // Playfield 5's enemies, right of entry 5's hero, both standing on his floor
 // row facing left: a striker in slot 1 that dies of its second sword hit and

@@ -18,6 +18,7 @@ inline constexpr uint64_t fields = 2960;
 inline constexpr uint64_t dump_every = 50;
 inline constexpr uint64_t dumps_from = 700;
 inline constexpr uint64_t title_field = 700;          // the title at its working level
+inline constexpr uint64_t menu_field = 1100;          // the title menu's panel fully open
 inline constexpr uint64_t before_label_field = 2100;   // area 5's label in view, the pointer short of it
 inline constexpr uint64_t label_field = 2150;          // the pointer on area 5's hotspot
 inline constexpr uint64_t playfield_field = 2550;   // the hero as he entered

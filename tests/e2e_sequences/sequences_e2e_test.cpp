@@ -37,6 +37,7 @@
 #include "runtime/os9/kernel.h"
 #include "tests/cdi/adpcm_reference.h"
 #include "tests/host/host_test_support.h"
+#include "tests/support/level/level_disc.h"
 #include "tests/support/routine_doubles.h"
 #include "tools/discbuild/bumper_module.h"
 #include "tools/discbuild/discbuild.h"
@@ -49,7 +50,6 @@ namespace {
 // ---- the authored disc --------------------------------------------------------------
 
 constexpr uint32_t form1_bytes = 2048, form2_bytes = 2324, group_bytes = 128, groups_per_sector = 18;
-constexpr uint8_t stereo_coding = 1;   // stereo, 37,800 Hz: one sector of sound every fourth sector
 using Group = std::vector<uint8_t>;
 using Sector = std::vector<Group>;
 
@@ -78,38 +78,21 @@ std::string sound_bytes(const Sector& s) {
     return bytes;
 }
 
-// An RL7 picture: every line one run of colour c to its end.
-std::string rl7_picture(uint8_t c, size_t size) {
-    std::string bytes;
-    for (uint32_t line = 0; line < 240; line++) {
-        bytes += char(0x80 | c);
-        bytes += char(0);
-    }
-    bytes.resize(size, '\0');
-    return bytes;
-}
-
-std::string rgb_palette(uint32_t seed) {
-    std::string p;
-    for (uint32_t i = 0; i < 384; i++) p += char(uint8_t(seed * 31 + i * 7));
-    return p;
-}
-
-// Slot 52: record 1 plays on past plane B's fade-in; record 2 has a lead
+// The picture file is the level library's (level_disc::picture_file_description):
+// in slot 52 record 1 plays on past plane B's fade-in; record 2 has a lead
 // longer than plane B's fade-out, then the animation's four frames (seven
 // data sectors each, channel 1); records 3 and 4 are sound. Sound sectors
 // (channel 0) come every fourth sector at most, filler on channel 7, which
-// the play passes over: each record ends on a sector of its channels.
-constexpr uint32_t title_frames = 4;
-constexpr uint32_t record1_blocks = 20, lead_blocks = 19, record3_blocks = 10, record4_blocks = 10;
-
-// Slot 54: twelve records of two frames each; slot 59: the ten menu
-// backgrounds at their places in 21 sectors.
-constexpr uint32_t menu_records = 12, frames_per_menu_record = 2;
-
-// The credits: record 1 the palette, record 2 picture place 0, then 17
-// records of filler with two picture sectors each.
-constexpr uint32_t credits_filler = 13;
+// the play passes over: each record ends on a sector of its channels. Slot
+// 54 has twelve records of two frames each; slot 59 the ten menu backgrounds
+// at their places in 21 sectors; the credits in slot 61 record 1 the
+// palette, record 2 picture place 0, then 17 records of filler with two
+// picture sectors each.
+using level_disc::rgb_palette;
+using level_disc::title_frames;
+constexpr uint8_t stereo_coding = level_disc::title_sound_coding;
+constexpr uint32_t menu_records = level_disc::menu_animation_records,
+                   frames_per_menu_record = level_disc::menu_animation_frames;
 
 struct Disc {
     std::string description;
@@ -124,21 +107,6 @@ Disc build_description(const fs::path& dir, const BumperIntroPlan& intro) {
         write_file(dir / name, bytes);
         return name;
     };
-    auto sound = [&](bool last) {
-        Sector s = title_sound(uint32_t(disc.title_sounds.size()) + 3);
-        disc.title_sounds.push_back(s);
-        return std::string(last ? "  record" : "  sectors") + " 1 ch 0 sm audio+form2+rt ci " + std::to_string(stereo_coding) + " include " +
-               blob(sound_bytes(s)) + "\n";
-    };
-    const std::string filler = " ch 7 sm data+rt\n";
-    auto sound_blocks = [&](uint32_t blocks, bool ends) {
-        std::string d;
-        for (uint32_t b = 0; b < blocks; b++) {
-            d += "  sectors 3" + filler;
-            d += sound(ends && b + 1 == blocks);
-        }
-        return d;
-    };
     std::string& d = disc.description;
     d = "file cdi_vorn\n  vorn\nend\nfile cdi_bumper\n  bumper\nend\n" + bumper_intro_description(intro, "intro_");
     write_file(dir / "preload.bin", std::string(16, '\x5A'));
@@ -146,62 +114,11 @@ Disc build_description(const fs::path& dir, const BumperIntroPlan& intro) {
         d += std::string("file ") + name + "\n  module " + name + " preload.bin type 4\nend\n";
     d += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n  record 1 ch 0 sm data\n";
     d += "  goto 14261\n  record 1 ch 10 sm audio+form2+rt ci 4\nend\n";
-    d += std::string("rtfile ") + vorn_picture_file_name + " fnum 3\n";
-    // Slot 51: plane B's two palettes and two pictures, plane A's palette
-    // and picture, and the animation's palette.
-    d += "  goto " + std::to_string(picture_slot_sector(51)) + "\n";
-    d += "  sectors 2 ch 0 sm data include " +
-         blob(std::string(4, '\0') + rgb_palette(1) + std::string(form1_bytes - 388 + 4, '\0') + rgb_palette(2)) +
-         "\n";
-    d += "  sectors 6 ch 0 sm video+form2 include " +
-         blob(rl7_picture(11, 3 * form2_bytes) + rl7_picture(12, 3 * form2_bytes)) + "\n";
-    d += "  sectors 1 ch 1 sm data include " + blob(std::string(4, '\0') + rgb_palette(3)) + "\n";
-    d += "  sectors 1 ch 1 sm video+form2 include " + blob(rl7_picture(13, form2_bytes)) + "\n";
-    d += "  record 1 ch 2 sm data include " + blob(rgb_palette(4)) + "\n";
-    // Slot 52.
-    d += "  goto " + std::to_string(picture_slot_sector(52)) + "\n";
-    d += sound_blocks(record1_blocks, true);
-    d += sound_blocks(lead_blocks, false);
-    for (uint32_t f = 0; f < title_frames; f++) {
-        const std::string frame = blob(rl7_picture(uint8_t(20 + f), 7 * form1_bytes));
-        d += sound(false);
-        d += "  sectors 3 ch 1 sm data+rt include " + frame + "\n";
-        d += sound(false);
-        d += std::string(f + 1 == title_frames ? "  record" : "  sectors") + " 4 ch 1 sm data+rt include " +
-             blob(rl7_picture(uint8_t(20 + f), 7 * form1_bytes).substr(3 * form1_bytes)) + "\n";
-    }
-    d += sound_blocks(record3_blocks, true);
-    d += sound_blocks(record4_blocks, true);
-    // Slot 54.
-    d += "  goto " + std::to_string(picture_slot_sector(54)) + "\n";
-    for (uint32_t r = 0; r < menu_records; r++)
-        for (uint32_t f = 0; f < frames_per_menu_record; f++)
-            d += std::string(f + 1 == frames_per_menu_record ? "  record" : "  sectors") + " 7 ch 1 sm data+rt include " +
-                 blob(rl7_picture(uint8_t(40 + (r * frames_per_menu_record + f) % 30), 7 * form1_bytes)) + "\n";
-    // Slots 59 and 60: the backgrounds at their places.
-    std::string menu_backgrounds(21 * form1_bytes, '\0');
-    for (uint32_t i = 0; i < 10; i++)
-        menu_backgrounds.replace(vorn_menu_background_offsets[i] * form1_bytes, form1_bytes,
-                                 rl7_picture(uint8_t(70 + i), form1_bytes));
-    d += "  goto " + std::to_string(picture_slot_sector(59)) + "\n  record 21 ch 1 sm data include " +
-         blob(menu_backgrounds) + "\n";
-    std::string ending_backgrounds(7 * form1_bytes, '\0');
-    for (uint32_t i = 0; i < 3; i++)
-        ending_backgrounds.replace(vorn_ending_background_offsets[i] * form1_bytes, form1_bytes,
-                                   rl7_picture(uint8_t(90 + i), form1_bytes));
-    d += "  goto " + std::to_string(picture_slot_sector(60)) + "\n  record 7 ch 1 sm data include " +
-         blob(ending_backgrounds) + "\n";
-    // Slot 61: the notice picture, then 41 sectors in the credits stream.
-    d += "  goto " + std::to_string(picture_slot_sector(61)) + "\n";
-    d += "  sectors 1 ch 1 sm data include " + blob(std::string(4, '\0') + rgb_palette(5)) + "\n";
-    d += "  record 3 ch 1 sm video+form2 seed 500\n";
-    d += "  goto " + std::to_string(picture_slot_sector(61) + 41) + "\n";
-    d += "  record 1 ch 1 sm data include " + blob(std::string(4, '\0') + rgb_palette(6)) + "\n";
-    d += "  record 40 ch 1 sm video+form2 seed 600\n";
-    for (uint32_t r = 3; r <= 19; r++)
-        d += "  sectors " + std::to_string(credits_filler) + filler + "  record 2 ch 1 sm video+form2 seed " +
-             std::to_string(700 + r) + "\n";
-    d += "end\n";
+    d += level_disc::picture_file_description({blob, [&] {
+        const Sector s = title_sound(uint32_t(disc.title_sounds.size()) + 3);
+        disc.title_sounds.push_back(s);
+        return blob(sound_bytes(s));
+    }});
     return disc;
 }
 

@@ -9,6 +9,7 @@
 #include "game/enemies/sprite_records.h"
 #include "tests/host/host_test_support.h"
 #include "game/hero/hero_setup.h"
+#include "game/stream/play_structures.h"
 
 namespace level_disc {
 
@@ -297,6 +298,94 @@ void write_menu_icon_file(const std::filesystem::path& dir) {
 }
 
 
+std::string rgb_palette(uint32_t seed) {
+    std::string p;
+    for (uint32_t i = 0; i < 384; i++) p += char(uint8_t(seed * 31 + i * 7));
+    return p;
+}
+
+std::string rl7_picture(uint8_t c, size_t size) {
+    std::string bytes;
+    for (uint32_t line = 0; line < 240; line++) {
+        bytes += char(0x80 | c);
+        bytes += char(0);
+    }
+    bytes.resize(size, '\0');
+    return bytes;
+}
+
+std::string picture_file_description(const PictureFileSources& sources) {
+    constexpr uint32_t form2_bytes = 2324;
+    const std::string filler = " ch 7 sm data+rt\n";
+    auto n = [](uint32_t v) { return std::to_string(v); };
+    auto include = [&](const std::string& bytes) { return " include " + sources.include(bytes) + "\n"; };
+    auto sound = [&](bool last) {
+        return std::string(last ? "  record" : "  sectors") + " 1 ch 0 sm audio+form2+rt ci " + n(title_sound_coding) +
+               " include " + sources.sound() + "\n";
+    };
+    auto sound_blocks = [&](uint32_t blocks, bool ends) {
+        std::string d;
+        for (uint32_t b = 0; b < blocks; b++) {
+            d += "  sectors 3" + filler;
+            d += sound(ends && b + 1 == blocks);
+        }
+        return d;
+    };
+    auto backgrounds = [&](const uint32_t* offsets, uint32_t count, uint32_t sectors, uint8_t first_colour) {
+        std::string block(sectors * sector_bytes, '\0');
+        for (uint32_t i = 0; i < count; i++)
+            block.replace(offsets[i] * sector_bytes, sector_bytes,
+                          rl7_picture(uint8_t(first_colour + i), sector_bytes));
+        return "  record " + n(sectors) + " ch 1 sm data" + include(block);
+    };
+    std::string d = std::string("rtfile ") + vorn_picture_file_name + " fnum 3\n";
+    // Slot 51.
+    d += "  goto " + n(picture_slot_sector(51)) + "\n";
+    d += "  sectors 2 ch 0 sm data" +
+         include(std::string(4, '\0') + rgb_palette(1) + std::string(sector_bytes - 388 + 4, '\0') + rgb_palette(2));
+    d += "  sectors 6 ch 0 sm video+form2" +
+         include(rl7_picture(11, 3 * form2_bytes) + rl7_picture(12, 3 * form2_bytes));
+    d += "  sectors 1 ch 1 sm data" + include(std::string(4, '\0') + rgb_palette(title_plane_A_palette_seed));
+    d += "  sectors 1 ch 1 sm video+form2" + include(rl7_picture(title_plane_A_colour, form2_bytes));
+    d += "  record 1 ch 2 sm data" + include(rgb_palette(4));
+    // Slot 52.
+    d += "  goto " + n(picture_slot_sector(52)) + "\n";
+    d += sound_blocks(title_record1_blocks, true);
+    d += sound_blocks(title_lead_blocks, false);
+    for (uint32_t f = 0; f < title_frames; f++) {
+        const std::string frame = rl7_picture(uint8_t(20 + f), 7 * sector_bytes);
+        d += sound(false);
+        d += "  sectors 3 ch 1 sm data+rt" + include(frame.substr(0, 3 * sector_bytes));
+        d += sound(false);
+        d += std::string(f + 1 == title_frames ? "  record" : "  sectors") + " 4 ch 1 sm data+rt" +
+             include(frame.substr(3 * sector_bytes));
+    }
+    d += sound_blocks(title_record3_blocks, true);
+    d += sound_blocks(title_record4_blocks, true);
+    // Slot 54.
+    d += "  goto " + n(picture_slot_sector(54)) + "\n";
+    for (uint32_t r = 0; r < menu_animation_records; r++)
+        for (uint32_t f = 0; f < menu_animation_frames; f++)
+            d += std::string(f + 1 == menu_animation_frames ? "  record" : "  sectors") + " 7 ch 1 sm data+rt" +
+                 include(rl7_picture(uint8_t(40 + (r * menu_animation_frames + f) % 30), 7 * sector_bytes));
+    // Slots 59 and 60.
+    d += "  goto " + n(picture_slot_sector(59)) + "\n" +
+         backgrounds(vorn_menu_background_offsets.data(), uint32_t(vorn_menu_background_offsets.size()), 21, 70);
+    d += "  goto " + n(picture_slot_sector(60)) + "\n" +
+         backgrounds(vorn_ending_background_offsets.data(), uint32_t(vorn_ending_background_offsets.size()), 7, 90);
+    // Slot 61.
+    d += "  goto " + n(picture_slot_sector(61)) + "\n";
+    d += "  sectors 1 ch 1 sm data" + include(std::string(4, '\0') + rgb_palette(5));
+    d += "  record 3 ch 1 sm video+form2" + include(rl7_picture(100, 3 * form2_bytes));
+    d += "  goto " + n(picture_slot_sector(61) + 41) + "\n";
+    d += "  record 1 ch 1 sm data" + include(std::string(4, '\0') + rgb_palette(6));
+    d += "  record 40 ch 1 sm video+form2" + include(rl7_picture(101, 40 * form2_bytes));
+    for (uint32_t r = 3; r <= 19; r++)
+        d += "  sectors " + n(credits_filler) + filler + "  record 2 ch 1 sm video+form2" +
+             include(rl7_picture(uint8_t(102 + r), 2 * form2_bytes));
+    return d + "end\n";
+}
+
 }  // namespace level_disc
 
 namespace walk_level {
@@ -332,7 +421,7 @@ std::string hero_graphics_bytes() {
         images += hero_image(n);
     }
     b += images;
-    b.resize(2 * sector_bytes, '\0');
+    b.resize(2 * level_disc::sector_bytes, '\0');
     return b;
 }
 

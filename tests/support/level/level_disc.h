@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,49 @@ int menu_glyph_row(char c);   // -1: no ink
 std::string menu_icon_block_bytes();
 // menu.bin: the block padded to its 12 sectors.
 void write_menu_icon_file(const std::filesystem::path& dir);
+
+// ---- the picture file ----------------------------------------------------------
+
+// A CLUT palette of 128 colours, three bytes each, a ramp from seed.
+std::string rgb_palette(uint32_t seed);
+// An RL7 picture of `size` bytes: each of its 240 lines one run of colour c
+// to its end.
+std::string rl7_picture(uint8_t c, size_t size);
+
+// The picture file the presentation sequences play, slots 51, 52, 54, 59,
+// 60 and 61 at 1,500 (n - 1) sectors:
+// - 51, the title: plane B's two palettes (ramps 1 and 2) and pictures
+//   (colours 11 and 12), plane A's palette and picture, the animation's
+//   palette (ramp 4);
+// - 52, the title's sound and animation: record 1 of title_record1_blocks
+//   blocks of sound, record 2 a lead of title_lead_blocks blocks and then
+//   the title_frames frames (colour 20 + f, seven data sectors each on
+//   channel 1), records 3 and 4 of sound; a block is three sectors of filler
+//   (channel 7, which the plays pass over) and one sound sector;
+// - 54, the menu's background animation: menu_animation_records records of
+//   menu_animation_frames frames, frame n in colour 40 + n % 30;
+// - 59 and 60, the menu's ten backgrounds (colour 70 + i) and the ending's
+//   three (90 + i) at their places;
+// - 61, the notice (palette ramp 5, picture colour 100), then 41 sectors in
+//   the credits: their palette (ramp 6), picture place 0 (colour 101) and
+//   17 records of credits_filler filler sectors and two picture sectors
+//   (colour 102 + r for record r of 3 to 19).
+inline constexpr uint8_t title_plane_A_colour = 13;
+inline constexpr uint32_t title_plane_A_palette_seed = 3;
+inline constexpr uint32_t title_frames = 4;
+inline constexpr uint32_t title_record1_blocks = 20, title_lead_blocks = 19, title_record3_blocks = 10,
+                          title_record4_blocks = 10;
+inline constexpr uint32_t menu_animation_records = 12, menu_animation_frames = 2;
+inline constexpr uint32_t credits_filler = 13;
+inline constexpr uint8_t title_sound_coding = 1;   // stereo, 37,800 Hz
+// Where the description's bytes come from: `include` keeps the bytes in a
+// host file and gives its name; `sound` the name of the next title sound
+// sector's file, in disc order.
+struct PictureFileSources {
+    std::function<std::string(const std::string& bytes)> include;
+    std::function<std::string()> sound;
+};
+std::string picture_file_description(const PictureFileSources& sources);
 
 }  // namespace level_disc
 
