@@ -1,10 +1,11 @@
 # The save and the load of the synthetic game, twice: in a fresh folder the
 # program runs the save run (a new game, slot 1 saved from the pause menu,
 # the quit, the game's own exit), then on the same saves folder the load run
-# (slot 1 loaded from the menu); qarvex_game_check checks each run and the
-# save file. The load leaves the file as the save wrote it, and both times
-# the save file is the same bytes. With -DREFERENCE (the first folder of
-# another build, the native one) it must also be that build's file.
+# (slot 1 loaded from the menu, the map and the subscreen in frame dumps);
+# qarvex_game_check checks each run and the save file. The load leaves the
+# file as the save wrote it, and both times the save file and the dumps are
+# the same bytes. With -DREFERENCE (the first folder of another build, the
+# native one) they must also be that build's.
 #   -DPROGRAM=path -DCHECKER=path -DEMULATOR=wine (optional) -DDISC=cue -DWORK=folder [-DREFERENCE=folder]
 get_filename_component(program_name ${PROGRAM} NAME)
 file(REMOVE_RECURSE ${WORK})
@@ -52,6 +53,19 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/pass1/${save_f
 if(differ)
   message(FATAL_ERROR "the two passes wrote different save files")
 endif()
+# The load run's frame dumps, the same in both passes.
+file(GLOB dumps RELATIVE ${WORK}/pass1 ${WORK}/pass1/saves/frame_*.bmp)
+file(GLOB dumps2 RELATIVE ${WORK}/pass2 ${WORK}/pass2/saves/frame_*.bmp)
+if(NOT dumps OR NOT "${dumps}" STREQUAL "${dumps2}")
+  message(FATAL_ERROR "the two passes wrote different frame dumps:\n${dumps}\n${dumps2}")
+endif()
+foreach(file ${dumps})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/pass1/${file} ${WORK}/pass2/${file}
+                  RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "the two passes differ in ${file}")
+  endif()
+endforeach()
 if(REFERENCE)
   if(NOT EXISTS ${REFERENCE}/${save_file})
     message(FATAL_ERROR "the reference wrote no ${save_file} (${REFERENCE})")
@@ -61,5 +75,15 @@ if(REFERENCE)
   if(differ)
     message(FATAL_ERROR "the save file differs from the reference's (${REFERENCE})")
   endif()
-  message(STATUS "the save file is that of ${REFERENCE}")
+  foreach(file ${dumps})
+    if(NOT EXISTS ${REFERENCE}/${file})
+      message(FATAL_ERROR "the reference wrote no ${file} (${REFERENCE})")
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${REFERENCE}/${file} ${WORK}/pass1/${file}
+                    RESULT_VARIABLE differ)
+    if(differ)
+      message(FATAL_ERROR "${file} differs from the reference's (${REFERENCE})")
+    endif()
+  endforeach()
+  message(STATUS "the save file and the load run's frame dumps are those of ${REFERENCE}")
 endif()
