@@ -9,7 +9,9 @@
 // run's options. With --save and --load it checks the save run (slot 1
 // saved from the pause menu, then the quit; the save file byte for byte
 // against this program's model of it) and the load run after it on the same
-// saves folder; --save-args and --load-args print their options.
+// saves folder (the restored game in its frame dumps: area 11's label on the
+// map shown exactly when the save holds the area open, the subscreen's counts
+// those of the saved items); --save-args and --load-args print their options.
 #include <array>
 #include <cstdint>
 #include <cstdio>

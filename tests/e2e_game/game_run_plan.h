@@ -46,10 +46,10 @@ inline constexpr uint64_t save_fields = 5000;
 // the first button chooses; on playfield 5 the hero crouches (the stick held
 // down) and button 2 opens the inventory subscreen.
 inline constexpr const char* load_script =
-    "1150:D:1,1180:1:3,1340:1:3,1450:D:132,1600:L:17,1700:R:58,1780:D:31,1840:1:3,2200:D:300,2300:2:10";
-inline constexpr uint64_t load_fields = 2470;
-inline constexpr uint64_t load_label_field = 1640;       // the pointer on hotspot 3
-inline constexpr uint64_t load_subscreen_field = 2460;   // the subscreen slid in
+    "1150:D:1,1180:1:3,1340:1:3,1450:D:132,1600:L:17,1700:R:58,1780:D:31,1840:1:3,2060:D:70,2120:2:10";
+inline constexpr uint64_t load_fields = 2250;
+inline constexpr uint64_t load_label_field = 1680;       // the pointer on hotspot 3
+inline constexpr uint64_t load_subscreen_field = 2240;   // the subscreen slid in
 // The load run's only two dumps: the fields from load_dumps_from that are
 // multiples of load_dump_every.
 inline constexpr uint64_t load_dump_every = load_subscreen_field - load_label_field;
