@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/font.h"
 #include "game/core/rle_sprites.h"
 #include "game/hero/hero_setup.h"
 #include "game/items/keys.h"
@@ -458,6 +459,10 @@ std::string right_aligned(uint32_t value, size_t width) {
     return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
+// font_draw's pixel value, and a glyph's width with the pixel after it.
+constexpr uint8_t font_ink = 7;
+constexpr uint32_t glyph_advance = level_disc::menu_glyph_width + 1;
+
 // The open subscreen at `field`, drawn from the items the save holds: in each
 // of the left column's five entries the listed item's icon, and in its count
 // box only the ink of the count draw_item_quantity draws (items 5 to 8, in
@@ -468,29 +473,33 @@ void check_subscreen_counts(const std::string& saves, uint64_t field, const Save
     Frame frame;
     if (!read_dump(saves, field, &frame)) return;
     auto shown = [&](uint32_t x, uint32_t y, uint32_t k) { return frame[size_t(y - 6) * frame_width + 2 * x + k]; };
-    const uint32_t ink = shown_colour(level_disc::plane_A_colour(7));
+    const uint32_t ink = shown_colour(level_disc::plane_A_colour(font_ink));
     const std::vector<uint32_t> list = tool_list_of(state.items);
     const std::string at = "field " + std::to_string(field) + ": ";
     size_t counts = 0;
     for (uint32_t i = 0; i < 5; i++) {
         const uint32_t item = i < list.size() ? list[i] : 99;
-        const std::string entry = "entry " + std::to_string(i) + (item == 99 ? "" : " (item " + std::to_string(item) + ")");
+        const std::string entry =
+            "entry " + std::to_string(i) + (item == 99 ? "" : " (item " + std::to_string(item) + ")");
         if (item != 99) {
+            // The icon's square: its first and last pixels.
             const uint32_t want = shown_colour(level_disc::plane_A_colour(level_disc::menu_icon_colour(0, item)));
             const uint32_t x = list_left_x + level_disc::menu_square_inset,
-                           y = list_top_y + list_row * i + level_disc::menu_square_inset;
-            if (shown(x, y, 0) != want || shown(x + level_disc::menu_square - 1, y + level_disc::menu_square - 1, 1) != want)
+                           y = list_top_y + list_row * i + level_disc::menu_square_inset,
+                           last = level_disc::menu_square - 1;
+            if (shown(x, y, 0) != want || shown(x + last, y + last, 1) != want)
                 fail(at + entry + " does not show its icon");
         }
         const std::string text = item >= 5 && item <= 8 ? right_aligned(state.items[item], 3) : "";
         size_t wrong = 0, inked = 0;
         for (uint32_t c = 0; c < 3; c++) {
             const int row = c < text.size() ? level_disc::menu_glyph_row(text[c]) : -1;
-            for (uint32_t dy = 0; dy < 27; dy++)
-                for (uint32_t dx = 0; dx <= level_disc::menu_glyph_width; dx++)
+            for (uint32_t dy = 0; dy < font_glyph_height; dy++)
+                for (uint32_t dx = 0; dx < glyph_advance; dx++)
                     for (uint32_t k = 0; k < 2; k++) {
                         const bool want = int(dy) == row && dx < level_disc::menu_glyph_width;
-                        const bool is = shown(count_x + 7 * c + dx, count_top_y + list_row * i + dy, k) == ink;
+                        const bool is =
+                            shown(count_x + glyph_advance * c + dx, count_top_y + list_row * i + dy, k) == ink;
                         if (want != is) wrong++;
                         if (want) inked++;
                     }
