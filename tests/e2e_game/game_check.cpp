@@ -16,8 +16,10 @@
 // of area 11 taken on playfield 5, the map back at area 11's hotspot in its
 // frame dump, slot 1 saved from the pause menu, then the quit; the save file
 // byte for byte against this program's model of it) and the load run after
-// it on the same saves folder; --save-args and --load-args print their
-// options.
+// it on the same saves folder (the restored game in its frame dumps: area
+// 11's label on the map shown exactly when the save holds the area open, the
+// subscreen's counts those of the saved items); --save-args and --load-args
+// print their options.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -27,12 +29,14 @@
 #include <string>
 #include <vector>
 
+#include "game/core/font.h"
 #include "game/core/rle_sprites.h"
 #include "game/enemies/sprite_records.h"
 #include "game/items/drops.h"
 #include "game/hero/hero_setup.h"
 #include "game/items/keys.h"
 #include "game/items/perm_tools.h"
+#include "game/items/subscreen.h"
 #include "game/overworld/main_menu.h"
 #include "game/overworld/map_view.h"
 #include "runtime/cdi/video.h"
@@ -237,9 +241,8 @@ bool shows_map_at(const Frame& frame, uint32_t sx, uint32_t sy, const MapRect& s
 // the label of area `area`'s hotspot over it, its pixels in the colours the
 // map's bytes show elsewhere in the frame and not all of them the map's own;
 // without, the label's place in view and showing the map.
+void check_hotspot_label(const std::string& saves, uint64_t field, size_t h, bool shown);
 void check_label(const std::string& saves, uint64_t field, uint32_t area, bool shown) {
-    Frame frame;
-    if (!read_dump(saves, field, &frame)) return;
     const std::array<VornHotspot, 16> hotspots = vorn_default_hotspots();
     size_t h = 0;
     while (h < hotspots.size() && hotspots[h].area != area) h++;
@@ -247,7 +250,14 @@ void check_label(const std::string& saves, uint64_t field, uint32_t area, bool s
         fail("no hotspot of area " + std::to_string(area));
         return;
     }
-    const VornHotspot& spot = hotspots[h];
+    check_hotspot_label(saves, field, h, shown);
+}
+
+// The same for hotspot h.
+void check_hotspot_label(const std::string& saves, uint64_t field, size_t h, bool shown) {
+    Frame frame;
+    if (!read_dump(saves, field, &frame)) return;
+    const VornHotspot spot = vorn_default_hotspots()[h];
     const MapRect label{spot.label_x, spot.label_y, spot.label_width, spot.label_height};
     const uint32_t slot = vorn_default_hotspot_labels()[h];
     std::array<int64_t, 256> colour_of{};
@@ -752,11 +762,12 @@ bool log_has(const std::string& log, const std::string& line, size_t* from) {
 }
 
 // The options of a run, as a CMake list.
-void print_args(uint64_t fields, const char* script, bool dumps) {
+void print_args(uint64_t fields, const char* script, bool dumps, uint64_t dump_every = game_run::dump_every,
+                uint64_t dumps_from = game_run::dumps_from) {
     std::printf("--headless;--frames;%llu;", static_cast<unsigned long long>(fields));
     if (dumps)
-        std::printf("--dump;%llu;--dump-from;%llu;", static_cast<unsigned long long>(game_run::dump_every),
-                    static_cast<unsigned long long>(game_run::dumps_from));
+        std::printf("--dump;%llu;--dump-from;%llu;", static_cast<unsigned long long>(dump_every),
+                    static_cast<unsigned long long>(dumps_from));
     std::printf("--script;%s", script);
 }
 
@@ -878,9 +889,126 @@ int check_save(const std::string& saves, const std::string& log) {
     return failures ? 1 : 0;
 }
 
+// ---- the restored game ----------------------------------------------------------
+
+// The game state a save file holds: its experience bytes and items, decoded
+// from the data part as model_data_part lays it out; false, with a failure,
+// for a file too short for its header's data offset and data part.
+struct SavedState {
+    std::array<uint8_t, 32> experiences{};
+    std::array<uint16_t, 26> items{};
+};
+bool read_saved_state(const std::string& saves, SavedState* state) {
+    std::string file;
+    if (!read_file(saves + "/" + game_run::save_file, &file)) {
+        fail(std::string("no ") + game_run::save_file);
+        return false;
+    }
+    const size_t data = file.size() >= 8 ? size_t(uint8_t(file[6])) << 8 | uint8_t(file[7]) : 0;
+    if (data < 8 || data > file.size() || file.size() - data < game_run::save_data_bytes) {
+        fail(std::string(game_run::save_file) + " is too short for its data part");
+        return false;
+    }
+    auto byte = [&](size_t k) { return uint8_t(file[data + k]); };
+    for (size_t k = 0; k < 32; k++) state->experiences[k] = byte(k);
+    for (size_t i = 0; i <= 20; i++) state->items[i] = byte(32 + i);
+    state->items[21] = uint16_t(byte(53) << 8 | byte(54));
+    for (size_t i = 22; i < 26; i++) state->items[i] = byte(55 + i - 22);
+    return true;
+}
+
+// The area the game disc's permanent tool opens: tool t's pick-up opens area
+// t and marks experience t + 128, which a load turns back into the open area
+// (areas first_area to first_area + 11).
+constexpr uint32_t game_area = vorn_game_area_tool;
+constexpr uint32_t area_experience(uint32_t area) { return area + 128; }
+
+bool has_experience(const SavedState& state, uint32_t n) { return (state.experiences[n / 8] >> (n % 8) & 1) != 0; }
+
+// The area flags after the load: the disc's initial flags, then each area
+// whose experience the save holds opened at its hotspot.
+std::array<uint8_t, 16> loaded_area_flags(const SavedState& state) {
+    std::array<uint8_t, 16> flags = vorn_default_initial_area_flags();
+    for (uint32_t k = 0; k < area_hotspot_index.size(); k++)
+        if (has_experience(state, area_experience(first_area + k))) flags[area_hotspot_index[k]] = 1;
+    return flags;
+}
+
+// The subscreen's list as fill_tool_list builds it from the items.
+std::vector<uint32_t> tool_list_of(const std::array<uint16_t, 26>& q) {
+    std::vector<uint32_t> list;
+    const uint32_t lamp = q[2] ? 2 : q[1] ? 1 : 0;
+    for (uint32_t item : {8u, 7u, 6u, 5u, 9u, 4u, lamp, 3u, 10u, q[11] ? 11u : 12u})
+        if (q[item] != 0) list.push_back(item);
+    return list;
+}
+
+// my_sprintf's field of `width` characters: the number right-aligned.
+std::string right_aligned(uint32_t value, size_t width) {
+    std::string text = std::to_string(value);
+    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+// font_draw's pixel value, and a glyph's width with the pixel after it.
+constexpr uint8_t font_ink = 7;
+constexpr uint32_t glyph_advance = level_disc::menu_glyph_width + 1;
+
+// The open subscreen at `field`, drawn from the items the save holds: in each
+// of the left column's five entries the listed item's icon, and in its count
+// box only the ink of the count draw_item_quantity draws (items 5 to 8, in
+// the block's font: a character's ink one row of its glyph), nothing where
+// it draws none. The dump's row r shows subscreen line r + 6 (the subscreen's
+// lines 8 on, below the two black rows), column x subscreen column x / 2.
+void check_subscreen_counts(const std::string& saves, uint64_t field, const SavedState& state) {
+    Frame frame;
+    if (!read_dump(saves, field, &frame)) return;
+    auto shown = [&](uint32_t x, uint32_t y, uint32_t k) { return frame[size_t(y - 6) * frame_width + 2 * x + k]; };
+    const uint32_t ink = shown_colour(level_disc::plane_A_colour(font_ink));
+    const std::vector<uint32_t> list = tool_list_of(state.items);
+    const std::string at = "field " + std::to_string(field) + ": ";
+    size_t counts = 0;
+    for (uint32_t i = 0; i < 5; i++) {
+        const uint32_t item = i < list.size() ? list[i] : 99;
+        const std::string entry =
+            "entry " + std::to_string(i) + (item == 99 ? "" : " (item " + std::to_string(item) + ")");
+        if (item != 99) {
+            // The icon's square: its first and last pixels.
+            const uint32_t want = shown_colour(level_disc::plane_A_colour(level_disc::menu_icon_colour(0, item)));
+            const uint32_t x = list_left_x + level_disc::menu_square_inset,
+                           y = list_top_y + list_row * i + level_disc::menu_square_inset,
+                           last = level_disc::menu_square - 1;
+            if (shown(x, y, 0) != want || shown(x + last, y + last, 1) != want)
+                fail(at + entry + " does not show its icon");
+        }
+        const std::string text = item >= 5 && item <= 8 ? right_aligned(state.items[item], 3) : "";
+        size_t wrong = 0, inked = 0;
+        for (uint32_t c = 0; c < 3; c++) {
+            const int row = c < text.size() ? level_disc::menu_glyph_row(text[c]) : -1;
+            for (uint32_t dy = 0; dy < font_glyph_height; dy++)
+                for (uint32_t dx = 0; dx < glyph_advance; dx++)
+                    for (uint32_t k = 0; k < 2; k++) {
+                        const bool want = int(dy) == row && dx < level_disc::menu_glyph_width;
+                        const bool is =
+                            shown(count_x + glyph_advance * c + dx, count_top_y + list_row * i + dy, k) == ink;
+                        if (want != is) wrong++;
+                        if (want) inked++;
+                    }
+        }
+        if (wrong != 0)
+            fail(at + entry + "'s count box is not \"" + text + "\" in the font (" + std::to_string(wrong) +
+                 " pixels wrong)");
+        if (inked != 0) counts++;
+    }
+    if (counts == 0) fail(at + "the save lists no item the subscreen counts (items 5 to 8): nothing to compare");
+    else if (failures == 0)
+        std::printf("%sthe subscreen's %zu listed tools, %zu counts from the save\n", at.c_str(), list.size(), counts);
+}
+
 // The load run: the menu reached, then slot 1's file opened by the load
-// (the start-up's look at the slots comes before the menu).
-int check_load(const std::string& log) {
+// (the start-up's look at the slots comes before the menu); on the map
+// hotspot 3's label shown exactly when the save opened its area; in the
+// subscreen the saved item counts.
+int check_load(const std::string& saves, const std::string& log) {
     size_t at = 0;
     const char* reached = check_milestones(log, &at);
     const std::string open = "I$Open '/nvr/vorn1.nvri' mode 3 -> ";
@@ -889,6 +1017,16 @@ int check_load(const std::string& log) {
             fail("slot 1's file was not opened by the load");
         else
             reached = "the load";
+    }
+    SavedState state;
+    if (failures == 0 && read_saved_state(saves, &state)) {
+        const uint32_t hotspot = area_hotspot_index[game_area - first_area];
+        const bool open_area = loaded_area_flags(state)[hotspot] != 0;
+        std::printf("the save holds area %u %s\n", game_area, open_area ? "open" : "closed");
+        check_hotspot_label(saves, game_run::load_label_field, hotspot, open_area);
+        if (failures == 0) reached = "the map";
+        check_subscreen_counts(saves, game_run::load_subscreen_field, state);
+        if (failures == 0) reached = "the subscreen";
     }
     std::printf("reached: %s\n", reached);
     return failures ? 1 : 0;
@@ -904,7 +1042,9 @@ int main(int argc, char** argv) {
             std::printf(";--script;%s", game_run::combat_script().c_str());
         }
         if (mode == "--save-args") print_save_args();
-        if (mode == "--load-args") print_args(game_run::load_fields, game_run::load_script, false);
+        if (mode == "--load-args")
+            print_args(game_run::load_fields, game_run::load_script, true, game_run::load_dump_every,
+                       game_run::load_dumps_from);
         return 0;
     }
     const bool save = mode == "--save", load = mode == "--load";
@@ -920,7 +1060,7 @@ int main(int argc, char** argv) {
     }
     if (log.find("FATAL") != std::string::npos) fail("the log reports a fatal error");
     if (save) return check_save(saves, log);
-    if (load) return check_load(log);
+    if (load) return check_load(saves, log);
 
     const char* reached = check_milestones(log);
 

@@ -116,9 +116,21 @@ std::string script_text(const Press (&presses)[N]) {
 }
 
 // The load run on the same saves folder: the menu's load option and slot 1,
-// which enters the map.
-inline constexpr const char* load_script = "1150:D:1,1180:1:3,1340:1:3";
-inline constexpr uint64_t load_fields = 2200;
+// which enters the map at scroll (0, 0); there the pointer goes down (the map
+// scrolls) and left onto hotspot 3, area 11's, whose label shows only when
+// the save opened the area; then right and down onto area 5's hotspot, which
+// the first button chooses; on playfield 5 the hero crouches (the stick held
+// down) and button 2 opens the inventory subscreen.
+inline constexpr const char* load_script =
+    "1150:D:1,1180:1:3,1340:1:3,1450:D:132,1600:L:17,1700:R:58,1780:D:31,1840:1:3,2060:D:70,2120:2:10";
+inline constexpr uint64_t load_fields = 2250;
+inline constexpr uint64_t load_label_field = 1680;       // the pointer on hotspot 3
+inline constexpr uint64_t load_subscreen_field = 2240;   // the subscreen slid in
+// The load run's only two dumps: the fields from load_dumps_from that are
+// multiples of load_dump_every.
+inline constexpr uint64_t load_dump_every = load_subscreen_field - load_label_field;
+inline constexpr uint64_t load_dumps_from = load_label_field;
+static_assert(load_label_field % load_dump_every == 0 && load_subscreen_field + load_dump_every > load_fields);
 // The host file of slot 1 in the saves folder and its data part's size.
 inline constexpr const char* save_file = "nvr_vorn1.nvri";
 inline constexpr uint32_t save_data_bytes = 98;

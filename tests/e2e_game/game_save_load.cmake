@@ -2,11 +2,11 @@
 # program runs the save run (a new game, a visit to the playfield that opens
 # area 11, back on the map slot 1 saved from the pause menu, the quit, the
 # game's own exit), then on the same saves folder the load run (slot 1
-# loaded from the menu); qarvex_game_check checks each run, the save run's
-# frame dump and the save file. The load leaves the file as the save wrote
-# it, and both times the save file and the save run's dumps are the same
-# bytes. With -DREFERENCE (the first folder of another build, the native
-# one) they must also be that build's.
+# loaded from the menu, the map and the subscreen in frame dumps);
+# qarvex_game_check checks each run, their frame dumps and the save file.
+# The load leaves the file as the save wrote it, and both times the save
+# file and the dumps are the same bytes. With -DREFERENCE (the first folder
+# of another build, the native one) they must also be that build's.
 #   -DPROGRAM=path -DCHECKER=path -DEMULATOR=wine (optional) -DDISC=cue -DWORK=folder [-DREFERENCE=folder]
 get_filename_component(program_name ${PROGRAM} NAME)
 file(REMOVE_RECURSE ${WORK})
@@ -55,10 +55,10 @@ foreach(pass 1 2)
     message(FATAL_ERROR "pass ${pass}: the load changed the save file")
   endif()
 endforeach()
-# The save run's frame dumps, kept beside the save file.
-file(GLOB save_dumps RELATIVE ${WORK}/pass1 ${WORK}/pass1/saved/frame_*.bmp)
-same_files(${WORK}/pass1 ${WORK}/pass2 "the two passes" ${save_file} ${save_dumps})
+# The save run's frame dumps, kept beside the save file, and the load run's.
+file(GLOB dumps RELATIVE ${WORK}/pass1 ${WORK}/pass1/saved/frame_*.bmp ${WORK}/pass1/saves/frame_*.bmp)
+same_files(${WORK}/pass1 ${WORK}/pass2 "the two passes" ${save_file} ${dumps})
 if(REFERENCE)
-  same_files(${REFERENCE} ${WORK}/pass1 "the reference (${REFERENCE}) and this pass" ${save_file} ${save_dumps})
-  message(STATUS "the save file and the save run's frame dumps are those of ${REFERENCE}")
+  same_files(${REFERENCE} ${WORK}/pass1 "the reference (${REFERENCE}) and this pass" ${save_file} ${dumps})
+  message(STATUS "the save file and the frame dumps are those of ${REFERENCE}")
 endif()
