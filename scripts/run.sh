@@ -12,22 +12,20 @@ if [ $# -gt 0 ]; then
   exec "$repo/build/native/host/qarvex" "$@"
 fi
 cd "$repo"
-cmake --build build/native --target qarvex qarvex_game_disc
+cmake --build build/native --target qarvex qarvex_game_disc qarvex_game_check
 demo=build/native/demo/game
 rm -rf "$demo"
 build/native/tests/qarvex_game_disc "$demo"
 saves=build/native/host/saves
 rm -f "$saves"/frame_*.bmp
-# The player: the new game on the menu, the pointer down, right and left to
-# the open area's hotspot, the button there, then a walk right on the playfield;
-# there two sword thrusts kill the striker, a step right and a thrust take its
-# drop (game_run_plan.h).
-script=1150:1:3,1450:D:167,1630:R:280,1920:L:227,2160:1:3,2600:R:120
-combat=2760:1:4,2838:1:4,2905:R:14,2931:1:4
+# The scripted player of the game run (tests/e2e_game/game_run_plan.h): the
+# new game, the pointer to the open area's hotspot, on the playfield the walk,
+# the combat and the area's tool, back on the map the save in slot 1 and the
+# quit. Its options come as a CMake list.
+IFS=';' read -r -a options <<< "$(build/native/tests/qarvex_game_check --args)"
 echo "No disc image given: playing the synthetic game disc $demo/game.cue"
 status=0
-build/native/host/qarvex --headless --frames 3000 --dump 50 --wav "$demo/game.wav" \
-  --script "$script" --script "$combat" "$demo/game.cue" || status=$?
+build/native/host/qarvex "${options[@]}" --wav "$demo/game.wav" "$demo/game.cue" || status=$?
 echo "exit status $status; frame dumps and log in $saves, sound in $demo/game.wav:"
 ls "$saves"/recomp.log
 ls "$saves"/frame_*.bmp | wc -l

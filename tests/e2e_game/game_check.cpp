@@ -1,25 +1,23 @@
-// qarvex_game_check SAVES: checks one scripted run of the synthetic game disc
+// qarvex_game_check SAVES: checks the game run of the synthetic game disc
 // (game_run.cmake) from its saves folder: the log's milestones of each phase
 // in their order, the title's frame dump at its ICF level, the title menu's
 // panel slid open over the map against this program's model of its drawing
 // (frame, texts and highlight from the module's menu data and the menu icon
-// block's font and edge pieces, colours from the resident palette), the overworld's
-// frame dumps against the disc's map and label images (area 5's label
-// absent, then shown with the pointer on its hotspot) and the playfield's
+// block's font and edge pieces, colours from the resident palette), the
+// overworld's frame dumps against the disc's map and label images (area 5's
+// label absent, then shown with the pointer on its hotspot), the playfield's
 // frame dumps against this program's own model of playfield 5 (the level
-// image under the view, the hero's image at his slot), then the combat's
-// frame dumps against the disc's striker and the geometry of its burst and
-// drop (the burst at the striker's place, the drop's picture at its cell,
-// then gone). It prints the last phase the run reached; any failure ends with
-// status 1 and says what was expected. "qarvex_game_check --args" prints the
-// run's options. With --save and --load it checks the save run (the tool
-// of area 11 taken on playfield 5, the map back at area 11's hotspot in its
-// frame dump, slot 1 saved from the pause menu, then the quit; the save file
-// byte for byte against this program's model of it) and the load run after
-// it on the same saves folder (the restored game in its frame dumps: area
-// 11's label on the map shown exactly when the save holds the area open, the
-// subscreen's counts those of the saved items); --save-args and --load-args
-// print their options.
+// image under the view, the hero's image at his slot), the combat's frame
+// dumps against the disc's striker and the geometry of its burst and drop
+// (the burst at the striker's place, the drop's picture at its cell, then
+// gone), the map back at area 11's hotspot after the hero took its tool, the
+// save and the game's own exit in the log, and the save file byte for byte
+// against this program's model of it. "qarvex_game_check --load SAVES"
+// checks the load run after it on the same saves folder (the restored game in
+// its frame dumps: area 11's label on the map shown exactly when the save
+// holds the area open, the subscreen's counts those of the saved items). It
+// prints the last phase a run reached; any failure ends with status 1 and
+// says what was expected. --args and --load-args print the runs' options.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -36,6 +34,7 @@
 #include "game/hero/hero_setup.h"
 #include "game/items/keys.h"
 #include "game/items/perm_tools.h"
+#include "game/items/playfield_tools.h"
 #include "game/items/subscreen.h"
 #include "game/overworld/main_menu.h"
 #include "game/overworld/map_view.h"
@@ -762,22 +761,10 @@ bool log_has(const std::string& log, const std::string& line, size_t* from) {
 }
 
 // The options of a run, as a CMake list.
-void print_args(uint64_t fields, const char* script, bool dumps, uint64_t dump_every = game_run::dump_every,
-                uint64_t dumps_from = game_run::dumps_from) {
-    std::printf("--headless;--frames;%llu;", static_cast<unsigned long long>(fields));
-    if (dumps)
-        std::printf("--dump;%llu;--dump-from;%llu;", static_cast<unsigned long long>(dump_every),
-                    static_cast<unsigned long long>(dumps_from));
-    std::printf("--script;%s", script);
-}
-
-// The save run's options: its one frame dump, the map after the playfield.
-void print_save_args() {
+void print_args(uint64_t fields, const std::string& script, uint64_t dump_every, uint64_t dumps_from) {
     std::printf("--headless;--frames;%llu;--dump;%llu;--dump-from;%llu;--script;%s",
-                static_cast<unsigned long long>(game_run::save_fields),
-                static_cast<unsigned long long>(game_run::save_map_field),
-                static_cast<unsigned long long>(game_run::save_map_field),
-                game_run::script_text(game_run::save_presses).c_str());
+                static_cast<unsigned long long>(fields), static_cast<unsigned long long>(dump_every),
+                static_cast<unsigned long long>(dumps_from), script.c_str());
 }
 
 // The phases' milestones in the log, in their order; the last one reached,
@@ -835,58 +822,70 @@ std::string save_byte_place(size_t at, size_t first, size_t second) {
     return "data byte " + std::to_string(k) + " (" + what + ")";
 }
 
-// The save run: the menu reached; after the playfield the map scrolled to
-// area 11's hotspot; slot 1 written, the game's own exit; the save file
-// byte for byte against the model of a save file holding the state the run
-// reached: the game disc's new-game items and the experience flag that
-// taking the tool of area 11 marks.
-int check_save(const std::string& saves, const std::string& log) {
-    size_t at = 0;
-    const char* reached = check_milestones(log, &at);
-    if (failures == 0) {
-        check_map_opened_to(saves, game_run::save_map_field, vorn_game_area_tool);
-        if (failures == 0) reached = "the map after the playfield";
-    }
+constexpr uint32_t ruby_item = 21;   // the rubies' item number
+
+// The rubies the striker's drop gives: the handler that the module's pickup
+// table names for the drop's tool image.
+uint16_t drop_rubies() {
+    const int32_t handler = int32_t(pickup_table_base) + vorn_default_pickup_table()[game_disc::drop_image];
+    if (handler == int32_t(pickup_ruby_at)) return 1;
+    if (handler == int32_t(pickup_rubies5_at)) return 5;
+    if (handler == int32_t(pickup_rubies10_at)) return 10;
+    fail("the drop's pickup gives no rubies; the model knows only the ruby pickups");
+    return 0;
+}
+
+// After the playfield, from `at` in the log: the map scrolled to area 11's
+// hotspot; slot 1 written, the game's own exit before the field limit; the
+// save file byte for byte against the model of a save file holding the
+// state the run reached: the game disc's new-game items, the drop's rubies
+// and the experience flag that taking the tool of area 11 marks.
+void check_save(const std::string& saves, const std::string& log, size_t at, const char** reached) {
+    check_map_opened_to(saves, game_run::map_field, vorn_game_area_tool);
+    if (failures != 0) return;
+    *reached = "the map after the playfield";
     for (const game_run::Milestone& m : game_run::save_milestones) {
-        if (failures != 0) break;
-        if (log_has(log, m.log_line, &at)) reached = m.phase;
-        else fail(std::string("no log line \"") + m.log_line + "\" after the phase '" + reached + "'");
+        if (!log_has(log, m.log_line, &at)) {
+            fail(std::string("no log line \"") + m.log_line + "\" after the phase '" + *reached + "'");
+            return;
+        }
+        *reached = m.phase;
     }
     if (log.find(" fields, exiting") != std::string::npos) fail("the run reached its field limit");
     std::string file;
     if (!read_file(saves + "/" + game_run::save_file, &file)) {
         fail(std::string("no ") + game_run::save_file);
-    } else {
-        const std::array<uint8_t, 27> initial = vorn_game_start().initial_quantities;
-        std::array<uint16_t, 26> items{};
-        for (size_t i = 0; i < items.size(); i++) items[i] = initial[i];
-        // The area block of pick_up_perm_tool marks tool t's flag t + 128, as
-        // a key's does; flag n is bit n % 8 of byte n / 8.
-        std::array<uint8_t, 32> experiences = vorn_default_experiences();
-        const uint32_t flag = key_flag_base + vorn_game_area_tool;
-        experiences[flag / 8] = uint8_t(experiences[flag / 8] | 1u << (flag % 8));
-        const std::string owner = vorn_nvr_owner_name;   // the module's name is slot 1's
-        const std::string table = vorn_nvr_name_table;
-        const std::vector<uint8_t> want =
-            model_save_file(owner, vorn_nvr_extra_name, model_data_part(experiences, items), table);
-        const size_t first = model_pack(owner, table).size(), second = model_pack(vorn_nvr_extra_name, table).size();
-        const std::vector<uint8_t> got(file.begin(), file.end());
-        if (got != want) {
-            size_t k = 0;
-            while (k < got.size() && k < want.size() && got[k] == want[k]) k++;
-            if (k == got.size() || k == want.size())
-                fail("the save file has " + std::to_string(got.size()) + " bytes; the model " +
-                     std::to_string(want.size()));
-            else
-                fail("the save file differs from the model at byte " + std::to_string(k) + ", " +
-                     save_byte_place(k, first, second) + ": " + std::to_string(got[k]) + ", expected " +
-                     std::to_string(want[k]));
-        } else {
-            std::printf("the save file is the model's %zu bytes\n", want.size());
-        }
+        return;
     }
-    std::printf("reached: %s\n", reached);
-    return failures ? 1 : 0;
+    const std::array<uint8_t, 27> initial = vorn_game_start().initial_quantities;
+    std::array<uint16_t, 26> items{};
+    for (size_t i = 0; i < items.size(); i++) items[i] = initial[i];
+    items[ruby_item] = uint16_t(items[ruby_item] + drop_rubies());
+    // The area block of pick_up_perm_tool marks tool t's flag t + 128, as
+    // a key's does; flag n is bit n % 8 of byte n / 8.
+    std::array<uint8_t, 32> experiences = vorn_default_experiences();
+    const uint32_t flag = key_flag_base + vorn_game_area_tool;
+    experiences[flag / 8] = uint8_t(experiences[flag / 8] | 1u << (flag % 8));
+    const std::string owner = vorn_nvr_owner_name;   // the module's name is slot 1's
+    const std::string table = vorn_nvr_name_table;
+    const std::vector<uint8_t> want =
+        model_save_file(owner, vorn_nvr_extra_name, model_data_part(experiences, items), table);
+    const size_t first = model_pack(owner, table).size(), second = model_pack(vorn_nvr_extra_name, table).size();
+    const std::vector<uint8_t> got(file.begin(), file.end());
+    if (got != want) {
+        size_t k = 0;
+        while (k < got.size() && k < want.size() && got[k] == want[k]) k++;
+        if (k == got.size() || k == want.size())
+            fail("the save file has " + std::to_string(got.size()) + " bytes; the model " +
+                 std::to_string(want.size()));
+        else
+            fail("the save file differs from the model at byte " + std::to_string(k) + ", " +
+                 save_byte_place(k, first, second) + ": " + std::to_string(got[k]) + ", expected " +
+                 std::to_string(want[k]));
+        return;
+    }
+    std::printf("the save file is the model's %zu bytes (rubies %u)\n", want.size(), unsigned(items[ruby_item]));
+    *reached = "the save file";
 }
 
 // ---- the restored game ----------------------------------------------------------
@@ -1036,20 +1035,18 @@ int check_load(const std::string& saves, const std::string& log) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc >= 2 ? argv[1] : "";
-    if (argc == 2 && (mode == "--args" || mode == "--save-args" || mode == "--load-args")) {
-        if (mode == "--args") {
-            print_args(game_run::fields, game_run::script, true);
-            std::printf(";--script;%s", game_run::combat_script().c_str());
-        }
-        if (mode == "--save-args") print_save_args();
-        if (mode == "--load-args")
-            print_args(game_run::load_fields, game_run::load_script, true, game_run::load_dump_every,
-                       game_run::load_dumps_from);
+    if (argc == 2 && mode == "--args") {
+        print_args(game_run::fields, game_run::script_text(game_run::presses), game_run::dump_every,
+                   game_run::dumps_from);
         return 0;
     }
-    const bool save = mode == "--save", load = mode == "--load";
-    if (argc != ((save || load) ? 3 : 2)) {
-        std::fprintf(stderr, "usage: qarvex_game_check [--save | --load] SAVES | --args | --save-args | --load-args\n");
+    if (argc == 2 && mode == "--load-args") {
+        print_args(game_run::load_fields, game_run::load_script, game_run::load_dump_every, game_run::load_dumps_from);
+        return 0;
+    }
+    const bool load = mode == "--load";
+    if (argc != (load ? 3 : 2)) {
+        std::fprintf(stderr, "usage: qarvex_game_check [--load] SAVES | --args | --load-args\n");
         return 2;
     }
     const std::string saves = argv[argc - 1];
@@ -1059,10 +1056,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (log.find("FATAL") != std::string::npos) fail("the log reports a fatal error");
-    if (save) return check_save(saves, log);
     if (load) return check_load(saves, log);
 
-    const char* reached = check_milestones(log);
+    size_t at = 0;
+    const char* reached = check_milestones(log, &at);
 
     // The title at its working level.
     if (failures == 0) {
@@ -1110,8 +1107,10 @@ int main(int argc, char** argv) {
             }
         }
     }
-    // The combat after the walk.
+    // The combat after the walk, then the way back to the map, the save and
+    // the quit.
     if (failures == 0) check_combat(saves, &reached);
+    if (failures == 0) check_save(saves, log, at, &reached);
     // The last field the run dumped, for a run that stopped short.
     uint64_t last_dump = 0;
     for (uint64_t f = game_run::dumps_from; f <= game_run::fields; f += game_run::dump_every) {

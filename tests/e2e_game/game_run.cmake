@@ -1,48 +1,80 @@
-# Runs the program twice on the synthetic game disc with the scripted player
-# qarvex_game_check describes, each run in a fresh folder of its own, checks
-# each run with qarvex_game_check and requires the two runs' frame dumps and
-# WAV to be byte-identical. A run that fails or stops making progress ends the
-# test with the check's report (the last phase reached) and the log's tail.
-# With -DREFERENCE (the first run of another build, the native one), the
-# dumps and the WAV must also be those of that run.
+# Plays the synthetic game disc twice, each pass in a fresh folder of its
+# own: the game run (the scripted player from the intro through the title,
+# the menu, the map, playfield 5's combat and the area's tool, back to the
+# map, the save in slot 1, the quit and the game's own exit), then on the
+# same saves folder the load run (slot 1 loaded, the restored game shown).
+# qarvex_game_check checks each run; the load leaves the save file as the
+# game run wrote it; the two passes' frame dumps, WAV and save file must be
+# byte-identical. A run that fails or stops making progress ends the test
+# with the check's report (the last phase reached) and the log's tail. With
+# -DREFERENCE (the first pass of another build, the native one) the files
+# must also be that pass's.
 #   -DPROGRAM=path -DCHECKER=path -DEMULATOR=wine (optional) -DDISC=cue -DWORK=folder [-DREFERENCE=folder]
 get_filename_component(program_name ${PROGRAM} NAME)
 file(REMOVE_RECURSE ${WORK})
-execute_process(COMMAND ${EMULATOR} ${CHECKER} --args RESULT_VARIABLE status OUTPUT_VARIABLE args)
-if(NOT "${status}" STREQUAL "0")
-  message(FATAL_ERROR "qarvex_game_check --args failed (${status})")
-endif()
-string(STRIP "${args}" args)
+set(save_file saves/nvr_vorn1.nvri)
 
 include(${CMAKE_CURRENT_LIST_DIR}/log_tail.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/same_files.cmake)
 
-foreach(run 1 2)
-  set(dir ${WORK}/run${run})
+foreach(pass 1 2)
+  set(dir ${WORK}/pass${pass})
   file(MAKE_DIRECTORY ${dir})
   file(COPY ${PROGRAM} DESTINATION ${dir})
-  execute_process(COMMAND ${EMULATOR} ${dir}/${program_name} ${args} --wav ${dir}/sound.wav ${DISC}
-                  WORKING_DIRECTORY ${dir} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
-                  TIMEOUT 600)
-  execute_process(COMMAND ${EMULATOR} ${CHECKER} ${dir}/saves
-                  RESULT_VARIABLE check_status OUTPUT_VARIABLE check ERROR_VARIABLE check_err)
-  log_tail(${dir} tail)
-  if(NOT "${status}" STREQUAL "0")
-    message(FATAL_ERROR "run ${run}: exit status ${status}, expected 0\n${check}${check_err}\nthe log's tail:\n${tail}")
-  endif()
-  if(NOT "${check_status}" STREQUAL "0")
-    message(FATAL_ERROR "run ${run}: the check failed (${check_status}):\n${check}${check_err}\nthe log's tail:\n${tail}")
-  endif()
-  message(STATUS "run ${run}: ${check}")
+  foreach(run game load)
+    if(run STREQUAL "game")
+      set(args_option --args)
+      set(check_option "")
+      set(wav --wav ${dir}/game/sound.wav)
+      file(MAKE_DIRECTORY ${dir}/game)
+    else()
+      set(args_option --load-args)
+      set(check_option --load)
+      set(wav "")
+    endif()
+    execute_process(COMMAND ${EMULATOR} ${CHECKER} ${args_option} RESULT_VARIABLE status OUTPUT_VARIABLE args)
+    if(NOT "${status}" STREQUAL "0")
+      message(FATAL_ERROR "qarvex_game_check ${args_option} failed (${status})")
+    endif()
+    string(STRIP "${args}" args)
+    execute_process(COMMAND ${EMULATOR} ${dir}/${program_name} ${args} ${wav} ${DISC}
+                    WORKING_DIRECTORY ${dir} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
+                    TIMEOUT 600)
+    execute_process(COMMAND ${EMULATOR} ${CHECKER} ${check_option} ${dir}/saves
+                    RESULT_VARIABLE check_status OUTPUT_VARIABLE check ERROR_VARIABLE check_err)
+    log_tail(${dir} tail)
+    if(NOT "${status}" STREQUAL "0")
+      message(FATAL_ERROR "pass ${pass}, the ${run} run: exit status ${status}, expected 0\n${check}${check_err}\n"
+                          "the log's tail:\n${tail}")
+    endif()
+    if(NOT "${check_status}" STREQUAL "0")
+      message(FATAL_ERROR "pass ${pass}, the ${run} run: the check failed (${check_status}):\n${check}${check_err}\n"
+                          "the log's tail:\n${tail}")
+    endif()
+    message(STATUS "pass ${pass}, the ${run} run: ${check}")
+    if(run STREQUAL "game")
+      # The game run's dumps and save file move aside; the load run writes its
+      # own dumps into the same saves folder.
+      file(GLOB game_dumps ${dir}/saves/frame_*.bmp)
+      if(NOT game_dumps)
+        message(FATAL_ERROR "pass ${pass}, the game run: no frame dump")
+      endif()
+      file(COPY ${game_dumps} ${dir}/${save_file} DESTINATION ${dir}/game)
+      file(REMOVE ${game_dumps})
+    endif()
+  endforeach()
+  same_files(${dir}/game ${dir}/saves "pass ${pass}: the save file after the game run and after the load"
+             nvr_vorn1.nvri)
 endforeach()
 
-file(GLOB dumps RELATIVE ${WORK}/run1 ${WORK}/run1/saves/frame_*.bmp)
-file(GLOB dumps2 RELATIVE ${WORK}/run2 ${WORK}/run2/saves/frame_*.bmp)
-if(NOT dumps OR NOT "${dumps}" STREQUAL "${dumps2}")
-  message(FATAL_ERROR "the two runs wrote different frame dumps:\n${dumps}\n${dumps2}")
+file(GLOB dumps RELATIVE ${WORK}/pass1 ${WORK}/pass1/game/frame_*.bmp ${WORK}/pass1/saves/frame_*.bmp)
+file(GLOB dumps2 RELATIVE ${WORK}/pass2 ${WORK}/pass2/game/frame_*.bmp ${WORK}/pass2/saves/frame_*.bmp)
+if(NOT "${dumps}" STREQUAL "${dumps2}")
+  message(FATAL_ERROR "the two passes wrote different frame dumps:\n${dumps}\n${dumps2}")
 endif()
-same_files(${WORK}/run1 ${WORK}/run2 "the two runs" sound.wav ${dumps})
+same_files(${WORK}/pass1 ${WORK}/pass2 "the two passes" game/sound.wav ${save_file} ${dumps})
 if(REFERENCE)
-  same_files(${REFERENCE} ${WORK}/run1 "the reference run (${REFERENCE}) and this one" sound.wav ${dumps})
-  message(STATUS "the frame dumps and the WAV are those of ${REFERENCE}")
+  same_files(${REFERENCE} ${WORK}/pass1 "the reference pass (${REFERENCE}) and this one" game/sound.wav
+             ${save_file} ${dumps})
+  message(STATUS "the frame dumps, the WAV and the save file are those of ${REFERENCE}")
 endif()

@@ -1,6 +1,7 @@
-// The scripted run of the synthetic game disc that game_run.cmake makes and
-// qarvex_game_check checks: its input, its length, the fields whose dumps
-// show the playfield and the log's milestones of each phase.
+// The two scripted runs of the synthetic game disc that game_run.cmake makes
+// and qarvex_game_check checks, the game run and the load run after it: their
+// input, their length, the fields whose dumps the check reads and the log's
+// milestones of each phase.
 #pragma once
 
 #include <cstddef>
@@ -9,43 +10,76 @@
 
 namespace game_run {
 
-// On the menu the first button starts a new game; on the map the pointer
-// goes down, right (the map scrolls to its end) and back left to the hotspot
-// of area 5, where the first button chooses it; on playfield 5 the hero
-// walks right.
-inline constexpr const char* script = "1150:1:3,1450:D:167,1630:R:280,1920:L:227,2160:1:3,2600:R:120";
-inline constexpr uint64_t fields = 2960;
-inline constexpr uint64_t dump_every = 50;
-inline constexpr uint64_t dumps_from = 700;
-inline constexpr uint64_t title_field = 700;          // the title at its working level
-inline constexpr uint64_t menu_field = 1100;          // the title menu's panel fully open
-inline constexpr uint64_t before_label_field = 2100;   // area 5's label in view, the pointer short of it
-inline constexpr uint64_t label_field = 2150;          // the pointer on area 5's hotspot
-inline constexpr uint64_t playfield_field = 2550;   // the hero as he entered
-inline constexpr uint64_t walked_field = 2750;      // after the walk
+// One press of a run's script: `key` held for `fields` fields from field
+// `field`.
+struct Press {
+    uint64_t field;
+    const char* key;
+    uint32_t fields;
+};
 
-// Then the combat on playfield 5, a second --script of the main run: the
-// hero, standing where the walk left him, thrusts the sword at the striker
-// twice (each thrust button 1 for thrust_polls polls), the second hit kills
-// it and its burst leaves its drop; he steps right and thrusts at the drop,
-// which takes it. The run ends a few fields after.
+// The game run, from the intro to the game's own exit. On the menu the
+// first button starts a new game; on the map the pointer goes down, right
+// (the map scrolls to its end) and back left to the hotspot of area 5, where
+// the first button chooses it. On playfield 5 the hero walks right; standing
+// where the walk left him he thrusts the sword at the striker twice, the
+// second hit kills it and its burst leaves its drop; he steps right and
+// thrusts at the drop, which takes it. Then he walks back left, past his
+// entry, to the tool of area 11 and thrusts at it, which opens area 11 and
+// ends the playfield; back on the map, scrolled to area 11's hotspot, the
+// pause menu (button 2), its save page, slot 1 saved, then the quit option
+// and the quit page's quit: the credits follow and the game ends itself
+// (F$Exit(0)) before the limit.
+inline constexpr uint64_t walk_field = 2600;
+inline constexpr uint32_t walk_fields = 120;
 inline constexpr uint64_t first_thrust = 2760;
 inline constexpr uint64_t second_thrust = 2838;
-inline constexpr uint64_t thrust_polls = 4;
+inline constexpr uint32_t thrust_fields = 4;
 inline constexpr uint64_t step_right = 2905;
-inline constexpr uint64_t step_polls = 14;
+inline constexpr uint32_t step_fields = 14;
 inline constexpr uint64_t take_thrust = 2931;
-inline std::string combat_script() {
-    auto entry = [](uint64_t start, const char* key, uint64_t polls) {
-        return std::to_string(start) + ":" + key + ":" + std::to_string(polls);
-    };
-    return entry(first_thrust, "1", thrust_polls) + "," + entry(second_thrust, "1", thrust_polls) + "," +
-           entry(step_right, "R", step_polls) + "," + entry(take_thrust, "1", thrust_polls);
-}
-inline constexpr uint64_t struck_field = 2800;   // after the first hit: the striker lives, no drop
-inline constexpr uint64_t burst_field = 2850;    // the striker's kill burst
-inline constexpr uint64_t drop_field = 2900;     // its drop lying
-inline constexpr uint64_t taken_field = 2950;    // the drop taken
+// (A walk back of about 155 to 180 fields brings the tool into the sword's
+// reach.)
+inline constexpr uint64_t walk_back_field = 2960;
+inline constexpr uint32_t walk_back_fields = 167;
+inline constexpr uint64_t tool_strike = 3170;   // the thrust that takes the tool
+inline constexpr uint32_t tool_strike_fields = 8;
+inline constexpr uint64_t pause_field = 3425;   // the pause menu; its pages follow
+inline constexpr Press presses[] = {
+    // the new game, the pointer to area 5's hotspot and the choice
+    {1150, "1", 3}, {1450, "D", 167}, {1630, "R", 280}, {1920, "L", 227}, {2160, "1", 3},
+    // playfield 5: the walk, the combat, the drop, the area's tool
+    {walk_field, "R", walk_fields},
+    {first_thrust, "1", thrust_fields}, {second_thrust, "1", thrust_fields},
+    {step_right, "R", step_fields}, {take_thrust, "1", thrust_fields},
+    {walk_back_field, "L", walk_back_fields}, {tool_strike, "1", tool_strike_fields},
+    // the map: the pause menu, its save page
+    {pause_field, "2", 3},
+    {pause_field + 120, "D", 1}, {pause_field + 150, "D", 1}, {pause_field + 180, "1", 3},
+    // slot 1
+    {pause_field + 340, "D", 1}, {pause_field + 370, "U", 1}, {pause_field + 400, "U", 1},
+    {pause_field + 430, "1", 3},
+    // the quit option, then the quit page's quit
+    {pause_field + 590, "D", 1}, {pause_field + 620, "D", 1}, {pause_field + 650, "D", 1},
+    {pause_field + 680, "D", 1}, {pause_field + 710, "1", 3},
+    {pause_field + 870, "1", 3},
+};
+inline constexpr uint64_t fields = pause_field + 2700;   // the game ends itself well before
+inline constexpr uint64_t dump_every = 50;
+inline constexpr uint64_t dumps_from = 700;
+// The fields whose dumps the check reads.
+inline constexpr uint64_t title_field = 700;           // the title at its working level
+inline constexpr uint64_t menu_field = 1100;           // the title menu's panel fully open
+inline constexpr uint64_t before_label_field = 2100;   // area 5's label in view, the pointer short of it
+inline constexpr uint64_t label_field = 2150;          // the pointer on area 5's hotspot
+inline constexpr uint64_t playfield_field = 2550;      // the hero as he entered
+inline constexpr uint64_t walked_field = 2750;         // after the walk
+inline constexpr uint64_t struck_field = 2800;         // after the first hit: the striker lives, no drop
+inline constexpr uint64_t burst_field = 2850;          // the striker's kill burst
+inline constexpr uint64_t drop_field = 2900;           // its drop lying
+inline constexpr uint64_t taken_field = 2950;          // the drop taken
+inline constexpr uint64_t map_field = 3400;            // the map back at area 11's hotspot
+static_assert(map_field > tool_strike && map_field < pause_field && map_field % dump_every == 0);
 
 struct Milestone {
     const char* phase;      // reached with this line
@@ -57,54 +91,11 @@ inline constexpr Milestone milestones[] = {
     {"the title", "I$Open 'pict.rtr' mode 1"},
     {"the menu", "I$Open '/nvr' mode 81"},
 };
-
-// One press of the save run's script: `key` held for `fields` fields from
-// field `field`.
-struct Press {
-    uint64_t field;
-    const char* key;
-    uint32_t fields;
-};
-
-// The save run: a new game and area 5's hotspot chosen as in `script`; on
-// playfield 5 the hero walks left to the tool of area 11 and thrusts the
-// sword at it, which opens area 11 and ends the playfield; back on the map,
-// scrolled to area 11's hotspot, the pause menu (button 2), its save page,
-// slot 1 saved, then the quit option and the quit page's quit: the credits
-// follow and the game ends itself (F$Exit(0)) before the limit.
-// (A walk of 12 to 44 fields brings the tool into the sword's reach.)
-inline constexpr uint64_t save_walk_field = 2600;     // the hero as he entered
-inline constexpr uint32_t save_walk_fields = 28;
-inline constexpr uint64_t save_strike_field = 2645;   // the thrust that takes the tool
-inline constexpr uint32_t save_strike_fields = 8;
-inline constexpr uint64_t save_map_field = 2875;      // the map back (the run's one frame dump)
-inline constexpr uint64_t save_pause_field = 2900;    // the pause menu; its pages follow
-inline constexpr Press save_presses[] = {
-    // the new game, the pointer to area 5's hotspot and the choice, as in `script`
-    {1150, "1", 3}, {1450, "D", 167}, {1630, "R", 280}, {1920, "L", 227}, {2160, "1", 3},
-    {save_walk_field, "L", save_walk_fields},
-    {save_strike_field, "1", save_strike_fields},
-    {save_pause_field, "2", 3},
-    // the save page
-    {save_pause_field + 120, "D", 1}, {save_pause_field + 150, "D", 1}, {save_pause_field + 180, "1", 3},
-    // slot 1
-    {save_pause_field + 340, "D", 1}, {save_pause_field + 370, "U", 1}, {save_pause_field + 400, "U", 1},
-    {save_pause_field + 430, "1", 3},
-    // the quit option, then the quit page's quit
-    {save_pause_field + 590, "D", 1}, {save_pause_field + 620, "D", 1}, {save_pause_field + 650, "D", 1},
-    {save_pause_field + 680, "D", 1}, {save_pause_field + 710, "1", 3},
-    {save_pause_field + 870, "1", 3},
-};
-inline constexpr uint64_t save_fields = 5600;
-// The save run's milestones after `milestones`: slot 1 saved, the game's
-// own exit.
+// The milestones after the playfield: slot 1 saved, the game's own exit.
 inline constexpr Milestone save_milestones[] = {
     {"the save", "I$Create '/nvr/vorn1.nvri'"},
     {"the quit", "F$Exit(0)"},
 };
-// The one dump: every save_map_field-th field from save_map_field, and the
-// second of them lies past the run's end.
-static_assert(save_fields < 2 * save_map_field);
 
 // A script's text for --script: "field:key:fields" by press, comma-separated.
 template <size_t N>
