@@ -577,23 +577,9 @@ TEST_F(CombatEndToEnd, TheAmbusherWaitsOutsideItsBox) {
 
 uint32_t shown(uint32_t colour) { return level_disc::shown_colour(colour); }
 
-// The pixels of a dump in `colour`: their count and bounding box.
-struct Patch {
-    size_t count = 0;
-    int32_t left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-};
+using level_disc::Patch;
 Patch patch_of(const std::vector<uint32_t>& frame, uint32_t colour) {
-    Patch p;
-    for (size_t i = 0; i < frame.size(); i++) {
-        if (frame[i] != colour) continue;
-        const int32_t x = int32_t(i % frame_width), y = int32_t(i / frame_width);
-        p.count++;
-        p.left = std::min(p.left, x);
-        p.right = std::max(p.right, x);
-        p.top = std::min(p.top, y);
-        p.bottom = std::max(p.bottom, y);
-    }
-    return p;
+    return level_disc::patch_of(frame, int32_t(frame_width), colour);
 }
 
 // A block drawn into plane A at (column, line), w by h pixels, as the dump

@@ -312,24 +312,8 @@ int32_t level_scroll(const Frame& frame) {
     return -1;
 }
 
-// The pixels of a frame in one colour: their count and bounding box.
-struct Patch {
-    size_t count = 0;
-    int32_t left = frame_width, top = frame_height, right = -1, bottom = -1;
-};
-Patch patch_of(const Frame& frame, uint32_t colour) {
-    Patch p;
-    for (size_t i = 0; i < frame.size(); i++) {
-        if (frame[i] != colour) continue;
-        const int32_t x = int32_t(i % size_t(frame_width)), y = int32_t(i / size_t(frame_width));
-        p.count++;
-        p.left = std::min(p.left, x);
-        p.right = std::max(p.right, x);
-        p.top = std::min(p.top, y);
-        p.bottom = std::max(p.bottom, y);
-    }
-    return p;
-}
+using level_disc::Patch;
+Patch patch_of(const Frame& frame, uint32_t colour) { return level_disc::patch_of(frame, frame_width, colour); }
 
 std::string patch_text(const Patch& p) {
     if (p.count == 0) return "no pixels";
@@ -387,37 +371,38 @@ void check_combat(const std::string& saves, const char** reached) {
         return;
     }
 
+    // One block alone: `shown` exactly at (column, line), w by h, `other` absent.
+    auto one_block = [&](const CombatFrame& c, uint64_t field, const char* what, const Patch& shown,
+                         const char* other_name, const Patch& other, int32_t column, int32_t line, int32_t w,
+                         int32_t h) {
+        if (is_block(shown, column, line, w, h) && other.count == 0) {
+            std::printf("field %llu: %s at (%d, %d), scroll %d\n", static_cast<unsigned long long>(field), what,
+                        column, line, c.scroll);
+            return true;
+        }
+        fail(at(field) + what + " shows " + patch_text(shown) + " and " + other_name + " " + patch_text(other) +
+             "; expected a " + std::to_string(w) + " x " + std::to_string(h) + " block at (" +
+             std::to_string(column) + ", " + std::to_string(line) + ") of plane A at scroll " +
+             std::to_string(c.scroll) + slot_text + " and no " + other_name);
+        return false;
+    };
+
     const CombatFrame burst = combat_frame(saves, game_run::burst_field);
     if (!burst.read || burst.scroll < 0) return;
-    const int32_t burst_column = 4 * striker_place_x() - burst.scroll + game_disc::burst_offset;
-    const int32_t burst_line = 4 * striker_place_y() - view_line + game_disc::burst_offset;
-    if (!is_block(burst.burst, burst_column, burst_line, game_disc::burst_width, game_disc::burst_height) ||
-        burst.drop.count != 0) {
-        fail(at(game_run::burst_field) + "the burst shows " + patch_text(burst.burst) + " and the drop " +
-             patch_text(burst.drop) + "; expected the burst's " + std::to_string(game_disc::burst_width) + " x " +
-             std::to_string(game_disc::burst_height) + " block at (" + std::to_string(burst_column) + ", " +
-             std::to_string(burst_line) + ") of plane A at scroll " + std::to_string(burst.scroll) + slot_text +
-             " and no drop");
+    if (!one_block(burst, game_run::burst_field, "the striker's burst", burst.burst, "drop", burst.drop,
+                   4 * striker_place_x() - burst.scroll + game_disc::burst_offset,
+                   4 * striker_place_y() - view_line + game_disc::burst_offset, game_disc::burst_width,
+                   game_disc::burst_height))
         return;
-    }
-    std::printf("field %llu: the striker's burst at (%d, %d), scroll %d\n",
-                static_cast<unsigned long long>(game_run::burst_field), burst_column, burst_line, burst.scroll);
     *reached = "the burst";
 
     const CombatFrame lying = combat_frame(saves, game_run::drop_field);
     if (!lying.read || lying.scroll < 0) return;
-    const int32_t drop_column = 4 * (striker_place_x() + int32_t(drop_offset)) - lying.scroll;
-    const int32_t drop_line = 4 * (striker_place_y() + int32_t(drop_offset)) - view_line;
-    const int32_t size = game_disc::tool_picture_size;
-    if (!is_block(lying.drop, drop_column, drop_line, size, size) || lying.burst.count != 0) {
-        fail(at(game_run::drop_field) + "the drop shows " + patch_text(lying.drop) + " and the burst " +
-             patch_text(lying.burst) + "; expected the drop's picture at (" + std::to_string(drop_column) + ", " +
-             std::to_string(drop_line) + ") of plane A at scroll " + std::to_string(lying.scroll) + slot_text +
-             " and no burst");
+    if (!one_block(lying, game_run::drop_field, "the drop lying", lying.drop, "burst", lying.burst,
+                   4 * (striker_place_x() + int32_t(drop_offset)) - lying.scroll,
+                   4 * (striker_place_y() + int32_t(drop_offset)) - view_line, game_disc::tool_picture_size,
+                   game_disc::tool_picture_size))
         return;
-    }
-    std::printf("field %llu: the drop lying at (%d, %d), scroll %d\n",
-                static_cast<unsigned long long>(game_run::drop_field), drop_column, drop_line, lying.scroll);
     *reached = "the drop";
 
     const CombatFrame taken = combat_frame(saves, game_run::taken_field);

@@ -213,6 +213,20 @@ uint32_t shown_channel(uint32_t c) { return uint32_t(std::clamp((int32_t(c) - 16
 
 }  // namespace
 
+Patch patch_of(const std::vector<uint32_t>& frame, int32_t width, uint32_t colour) {
+    Patch p;
+    for (size_t i = 0; i < frame.size(); i++) {
+        if (frame[i] != colour) continue;
+        const int32_t x = int32_t(i % size_t(width)), y = int32_t(i / size_t(width));
+        p.count++;
+        p.left = std::min(p.left, x);
+        p.right = std::max(p.right, x);
+        p.top = std::min(p.top, y);
+        p.bottom = std::max(p.bottom, y);
+    }
+    return p;
+}
+
 uint32_t shown_colour(uint32_t colour) {
     return shown_channel(colour >> 16 & 0xFF) << 16 | shown_channel(colour >> 8 & 0xFF) << 8 |
            shown_channel(colour & 0xFF);

@@ -105,6 +105,13 @@ std::string tool_pictures_bytes(const uint8_t* code, size_t code_size, size_t co
 // The colour a dump shows for a plane's colour (video levels 16 to 235
 // stretched to 0 to 255).
 uint32_t shown_colour(uint32_t colour);
+// The pixels of a frame dump `width` pixels wide in one colour: their count
+// and bounding box (right and bottom -1 when there are none).
+struct Patch {
+    size_t count = 0;
+    int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+};
+Patch patch_of(const std::vector<uint32_t>& frame, int32_t width, uint32_t colour);
 // A run-length sprite image decoded to its rle_width x rle_height colour
 // indices (0 where nothing is drawn).
 std::vector<uint8_t> decode_rle_image(const std::string& code);
