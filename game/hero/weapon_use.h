@@ -3,6 +3,7 @@
 // blocks that item_use_table names for the selected tool (button 2).
 #pragma once
 
+#include "game/items/tool_list.h"
 #include "game/routines.h"
 
 #include "runtime/machine/translated.h"
@@ -15,7 +16,6 @@ inline constexpr uint32_t weapon_item = 2;
 inline constexpr uint32_t item_use_table_at = 0x10a904;
 inline constexpr uint32_t item_use_base = 0x10a902;
 inline constexpr uint32_t item_use_entries = 12;
-inline constexpr uint8_t no_tool = 99;
 inline constexpr uint8_t empty_canteen = 12;
 
 // The item blocks, labels of init_weapon.

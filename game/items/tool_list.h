@@ -8,6 +8,7 @@
 
 #include "runtime/machine/translated.h"
 
+// selected_tool and the tool list's empty entries: no tool.
 inline constexpr uint32_t no_tool = 99;
 inline constexpr uint32_t tool_list_size = 10;
 

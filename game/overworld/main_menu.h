@@ -10,6 +10,7 @@
 // tables of signed word offsets in the module image, read at the dispatch.
 #pragma once
 
+#include "game/items/tool_list.h"
 #include "game/routines.h"
 
 #include "runtime/machine/translated.h"
@@ -130,7 +131,5 @@ inline constexpr uint32_t mmenu_dimmer_limit = 54000;
 
 // read_error_count once the disc has been given up.
 inline constexpr int32_t disc_given_up = 3;
-// selected_tool: no tool chosen.
-inline constexpr uint8_t no_tool = 99;
 // The help's introduction animation.
 inline constexpr uint32_t help_intro_animation = 53;

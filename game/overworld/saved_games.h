@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/items/tool_list.h"
 #include "game/routines.h"
 
 #include "runtime/machine/translated.h"
@@ -15,6 +16,5 @@ inline constexpr uint32_t save_record_size = 98;
 inline constexpr uint32_t save_length_value = 64;        // save_length; the data part is 34 more
 inline constexpr uint32_t save_room = 226;               // free bytes one save needs
 inline constexpr uint32_t save_no_room = 99;             // save_game_to_NVR: no room
-inline constexpr uint32_t no_tool = 99;                  // selected_tool: none chosen
 inline constexpr uint32_t first_area_experience = 139;   // experiences 139 to 150 open areas 11 to 22
 inline constexpr uint32_t last_area_experience = 150;

@@ -1,12 +1,12 @@
 // win_game(): the music stops, the ending plays, and the game goes back to
 // the state of a new game with no game in progress.
+#include "game/items/tool_list.h"
 #include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "game/sequences/presentation.h"
 
 namespace {
 constexpr uint32_t ending_mode = 1;
-constexpr uint8_t no_tool = 99;
 }  // namespace
 
 ROUTINE(win_game)
