@@ -377,9 +377,7 @@ CombatRun run_combat(const std::string& tag, bool hazard, const std::string& scr
     return r;
 }
 
-// A suite of tests over one run; a process makes one run (a second start
-// after a visit stalls in its first play; ctest runs each case alone).
-inline bool program_ran = false;
+// A suite of tests over one run, made by its first case.
 template <class Suite>
 class CombatSuite : public ::testing::Test {
   protected:
@@ -389,8 +387,7 @@ class CombatSuite : public ::testing::Test {
     }
     void SetUp() override {
         if (!ran) {
-            if (program_ran) GTEST_SKIP() << "one run a process (ctest runs each case alone)";
-            ran = program_ran = true;
+            ran = true;
             run = run_combat(Suite::tag(), Suite::hazard(), Suite::script(), Suite::frames(), Suite::dumps());
         }
         ASSERT_TRUE(run.ok);

@@ -441,9 +441,7 @@ std::vector<Expected> expected_run(int32_t run_frames = exit_frames) {
     return run;
 }
 
-// A suite of tests over one run; a process makes one run (a second start
-// after a visit stalls in its first play; ctest runs each case alone).
-inline bool program_ran = false;
+// A suite of tests over one run, made by its first case.
 template <class Suite>
 class MotionSuite : public ::testing::Test {
   protected:
@@ -490,8 +488,7 @@ class MotionSuite : public ::testing::Test {
     }
     void SetUp() override {
         if (!ran) {
-            if (program_ran) GTEST_SKIP() << "one run a process (ctest runs each case alone)";
-            ran = program_ran = true;
+            ran = true;
             run_program();
         }
         ASSERT_TRUE(ok);

@@ -303,10 +303,8 @@ ItemsRun run_items(const std::string& tag, const std::string& script) {
     return r;
 }
 
-// A suite of tests over one run: Suite::script() gives its input. A second
-// start in the same process stalls in its first play, so a process makes
-// one run.
-inline bool program_ran = false;
+// A suite of tests over one run, made by its first case: Suite::script()
+// gives its input.
 template <class Suite>
 class ItemsSuite : public ::testing::Test {
   protected:
@@ -316,10 +314,7 @@ class ItemsSuite : public ::testing::Test {
     }
     void SetUp() override {
         if (!ran) {
-            if (program_ran)
-                GTEST_SKIP() << "one run a process: the visit's left-over play state stalls a second start "
-                                "(ctest runs each case alone)";
-            ran = program_ran = true;
+            ran = true;
             run = run_items(Suite::tag(), Suite::script());
         }
         ASSERT_TRUE(run.ok);

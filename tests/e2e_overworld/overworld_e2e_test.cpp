@@ -367,16 +367,11 @@ std::string script() { return "240:1:3,340:D:167,520:R:280,810:L:227,1050:1:3"; 
 // after the help, four moves down to quit, and quit on the quit page.
 std::string help_script_input() { return "240:D:1,270:D:1,300:D:1,330:D:1,360:D:1,390:1:3,640:D:1,670:D:1,700:D:1,730:D:1,760:1:3,940:1:3"; }
 
-// A run with a playfield leaves play state that stalls a second start in the
-// same process: a process makes one run (ctest runs each case alone).
-int run_made = -1;
-
+// Each scenario's run, made by its first case.
 const OverworldRun* run_of(int n) {
     static std::map<int, OverworldRun> runs;
     auto found = runs.find(n);
     if (found != runs.end()) return &found->second;
-    if (run_made >= 0) return nullptr;
-    run_made = n;
     OverworldRun& r = runs[n];
     fs::path dir = fresh_folder("overworld_e2e_" + std::to_string(n));
     fs::path program = dir / "program";
@@ -411,10 +406,7 @@ const OverworldRun* run_of(int n) {
     return &r;
 }
 
-#define THE_RUN(n)                                                                           \
-    const OverworldRun* run_pointer = run_of(n);                                             \
-    if (run_pointer == nullptr) GTEST_SKIP() << "one run a process (ctest runs each case alone)"; \
-    const OverworldRun& r = *run_pointer
+#define THE_RUN(n) const OverworldRun& r = *run_of(n)
 
 TEST(OverworldEndToEnd, TheTitleMenusNewGameOpensTheMapAndTheChosenAreaLeavesForThePlayfield) {
     THE_RUN(0);

@@ -641,8 +641,7 @@ ProjectilesRun run_projectiles() {
 // the bomb in flight, one while the bomb lies, one of the fragments.
 void choose_dumps() { dumped_frames = {1, 2, 3, 12, 45, 55}; }
 
-// One run a process (ctest runs each case alone): a second start after a
-// visit stalls in its first play.
+// The tests over one run, made by the first case.
 class ProjectilesEndToEnd : public ::testing::Test {
   protected:
     static void TearDownTestSuite() {

@@ -342,7 +342,7 @@ SceneRun run_scene(Scene played, const std::string& tag, const std::string& scri
     return r;
 }
 
-inline bool program_ran = false;
+// A suite of tests over one run, made by its first case.
 template <class Suite>
 class SceneSuite : public ::testing::Test {
   protected:
@@ -352,10 +352,7 @@ class SceneSuite : public ::testing::Test {
     }
     void SetUp() override {
         if (!ran) {
-            if (program_ran)
-                GTEST_SKIP() << "one run a process: the visit's left-over play state stalls a second start "
-                                "(ctest runs each case alone)";
-            ran = program_ran = true;
+            ran = true;
             run = run_scene(Suite::scene(), Suite::tag(), Suite::script(), Suite::frames());
         }
         ASSERT_TRUE(run.ok);

@@ -15,7 +15,7 @@
 // highlighted cell, the big icon and the name). Its init_combat gives the
 // hero his items and points the item names into the module's text. The
 // routines of later subsystems the visit reaches are recording doubles, as in
-// the visit's program. One run a process (ctest runs each case alone).
+// the visit's program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -314,8 +314,7 @@ class SubscreenEndToEnd : public ::testing::Test {
         std::error_code ignored;
         fs::remove_all(run.dir, ignored);
     }
-    // One run a process (a second start after a visit stalls; ctest runs
-    // each case alone), made by the first case.
+    // The tests' one run, made by the first case.
     void SetUp() override {
         if (!ran) {
             ran = true;
