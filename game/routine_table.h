@@ -2,9 +2,10 @@
 // one place that names a routine's entry and the entries guest data or callers
 // name (its labels). Include with both macros defined:
 //   ROUTINE_DECL(name, entry, labels...)   a routine built here
-//   ROUTINE_ENTRY(name, entry)             a routine not built yet: calls reach
-//                                          its entry through the entry table
-// Building a routine turns its row into ROUTINE_DECL (with its labels).
+//   ROUTINE_ENTRY(name, entry)             an entry named as a routine of its own
+//                                          that lies inside a built routine (one of
+//                                          that routine's labels, which serves it):
+//                                          calls reach it through the entry table
 ROUTINE_DECL(mix_sound_groups, 0x100052)   // (dst, src), 18 groups
 ROUTINE_DECL(insert_sorted_inner, 0x1000b0)   // A1 = head, A2 = record
 ROUTINE_DECL(remove_first_inner, 0x1000e2)   // A1 = head -> A2
