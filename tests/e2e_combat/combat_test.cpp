@@ -35,6 +35,7 @@
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
 #include "tests/support/level/level_disc.h"
+#include "tests/support/one_run_suite.h"
 #include "tests/support/overworld_doubles.h"
 #include "tests/support/routine_doubles.h"
 #include "tools/discbuild/discbuild.h"
@@ -379,24 +380,17 @@ CombatRun run_combat(const std::string& tag, bool hazard, const std::string& scr
 
 // A suite of tests over one run, made by its first case.
 template <class Suite>
-class CombatSuite : public ::testing::Test {
+class CombatSuite : public OneRunSuite<Suite, CombatRun> {
   protected:
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(run.dir, ignored);
-    }
+    using OneRunSuite<Suite, CombatRun>::run;
     void SetUp() override {
-        if (!ran) {
-            ran = true;
-            run = run_combat(Suite::tag(), Suite::hazard(), Suite::script(), Suite::frames(), Suite::dumps());
-        }
+        this->run_once(
+            [] { return run_combat(Suite::tag(), Suite::hazard(), Suite::script(), Suite::frames(), Suite::dumps()); });
         ASSERT_TRUE(run.ok);
         ASSERT_EQ(run.status, 0) << run.log;
         samples = run.seen.samples;
         ASSERT_EQ(samples.size(), Suite::frames()) << run.log;
     }
-    static inline CombatRun run;
-    static inline bool ran = false;
     std::vector<Sample> samples;
 };
 

@@ -12,6 +12,7 @@
 #include "game/enemies/sprite_records.h"
 #include "game/hero/hero_setup.h"
 #include "tests/e2e_hero/hero_e2e_support.h"
+#include "tests/support/one_run_suite.h"
 #include "tools/discbuild/vorn_module.h"
 
 using namespace hero_e2e;
@@ -75,26 +76,20 @@ std::vector<Step> expected_walk() {
 
 // The real visit with the stick held right from the start: its first frame
 // reads no stick, the next `steps` each step him right.
-class HeroWalkEndToEnd : public ::testing::Test {
+class HeroWalkEndToEnd : public OneRunSuite<HeroWalkEndToEnd, HeroRun> {
   protected:
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(run.dir, ignored);
-    }
     void SetUp() override {
-        if (!ran) {
-            ran = true;
-            run = run_real_visit("hero_walk", map_bytes(), "1:R:20000", steps + 1);
+        run_once([] {
+            HeroRun r = run_real_visit("hero_walk", map_bytes(), "1:R:20000", steps + 1);
             suite_seen = seen;
-        }
+            return r;
+        });
         seen = suite_seen;
         ASSERT_TRUE(run.ok) << run.error;
         ASSERT_EQ(run.status, 0) << run.log;
         ASSERT_EQ(seen.drawn.size(), size_t(steps + 1)) << run.log;
     }
-    static inline HeroRun run;
     static inline Observed suite_seen;
-    static inline bool ran = false;
 };
 
 TEST_F(HeroWalkEndToEnd, TheResidentMacroBlockFillsTheMacroTable) {

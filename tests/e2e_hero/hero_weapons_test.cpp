@@ -29,6 +29,7 @@
 #include "runtime/machine/translated.h"
 #include "tests/e2e_hero/hero_e2e_support.h"
 #include "tests/support/frame_dump.h"
+#include "tests/support/one_run_suite.h"
 
 using namespace host_test;
 using namespace hero_e2e;
@@ -262,15 +263,10 @@ std::vector<std::vector<int32_t>> expected_projectiles(const Stage& st) {
     return {};
 }
 
-class HeroWeapons : public ::testing::Test {
+class HeroWeapons : public OneRunSuite<HeroWeapons, HeroRun> {
   protected:
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(run.dir, ignored);
-    }
     void SetUp() override {
-        if (!ran) {
-            ran = true;
+        run_once([] {
             weapons = WeaponsSeen{};
             Scene scene{entry_x(), entry_y(), std::vector<uint8_t>(most_frames, 0)};
             scene.hooks = &hooks;
@@ -278,10 +274,11 @@ class HeroWeapons : public ::testing::Test {
             settings.keys = keys_and_definitions();
             settings.script = script();
             settings.dump_every_field = false;
-            run = run_hero_program("hero_weapons", floor_map(), {scene}, settings);
+            HeroRun r = run_hero_program("hero_weapons", floor_map(), {scene}, settings);
             suite_seen = seen;
             suite_weapons = weapons;
-        }
+            return r;
+        });
         seen = suite_seen;
         weapons = suite_weapons;
         ASSERT_TRUE(run.ok) << run.error;
@@ -289,10 +286,8 @@ class HeroWeapons : public ::testing::Test {
         ASSERT_EQ(weapons.stage, plan.size()) << "every press of the script was taken; frames " << seen.drawn.size();
         ASSERT_LT(seen.drawn.size(), most_frames + 1) << "the scene ended after the last press";
     }
-    static inline HeroRun run;
     static inline Observed suite_seen;
     static inline WeaponsSeen suite_weapons;
-    static inline bool ran = false;
 };
 
 TEST_F(HeroWeapons, TheGloveFlashesPlaneBInInvertedGreyTwiceAndPutsItsColoursBack) {

@@ -40,6 +40,7 @@
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
 #include "tests/support/level/level_disc.h"
+#include "tests/support/one_run_suite.h"
 #include "tests/support/overworld_doubles.h"
 #include "tests/support/routine_doubles.h"
 #include "tools/discbuild/discbuild.h"
@@ -306,24 +307,16 @@ ItemsRun run_items(const std::string& tag, const std::string& script) {
 // A suite of tests over one run, made by its first case: Suite::script()
 // gives its input.
 template <class Suite>
-class ItemsSuite : public ::testing::Test {
+class ItemsSuite : public OneRunSuite<Suite, ItemsRun> {
   protected:
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(run.dir, ignored);
-    }
+    using OneRunSuite<Suite, ItemsRun>::run;
     void SetUp() override {
-        if (!ran) {
-            ran = true;
-            run = run_items(Suite::tag(), Suite::script());
-        }
+        this->run_once([] { return run_items(Suite::tag(), Suite::script()); });
         ASSERT_TRUE(run.ok);
         seen = run.seen;
         ASSERT_EQ(run.status, 0) << run.log.substr(0, 4000);
         ASSERT_FALSE(seen.frames.empty()) << run.log.substr(0, 4000);
     }
-    static inline ItemsRun run;
-    static inline bool ran = false;
 
     // The first frame in which `holds` holds, or frames.size().
     template <class Holds>

@@ -45,6 +45,7 @@
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
 #include "tests/support/level/level_disc.h"
+#include "tests/support/one_run_suite.h"
 #include "tests/support/overworld_doubles.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
@@ -642,27 +643,21 @@ ProjectilesRun run_projectiles() {
 void choose_dumps() { dumped_frames = {1, 2, 3, 12, 45, 55}; }
 
 // The tests over one run, made by the first case.
-class ProjectilesEndToEnd : public ::testing::Test {
+class ProjectilesEndToEnd : public OneRunSuite<ProjectilesEndToEnd, ProjectilesRun> {
   protected:
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(run.dir, ignored);
-    }
     void SetUp() override {
-        if (!ran) {
-            ran = true;
+        run_once([] {
             choose_dumps();
-            run = run_projectiles();
-            acc = account(run.seen);
-        }
+            ProjectilesRun r = run_projectiles();
+            acc = account(r.seen);
+            return r;
+        });
         ASSERT_TRUE(run.ok);
         ASSERT_EQ(run.status, 0) << run.log;
         ASSERT_EQ(run.seen.frames.size(), frames_played) << run.log;
         ASSERT_TRUE(acc.complete) << acc.why;
     }
-    static inline ProjectilesRun run;
     static inline Account acc;
-    static inline bool ran = false;
     const Observed& o() const { return run.seen; }
 };
 

@@ -46,6 +46,7 @@
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
 #include "tests/support/level/level_disc.h"
+#include "tests/support/one_run_suite.h"
 #include "tests/support/overworld_doubles.h"
 #include "tests/support/routine_doubles.h"
 #include "tools/discbuild/discbuild.h"
@@ -344,24 +345,16 @@ SceneRun run_scene(Scene played, const std::string& tag, const std::string& scri
 
 // A suite of tests over one run, made by its first case.
 template <class Suite>
-class SceneSuite : public ::testing::Test {
+class SceneSuite : public OneRunSuite<Suite, SceneRun> {
   protected:
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(run.dir, ignored);
-    }
+    using OneRunSuite<Suite, SceneRun>::run;
     void SetUp() override {
-        if (!ran) {
-            ran = true;
-            run = run_scene(Suite::scene(), Suite::tag(), Suite::script(), Suite::frames());
-        }
+        this->run_once([] { return run_scene(Suite::scene(), Suite::tag(), Suite::script(), Suite::frames()); });
         ASSERT_TRUE(run.ok);
         ASSERT_EQ(run.status, 0) << run.log;
         ASSERT_EQ(run.seen.frames.size(), Suite::frames()) << run.log;
     }
     const Observed& s() const { return run.seen; }
-    static inline SceneRun run;
-    static inline bool ran = false;
 };
 
 

@@ -35,6 +35,7 @@
 #include "runtime/machine/translated.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/level/level_disc.h"
+#include "tests/support/one_run_suite.h"
 #include "tests/support/overworld_doubles.h"
 #include "tests/support/routine_doubles.h"
 #include "tools/discbuild/discbuild.h"
@@ -308,24 +309,15 @@ SubscreenRun run_subscreen(const std::string& script) {
 // selects.
 const char* const input_script = "1:D:420,200:2:3,500:1:3";
 
-class SubscreenEndToEnd : public ::testing::Test {
+// The tests' one run, made by the first case.
+class SubscreenEndToEnd : public OneRunSuite<SubscreenEndToEnd, SubscreenRun> {
   protected:
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(run.dir, ignored);
-    }
-    // The tests' one run, made by the first case.
     void SetUp() override {
-        if (!ran) {
-            ran = true;
-            run = run_subscreen(input_script);
-        }
+        run_once([] { return run_subscreen(input_script); });
         ASSERT_TRUE(run.ok);
         ASSERT_EQ(run.status, 0) << run.log;
         ASSERT_GE(run.seen.steps.size(), 62u) << run.log;
     }
-    static inline SubscreenRun run;
-    static inline bool ran = false;
     const Observed& s = run.seen;
 };
 

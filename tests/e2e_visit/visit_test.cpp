@@ -52,6 +52,7 @@
 #include "tests/support/frame_dump.h"
 #include "tests/support/level/level_disc.h"
 #define QV_OWN_LOAD_MENU_ICONS
+#include "tests/support/one_run_suite.h"
 #include "tests/support/overworld_doubles.h"
 #include "tests/support/routine_doubles.h"
 #include "tools/discbuild/discbuild.h"
@@ -597,24 +598,17 @@ std::vector<std::string> data_plays_between(const std::string& log, size_t from,
 // A suite of tests over one run: Suite::script() gives its input and
 // Suite::frames() the frames it ends after.
 template <class Suite>
-class VisitSuite : public ::testing::Test {
+class VisitSuite : public OneRunSuite<Suite, VisitRun> {
   protected:
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(run.dir, ignored);
-    }
+    using OneRunSuite<Suite, VisitRun>::run;
     void SetUp() override {
-        if (!ran) {
-            ran = true;
-            run = run_visit(Suite::tag(), Suite::script(), Suite::frames(), Suite::dumps(), Suite::fields());
-        }
+        this->run_once(
+            [] { return run_visit(Suite::tag(), Suite::script(), Suite::frames(), Suite::dumps(), Suite::fields()); });
         ASSERT_TRUE(run.ok);
         seen = run.seen;
         status = run.status;
         log = run.log;
     }
-    static inline VisitRun run;
-    static inline bool ran = false;
     int status = -1;
     std::string log;
 };
