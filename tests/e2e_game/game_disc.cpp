@@ -24,14 +24,19 @@ namespace {
 using namespace level_disc;
 
 constexpr const char* intro_prefix = "intro_";
-constexpr uint32_t form1_bytes = 2048, form2_bytes = 2324;
-
-// Real-time audio sectors (Form 2, 4-bit ADPCM): mono for voice-overs and
-// effects, stereo for music. Their sound is silence.
-const std::string mono = " sm audio+form2+rt ci 4 include silence.bin";
-const std::string stereo = " sm audio+form2+rt ci 5 include silence.bin";
+constexpr uint32_t form1_bytes = 2048;
 
 std::string n(uint32_t v) { return std::to_string(v); }
+
+// A real-time audio sector (Form 2, 4-bit ADPCM at 18.9 kHz) playing `tone`:
+// stereo for the music and the effects (in the left or right channel only
+// when `side` says so), mono for the voice-over.
+enum class Side { both, left, right };
+std::string audio(const Tone& tone, Side side = Side::both) {
+    const std::string p = n(tone.period);
+    const std::string periods = side == Side::left ? p + ",0" : side == Side::right ? "0," + p : p;
+    return " sm audio+form2+rt ci " + n(tone.coding) + " tone " + periods;
+}
 
 // Sectors of one channel that the drive passes once every `step` sectors,
 // the last one ending the record.
@@ -165,8 +170,10 @@ std::string data_file() {
     d += "  record 1 ch 4 sm video include image_3.bin\n";
     d += "  sectors 1 ch 2 sm data\n  sectors 1 ch 3 sm data include sets.bin\n  record 1 ch 4 sm data include tools.bin\n";
     // Voice-over 26, the clean-disc screen's: sector 14,235 + 26, channel 10.
-    d += interleaved(14235 + 26, 1, 10, 1, mono);
-    // The effects: one channel per effect, their blocks interleaved.
+    d += interleaved(14235 + 26, 1, 10, 1, audio(voice_over_tone));
+    // The effects: one channel per effect, their blocks interleaved. The
+    // streamed music mixes an effect into its sound map as the right
+    // channel (its odd sound units), the music's own being the left.
     const std::array<uint8_t, 6> lengths = vorn_default_effect_lengths();
     std::string effects = "  goto 14678\n";
     uint32_t total = 0;
@@ -175,7 +182,8 @@ std::string data_file() {
         for (uint32_t e = 0; e < 6; e++)
             if (b < lengths[e]) {
                 written++;
-                effects += std::string(written < total ? "  sectors" : "  record") + " 1 ch " + n(e) + mono + "\n";
+                effects += std::string(written < total ? "  sectors" : "  record") + " 1 ch " + n(e) +
+                           audio(effect_tones[e], Side::right) + "\n";
             }
     d += effects;
     return d + "end\n";
@@ -184,8 +192,8 @@ std::string data_file() {
 // The music file: the playfield's piece and the overworld music.
 std::string music_file() {
     std::string d = "rtfile " + vorn_default_music_file_name() + " fnum 2\n";
-    d += interleaved(pf / 8 * 9000 + pf % 8, 16, pf % 8, 8, stereo);
-    d += interleaved(81000, 16, 0, 8, stereo);
+    d += interleaved(pf / 8 * 9000 + pf % 8, 16, pf % 8, 8, audio(playfield_music_tone, Side::left));
+    d += interleaved(81000, 16, 0, 8, audio(overworld_music_tone));
     return d + "end\n";
 }
 
@@ -211,9 +219,9 @@ std::string description(PictureBlobs* blobs) {
     d += bumper_intro_description(BumperIntroPlan{}, intro_prefix);
     d += preload_modules();
     d += data_file();
-    // The picture file, its sound sectors silent.
-    d += picture_file_description({[blobs](const std::string& bytes) { return blobs->add(bytes); },
-                                   [] { return std::string("silence.bin"); }});
+    // The picture file, the title's sound sectors its tone.
+    d += picture_file_description({[blobs](const std::string& bytes) { return blobs->add(bytes); }, nullptr,
+                                   n(title_sound_tone.period)});
     d += music_file();
     return d;
 }
@@ -244,7 +252,6 @@ bool write_game_disc(const std::filesystem::path& dir, std::string* error) {
     write_file(dir / "cmaps.bin", enemy_collision_bytes());
     // The projectiles' image sets: every image the kill burst's code.
     write_file(dir / "sets.bin", graphics_bytes(guest_burst_mark, guest_burst_mark_size));
-    write_file(dir / "silence.bin", std::string(form2_bytes, '\0'));
     write_file(dir / "preload.bin", std::string(16, '\x5A'));
     if (!write_bumper_intro_files(BumperIntroPlan{}, dir.string(), intro_prefix)) {
         *error = "cannot write the intro's files in " + dir.string();

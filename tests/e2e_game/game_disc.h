@@ -27,6 +27,29 @@ using level_disc::rgb_palette;
 using level_disc::title_plane_A_colour;
 using level_disc::title_plane_A_palette_seed;
 
+// The disc's sound: every audio sector a square wave of the builder's
+// (discbuild_tone_sector), a period of its own for each piece, so that the
+// run's WAV tells which plays when. A tone's coding is its sectors' coding
+// information (the sample rate: 18.9 kHz for 4 and 5, 37.8 kHz for 1) and its
+// period is in samples at that rate; each period divides the samples of a
+// sector, so a piece's sectors join into one unbroken tone. The playfield's
+// music is in the left channel only and the effects in the right only: the
+// streamed music mixes an effect into its sound map by the right channel's
+// sound units. The overworld music and the title's sound are in both
+// channels, the voice-over is mono.
+struct Tone {
+    const char* name;
+    uint8_t coding;
+    uint32_t period;
+};
+inline constexpr Tone title_sound_tone{"the title's sound", level_disc::title_sound_coding, 48};   // 787.5 Hz
+inline constexpr Tone overworld_music_tone{"the overworld music", 5, 36};                           // 525 Hz
+inline constexpr Tone playfield_music_tone{"playfield 5's music", 5, 48};                           // 393.75 Hz
+// Effects 0 to 5: 1,050, 900, 675, 590.6, 450 and 337.5 Hz.
+inline constexpr Tone effect_tones[6] = {{"effect 0", 5, 18}, {"effect 1", 5, 21}, {"effect 2", 5, 28},
+                                         {"effect 3", 5, 32}, {"effect 4", 5, 42}, {"effect 5", 5, 56}};
+inline constexpr Tone voice_over_tone{"voice-over 26", 4, 72};   // 262.5 Hz, mono
+
 // Playfield 5's enemies, right of entry 5's hero, both standing on his floor
 // row facing left: a striker in slot 1 that dies of its second sword hit and
 // leaves drop kind 1 (pickup 2, tool image 2), and a shooter in slot 2 whose

@@ -61,11 +61,15 @@ const char discbuild_format_help[] =
     "  rtfile NAME [at LSN] [fnum N] [attr N] [size N]\n"
     "                      a real-time file of Mode 2 sectors, up to \"end\":\n"
     "    sectors COUNT [ch LIST] [sm FLAGS] [ci N] [fn N] [seed S] [include PATH]\n"
+    "            [tone P[,Q]]\n"
     "                      COUNT sectors; channels cycle through LIST (\"0,1,4-6\";\n"
     "                      default 0); FLAGS are eor, video, audio, data, trigger,\n"
     "                      form2, rt, eof joined by '+', or a number (default data);\n"
     "                      fn defaults to the file's fnum; user data is a pattern\n"
-    "                      (seed S + file sector) or the next bytes of PATH\n"
+    "                      (seed S + file sector) or the next bytes of PATH, or for\n"
+    "                      Form 2 audio sectors (tone) the ADPCM of a square wave of\n"
+    "                      period P samples (in stereo the left channel; Q the\n"
+    "                      right, P if not given; 0 silence) in every sector\n"
     "    record COUNT ...  as sectors, with the end-of-record bit on the last one\n"
     "    skip COUNT        leave COUNT sectors of the file unwritten (zeros)\n"
     "    goto SECTOR       continue at that sector of the file (not backwards)\n"
@@ -85,6 +89,53 @@ uint8_t discbuild_pattern_byte(uint32_t seed, uint32_t index) {
     return uint8_t(x);
 }
 
+// The coding information byte: bits 0-1 mono (0) or stereo (1), bits 4-5
+// 4-bit (0) or 8-bit (1) samples.
+static bool tone_stereo(uint8_t coding) { return (coding & 0x03) == 0x01; }
+static bool tone_8bit(uint8_t coding) { return (coding & 0x30) == 0x10; }
+
+uint32_t discbuild_tone_samples(uint8_t coding) {
+    constexpr uint32_t groups = 18;
+    const uint32_t per_group = tone_8bit(coding) ? 112 : 224;   // mono
+    return groups * (tone_stereo(coding) ? per_group / 2 : per_group);
+}
+
+bool discbuild_tone_sector(uint8_t coding, uint32_t left_period, uint32_t right_period,
+                           uint8_t out[discbuild_audio_sector_bytes]) {
+    constexpr uint32_t groups = 18, group_bytes = 128, parameter_bytes = 16, unit_samples = 28;
+    const bool stereo = tone_stereo(coding), eight_bit = tone_8bit(coding);
+    if (left_period == 1 || right_period == 1 || (!stereo && right_period != 0)) return false;
+    std::fill(out, out + discbuild_audio_sector_bytes, uint8_t(0));
+    // With filter 0 and range 0 (every parameter byte 0) a sample decodes to
+    // its coded value times 4,096 (4-bit) or 256 (8-bit).
+    const int32_t level = eight_bit ? discbuild_tone_amplitude / 256 : discbuild_tone_amplitude / 4096;
+    auto value = [&](uint32_t period, uint32_t i) -> int32_t {
+        if (period == 0) return 0;
+        return 2 * (i % period) < period ? level : -level;
+    };
+    const uint32_t units = eight_bit ? 4 : 8;
+    const uint32_t per_group = (eight_bit ? 112 : 224) / (stereo ? 2 : 1);
+    for (uint32_t g = 0; g < groups; g++) {
+        uint8_t* group = out + g * group_bytes;
+        for (uint32_t u = 0; u < units; u++) {
+            const uint32_t channel = stereo ? u & 1 : 0;
+            const uint32_t first = g * per_group + unit_samples * (stereo ? u >> 1 : u);
+            const uint32_t period = channel == 0 ? left_period : right_period;
+            for (uint32_t j = 0; j < unit_samples; j++) {
+                const int32_t v = value(period, first + j);
+                if (eight_bit) {
+                    group[parameter_bytes + 4 * j + u] = uint8_t(int8_t(v));
+                } else {
+                    uint8_t& b = group[parameter_bytes + 4 * j + u / 2];
+                    const uint8_t nibble = uint8_t(v) & 0x0F;
+                    b = uint8_t(u & 1 ? (b & 0x0F) | nibble << 4 : (b & 0xF0) | nibble);
+                }
+            }
+        }
+    }
+    return true;
+}
+
 enum NodeKind : int32_t { node_dir, node_file, node_rtfile };
 
 // One stretch of a real-time file's sectors written from one statement.
@@ -98,6 +149,8 @@ struct RtRun {
     uint32_t seed;
     bool eor_last;
     int32_t blob;   // included data, -1 for the pattern
+    bool tone;      // discbuild_tone_sector(coding, tone_left, tone_right)
+    uint32_t tone_left, tone_right;
 };
 
 struct Node {
@@ -526,7 +579,7 @@ static bool rtfile_statement(Parser& p, Node& file, const std::vector<std::strin
     if (v == 0) return fail(p, "'" + k + "' needs at least one sector");
     if (uint64_t(file.rt_cursor) + v > 0xFFFFFFFF) return fail(p, "real-time file too long");
     std::map<std::string, std::string> opts;
-    if (!options(p, words, 2, {"ch", "sm", "ci", "fn", "seed", "include"}, opts)) return false;
+    if (!options(p, words, 2, {"ch", "sm", "ci", "fn", "seed", "include", "tone"}, opts)) return false;
     RtRun run{};
     run.first = file.rt_cursor;
     run.count = uint32_t(v);
@@ -561,6 +614,23 @@ static bool rtfile_statement(Parser& p, Node& file, const std::vector<std::strin
         if (!read_host_file(p, opts["include"], bytes)) return false;
         run.blob = int32_t(p.disc->blobs.size());
         p.disc->blobs.push_back(bytes);
+    }
+    if (opts.count("tone")) {
+        if (opts.count("include") || opts.count("seed")) return fail(p, "'tone' takes neither 'include' nor 'seed'");
+        if ((run.submode & 0x24) != 0x24) return fail(p, "'tone' is for Form 2 audio sectors");
+        const std::string& text = opts["tone"];
+        const size_t comma = text.find(',');
+        uint64_t left = 0, right = 0;
+        if (!number_of(text.substr(0, comma), 0xFFFF, left) ||
+            (comma != std::string::npos && !number_of(text.substr(comma + 1), 0xFFFF, right)))
+            return fail(p, "bad tone '" + text + "'");
+        if (comma == std::string::npos && tone_stereo(run.coding)) right = left;
+        uint8_t probe[discbuild_audio_sector_bytes];
+        if (!discbuild_tone_sector(run.coding, uint32_t(left), uint32_t(right), probe))
+            return fail(p, "tone '" + text + "': a period is 0 or at least 2, and mono has one");
+        run.tone = true;
+        run.tone_left = uint32_t(left);
+        run.tone_right = uint32_t(right);
     }
     file.runs.push_back(run);
     file.rt_cursor += run.count;
@@ -871,6 +941,8 @@ static void fill_sector(const Writer& w, const Source& src, uint32_t k, uint8_t*
         uint32_t length = (submode & 0x20) ? form2_bytes : form1_bytes;
         if (run.blob >= 0) {
             copy_chunk(s, disc.blobs[size_t(run.blob)], uint64_t(k) * length, length);
+        } else if (run.tone) {
+            discbuild_tone_sector(run.coding, run.tone_left, run.tone_right, s + user_offset);
         } else {
             uint32_t seed = run.seed + run.first + k;
             for (uint32_t i = 0; i < length; i++) s[user_offset + i] = discbuild_pattern_byte(seed, i);

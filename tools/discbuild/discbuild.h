@@ -41,13 +41,18 @@
 //   rtfile NAME [at LSN] [fnum N] [attr N] [size N]
 //                       a real-time file of Mode 2 sectors, up to "end":
 //     sectors COUNT [ch LIST] [sm FLAGS] [ci N] [fn N] [seed S] [include PATH]
+//             [tone P[,Q]]
 //                       COUNT sectors; their channels cycle through LIST
 //                       ("0,1,4-6"; default 0) to interleave them; FLAGS are
 //                       eor, video, audio, data, trigger, form2, rt, eof joined
 //                       by '+', or a number (default data); fn defaults to the
 //                       file's fnum. User data: Form 1 2,048 bytes, Form 2 2,324;
 //                       byte i of file sector k is discbuild_pattern_byte(S + k, i)
-//                       (S default 1), or the next bytes of PATH
+//                       (S default 1), or the next bytes of PATH, or with tone
+//                       (Form 2 audio sectors only) every sector
+//                       discbuild_tone_sector(ci, P, Q): a square wave of period
+//                       P samples (the left channel in stereo; Q the right one,
+//                       P when not given; 0 is silence)
 //     record COUNT ...  as sectors, with the end-of-record bit on the last one
 //     skip COUNT        leave COUNT sectors of the file unwritten (zeros)
 //     goto SECTOR       continue at that sector of the file (not backwards)
@@ -76,6 +81,25 @@ bool discbuild_write(const std::string& description, const std::string& base_fol
 
 // The deterministic byte pattern of "bytes" and of real-time sector data.
 uint8_t discbuild_pattern_byte(uint32_t seed, uint32_t index);
+
+// The user data of a Form 2 audio sector of coding information `coding` (the
+// subheader's byte: mono or stereo, 4-bit levels B and C or 8-bit level A)
+// whose 18 sound groups decode, from any decoder state, to square waves:
+// sample i of a channel of period P is +discbuild_tone_amplitude when
+// 2 * (i mod P) < P and -discbuild_tone_amplitude otherwise, from the
+// sector's first sample, at the coding's sample rate; period 0 is silence.
+// Mono takes left_period (right_period must be 0). Every sound unit has
+// filter 0 and range 0, so the decoded samples are the coded values
+// themselves. A period that divides the sector's samples a channel
+// (discbuild_tone_samples) continues unbroken into the next such sector.
+// The 20 bytes after the groups are 0. false for a period of 1.
+inline constexpr uint32_t discbuild_audio_sector_bytes = 2324;
+inline constexpr int32_t discbuild_tone_amplitude = 4096;
+bool discbuild_tone_sector(uint8_t coding, uint32_t left_period, uint32_t right_period,
+                           uint8_t out[discbuild_audio_sector_bytes]);
+// A channel's samples in one sector of that coding: 4,032 (4-bit mono),
+// 2,016 (4-bit stereo, 8-bit mono) or 1,008 (8-bit stereo).
+uint32_t discbuild_tone_samples(uint8_t coding);
 
 // The format above, for the command's usage text.
 extern const char discbuild_format_help[];

@@ -335,7 +335,7 @@ std::string picture_file_description(const PictureFileSources& sources) {
     auto include = [&](const std::string& bytes) { return " include " + sources.include(bytes) + "\n"; };
     auto sound = [&](bool last) {
         return std::string(last ? "  record" : "  sectors") + " 1 ch 0 sm audio+form2+rt ci " + n(title_sound_coding) +
-               " include " + sources.sound() + "\n";
+               (sources.title_tone.empty() ? " include " + sources.sound() : " tone " + sources.title_tone) + "\n";
     };
     auto sound_blocks = [&](uint32_t blocks, bool ends) {
         std::string d;

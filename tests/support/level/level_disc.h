@@ -168,10 +168,12 @@ inline constexpr uint32_t credits_filler = 13;
 inline constexpr uint8_t title_sound_coding = 1;   // stereo, 37,800 Hz
 // Where the description's bytes come from: `include` keeps the bytes in a
 // host file and gives its name; `sound` the name of the next title sound
-// sector's file, in disc order.
+// sector's file, in disc order; or, with title_tone ("P" or "P,Q"), every
+// title sound sector is the builder's tone of those periods.
 struct PictureFileSources {
     std::function<std::string(const std::string& bytes)> include;
     std::function<std::string()> sound;
+    std::string title_tone = "";
 };
 std::string picture_file_description(const PictureFileSources& sources);
 
