@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/cdi/adpcm.h"
 #include "runtime/cdi/disc.h"
 #include "tests/cdi/disc_fixture.h"
 #include "tools/discbuild/discbuild.h"
@@ -326,4 +327,79 @@ TEST(DiscBuild, RefusesLabelsAndMenuTextsOutsideTheirLimits) {
     EXPECT_EQ(fits.find("wider than 384"), std::string::npos) << fits;
     menu.options[0][0] += "W";
     EXPECT_NE(vorn_menu_error(menu, vorn_default_widest_glyph).find("may be wider than 384 pixels"), std::string::npos);
+}
+
+// The tone's sector decodes, through the program's ADPCM decoder and from any
+// decoder state, to exactly the square waves of its periods, in every coding
+// the audio sectors use: levels A (8-bit), B and C (4-bit), mono and stereo.
+TEST(DiscBuild, ToneSectorsDecodeToTheirSquareWaves) {
+    struct Case {
+        uint8_t coding;
+        uint32_t left, right;
+        uint32_t samples;   // a channel's, in the sector
+    } cases[] = {
+        {0x00, 36, 0, 4032},  {0x04, 72, 0, 4032},  {0x01, 48, 21, 2016}, {0x05, 36, 0, 2016},
+        {0x05, 0, 56, 2016},  {0x10, 14, 0, 2016},  {0x11, 9, 2, 1008},   {0x15, 0, 0, 1008},
+    };
+    for (const Case& c : cases) {
+        uint8_t sector[discbuild_audio_sector_bytes];
+        std::memset(sector, 0xA5, sizeof sector);
+        ASSERT_TRUE(discbuild_tone_sector(c.coding, c.left, c.right, sector)) << int(c.coding);
+        EXPECT_EQ(discbuild_tone_samples(c.coding), c.samples);
+        for (uint32_t i = 2304; i < discbuild_audio_sector_bytes; i++) EXPECT_EQ(sector[i], 0) << i;
+        std::vector<int16_t> left(c.samples + max_group_samples), right(left.size());
+        int32_t state[4] = {12000, -7000, 30000, -32768};
+        uint32_t n = 0;
+        for (uint32_t g = 0; g < 18; g++)
+            n += uint32_t(adpcm_decode_group(sector + 128 * g, c.coding, state, &left[n], &right[n]));
+        ASSERT_EQ(n, c.samples);
+        const bool stereo = (c.coding & 3) == 1;
+        auto square = [](uint32_t period, uint32_t i) {
+            return period == 0 ? 0 : 2 * (i % period) < period ? discbuild_tone_amplitude : -discbuild_tone_amplitude;
+        };
+        uint32_t wrong = 0;
+        for (uint32_t i = 0; i < n; i++) {
+            wrong += left[i] != square(c.left, i);
+            wrong += right[i] != square(stereo ? c.right : c.left, i);
+        }
+        EXPECT_EQ(wrong, 0u) << "coding " << int(c.coding) << " periods " << c.left << "," << c.right;
+    }
+    uint8_t sector[discbuild_audio_sector_bytes];
+    EXPECT_FALSE(discbuild_tone_sector(0x05, 1, 8, sector));   // a period of 1 is no wave
+    EXPECT_FALSE(discbuild_tone_sector(0x04, 8, 8, sector));   // mono has one channel
+}
+
+// 'tone' writes that sector into each of its sectors, and is refused where
+// it cannot be heard or fight another source of the data.
+TEST(DiscBuild, ToneOptionWritesTheToneSectors) {
+    std::vector<uint8_t> image = file_bytes(build_disc("tone",
+                                                       "rtfile rt\n"
+                                                       "  sectors 2 ch 3 sm audio+form2+rt ci 5 tone 36,0\n"
+                                                       "  record 1 sm audio+form2 ci 1 tone 48\n"
+                                                       "end\n"));
+    ASSERT_EQ(image.size(), 23u * 2352);   // the root 19, rt 20-22
+    uint8_t want[discbuild_audio_sector_bytes];
+    ASSERT_TRUE(discbuild_tone_sector(5, 36, 0, want));
+    for (uint32_t lsn : {20u, 21u}) {
+        EXPECT_EQ(raw_at(image, lsn)[17], 3);
+        EXPECT_EQ(raw_at(image, lsn)[19], 5);
+        EXPECT_EQ(std::memcmp(user_at(image, lsn), want, sizeof want), 0) << lsn;
+    }
+    ASSERT_TRUE(discbuild_tone_sector(1, 48, 48, want));   // one period: both channels
+    EXPECT_EQ(std::memcmp(user_at(image, 22), want, sizeof want), 0);
+
+    const char* refused[][2] = {
+        {"rtfile r\n sectors 1 sm audio ci 5 tone 8\nend\n", "line 2: 'tone' is for Form 2 audio sectors"},
+        {"rtfile r\n sectors 1 sm data+form2 tone 8\nend\n", "line 2: 'tone' is for Form 2 audio sectors"},
+        {"rtfile r\n sectors 1 sm audio+form2 ci 5 tone 8 seed 2\nend\n", "line 2: 'tone' takes neither"},
+        {"rtfile r\n sectors 1 sm audio+form2 ci 5 tone 8x\nend\n", "line 2: bad tone '8x'"},
+        {"rtfile r\n sectors 1 sm audio+form2 ci 5 tone 8,\nend\n", "line 2: bad tone '8,'"},
+        {"rtfile r\n sectors 1 sm audio+form2 ci 5 tone 1,8\nend\n", "line 2: tone '1,8'"},
+        {"rtfile r\n sectors 1 sm audio+form2 ci 4 tone 8,8\nend\n", "line 2: tone '8,8'"},
+    };
+    for (const auto& c : refused) {
+        std::string error;
+        EXPECT_FALSE(discbuild_write(c[0], disc_test_folder().string(), disc_test_path("bad.bin"), "", &error)) << c[0];
+        EXPECT_NE(error.find(c[1]), std::string::npos) << c[0] << " gave: " << error;
+    }
 }

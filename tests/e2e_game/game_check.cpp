@@ -18,6 +18,9 @@
 // holds the area open, the subscreen's counts those of the saved items). It
 // prints the last phase a run reached; any failure ends with status 1 and
 // says what was expected. --args and --load-args print the runs' options.
+// "qarvex_game_check SAVES WAV" checks the game run's sound too, from its WAV:
+// each of the disc's tones (game_sound.h) heard where the game plays it and
+// nowhere else.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -41,6 +44,7 @@
 #include "runtime/cdi/video.h"
 #include "tests/e2e_game/game_disc.h"
 #include "tests/e2e_game/game_run_plan.h"
+#include "tests/e2e_game/game_sound.h"
 #include "tests/support/level/level_disc.h"
 #include "tests/support/save_file_model.h"
 #include "tools/discbuild/discbuild.h"
@@ -873,6 +877,22 @@ void check_save(const std::string& saves, const std::string& log, size_t at, con
     *reached = "the save file";
 }
 
+// ---- the sound ----------------------------------------------------------------------
+
+// The game run's WAV: each piece of the game's sound heard where the game
+// plays it, no tone where the game plays none of it.
+void check_sound(const std::string& wav) {
+    std::vector<int32_t> frames;
+    std::string error;
+    if (!game_sound::read_wav(wav, &frames, &error)) {
+        fail(error);
+        return;
+    }
+    const game_sound::SoundReport report = game_sound::check_sound(frames, game_sound::game_run_pieces());
+    for (const std::string& line : report.found) std::printf("the sound: %s\n", line.c_str());
+    for (const std::string& line : report.failures) fail("the sound: " + line);
+}
+
 // ---- the restored game ----------------------------------------------------------
 
 // The game state a save file holds: its experience bytes and items, decoded
@@ -1030,11 +1050,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     const bool load = mode == "--load";
-    if (argc != (load ? 3 : 2)) {
-        std::fprintf(stderr, "usage: qarvex_game_check [--load] SAVES | --args | --load-args\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: qarvex_game_check SAVES WAV | --load SAVES | --args | --load-args\n");
         return 2;
     }
-    const std::string saves = argv[argc - 1];
+    const std::string saves = argv[load ? 2 : 1];
     std::string log;
     if (!read_file(saves + "/recomp.log", &log)) {
         fail("no recomp.log in " + saves);
@@ -1096,6 +1116,11 @@ int main(int argc, char** argv) {
     // the quit.
     if (failures == 0) check_combat(saves, &reached);
     if (failures == 0) check_save(saves, log, at, &reached);
+    // The sound, over the whole run.
+    if (failures == 0) {
+        check_sound(argv[2]);
+        if (failures == 0) reached = "the sound";
+    }
     // The last field the run dumped, for a run that stopped short.
     uint64_t last_dump = 0;
     for (uint64_t f = game_run::dumps_from; f <= game_run::fields; f += game_run::dump_every) {

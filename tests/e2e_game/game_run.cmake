@@ -3,9 +3,9 @@
 # the menu, the map, playfield 5's combat and the area's tool, back to the
 # map, the save in slot 1, the quit and the game's own exit), then on the
 # same saves folder the load run (slot 1 loaded, the restored game shown).
-# qarvex_game_check checks each run; the load leaves the save file as the
-# game run wrote it; the two passes' frame dumps, WAV and save file must be
-# byte-identical. A run that fails or stops making progress ends the test
+# qarvex_game_check checks each run (the game run's WAV too); the load
+# leaves the save file as the game run wrote it; the two passes' frame dumps,
+# WAV and save file must be byte-identical. A run that fails or stops making progress ends the test
 # with the check's report (the last phase reached) and the log's tail. With
 # -DREFERENCE (the first pass of another build, the native one) the files
 # must also be that pass's.
@@ -26,11 +26,13 @@ foreach(pass 1 2)
       set(args_option --args)
       set(check_option "")
       set(wav --wav ${dir}/game/sound.wav)
+      set(check_wav ${dir}/game/sound.wav)
       file(MAKE_DIRECTORY ${dir}/game)
     else()
       set(args_option --load-args)
       set(check_option --load)
       set(wav "")
+      set(check_wav "")
     endif()
     execute_process(COMMAND ${EMULATOR} ${CHECKER} ${args_option} RESULT_VARIABLE status OUTPUT_VARIABLE args)
     if(NOT "${status}" STREQUAL "0")
@@ -40,7 +42,7 @@ foreach(pass 1 2)
     execute_process(COMMAND ${EMULATOR} ${dir}/${program_name} ${args} ${wav} ${DISC}
                     WORKING_DIRECTORY ${dir} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
                     TIMEOUT 600)
-    execute_process(COMMAND ${EMULATOR} ${CHECKER} ${check_option} ${dir}/saves
+    execute_process(COMMAND ${EMULATOR} ${CHECKER} ${check_option} ${dir}/saves ${check_wav}
                     RESULT_VARIABLE check_status OUTPUT_VARIABLE check ERROR_VARIABLE check_err)
     log_tail(${dir} tail)
     if(NOT "${status}" STREQUAL "0")
