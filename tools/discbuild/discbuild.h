@@ -92,7 +92,8 @@ uint8_t discbuild_pattern_byte(uint32_t seed, uint32_t index);
 // filter 0 and range 0, so the decoded samples are the coded values
 // themselves. A period that divides the sector's samples a channel
 // (discbuild_tone_samples) continues unbroken into the next such sector.
-// The 20 bytes after the groups are 0. false for a period of 1.
+// The 20 bytes after the groups are 0. false for a period of 1, or a right
+// period for mono.
 inline constexpr uint32_t discbuild_audio_sector_bytes = 2324;
 inline constexpr int32_t discbuild_tone_amplitude = 4096;
 bool discbuild_tone_sector(uint8_t coding, uint32_t left_period, uint32_t right_period,
