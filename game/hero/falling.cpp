@@ -137,7 +137,7 @@ ROUTINE(check_map_while_jump_descent)
     // most the map's height in moves (a column inside the map is never cut).
   stairs:
     COUNT(1);
-    D5 = uint32_t(pf_map_height);
+    D5 = uint32_t(pf_height_cells);
   LOOP(stair);
     COUNT(6);
     move_vertically(-1);

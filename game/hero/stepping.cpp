@@ -96,7 +96,7 @@ ROUTINE(move_1_block)
     // map's height in moves (a column inside the map is never cut short).
   stairs:
     COUNT(1);
-    D4 = pf_map_height;
+    D4 = pf_height_cells;
   LOOP(stair);
     COUNT(6);
     move_vertically(D7, A2, -1);
