@@ -93,7 +93,8 @@ ROUTINE(move_1_block)
     goto done;
 
     // Up the stairs while the cell ahead above is a stair cell, at most the
-    // map's height in moves (a column inside the map is never cut short).
+    // playfield's height in cells (pf_height_cells) in moves: a column inside the
+    // map is never cut short.
   stairs:
     COUNT(1);
     D4 = pf_height_cells;
