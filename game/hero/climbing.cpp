@@ -100,7 +100,7 @@ ROUTINE(climb)
     COUNT(8);
     move_vertically(-1);
     climbing_step();
-    goto done;
+    goto top_test;
   over_the_edge:
     COUNT(5);
     move_vertically(-3);
@@ -119,6 +119,9 @@ ROUTINE(climb)
   over_step:
     COUNT(3);
     hero_step_request = 1;
+    // After every upward step: the top when the cell above is not of the kind.
+  top_test:
+    COUNT(1);
     push_cell_test(0, -1);
     CALL(get_sprite_block);
     COUNT(3);

@@ -134,10 +134,11 @@ ROUTINE(check_map_while_jump_descent)
     AGAIN(fall);
 
     // Up the stairs ahead while the cell ahead above is a stair cell, at
-    // most the map's height in moves (a column inside the map is never cut).
+    // most the playfield's height in cells (pf_height_cells) in moves: a column
+    // inside the map is never cut.
   stairs:
     COUNT(1);
-    D5 = uint32_t(pf_map_height);
+    D5 = uint32_t(pf_height_cells);
   LOOP(stair);
     COUNT(6);
     move_vertically(-1);

@@ -93,10 +93,11 @@ ROUTINE(move_1_block)
     goto done;
 
     // Up the stairs while the cell ahead above is a stair cell, at most the
-    // map's height in moves (a column inside the map is never cut short).
+    // playfield's height in cells (pf_height_cells) in moves: a column inside the
+    // map is never cut short.
   stairs:
     COUNT(1);
-    D4 = pf_map_height;
+    D4 = pf_height_cells;
   LOOP(stair);
     COUNT(6);
     move_vertically(D7, A2, -1);

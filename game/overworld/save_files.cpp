@@ -1,8 +1,10 @@
 // The NVR save-file layer. Save files are outside input: a header shorter
-// than 8 bytes, owner-name offsets out of order or naming an empty or longer
-// than 31-byte name, a file longer than the store and a read error while
-// summing are refused as failed opens; a name whose packed form does not
-// fit its area is refused by the create.
+// than 8 bytes, header offsets out of order or past the end of the file, an
+// owner name that is empty or longer than 31 bytes, a file longer than the
+// store and a read error while summing are refused as failed opens; the
+// header is checked on every open, the any-owner name's too. The create
+// refuses names that do not fit their areas and owner names the open could
+// not read back whole.
 #include "game/overworld/save_files.h"
 
 #include "game/lib/globals.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-bool short_header_logged, bad_offsets_logged, long_file_logged, short_name_logged, read_error_logged,
+bool short_header_logged, bad_offsets_logged, header_logged, long_file_logged, short_name_logged, read_error_logged,
     long_name_logged;
 
 constexpr uint32_t failed = 0xFFFFFFFFu;
@@ -22,6 +24,22 @@ constexpr uint16_t summed_saved = reg_d2 | reg_d3 | reg_a2;
 
 // The handle's path and offsets.
 uint32_t path_of(uint32_t handle) { return read32(handle + nvr_handle_path); }
+
+// The header of the handle: the names after the 8 header bytes, the
+// offsets in order and the data part starting inside a file of `size` bytes.
+bool header_in_order(uint32_t handle, uint32_t size) {
+    uint32_t first = read16(handle + nvr_handle_first_name), second = read16(handle + nvr_handle_second_name),
+             data = read16(handle + nvr_handle_data_offset);
+    return nvr_header_size <= first && first <= second && second <= data && data <= size;
+}
+
+// Whether the owner name of `owner_count` characters packs into what the
+// open reads back (31 characters, 31 bytes) and the extra name into its area.
+bool names_fit(uint32_t owner, uint32_t owner_count, uint32_t extra, uint32_t extra_count) {
+    return owner_count <= unpack_character_limit &&
+           packed_length(owner, owner_count, nvr_name_table.address(), nvr_name_code_bits) <= nvr_owner_area - 1 &&
+           packed_length(extra, extra_count, nvr_name_table.address(), nvr_name_code_bits) <= nvr_extra_area;
+}
 
 }  // namespace
 
@@ -97,7 +115,8 @@ END_ROUTINE(nvr_delete)
 // (file name, owner name, extra name, data size, memory type) -> D0 the
 // handle, or 0. The packed names go into areas of the frame: the owner's at
 // A6-32, the extra name's at A6-72. D2 and D3 hold the lengths, then the
-// packed lengths; D4 the path, A2 the handle.
+// packed lengths; D4 is 1 while a name does not fit, then the path; A2 the
+// handle.
 ROUTINE(nvr_create)
     COUNT(6);
     link_a6(-72);
@@ -112,15 +131,11 @@ ROUTINE(nvr_create)
     COUNT(4);
     A7 += 4;
     D3 = int32_t(D0) > int32_t(nvr_extra_area) ? nvr_extra_area : D0;
-    if (packed_length(frame_arg(2), D2, nvr_name_table.address(), nvr_name_code_bits) > nvr_owner_area - 1 ||
-        packed_length(frame_arg(3), D3, nvr_name_table.address(), nvr_name_code_bits) > nvr_extra_area) {
-        COUNT(4);
-        if (log_first_time(long_name_logged))
-            log_message(1, "NVR file names do not fit their packed areas; the file is not created");
-        lib_errno = nvr_error_create;
-        D0 = 0;
-        goto done;
-    }
+    // A name the areas cannot hold is not packed; it is refused once the
+    // file name has passed its test. The owner name must be one the open
+    // reads back whole: at most 31 characters in at most 31 packed bytes.
+    D4 = names_fit(frame_arg(2), D2, frame_arg(3), D3) ? 0 : 1;
+    if (D4 != 0) goto test_name;
     COUNT(7);
     write8(A6 - 32, 0);   // an empty name is stored as one 0 byte
     push_args({frame_arg(2), A6 - 32, D2, nvr_name_table.address(), nvr_name_code_bits});
@@ -134,11 +149,20 @@ ROUTINE(nvr_create)
     COUNT(4);
     A7 += 20;
     D3 = D0;
+  test_name:
     push_args({frame_arg(1)});
     CALL(nvr_name_ok);
     COUNT(3);
     A7 += 4;
     if (D0 == 0) goto done;
+    if (D4 != 0) {
+        COUNT(4);
+        if (log_first_time(long_name_logged))
+            log_message(1, "NVR file names do not fit their packed areas; the file is not created");
+        lib_errno = nvr_error_create;
+        D0 = 0;
+        goto done;
+    }
     COUNT(8);
     push_args({frame_arg(1), 3, 0x5B, nvr_header_size + D2 + D3 + frame_arg(4)});
     CALL(lib_create);
@@ -206,7 +230,8 @@ END_ROUTINE(nvr_create)
 
 // (file name, owner name, memory type) -> D0 the handle, or 0. errno is
 // cleared around nvr_open_checked to see whether it has released the handle
-// (a name mismatch, 0x3001) and put back when the call left it untouched.
+// (a name mismatch, 0x3001) and put back whenever the call left it
+// untouched, an open that succeeds included.
 ROUTINE(nvr_open)
     COUNT(5);
     save_registers(reg_d2 | reg_a2);
@@ -223,7 +248,11 @@ ROUTINE(nvr_open)
     CALL(nvr_open_checked);
     COUNT(3);
     A7 += 16;
-    if (D0 == A2) goto done;
+    if (D0 == A2) {
+        COUNT(2);
+        if (lib_errno == 0) lib_errno = D2;
+        goto done;
+    }
     COUNT(3);
     if (lib_errno == 0) lib_errno = D2;
     else if (lib_errno == nvr_error_owner) goto released;
@@ -314,6 +343,20 @@ ROUTINE(nvr_open_checked)
     D0 = 0;
     goto done;
   summed:
+    // Whichever owner name was given: the header's offsets in order and the
+    // file not ending before its data part.
+    COUNT(4);
+    push_args({D2, 0, 2});
+    CALL(lib_lseek);
+    COUNT(6);
+    A7 += 12;
+    if (D0 == failed || !header_in_order(A2, D0)) {
+        if (D0 != failed && log_first_time(header_logged))
+            log_message(1, "NVR file with header offsets %u, %u, %u and %u bytes refused",
+                        read16(A2 + nvr_handle_first_name), read16(A2 + nvr_handle_second_name),
+                        read16(A2 + nvr_handle_data_offset), D0);
+        goto close_path;
+    }
     COUNT(2);
     push_args({A2});
     CALL(nvr_checksum);

@@ -1,7 +1,8 @@
 // Saving, loading and the start-up survey of the save slots. A save
 // deletes the slot's old file first so that its room counts as free. A load
 // takes only a data part of exactly 98 bytes, read into a frame area and
-// put into save_area once the file has closed cleanly.
+// put into save_area once the file has closed cleanly; the items it decodes
+// are bounded as the game bounds them.
 #include "game/overworld/saved_games.h"
 
 #include "game/lib/globals.h"
@@ -16,6 +17,27 @@ constexpr uint32_t failed = 0xFFFFFFFFu;
 constexpr uint32_t rubies_item = 21;
 constexpr uint32_t item_count = 26;
 constexpr uint32_t experience_bytes = 32;
+
+// Save files are outside input: each item a load takes is bounded by the
+// largest quantity the game itself gives that item, or its starting quantity
+// (module data) when that is larger. The game caps the counted items (5 to
+// 8, 19) at 99 and the rubies at 999, sets the other items it gives to 1 and
+// never changes items 20, 22 and 25. Without the bound, more than 999 rubies
+// would print past the font's digits.
+constexpr uint16_t largest_given[item_count] = {1, 1, 1, 1, 1, 99, 99, 99, 99, 1, 1, 1, 1,
+                                                1, 1, 1, 1, 1, 1, 99, 0, 999, 0, 1, 1, 0};
+bool out_of_bounds_logged;
+
+// `value` as item `item` may hold it.
+uint16_t bounded_item(uint32_t item, uint32_t value) {
+    uint32_t bound = largest_given[item];
+    if (initial_quantities[item] > bound) bound = initial_quantities[item];
+    if (value <= bound) return uint16_t(value);
+    if (log_first_time(out_of_bounds_logged))
+        log_message(1, "save file with %u of item %u, more than %u: %u loaded", value, item, bound, bound);
+    return uint16_t(bound);
+}
+uint32_t item_at(uint32_t address) { return (address - item_quantity.address()) / 2; }
 
 }  // namespace
 
@@ -66,9 +88,10 @@ ROUTINE(encode_mem_space)
     RTS();
 END_ROUTINE(encode_mem_space)
 
-// The game state from save_record bytes 0 to 58, over the starting values;
-// the area flags from their new-game values and experiences 139 to 150
-// (D2 the experience).
+// The game state from save_record bytes 0 to 58, over the starting values,
+// each item within its bound (the experience bytes are flags: every value is
+// one the game can hold); the area flags from their new-game values and
+// experiences 139 to 150 (D2 the experience).
 ROUTINE(decode_mem_space)
     COUNT(2);
     save_registers(reg_d2);
@@ -88,18 +111,18 @@ ROUTINE(decode_mem_space)
     D0 = rubies_item - 1;
   LOOP(low_item);
     COUNT(3);
-    write16(A1, read8(A0));
+    write16(A1, bounded_item(item_at(A1), read8(A0)));
     A0 += 1;
     A1 += 2;
     if (dbra(D0)) AGAIN(low_item);
     COUNT(6);
-    rubies = uint16_t(read8(A0) * 256 + read8(A0 + 1));
+    rubies = bounded_item(rubies_item, read8(A0) * 256u + read8(A0 + 1));
     A0 += 2;
     A1 = item_quantity.element_address(rubies_item + 1);
     D0 = item_count - rubies_item - 2;
   LOOP(high_item);
     COUNT(3);
-    write16(A1, read8(A0));
+    write16(A1, bounded_item(item_at(A1), read8(A0)));
     A0 += 1;
     A1 += 2;
     if (dbra(D0)) AGAIN(high_item);

@@ -165,11 +165,20 @@ ROUTINE(start_music)
 END_ROUTINE(start_music)
 
 // The current piece again from its first sector, on the running ring.
-// D7 = the piece, D6 = its channel.
+// While the music streams and a sector that has come is still waiting for
+// its output (the piece's last one, when its end was signalled with it), the
+// replay waits: its first sector would take the list of the sound map that
+// is playing, and the output would find no new sector. play_done stays set,
+// so the caller replays at its next pass. D7 = the piece, D6 = its channel.
 ROUTINE(restart_music)
     COUNT(8);
     link_a6(0);
     save_registers(reg_d6 | reg_d7);
+    if (!(audio_flags_low & music_streaming)) goto replay;
+    COUNT(4);
+    if (int32_t(music_half == 0 ? 1 : 0) != music_last_half) goto done;
+  replay:
+    COUNT(2);
     A0 = music_pcb.address();
     write16(A0 + pcb_stat, 0);
     write16(A0 + pcb_sig, uint16_t(sig_music_end));
@@ -208,6 +217,8 @@ ROUTINE(restart_music)
     CALL(ss_play);
     COUNT(4);
     A7 += 8;
+  done:
+    COUNT(1);
     restore_registers(reg_d6 | reg_d7);
     unlink_a6();
     RTS();

@@ -7,13 +7,15 @@
 //  2. with slot 1 holding a file whose checksum is off by one and slot 3 one
 //     whose data part is 97 bytes, it surveys the slots, asks the free
 //     space, loads slot 2 and then slot 3, and exits. The restored state
-//     and the refusals are checked, the refused load changing no guest byte
-//     outside the handle, the buffers and errno.
+//     (the saved items and rubies, none of which the game can hold, within
+//     the game's bounds) and the refusals are checked, the refused load
+//     changing no guest byte outside the handle, the buffers and errno.
 //
 // This test program registers its own main; the load runs the real item,
 // area and experience routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -215,12 +217,21 @@ TEST(SavesEndToEnd, SaveSlotTwoThenSurveyAndLoadInASecondStart) {
     EXPECT_EQ(seen.no_save_space, 0);
     EXPECT_EQ(seen.free, uint32_t(8192 - (slot1.size() + 64) - (slot2.size() + 64) - (slot3.size() + 64)));
     EXPECT_EQ(seen.load_result, 0u);
+    // The state saved is none the game can hold: the load bounds each item
+    // by the largest quantity the game gives it (99 counted, 999 rubies, 1
+    // for the other items given, nothing for 20, 22 and 25) or by its
+    // starting quantity when that is larger.
+    const std::array<uint8_t, 27> start = vorn_default_initial_quantities();
+    const std::array<uint16_t, 26> largest = {1, 1, 1, 1, 1, 99, 99, 99, 99, 1, 1, 1, 1,
+                                              1, 1, 1, 1, 1, 1, 99, 0, 999, 0, 1, 1, 0};
     for (uint32_t i = 0; i < 26; i++) {
-        if (i == 21) continue;
-        EXPECT_EQ(seen.items[i], item_value(i) % 256) << i;
+        const uint32_t stored = i == 21 ? rubies_value : item_value(i) % 256;
+        const uint32_t bound = std::max<uint32_t>(largest[i], start[i]);
+        EXPECT_EQ(seen.items[i], std::min(stored, bound)) << i;
     }
-    EXPECT_EQ(seen.items[21], rubies_value);
-    EXPECT_EQ(seen.rubies, rubies_value);
+    EXPECT_EQ(seen.rubies, 999);
+    EXPECT_NE(second.log.find("save file with 3 of item 0, more than 1: 1 loaded"), std::string::npos)
+        << second.log;
     EXPECT_EQ(seen.shield, vorn_default_initial_quantities()[26]);   // not saved: its starting value
     EXPECT_EQ(seen.selected_tool, no_tool);
     for (uint32_t i = 0; i < 32; i++) EXPECT_EQ(seen.experiences[i], experience_byte(i)) << i;

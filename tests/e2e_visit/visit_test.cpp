@@ -908,7 +908,8 @@ TEST_F(VisitDeathEndToEnd, EachContinueReplaysThePlayfieldWithoutALoadAndTheThir
 
 // The playfield's music streams through the sound maps, and each time the
 // piece has ended the frame loop plays it again from its first sector: the
-// dump holds the piece's sectors in order, over and over.
+// dump holds the piece's sectors in order, over and over, none lost at the
+// seam, and no replay starts over a running play.
 TEST_F(VisitEndToEnd, TheWavDumpShowsThePlayfieldsMusicLooping) {
     const std::vector<Frame> wav = read_wav(run.wav);
     ASSERT_FALSE(wav.empty());
@@ -924,23 +925,26 @@ TEST_F(VisitEndToEnd, TheWavDumpShowsThePlayfieldsMusicLooping) {
     EXPECT_TRUE(at[0].empty() || at[0].front() > first) << "the first sector is silent at the start";
     for (uint32_t k = 2; k < piece_sectors; k++)
         EXPECT_TRUE(heard_at(k, first + (k - 1) * sector_frames)) << "sector " << k << " after sector " << k - 1;
-    // Then the piece again and again from its first sector, at one period.
+    // Then the piece again and again from its first sector, each play whole:
+    // every sector one output after the one before, the last one before the
+    // next first one.
     ASSERT_GE(at[0].size(), 4u) << "the piece restarts";
-    const size_t period = at[0][1] - at[0][0];
-    for (size_t i = 0; i < at[0].size(); i++) {
-        SCOPED_TRACE(testing::Message() << "restart " << i);
-        const size_t t = at[0][i];
-        EXPECT_GT(t, first);
-        if (i > 0) {
-            EXPECT_EQ(t - at[0][i - 1], period);
-        }
-        for (uint32_t k = 1; k + 1 < piece_sectors; k++)
+    std::vector<size_t> starts = {first - sector_frames};
+    starts.insert(starts.end(), at[0].begin(), at[0].end());
+    for (size_t i = 0; i < starts.size(); i++) {
+        SCOPED_TRACE(testing::Message() << "play " << i);
+        const size_t t = starts[i];
+        EXPECT_GE(t, first - sector_frames);
+        for (uint32_t k = 1; k < piece_sectors; k++)
             if (t + (k + 1) * sector_frames <= wav.size()) {
-                EXPECT_TRUE(heard_at(k, t + k * sector_frames)) << k;
+                EXPECT_TRUE(heard_at(k, t + k * sector_frames)) << "sector " << k;
             }
+        if (i + 1 < starts.size()) {
+            EXPECT_GE(starts[i + 1], t + piece_sectors * sector_frames) << "the next play after the last sector";
+            EXPECT_LE(starts[i + 1], t + (piece_sectors + 1) * sector_frames) << "at most one output between";
+        }
     }
-    EXPECT_GE(period, (piece_sectors - 1) * sector_frames);
-    EXPECT_LE(period, (piece_sectors + 1) * sector_frames);
+    EXPECT_EQ(log.find("SS_Play while busy"), std::string::npos);
 }
 
 // Two runs in one process: the second, after a visit whose cyclic alarm was

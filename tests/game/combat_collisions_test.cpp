@@ -160,6 +160,42 @@ TEST_F(Collisions, APendingAnimationCountsTheDamageButShowsNoHit) {
     EXPECT_TRUE(sounds().empty());
 }
 
+// The scan starts at the side of the target that faces the attacker: an
+// enemy level with the hero counts as right of him for the sword (its left
+// edge first) and as not left of him for its strike (the hero's right edge
+// first); one cell left of him both scans turn.
+TEST_F(Collisions, AnEnemyLevelWithTheHeroIsScannedFromTheSideOfARightHandEnemy) {
+    struct Case {
+        const char* what;
+        int32_t enemy_x;
+        bool strike;       // the enemy's strike, else the hero's sword
+        uint32_t hit_x;    // init_hit's view x: the contact cell
+    };
+    const Case cases[] = {
+        // Sword run 122..125 over enemy columns 12..15 (level) or 13..16 (one left); cells 13 and 15.
+        {"sword, level: enemy column 13 first", 110, false, 110 + 1 + 12 - 100},
+        {"sword, one cell left: enemy column 15 first", 109, false, 109 + 1 + 14 - 100},
+        // Strike over hero columns 2..4 (level) or 1..3 (one left); the hero's cells 2, 3 and 4.
+        {"strike, level: hero column 4 first", 110, true, 10 + 1 + 3},
+        {"strike, one cell left: hero column 2 first", 109, true, 10 + 1 + 1},
+    };
+    item_quantity[sword_item_24] = 1;
+    write16(enemy_records + 2 * 7, body_bits({13, 15}));
+    hotspot(enemy_records, 5, 2, 3);
+    write16(hero_records + 2 * 5, body_bits({2, 3, 4}));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        clear_call_log();
+        slot_x[e] = k.enemy_x;
+        slot_hit_power[0] = k.strike ? 0 : 1;
+        slot_hit_power[e] = k.strike ? 1 : 0;
+        pass_collisions();
+        ASSERT_EQ(calls_to(k.strike ? hero_hit_at : start_anim_at).size(), 1u);
+        ASSERT_EQ(calls_to(init_hit_at).size(), 1u);
+        EXPECT_EQ(calls_to(init_hit_at)[0].args[0], k.hit_x);
+    }
+}
+
 TEST_F(Collisions, TheReachStopsRunsThatEndInColumn0OrStartInColumn17) {
     item_quantity[sword_item_24] = 1;
     write16(enemy_records + 2 * 7, 0xFFFF);

@@ -527,6 +527,70 @@ TEST_F(Ambusher, TheStepCarriesEighthsFromFrameToFrame) {
     }
 }
 
+// The approach (state 2, chase) with the hero outside the attack box: the
+// turn to a hero more than 32 units behind, the emerge animation when none
+// runs, the step, and the vertical follow in both modes of the attack box.
+TEST_F(Ambusher, TheApproachTurnsStepsAndFollowsTheHerosHeight) {
+    struct Case {
+        const char* what;
+        uint32_t facing;
+        int32_t hero_x, hero_y;
+        uint8_t mode;          // +82: 0 playfield y edges, else relative to slot_y + 7
+        int16_t up, down;      // +94 and +98, the attack box's y edges
+        int16_t approach;      // +114
+        bool running, airborne;
+        uint32_t facing_after;
+        int32_t dx, dy;
+        std::vector<uint32_t> macros;
+    };
+    const std::vector<Case> cases = {
+        {"32 units behind: no turn", facing_right, 8, 40, 0, 0, 100, 2, true, false, facing_right, 1, 0, {}},
+        {"33 units behind: the turn", facing_right, 7, 40, 0, 0, 100, 2, true, false, facing_left, -1, 0, {41}},
+        {"33 units behind, facing left", facing_left, 73, 40, 0, 0, 100, 2, true, false, facing_right, 1, 0, {41}},
+        {"33 units ahead: no turn", facing_right, 73, 40, 0, 0, 100, 2, true, false, facing_right, 1, 0, {}},
+        {"no animation running", facing_right, 50, 40, 0, 0, 100, 2, false, false, facing_right, 1, 0, {41}},
+        {"below the lower edge: down", facing_right, 50, 101, 0, 0, 100, 2, true, false, facing_right, 1, 1, {}},
+        {"on the lower edge: no move", facing_right, 50, 100, 0, 0, 100, 2, true, false, facing_right, 1, 0, {}},
+        {"a step down with approach 3", facing_right, 50, 101, 0, 0, 100, 3, true, false, facing_right, 1, 1, {41}},
+        {"above the upper edge: up", facing_right, 50, 29, 0, 30, 100, 2, true, false, facing_right, 1, -1, {}},
+        {"on the upper edge: no move", facing_right, 50, 30, 0, 30, 100, 2, true, false, facing_right, 1, 0, {}},
+        {"relative: below", facing_right, 50, 58, 1, -10, 10, 2, true, false, facing_right, 1, 1, {}},
+        {"relative: on the lower edge", facing_right, 50, 57, 1, -10, 10, 2, true, false, facing_right, 1, 0, {}},
+        {"relative: above", facing_right, 50, 36, 1, -10, 10, 2, true, false, facing_right, 1, -1, {}},
+        {"relative: on the upper edge", facing_right, 50, 37, 1, -10, 10, 2, true, false, facing_right, 1, 0, {}},
+        {"airborne: the height last taken", facing_right, 50, 101, 0, 0, 100, 2, true, true, facing_right, 1, 0, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        clear_call_log();
+        enemy(s, ambusher_kind, 40, 40, facing_right);
+        combat_state[s] = 2;
+        word(s, 114, k.approach);
+        word(s, 122, 1);
+        word(s, 146, 8);   // one unit a frame
+        word(s, cd::timer_2, 0);
+        word(s, cd::facing, int32_t(k.facing));
+        word(s, cd::hero_y, 50);
+        set_mode(s, cd::attack_mode, k.mode);
+        box(s, cd::attack_box, {1000, k.up, 1001, k.down});   // never reached: x far away
+        write8(si(s) + sprite_info::alt_running, k.running ? 1 : 0);
+        hero_jumping = k.airborne ? 1 : 0;
+        hero_point_at(k.hero_x + 9, k.hero_y);
+        pass();
+        EXPECT_EQ(int(combat_state[s]), 2);
+        EXPECT_EQ(word_at(s, cd::facing), int32_t(k.facing_after));
+        EXPECT_EQ(slot_x[s], 40 + k.dx);
+        EXPECT_EQ(int32_t(read32(pos(s) + sprite_position::map_x)), 48 + k.dx);
+        EXPECT_EQ(slot_y[s], 40 + k.dy);
+        EXPECT_EQ(int32_t(read32(pos(s) + sprite_position::map_y)), 54 + k.dy);
+        EXPECT_EQ(word_at(s, cd::hero_y), k.airborne ? 50 : k.hero_y);
+        std::vector<uint32_t> played;
+        for (const LoggedCall& c : macros()) played.push_back(c.args[1]);
+        EXPECT_EQ(played, k.macros);
+    }
+    hero_jumping = 0;
+}
+
 TEST_F(Ambusher, TheFreezeOnlyClearsTheHitPower) {
     combat_state[s] = 1;
     word(s, cd::count, 5);

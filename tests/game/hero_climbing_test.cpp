@@ -1,4 +1,5 @@
-// The climb over small maps: a normal step up and down, an exit zone above
+// The climb over small maps: a normal step up and down, the top exit after a
+// normal step below a gap, an exit zone above
 // and below, the climb over the top and its latched continuation, the top
 // exit, down from the top edge, the foot on ground and in the air, a slope
 // beside, a wall beside, the jump off (both sides by mirrored maps), and the
@@ -43,6 +44,8 @@ const std::vector<ClimbCase>& climb_cases() {
     static const std::vector<ClimbCase> cases = {
         {"a step up", column(12, {"@"}), 8, 0, 11, 0, -1, 1, kept, kept, 2, 0, 1, 1, kept8, kept8, 0, false},
         {"a step up-right", column(12, {"@"}), 1, 0, 11, 0, -1, 1, kept, kept, 2, 0, 1, 1, kept8, kept8, 0, false},
+        {"a step up below a gap in the column: the top exit", column(9, {".", "H", "@"}), 8, 0, 11, 0, -1, 0, 14, 0,
+         6, 0, 1, 1, 0, kept8, 0, false},
         {"an exit zone above", {"e", "@"}, 7, 0, 11, 0, -1, 1, kept, kept, 2, 0, kept8, kept8, kept8, kept8, 0, false},
         {"nothing to climb above", {".", "@"}, 8, 0, 11, 0, 0, 1, kept, kept, 2, 0, kept8, kept8, kept8, kept8, 0,
          false},

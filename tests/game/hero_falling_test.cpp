@@ -98,7 +98,10 @@ TEST_F(Falling, EachMapGivesItsLandingOrFallInBothDirections) {
 }
 
 TEST_F(Falling, AStairColumnRunningOnAboveTheMapStopsAfterTheMapsHeightInMoves) {
-    pf_map_height = 10;
+    // The bound is the playfield's height in cells (A5-5432); the map height
+    // at A5-5436 is another global.
+    pf_height_cells = 10;
+    pf_map_height = 3;
     lay_out({"@"});
     hero_map_y = 9;
     for (int32_t row = -40; row < 9; row++) set_cell(hero_start_x + 1, row, 1);

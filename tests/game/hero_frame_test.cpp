@@ -302,6 +302,53 @@ const std::vector<FrameCase>& frame_cases() {
          {
              {0, 't', 0, 1, "tp", 4, 1, 8, 0},
          }},
+        {"a thrust over cell 20 holds the hero, who drops once it has ended",
+         with_rows_below(floor(14, ".....@....."), {"...........", "...........", "###########"}),
+         20,
+         nullptr,
+         {
+             {0, 't', 0, 0, "tp", 4, 1, 8, 0},
+             {0, ' ', 0, 0, "tp", 4, 2, 9, 0},
+             {0, ' ', 0, 0, "p", 0, 0, 0, 0},
+             {0, ' ', 0, 3, "p", 0, 0, 0, 0},
+         }},
+        {"a thrust over cell 53 holds the hero, who drops once it has ended",
+         with_rows_below(floor(14, ".....@....."), {"...........", "...........", "###########"}),
+         53,
+         nullptr,
+         {
+             {0, 't', 0, 0, "tp", 4, 1, 8, 0},
+             {0, ' ', 0, 0, "tp", 4, 2, 9, 0},
+             {0, ' ', 0, 0, "p", 0, 0, 0, 0},
+             {0, ' ', 0, 3, "p", 0, 0, 0, 0},
+         }},
+        {"a thrust over cell 93 holds the hero, who drops once it has ended",
+         with_rows_below(floor(14, ".....@....."), {"...........", "...........", "###########"}),
+         93,
+         nullptr,
+         {
+             {0, 't', 0, 0, "tp", 4, 1, 8, 0},
+             {0, ' ', 0, 0, "tp", 4, 2, 9, 0},
+             {0, ' ', 0, 0, "p", 0, 0, 0, 0},
+             {0, ' ', 0, 3, "p", 0, 0, 0, 0},
+         }},
+        {"a thrust in a fall lands in the standing thrust, advanced, and unshifted",
+         with_rows_below(floor(14, ".....@....."), {"...........", "###########"}),
+         0,
+         [] {
+             hero_falling = 1;
+             hero_jump_step = 3;
+             hero_thrusting = 1;
+             hero_thrust_shifted = 1;
+             slot_action[0] = 5;   // the thrust in the air, one frame shown
+             slot_macro_index[0] = 1;
+             slot_frame[0] = test_image(0, 11);
+         },
+         {
+             {0, ' ', 0, 2, "t", 4, 1, 8, 0},
+             {0, ' ', 0, 2, "t", 4, 2, 9, 0},
+         },
+         [] { EXPECT_EQ(hero_thrust_shifted, 0u); }},
         {"a thrust while riding: no forward pose, no drop",
          floor(14, ".....@....."),
          77,

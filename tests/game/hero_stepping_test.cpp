@@ -137,7 +137,10 @@ TEST_F(Stepping, EachMapAheadGivesItsOutcomeForTheHeroAndAnEnemyInBothDirections
 TEST_F(Stepping, AStairColumnRunningOnAboveTheMapStopsAfterTheMapsHeightInMoves) {
     // The column fills the map's rows above the feet and goes on in the
     // memory above the map; the map is 10 rows high.
-    pf_map_height = 10;
+    // The bound is the playfield's height in cells (A5-5432); the map height
+    // at A5-5436 is another global.
+    pf_height_cells = 10;
+    pf_map_height = 3;
     const int32_t y = 9;
     for (int32_t row = -40; row < y; row++) set_cell(start_x + 1, row, 1);
     place(enemy, 1, 1);

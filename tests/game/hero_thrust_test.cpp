@@ -196,6 +196,36 @@ TEST_F(Knockback, APushThatEndsInASpecialStateOnlyClearsTheFlag) {
     expect_only(c, {bytes_of(hero_was_knocked), {hero_block_info.address(), hero_block_info.address() + 31}});
 }
 
+// A slide cell cancels the rest of a push that has moved the hero; the return
+// to standing it owes waits while he stays on slide cells and follows on the
+// first frame off them.
+TEST_F(Knockback, AReturnOwedBeforeASlideCancelFollowsTheFirstFrameOffTheSlideCells) {
+    lay_out({"@##"}, 1);
+    stand();
+    slot_knockback[0] = 3;
+    call(handle_knockback_at, {});
+    expect_moved(1, 0);
+    EXPECT_EQ(slot_action[0], 14);
+    EXPECT_EQ(hero_was_knocked, 1u);
+    for (uint8_t slide_cell : {37, 86}) {
+        SCOPED_TRACE(int(slide_cell));
+        set_cell(hero_start_x + 1, hero_start_y, slide_cell);
+        LibCall c = call(handle_knockback_at, {});
+        EXPECT_EQ(int32_t(slot_knockback[0]), 0) << "the rest of the push cancelled";
+        EXPECT_EQ(hero_was_knocked, 1u) << "the return still owed";
+        EXPECT_EQ(slot_action[0], 14);
+        expect_moved(1, 0);
+        expect_only(c, {entry_of(slot_knockback, 0), {hero_block_info.address(), hero_block_info.address() + 31}});
+    }
+    set_cell(hero_start_x + 1, hero_start_y, 1);
+    call(handle_knockback_at, {});
+    EXPECT_EQ(hero_was_knocked, 0u);
+    EXPECT_EQ(slot_action[0], 0) << "standing";
+    EXPECT_EQ(slot_macro_index[0], 0u);
+    EXPECT_EQ(slot_frame[0], test_image(0, 0));
+    expect_moved(1, 0);
+}
+
 TEST_F(Knockback, AWallUsesUpTheFrameOfARefusedPush) {
     lay_out({"=", "@"}, 1);
     set_cell(hero_start_x + 1, hero_start_y - 1, 57);

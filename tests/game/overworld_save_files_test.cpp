@@ -56,8 +56,10 @@ TEST_F(SaveFiles, TheHundredAndSixteenByteFileAndItsReopening) {
     EXPECT_EQ(file, model_save_file("QWXYZK", "QQ", data, table));
     EXPECT_FALSE(nvr_path_open());
 
+    lib_errno = 0x1234;
     handle = open("test.nvri", "QWXYZK");
     ASSERT_NE(handle, 0u);
+    EXPECT_EQ(uint32_t(lib_errno), 0x1234u) << "an open that succeeds leaves errno as it was";
     EXPECT_EQ(guest_bytes(handle + nvr_handle_check_word, 8), std::vector<uint8_t>(file.begin(), file.begin() + 8));
     EXPECT_EQ(read32(handle + nvr_handle_data_position), 0x12u);
     run(nvr_read_data_at, {handle, buffer_at, 0x2000});
@@ -116,8 +118,16 @@ TEST_F(SaveFiles, NamesThatDoNotEndInNvriAreRefusedEverywhere) {
     for (const std::string name : {"/nvr/vorn1.nvr", "/nvr/vorn1.nvrj", "vri", ""}) {
         SCOPED_TRACE(name);
         put_string(file_at, name);
-        put_string(owner_at, "QWXYZK");
         put_string(extra_at, "QQ");
+        // The file name's test comes first, also before the refusal of an
+        // owner name that does not fit.
+        for (const std::string& owner : {std::string(40, '\xC1'), std::string(32, 'a')}) {
+            put_string(owner_at, owner);
+            run(nvr_create_at, {file_at, owner_at, extra_at, 98, 0x81});
+            EXPECT_EQ(D0, 0u);
+            EXPECT_EQ(uint32_t(lib_errno), nvr_error_bad_name);
+        }
+        put_string(owner_at, "QWXYZK");
         run(nvr_create_at, {file_at, owner_at, extra_at, 98, 0x81});
         EXPECT_EQ(D0, 0u);
         EXPECT_EQ(uint32_t(lib_errno), nvr_error_bad_name);
@@ -132,24 +142,49 @@ TEST_F(SaveFiles, NamesThatDoNotEndInNvriAreRefusedEverywhere) {
     EXPECT_TRUE(folder().size() <= 1);   // the CSD file alone
 }
 
-TEST_F(SaveFiles, LongNamesAreCutAndNamesThatDoNotFitAreRefused) {
-    const std::string forty = "gloamhold saves gloamhold saves gloamhol";
-    uint32_t handle = create_and_write("long.nvri", forty, "QQ", data_of(98));
-    ASSERT_NE(handle, 0u);
-    run(nvr_close_at, {handle});
-    EXPECT_EQ(host_bytes("long.nvri"), model_save_file(forty.substr(0, 32), "QQ", data_of(98), table));
-    // The open unpacks at most 31 characters: a name of 32 or more never matches.
-    EXPECT_EQ(open("long.nvri", forty), 0u);
-    EXPECT_EQ(uint32_t(lib_errno), nvr_error_owner);
-    EXPECT_EQ(open("long.nvri", forty.substr(0, 32)), 0u);
-    EXPECT_EQ(uint32_t(lib_errno), nvr_error_owner);
-    handle = open("long.nvri", vorn_nvr_any_name);
-    ASSERT_NE(handle, 0u);
-    run(nvr_close_at, {handle});
+// A file the create accepts opens again with the owner name it was given:
+// owner names the open cannot read back whole (more than 31 characters or
+// more than 31 packed bytes) are refused; extra names are cut to 40.
+TEST_F(SaveFiles, OwnerNamesTheOpenCannotReadBackAreRefusedAndLongExtraNamesCut) {
+    struct Case {
+        const char* what;
+        std::string owner;
+        bool created;
+    };
+    const std::vector<Case> cases = {
+        {"31 characters", "gloamhold saves gloamhold saves", true},
+        {"32 characters", "gloamhold saves gloamhold saves ", false},
+        {"40 characters", "gloamhold saves gloamhold saves gloamhol", false},
+        {"30 raw characters in 31 bytes", std::string(30, 'Q'), true},
+        {"31 raw characters in 32 bytes", std::string(31, 'Q'), false},
+        {"32 characters of 12 bits", std::string(32, '\xC1'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(saves / "nvr_long.nvri");
+        lib_errno = 0;
+        uint32_t handle = create_and_write("long.nvri", c.owner, "QQ", data_of(98));
+        EXPECT_EQ(handle != 0, c.created);
+        if (!c.created) {
+            EXPECT_EQ(uint32_t(lib_errno), nvr_error_create);
+            EXPECT_FALSE(nvr_path_open());
+            EXPECT_EQ(read_host_file("long.nvri"), "<missing>");
+            continue;
+        }
+        run(nvr_close_at, {handle});
+        EXPECT_EQ(host_bytes("long.nvri"), model_save_file(c.owner, "QQ", data_of(98), table));
+        handle = open("long.nvri", c.owner);
+        ASSERT_NE(handle, 0u) << "the file opens again with its owner name";
+        run(nvr_close_at, {handle});
+        EXPECT_EQ(open("long.nvri", c.owner + "x"), 0u);
+        EXPECT_EQ(uint32_t(lib_errno), nvr_error_owner);
+    }
 
-    // Characters outside the table take 12 bits each: 32 of them need 49 bytes.
-    EXPECT_EQ(create_and_write("wide.nvri", std::string(32, '\xC1'), "QQ", data_of(98)), 0u);
-    EXPECT_EQ(uint32_t(lib_errno), nvr_error_create);
+    const std::string forty_five = "gloamhold saves gloamhold saves gloamhold sav";
+    uint32_t handle = create_and_write("extra.nvri", "QWXYZK", forty_five, data_of(98));
+    ASSERT_NE(handle, 0u);
+    run(nvr_close_at, {handle});
+    EXPECT_EQ(host_bytes("extra.nvri"), model_save_file("QWXYZK", forty_five.substr(0, 40), data_of(98), table));
     EXPECT_EQ(create_and_write("wide.nvri", "QWXYZK", std::string(40, '\xC1'), data_of(98)), 0u);
     EXPECT_EQ(uint32_t(lib_errno), nvr_error_create);
     EXPECT_FALSE(nvr_path_open());
@@ -240,7 +275,6 @@ struct CraftedFile {
     const char* name;
     void (*craft)(std::vector<uint8_t>& file);
     uint32_t error;   // errno after the open (0x77: untouched)
-    bool any_owner_opens;   // with the any-owner name, which skips the names
 };
 
 void set_word(std::vector<uint8_t>& file, size_t at, uint16_t value) {
@@ -254,16 +288,22 @@ void resum(std::vector<uint8_t>& file) {
 
 TEST_F(SaveFiles, CraftedFilesAreRefused) {
     const std::vector<CraftedFile> cases = {
-        {"checksum off by one", [](std::vector<uint8_t>& f) { f[1] = uint8_t(f[1] + 1); }, 0x77, false},
+        {"checksum off by one", [](std::vector<uint8_t>& f) { f[1] = uint8_t(f[1] + 1); }, 0x77},
         {"second-name offset too large", [](std::vector<uint8_t>& f) { set_word(f, 4, 8 + 32); resum(f); },
-         nvr_error_owner, true},
+         nvr_error_owner},
         {"second-name offset past the file",
-         [](std::vector<uint8_t>& f) { set_word(f, 4, 8 + 31); f.resize(20); resum(f); }, nvr_error_owner, true},
+         [](std::vector<uint8_t>& f) { set_word(f, 4, 8 + 31); f.resize(20); resum(f); }, nvr_error_owner},
         {"names out of order", [](std::vector<uint8_t>& f) { set_word(f, 2, 12); set_word(f, 4, 10); resum(f); },
-         nvr_error_owner, true},
-        {"short header", [](std::vector<uint8_t>& f) { f.resize(7); }, 0x77, false},
-        {"8,193 bytes", [](std::vector<uint8_t>& f) { f.resize(8193, 0x11); resum(f); }, nvr_error_owner, false},
-        {"empty file", [](std::vector<uint8_t>& f) { f.clear(); }, 0x77, false},
+         nvr_error_owner},
+        {"data offset before the extra name",
+         [](std::vector<uint8_t>& f) { set_word(f, 6, 8 + 6); resum(f); }, 0x77},
+        {"data offset past the file", [](std::vector<uint8_t>& f) { set_word(f, 6, uint16_t(f.size() + 1)); resum(f); },
+         0x77},
+        {"first name inside the header",
+         [](std::vector<uint8_t>& f) { set_word(f, 2, 6); resum(f); }, nvr_error_owner},
+        {"short header", [](std::vector<uint8_t>& f) { f.resize(7); }, 0x77},
+        {"8,193 bytes", [](std::vector<uint8_t>& f) { f.resize(8193, 0x11); resum(f); }, nvr_error_owner},
+        {"empty file", [](std::vector<uint8_t>& f) { f.clear(); }, 0x77},
     };
     for (const CraftedFile& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,11 +323,15 @@ TEST_F(SaveFiles, CraftedFilesAreRefused) {
         expect_changes_only(before, {{block, block + 32}, {lib_errno.address(), lib_errno.address() + 4},
                                      {last_srqcmem.address(), last_srqcmem.address() + 4},
                                      {test_sp - stack_scratch, test_sp}});
-        // Nor does the any-owner name open it, the 8,193 bytes included.
+        // Nor does the any-owner name, which skips the names, open it: the
+        // header is checked on every open.
         put_string(owner_at, vorn_nvr_any_name);
+        lib_errno = 0x77;
         run(nvr_open_at, {file_at, owner_at, 0x81});
-        EXPECT_EQ(D0 != 0, c.any_owner_opens);
-        if (D0 != 0) run(nvr_close_at, {D0});
+        EXPECT_EQ(D0, 0u);
+        EXPECT_EQ(uint32_t(lib_errno), 0x77u);
+        EXPECT_FALSE(nvr_path_open());
+        EXPECT_EQ(next_handle_address(), block);
     }
 }
 

@@ -63,6 +63,13 @@ class SavedGames : public SaveTest {
         for (uint32_t i = 59; i < save_record_size; i++) save_area[i] = uint8_t(0xA0 + i);
         mmenu_unavailable_color = 19;
         mmenu_highlight_color = 71;
+        // Starting quantities: bombs 3, item 8 above the game's cap of 99,
+        // item 20 (which the game never changes) 6, rubies 20.
+        for (uint32_t i = 0; i < 27; i++) initial_quantities[i] = 0;
+        initial_quantities[7] = 3;
+        initial_quantities[8] = 120;
+        initial_quantities[20] = 6;
+        initial_quantities[21] = 20;
     }
     LibCall call_saves(uint32_t entry, std::initializer_list<uint32_t> args) {
         return run(entry, args, {host_value(double_calls, "double calls")});
@@ -75,10 +82,23 @@ class SavedGames : public SaveTest {
         experiences[139 / 8] |= uint8_t(1u << (139 % 8));   // areas 11, 17 and 22
         experiences[145 / 8] |= uint8_t(1u << (145 % 8));
         experiences[150 / 8] |= uint8_t(1u << (150 % 8));
-        for (uint32_t i = 0; i < 26; i++) item_quantity[i] = uint16_t(i * 300 + 7);
-        rubies = 40000;
+        for (uint32_t i = 0; i < 26; i++) item_quantity[i] = held_value(i);
+        rubies = held_value(21);
         shield = 77;
         selected_tool = 3;
+    }
+    // A quantity the game can give item i: a count below the cap of the
+    // counted items, 987 rubies, 1 of a tool, item 20's starting value and
+    // 0 of the two other items the game never changes.
+    static uint16_t held_value(uint32_t i) {
+        switch (i) {
+        case 5: case 6: case 7: case 19: return uint16_t(40 + i);
+        case 8: return 110;   // below its starting quantity of 120
+        case 20: return 6;
+        case 21: return 987;
+        case 22: case 25: return 0;
+        default: return 1;
+        }
     }
     // The data part the test expects from the state as it stands.
     static std::vector<uint8_t> expected_record() {
@@ -146,11 +166,8 @@ TEST_F(SavedGames, ASaveWritesTheRecordAndALoadBringsItBack) {
     expect_kept(c);
     EXPECT_EQ(guest_bytes(save_area.address(), 98), record);
     for (uint32_t i = 0; i < 32; i++) EXPECT_EQ(experiences[i], record[i]) << i;
-    for (uint32_t i = 0; i < 26; i++) {
-        if (i == 21) continue;
-        EXPECT_EQ(item_quantity[i], (i * 300 + 7) % 256) << i;
-    }
-    EXPECT_EQ(rubies, 40000);
+    for (uint32_t i = 0; i < 26; i++) EXPECT_EQ(item_quantity[i], held_value(i)) << i;
+    EXPECT_EQ(rubies, 987);
     EXPECT_EQ(shield, starting_shield);   // the shield is not in the record
     EXPECT_EQ(selected_tool, no_tool);
     EXPECT_EQ(double_calls, (std::vector<DoubleCall>{{initial_item_quantity_at, 0, 0},
@@ -159,6 +176,63 @@ TEST_F(SavedGames, ASaveWritesTheRecordAndALoadBringsItBack) {
                                                      {open_up_area_at, 17, 0},
                                                      {open_up_area_at, 22, 0}}));
     EXPECT_FALSE(nvr_path_open());
+}
+
+// Save files are outside input: every field of a damaged data part that the
+// load decodes is bounded as the game bounds it, and the fields it takes as
+// they stand are ones the game sets before any use (save_length before each
+// save, the two colours at each opening of the menu) or has no user for.
+TEST_F(SavedGames, EachFieldOfADamagedDataPartIsLoadedWithinTheGamesBound) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint8_t>> bytes;   // data-part offset, value
+        uint32_t item;                                      // the item looked at (26: none)
+        uint16_t loaded;
+    };
+    auto item_byte = [](uint32_t item) { return item < 21 ? 32 + item : 55 + (item - 22); };
+    const std::vector<Case> cases = {
+        {"1000 rubies", {{53, 0x03}, {54, 0xE8}}, 21, 999},
+        {"65535 rubies", {{53, 0xFF}, {54, 0xFF}}, 21, 999},
+        {"999 rubies", {{53, 0x03}, {54, 0xE7}}, 21, 999},
+        {"100 bombs", {{item_byte(7), 100}}, 7, 99},
+        {"99 bombs", {{item_byte(7), 99}}, 7, 99},
+        {"255 of counted item 5", {{item_byte(5), 255}}, 5, 99},
+        {"255 of counted item 6", {{item_byte(6), 255}}, 6, 99},
+        {"150 oil", {{item_byte(19), 150}}, 19, 99},
+        {"130 ropes, which start at 120", {{item_byte(8), 130}}, 8, 120},
+        {"2 of a tool", {{item_byte(3), 2}}, 3, 1},
+        {"200 of the best lamp", {{item_byte(2), 200}}, 2, 1},
+        {"7 water of life", {{item_byte(11), 7}}, 11, 1},
+        {"9 sword upgrades", {{item_byte(24), 9}}, 24, 1},
+        {"item 20 above its starting 6", {{item_byte(20), 7}}, 20, 6},
+        {"item 22, never given", {{item_byte(22), 4}}, 22, 0},
+        {"item 25, never given", {{item_byte(25), 255}}, 25, 0},
+        {"every experience set", {{0, 0xFF}, {31, 0xFF}}, 26, 0},
+        {"save_length, the colours and the unused bytes",
+         {{59, 0xFF}, {89, 0xFF}, {90, 0xFF}, {93, 0x07}, {94, 0xFF}, {95, 0xFF}, {96, 0xFF}, {97, 0xFF}}, 26, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_game_state();
+        call_saves(save_game_to_NVR_at, {2});
+        std::vector<uint8_t> record = expected_record();
+        for (const auto& [at, value] : c.bytes) record[at] = value;
+        write_host_bytes(slot_file(2), slot_file_bytes(2, record));
+        for (uint32_t i = 0; i < 26; i++) item_quantity[i] = 0x4444;
+        rubies = 0x4444;
+        call_saves(load_game_from_NVR_at, {2});
+        EXPECT_EQ(D0, 0u);
+        EXPECT_EQ(guest_bytes(save_area.address(), 98), record) << "the data part as it was read";
+        for (uint32_t i = 0; i < 26; i++)
+            EXPECT_EQ(item_quantity[i], i == c.item ? c.loaded : held_value(i)) << "item " << i;
+        for (uint32_t i = 0; i < 32; i++) EXPECT_EQ(experiences[i], record[i]) << "experience byte " << i;
+    }
+    // A save after the last load writes save_length 64 again.
+    call_saves(save_game_to_NVR_at, {2});
+    std::vector<uint8_t> file = host_bytes(slot_file(2));
+    const size_t data = size_t(file[6]) << 8 | file[7];
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + long(data) + 90, file.begin() + long(data) + 94),
+              (std::vector<uint8_t>{0, 0, 0, 64}));
 }
 
 TEST_F(SavedGames, TheShieldAndTheSelectedToolAreNotSaved) {

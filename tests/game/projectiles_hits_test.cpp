@@ -160,6 +160,34 @@ TEST_F(Hits, ARollingProjectileIsReflectedOncePerCallByASlopeAgainstItsMotion) {
     }
 }
 
+// Two slopes of opposite kinds under one probe: the first reflects, the
+// second would turn the projectile back again and is ignored in that call;
+// the next call reflects anew.
+TEST_F(Hits, OppositeSlopesInOneCallReflectOnlyOnce) {
+    struct Case {
+        const char* what;
+        uint8_t first, second;
+        int16_t dx, after_one, after_two;
+    };
+    const Case cases[] = {{"37 then 86, moving right", 37, 86, 8, -8, 8},
+                          {"86 then 37, moving left", 86, 37, -8, 8, -8}};
+    const uint8_t image = read8(read32(type_rec(25) + projectile_type::frames));
+    hotspot(image, 0, 2);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fill_map(0);
+        lay(0, {.type = 25, .x = 30, .y = 20, .dx = k.dx, .dy = -4});
+        set_cell(30 + hit_view_x, 20 + hit_view_y, k.first);
+        set_cell(31 + hit_view_x, 20 + hit_view_y, k.second);
+        LibCall c = call(check_map_at, {0, image});
+        EXPECT_EQ(word(0, projectile::dx), k.after_one);
+        EXPECT_EQ(state(0), projectile_flying);
+        expect_only(c, {record_bytes(0)});
+        call(check_map_at, {0, image});
+        EXPECT_EQ(word(0, projectile::dx), k.after_two) << "the second slope, in the next call";
+    }
+}
+
 TEST_F(Hits, TheBombProbesFourRowsAndLiesWhereItsOwnCellSaysOnTheFirstFloor) {
     const uint8_t image = read8(read32(type_rec(25) + projectile_type::frames));
     hotspot(image, 2 * 18 + 4, 2);

@@ -44,6 +44,7 @@ class SpriteTest : public LibTest {
         pf_map = test_map_at;
         pf_map_width = test_map_width;
         pf_map_height = test_map_rows;
+        pf_height_cells = test_map_rows;
         fill_map(0);
     }
 

@@ -145,7 +145,9 @@ TEST_F(Music, EachPieceIsSoughtInItsGroupAndChannel) {
         for (uint32_t ch = 0; ch < 16; ch++)
             EXPECT_EQ(guest_read32(audio_cil + 4 * ch), ch == k.channel ? music_pcl_a.address() : 0u) << ch;
 
-        // restart_music seeks the same sector for current_music.
+        // restart_music seeks the same sector for current_music, once the
+        // first output has taken the sector.
+        music_last_half = music_half == 0 ? 1 : 0;
         guest_write32(call_log_at, 0);
         call(restart_music_at, {});
         seeks = calls_of(lib_lseek_at);
@@ -190,6 +192,7 @@ TEST_F(Music, RestartMusicPlaysThePieceAgainOnTheRunningRing) {
     guest_write32(pcl_error_record.address() + 30, 0);
     play_done = 1;
     music_half = 1;
+    music_last_half = 0;   // the last sector has gone out
     std::vector<uint8_t> lists = bytes_at(music_pcl_b.address(), 2 * 28);
     current_music = 17;   // channel 1 of the third group
     LibCall c = call(restart_music_at, {});
@@ -211,6 +214,47 @@ TEST_F(Music, RestartMusicPlaysThePieceAgainOnTheRunningRing) {
     EXPECT_EQ(calls[2].args[1], 18001u * 2048);
     EXPECT_EQ(calls[3].entry, ss_play_at);
     EXPECT_EQ(calls[3].args[1], pcb);
+}
+
+// The piece's last sector comes with its end: while it waits for its output
+// the replay waits, so that the first sector does not take the list of the
+// sound map that plays; play_done stays set for the caller's next pass.
+TEST_F(Music, RestartMusicWaitsWhileASectorAwaitsItsOutput) {
+    struct Case {
+        const char* what;
+        bool streaming;
+        uint32_t half;     // music_half: the list filled last
+        int32_t last;      // music_last_half: the sound map output last
+        bool replays;
+    };
+    const Case cases[] = {
+        {"the last sector waits in sound map 1", true, 0, 0, false},
+        {"the last sector waits in sound map 0", true, 1, 1, false},
+        {"no output yet after the start", true, 1, -1, false},
+        {"the last sector has gone out", true, 0, 1, true},
+        {"an output found no new sector", true, 1, 0, true},
+        {"not streaming", false, 0, 0, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        call(start_music_at, {9});
+        if (!k.streaming) audio_flags_low = uint8_t(audio_flags_low & ~music_streaming);
+        music_half = uint16_t(k.half);
+        music_last_half = k.last;
+        play_done = 1;
+        guest_write16(music_pcb.address() + pcb_stat, 0x0101);
+        guest_write32(call_log_at, 0);
+        LibCall c = call(restart_music_at, {});
+        expect_kept(c);
+        EXPECT_EQ(uint32_t(play_done), k.replays ? 0u : 1u);
+        EXPECT_EQ(guest_read16(music_pcb.address() + pcb_stat), k.replays ? 0u : 0x0101u);
+        EXPECT_EQ(calls_of(ss_play_at).size(), k.replays ? 1u : 0u);
+        EXPECT_EQ(logged_calls().size(), k.replays ? 4u : 0u);
+        EXPECT_EQ(music_last_half, k.last);
+        if (!k.replays) {
+            EXPECT_EQ(uint32_t(music_half), k.half) << "the ring as it stood";
+        }
+    }
 }
 
 TEST_F(Music, StopMusicFadesOver32FieldsThenStopsTheOutputs) {
