@@ -13,13 +13,19 @@
 //    backgrounds lie past the end; no error path of the game applies (their
 //    wait ends only on a play flag), so the log names the routine whose play
 //    cannot end, and the program runs to its field limit.
+//  - playfield 5's record ended by an end-of-file sector before its last
+//    record: each attempt of the load fails, the third during a game gives
+//    the disc up: the clean-disc screen, then the main menu, the load marked
+//    given up and no game in progress.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "game/lib/globals.h"
 #include "host/present.h"
 #include "runtime/cdi/video.h"
 #include "tests/e2e_game/game_disc.h"
@@ -45,13 +51,14 @@ struct Outcome {
 // Writes the game disc, lets `damage` change its image, and plays it.
 template <typename Damage>
 Outcome play_damaged(const char* tag, Damage damage, uint64_t frames, uint64_t dump_from,
-                     const std::string& script = "") {
+                     const std::string& script = "",
+                     const std::function<std::string(const std::string&)>& edit = {}) {
     Outcome out;
     fs::path dir = fresh_folder(tag);
     fs::path program = dir / "program";
     fs::create_directories(program);
     std::string error;
-    EXPECT_TRUE(game_disc::write_game_disc(dir / "disc", &error)) << error;
+    EXPECT_TRUE(game_disc::write_game_disc(dir / "disc", &error, edit)) << error;
     damage(dir / "disc" / "game.bin");
     std::vector<std::string> words = {"--headless", "--frames",     std::to_string(frames), "--dump", "1",
                                       "--dump-from", std::to_string(dump_from), native(dir / "disc" / "game.cue")};
@@ -152,6 +159,38 @@ TEST(DamagedDisc, AnImageCutAtHalfItsSizeNamesTheWaitThatCannotEnd) {
     EXPECT_NE(named, std::string::npos) << o.log;
     EXPECT_EQ(o.log.find(waiting, named + 1), std::string::npos) << "said once";
     EXPECT_NE(o.log.find("reached 1400 fields"), std::string::npos) << o.log;
+}
+
+// Playfield 5's record ends on an end-of-file sector instead of its last end
+// of record: the play ends with records left, so each attempt of the load
+// fails (the reopens find no file), and the third gives the disc up during a
+// game: the clean-disc screen, then the main menu instead of the end.
+TEST(DamagedDisc, APlayfieldRecordWithoutItsEndGivesTheDiscUpDuringAGameAndOpensTheMenu) {
+    const std::string last = "  record 1 ch 4 sm data include tools.bin\n";
+    auto edit = [&](const std::string& d) {
+        std::string e = d;
+        const size_t at = e.find(last);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) e.replace(at, last.size(), "  sectors 1 ch 4 sm data+eof include tools.bin\n");
+        // The builder's check that every record of a game disc ends is off:
+        // this one is damaged on purpose.
+        if (e.rfind("game\n", 0) == 0) e.erase(0, 5);
+        return e;
+    };
+    // The game run's new game and its way to area 5's hotspot, chosen at 2,160.
+    const std::string script = "1150:1:3,1450:D:167,1630:R:280,1920:L:227,2160:1:3";
+    Outcome o = play_damaged("failures_playfield", [](const fs::path&) {}, 2500, 2160, script, edit);
+    EXPECT_EQ(o.status, 0) << o.log;
+    EXPECT_NE(o.log.find("play ended without its records"), std::string::npos) << o.log;
+    EXPECT_NE(o.log.find("I$Open 'dat2.rtr' mode 1 -> -216"), std::string::npos) << o.log;
+    EXPECT_EQ(o.log.find("F$Exit"), std::string::npos) << "a game had started: the menu, not the end";
+    EXPECT_NE(o.log.find("reached 2500 fields"), std::string::npos) << o.log;
+    EXPECT_GE(sign_fields(o), 1u) << "the clean-disc sign on screen";
+    ASSERT_FALSE(o.dumps.empty());
+    EXPECT_FALSE(shows_clean_disc_sign(o.dumps.back())) << "the menu follows the sign";
+    // The state the give-up leaves: the load marked given up, no game in progress.
+    EXPECT_EQ(read_error_count, 3);
+    EXPECT_EQ(uint32_t(game_started), 0u);
 }
 
 }  // namespace
