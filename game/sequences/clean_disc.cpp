@@ -1,5 +1,8 @@
 // clean_disc(): all play stopped, the clean-disc sign on plane A in front,
-// voice-over 26 until its end or its trigger, then silence.
+// voice-over 26 until its end or its trigger, then silence. A voice-over
+// whose play is refused (start_voice_over leaves ss_play's -1 in D0, as with
+// a data file that did not open) would never end the wait: it ends after the
+// one field that puts the sign on the screen.
 #include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "game/sequences/presentation.h"
@@ -36,8 +39,12 @@ ROUTINE(clean_disc)
     COUNT(2);
     push_args({clean_disc_voice_over});
     CALL(start_voice_over);
-    COUNT(1);
+    COUNT(2);
     A7 += 4;
+    if (D0 != 0xFFFFFFFFu) goto wait;
+    CALL(wait_for_line_event);
+    COUNT(1);
+    goto ended;
   LOOP(wait);
     COUNT(2);
     if (play_done != 0) goto ended;

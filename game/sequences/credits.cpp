@@ -27,7 +27,7 @@ ROUTINE(start_playing_credits)
     save_registers(start_kept);
     CALL(abort_rtrs);
     COUNT(9);
-    PICTURE_PLAY_START(credits_records, credits_channels, credits_audio_channels, credits_ring_sectors,
+    PICTURE_PLAY_START(credits_records, credits_channels, credits_audio_channels, credits_video_list_sectors,
                        credits_stream_byte(tall_display));
     COUNT(3);
     restore_registers(start_kept);

@@ -19,11 +19,13 @@ inline constexpr uint32_t credits_channels = 3, credits_audio_channels = 1, cred
 inline constexpr uint32_t credits_palette_bytes = 384;
 
 // What the lists may store: record_buf holds one data sector; the notice
-// picture takes 40 video sectors; the credits' picture ring 120 (three
-// places of 92,960 bytes).
+// picture takes 40 video sectors. The credits' video list takes 1,000: its
+// count goes back to 0 once a scroll cycle, so a stream that brings its
+// pictures at the scroll's pace keeps landing in the ring of three picture
+// places (40 sectors, 92,960 bytes, each) however many pictures it has.
 inline constexpr uint32_t record_buf_sectors = 1;
 inline constexpr uint32_t notice_picture_sectors = 40;
-inline constexpr uint32_t credits_ring_sectors = 120;
+inline constexpr uint32_t credits_video_list_sectors = 1000;
 
 // The line table: four sections of 240 display starts over the ring of three
 // picture places, at plane_A_buf1.

@@ -148,12 +148,6 @@ ROUTINE(play_animation)
     CALL(ss_play);
     COUNT(3);
     A7 += 8;
-    // A play that did not start brings no signal: it counts as failed.
-    if (D0 != 0xFFFFFFFFu) goto started;
-    COUNT(2);
-    play_failed = 1;
-    play_done = 1;
-  started:
     COUNT(2);
     write32(local(local_ring), 0);
     write32(local(local_state), 0);

@@ -71,7 +71,7 @@ ROUTINE(stop_overworld_music)
     RTS();
 END_ROUTINE(stop_overworld_music)
 
-// D7 = v.
+// D7 = v. D0 is left as ss_play answered: -1 when the play was refused.
 ROUTINE(start_voice_over)
     COUNT(4);
     link_a6(0);

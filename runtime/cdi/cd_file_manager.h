@@ -46,6 +46,8 @@ extern void (*cd_speaker_sink)(const uint8_t* raw_sector);
 // the played slot), handing one sector to a channel's current PCL, and the end.
 uint32_t play_start(int32_t slot);
 void play_abort();
+// Forgets what the log said of earlier plays (a new run).
+void play_log_reset();
 void deliver_to_pcl(uint32_t cil, uint32_t channel, const uint8_t* raw_sector, uint32_t byte_size, uint8_t submode,
                     uint8_t coding);
 void play_finished(uint32_t error);

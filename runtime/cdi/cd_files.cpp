@@ -20,6 +20,7 @@ static OpenFileSlot* open_slot(int32_t slot) {
 void cd_reset() {
     for (OpenFileSlot& s : open_files) s = OpenFileSlot{};
     play_state = PlayState{};
+    play_log_reset();
 }
 
 int32_t cd_open(const char* name, uint8_t) {

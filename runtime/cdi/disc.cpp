@@ -114,6 +114,8 @@ static uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
 static uint64_t sectors_of(uint32_t size) { return (uint64_t(size) + sector_data_size - 1) / sector_data_size; }
 
+uint64_t disc_image_sector_count() { return image_sectors; }
+
 static bool extent_inside(uint32_t lsn, uint32_t size) { return uint64_t(lsn) + sectors_of(size) <= image_sectors; }
 
 void disc_read_sector(uint64_t lsn, uint8_t out[raw_sector_size]) {

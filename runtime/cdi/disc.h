@@ -45,3 +45,5 @@ int disc_read_file(const DiscFileEntry* entry, uint32_t limit, uint8_t** buffer,
 // end of the image, or when no image is open. The sector number is taken in
 // 64 bits, so that a file's start plus a sector within it never wraps round.
 void disc_read_sector(uint64_t lsn, uint8_t out[raw_sector_size]);
+// Whole sectors in the open image (0 when none is open).
+uint64_t disc_image_sector_count();

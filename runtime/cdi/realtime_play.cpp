@@ -9,7 +9,9 @@
 #include <cstdio>
 
 #include "runtime/cdi/cd_file_manager.h"
+#include "runtime/cdi/disc.h"
 #include "runtime/cdi/drivers.h"
+#include "runtime/machine/dispatch.h"
 #include "runtime/machine/log.h"
 #include "runtime/machine/machine_state.h"
 #include "runtime/machine/stack_scan.h"
@@ -47,6 +49,52 @@ static void log_cil(const char* kind, uint32_t cil, int channels) {
 // The main module's code, after its 0x48-byte module header.
 inline constexpr uint32_t main_module_code = main_module_address + 0x48;
 
+// Who started the play (the first return address into translated code on
+// the caller's stack) and the sector it started at; only for the log.
+static uint32_t play_starter, play_first_sector;
+static bool play_past_image;   // this play has read past the end of the image
+// The starters the log has already named for a play that cannot end.
+static uint32_t unended_starters[16];
+static uint32_t unended_count;
+
+void play_log_reset() {
+    unended_count = 0;
+    play_starter = play_first_sector = 0;
+    play_past_image = false;
+}
+
+// True the first time for this play's starter.
+static bool first_unended_play() {
+    for (uint32_t i = 0; i < unended_count; i++)
+        if (unended_starters[i] == play_starter) return false;
+    if (unended_count < sizeof unended_starters / sizeof unended_starters[0]) unended_starters[unended_count++] = play_starter;
+    return true;
+}
+
+// The game's signal handler acts on a play's end-of-record and error bits
+// only, so a routine that waits for the end of a play that brings neither
+// waits for ever. Two such plays are named, once for each routine that
+// starts one: a play that reads past the end of the image (a cut copy of the
+// disc, whose missing sectors read as zeros and end no record), and one that
+// runs to the end of its file without an end of record.
+static void log_play_past_image(const DiscFileEntry* file, uint32_t sector) {
+    if (!first_unended_play()) return;
+    log_message(1,
+                "%s: the play of %s from sector %u reads past the end of the image at its sector %u (a cut copy "
+                "of the disc?): the zeros there end no record, so a wait for the play's end does not end",
+                play_starter ? game_name_at(play_starter) : "?", file->name, play_first_sector, sector);
+}
+
+static void log_play_without_end(const DiscFileEntry* file, uint16_t status) {
+    if (status & 0x0001) return;
+    if (uint64_t(file->lsn) + play_state.end_sector > disc_image_sector_count()) return;   // said already
+    if (!first_unended_play()) return;
+    log_message(1,
+                "%s: the play of %s from sector %u ran to the end of the file without an end of record, so a wait "
+                "for the play's end does not end",
+                play_starter ? game_name_at(play_starter) : "?", file->name, play_first_sector);
+}
+
 uint32_t play_start(int32_t slot) {
     uint32_t pcb = cpu.a[0];
     const DiscFileEntry* file = open_files[slot].file;
@@ -59,6 +107,9 @@ uint32_t play_start(int32_t slot) {
         log_message(1, "SS_Play while busy (old pcb %06x %s, new pcb %06x %s):%s", play_state.pcb,
                     played_name(play_state.slot), pcb, file->name, stack);
     }
+    play_starter = first_stack_return(40, translated_range_start);
+    play_first_sector = open_files[slot].position / sector_data_size;
+    play_past_image = false;
     uint32_t size = file->size;
     play_state = PlayState{1,   slot, pcb, open_files[slot].position / sector_data_size,
                            size / sector_data_size + (size % sector_data_size != 0), current_pid()};
@@ -122,17 +173,22 @@ void deliver_to_pcl(uint32_t cil, uint32_t channel, const uint8_t* raw_sector, u
 
 void cd_sector_tick() {
     if (!play_state.playing) return;
+    const DiscFileEntry* file = open_files[play_state.slot].file;
     if (play_state.current_sector >= play_state.end_sector) {
         play_finished(0);
+        if (file) log_play_without_end(file, guest_read16(play_state.pcb + pcb_field::status));
         return;
     }
-    const DiscFileEntry* file = open_files[play_state.slot].file;
     if (!file) {   // the played slot is closed: cd_close stops the play first
         play_state.playing = 0;
         return;
     }
     uint8_t raw[raw_sector_size];
     uint32_t sector = play_state.current_sector;
+    if (!play_past_image && uint64_t(file->lsn) + sector >= disc_image_sector_count()) {
+        play_past_image = true;
+        log_play_past_image(file, sector);
+    }
     disc_read_sector(uint64_t(file->lsn) + sector, raw);
     play_state.current_sector = sector + 1;
     open_files[play_state.slot].position = play_state.current_sector * sector_data_size;

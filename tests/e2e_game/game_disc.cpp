@@ -234,7 +234,10 @@ std::string description() {
 }
 
 
-bool write_game_disc(const std::filesystem::path& dir, std::string* error) {
+bool write_game_disc(const std::filesystem::path& dir, std::string* error) { return write_game_disc(dir, error, {}); }
+
+bool write_game_disc(const std::filesystem::path& dir, std::string* error,
+                     const std::function<std::string(const std::string&)>& edit) {
     using host_test::write_file;
     std::error_code ignored;
     std::filesystem::create_directories(dir, ignored);
@@ -258,7 +261,7 @@ bool write_game_disc(const std::filesystem::path& dir, std::string* error) {
         return false;
     }
     PictureBlobs blobs;
-    const std::string text = description(&blobs);
+    const std::string text = edit ? edit(description(&blobs)) : description(&blobs);
     for (size_t k = 0; k < blobs.contents.size(); k++)
         write_file(dir / ("picture_" + n(uint32_t(k)) + ".bin"), blobs.contents[k]);
     return discbuild_write(text, dir.string(), (dir / "game.bin").string(), (dir / "game.cue").string(),

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/support/level/level_disc.h"
@@ -16,6 +17,9 @@ namespace game_disc {
 // dir/game.bin with its cue sheet dir/game.cue. true, or false with the
 // reason in *error.
 bool write_game_disc(const std::filesystem::path& dir, std::string* error);
+// The same with the description first changed by `edit` (a damaged disc).
+bool write_game_disc(const std::filesystem::path& dir, std::string* error,
+                     const std::function<std::string(const std::string&)>& edit);
 
 // The description write_game_disc gives the builder (its files in dir).
 std::string description();

@@ -8,7 +8,16 @@
 //  2. plays it again with button 1 held at the call and pressed later;
 //  3. runs the death screen without a press, paced by the playfield alarm;
 //  4. runs it again with a press at about tick 30;
-//  5. lets the synthetic help script answer check_stick until its end code.
+//  5. lets the synthetic help script answer check_stick until its end code;
+//  6. plays slot 2 once more with the error mark (control bit 7) planted in
+//     ring list 1, which no file manager of this system sets: the first
+//     filled list fails the play before any frame is shown, the clean-disc
+//     screen follows with its voice-over from the data file, and the player
+//     returns 0;
+//  7. plays it once more with ring list 1 left marked full, as if never
+//     handed back: once list 0 has filled, the next sector of channel 1
+//     overruns list 1, and the file manager ends the play with its error bit
+//     (status bit 15): the clean-disc screen, and 0.
 // Every field the program presents is taken as it goes to the host; the
 // distinct frames of each step are checked against frames this test computes
 // from the pictures, the colours, the font and the hero images itself, and
@@ -64,6 +73,7 @@ constexpr uint64_t second_play_poll = 150;
 constexpr uint64_t first_death_poll = 260;
 constexpr uint64_t second_death_poll = 640;
 constexpr uint64_t help_poll = 820;
+constexpr uint64_t ring_error_poll = 900, overrun_poll = 1000;
 constexpr uint64_t held_from = 140, held_for = 30;   // button 1 held over the second call
 constexpr uint64_t pressed_at = 186;                 // and pressed during its play
 constexpr uint64_t continue_at = second_death_poll + 112;   // about tick 30: 3.75 fields a tick
@@ -198,7 +208,8 @@ struct Observed {
     int main_calls = 0;
     std::vector<std::string> failures;
     std::vector<Capture> captures;
-    Phase play1, play2, death1, death2;
+    Phase play1, play2, death1, death2, play3, play4;
+    bool plant_ring_error = false, plant_full_list = false;
     std::vector<uint32_t> fct_after_play, palette_longs;
     uint32_t resident_read = 0;
     std::vector<uint32_t> levels;
@@ -225,6 +236,8 @@ void (*host_present)() = nullptr;
 // Each field as it goes to the host, when it differs from the last one taken.
 void present_and_capture() {
     host_present();
+    if (seen.plant_ring_error && read8(play_pcl1) == 0) write8(play_pcl1, 0x80);
+    if (seen.plant_full_list && read8(play_pcl1) == 0) write8(play_pcl1, 0x01);
     if (seen.watching_queue && seen.queued_at < 0 && effect_queue != 0) seen.queued_at = tick_count - seen.ticks_at_call;
     if (!seen.captures.empty() &&
         std::equal(frame_buffer, frame_buffer + frame_width * frame_height, seen.captures.back().pixels.begin()))
@@ -435,6 +448,32 @@ ROUTINE(screens_main)
     seen.tool_after_help = selected_tool;
     seen.music_after_help = current_music;
     seen.streaming_after_help = audio_flags_low & music_streaming;
+
+    // 6. The animation with the error mark in ring list 1.
+  LOOP(before_ring_error);
+    CALL(wait_for_line_event);
+    if (poll_count < ring_error_poll) AGAIN(before_ring_error);
+    seen.play3.start = presented_count;
+    seen.plant_ring_error = true;
+    push32(slot);
+    CALL(play_animation);
+    A7 += 4;
+    seen.plant_ring_error = false;
+    seen.play3.result = D0;
+    seen.play3.end = presented_count;
+
+    // 7. The animation with ring list 1 left full: an overrun.
+  LOOP(before_overrun);
+    CALL(wait_for_line_event);
+    if (poll_count < overrun_poll) AGAIN(before_overrun);
+    seen.play4.start = presented_count;
+    seen.plant_full_list = true;
+    push32(slot);
+    CALL(play_animation);
+    A7 += 4;
+    seen.plant_full_list = false;
+    seen.play4.result = D0;
+    seen.play4.end = presented_count;
     host_services.present_field = host_present;
     D0 = 0;
     RTS();
@@ -535,7 +574,11 @@ class Screens : public ::testing::Test {
         fs::path program = dir / "program";
         fs::create_directories(program);
         std::string description = "file cdi_vorn\n  vorn\nend\n";
-        description += std::string("rtfile ") + vorn_data_file_name + " fnum 1\n  record 1 ch 0 sm data\nend\n";
+        // The data file: a record, and voice-over 26 for the clean-disc
+        // screen, 30 sectors, so that its sign stays for some fields.
+        description += std::string("rtfile ") + vorn_data_file_name +
+                       " fnum 1\n  record 1 ch 0 sm data\n  goto 14261\n  sectors 29 ch 10 sm audio+form2+rt ci 4\n"
+                       "  record 1 ch 10 sm audio+form2+rt ci 4\nend\n";
         description += "rtfile " + vorn_default_music_file_name() + " fnum 2\n  record 1 ch 0 sm data\nend\n";
         description += std::string("rtfile ") + vorn_picture_file_name + " fnum 3\n  skip 1500\n";
         for (uint32_t f = 0; f < frames; f++) {
@@ -588,6 +631,8 @@ TEST_F(Screens, TheStepsRanInTheirOwnStretchesOfFields) {
     EXPECT_LT(seen.play2.end, first_death_poll);
     EXPECT_LT(seen.death1.end, second_death_poll);
     EXPECT_LT(seen.death2.end, help_poll);
+    EXPECT_LT(seen.help.size() + help_poll, ring_error_poll);
+    EXPECT_LT(seen.play3.end, overrun_poll);
     EXPECT_EQ(seen.play_failures, (std::vector<uint32_t>{0, 0})) << "no play error: no clean-disc screen";
     EXPECT_TRUE(seen.captures.size() > 10) << "frames were taken";
 }
@@ -712,6 +757,44 @@ TEST_F(Screens, TheDumpsAreTheFramesTaken) {
         compared++;
     }
     EXPECT_GT(compared, 20);
+}
+
+// The clean-disc sign: the box (128, 85)-(274, 150) of plane A with its
+// outline (row r shows line r - 2, at double width) over one background.
+bool shows_clean_disc_sign(const std::vector<uint32_t>& f) {
+    const int left = 256, right = 549, top = 87, bottom = 152;
+    auto at = [&](int x, int y) { return f[size_t(y) * frame_width + size_t(x)]; };
+    const uint32_t outline = at(left, top), fill = at(left + 8, top + 4), background = at(100, 60);
+    if (outline == fill || outline == background || fill == background) return false;
+    for (int y = top; y <= bottom; y++)
+        if (at(left, y) != outline || at(right, y) != outline) return false;
+    for (int x = left; x <= right; x++)
+        if (at(x, top) != outline || at(x, bottom) != outline) return false;
+    return true;
+}
+
+TEST_F(Screens, AMarkedRingListFailsThePlayAndTheCleanDiscScreenFollows) {
+    EXPECT_EQ(seen.play3.result, 0u) << "failed, not skipped";
+    std::vector<std::vector<uint32_t>> shown = shown_during(seen.play3);
+    std::vector<std::vector<uint32_t>> candidates;
+    for (uint32_t f = 0; f < frames; f++) candidates.push_back(animation_field(f));
+    for (int k : identify(shown, candidates)) EXPECT_LT(k, 0) << "no frame of the failed play is shown";
+    size_t signs = 0;
+    for (const auto& f : shown) signs += shows_clean_disc_sign(f) ? 1 : 0;
+    EXPECT_GE(signs, 1u) << "the clean-disc sign on screen";
+    EXPECT_FALSE(shows_clean_disc_sign(shown.front())) << "the sign comes with the failure";
+}
+
+TEST_F(Screens, AnOverrunEndsThePlayWithItsErrorBitAndTheCleanDiscScreenFollows) {
+    EXPECT_EQ(seen.play4.result, 0u) << "failed, not skipped";
+    EXPECT_NE(log.find("play overrun on PCL"), std::string::npos) << log;
+    std::vector<std::vector<uint32_t>> shown = shown_during(seen.play4);
+    std::vector<std::vector<uint32_t>> candidates;
+    for (uint32_t f = 0; f < frames; f++) candidates.push_back(animation_field(f));
+    for (int k : identify(shown, candidates)) EXPECT_LE(k, 0) << "no frame after the overrun";
+    size_t signs = 0;
+    for (const auto& f : shown) signs += shows_clean_disc_sign(f) ? 1 : 0;
+    EXPECT_GE(signs, 1u) << "the clean-disc sign on screen";
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 // the sound attenuation; these are checked against this test's model of the
 // sequences, and the title's sound in the "--wav" dump against the
 // reference decode of the sectors this test authored. A second run presses a
-// button in the title's animation and in the background animation.
+// button in the title's animation and in the background animation; a third
+// plays credits of more pictures than the ring of picture places holds.
 //
 // This test program registers its own routine at the entry of main.
 #include <gtest/gtest.h>
@@ -99,7 +100,7 @@ struct Disc {
     std::vector<Sector> title_sounds;   // in disc order
 };
 
-Disc build_description(const fs::path& dir, const BumperIntroPlan& intro) {
+Disc build_description(const fs::path& dir, const BumperIntroPlan& intro, bool credits_past_the_ring) {
     Disc disc;
     int files = 0;
     auto blob = [&](const std::string& bytes) {
@@ -118,7 +119,7 @@ Disc build_description(const fs::path& dir, const BumperIntroPlan& intro) {
         const Sector s = title_sound(uint32_t(disc.title_sounds.size()) + 3);
         disc.title_sounds.push_back(s);
         return blob(sound_bytes(s));
-    }});
+    }, credits_past_the_ring});
     return disc;
 }
 
@@ -134,6 +135,7 @@ struct Field {
     uint32_t icf_A, icf_B;      // the page's ICF at line 0
     int32_t window;             // the first line-table entry of plane B's window (credits), or -1
     uint32_t attenuation;     // the game's last sound level
+    uint32_t middle;          // the frame's pixel in the middle of the screen
 };
 
 struct Observed {
@@ -185,7 +187,8 @@ int32_t credits_window(int32_t page) {
 }
 
 Field snapshot() {
-    Field f{poll_count, current_phase, -1, -1, 0, 0, 0, 0, -1, 0};
+    Field f{poll_count, current_phase, -1, -1, 0, 0, 0, 0, -1, 0,
+            frame_buffer[size_t(frame_height / 2) * frame_width + frame_width / 2]};
     if (seen.A_head != 0) {
         f.attenuation = attenuation_level;
         f.page_A = linked_page(seen.A_head);
@@ -312,7 +315,8 @@ struct RunResult {
     std::string wav;
 };
 
-RunResult run_sequences(const char* tag, const std::string& script, bool stop_after_animation) {
+RunResult run_sequences(const char* tag, const std::string& script, bool stop_after_animation,
+                        bool credits_past_the_ring = false) {
     RunResult out;
     fs::path dir = fresh_folder(tag);
     fs::path program = dir / "program";
@@ -320,7 +324,7 @@ RunResult run_sequences(const char* tag, const std::string& script, bool stop_af
     BumperIntroPlan intro;
     intro.tail_sectors = 20;
     EXPECT_TRUE(write_bumper_intro_files(intro, native(dir), "intro_"));
-    Disc disc = build_description(dir, intro);
+    Disc disc = build_description(dir, intro, credits_past_the_ring);
     out.title_sounds = disc.title_sounds;
     std::string bin = native(dir / "sequences.bin"), error;
     EXPECT_TRUE(discbuild_write(disc.description, native(dir), bin, native(dir / "sequences.cue"), &error)) << error;
@@ -691,6 +695,34 @@ TEST_F(Sequences, TheCreditsScrollOneLineAFieldFadeOutAndShowTheNoticeFor160Read
     ASSERT_GE(seen.fct_B_after_credits.size(), 142u);
     for (uint32_t k = 0; k < 128; k++)
         EXPECT_EQ(seen.fct_B_after_credits[colour_entry(k)], colour_load(rgb_palette(5), k)) << "colour " << k;
+}
+
+// ---- a third run: credits with more pictures than the ring holds ---------------------
+
+// Four pictures of one colour each come one after another into the ring of
+// three places; the list's count reset at step 250 puts the fourth into
+// place 0 again, where the window reaches from step 481 on. While the window
+// moves, the middle line of the screen shows each picture in turn (runs of
+// one field are the section heads, which show line 1 of place 0).
+TEST(SequencesLongCredits, CreditsLongerThanThePictureRingShowEveryPictureInTurn) {
+    RunResult r = run_sequences("sequences_long_credits", "", false, true);
+    ASSERT_EQ(r.status, 0) << r.log;
+    std::vector<Field> c = fields_of(credits);
+    std::vector<std::pair<uint32_t, size_t>> runs;   // colour, fields
+    for (const Field& f : c) {
+        if (f.window <= 0 || f.icf_B != 63) continue;   // while the window moves
+        if (!runs.empty() && runs.back().first == f.middle)
+            runs.back().second++;
+        else
+            runs.push_back({f.middle, 1});
+    }
+    std::vector<uint32_t> shown;
+    for (const auto& run : runs)
+        if (run.second > 1 && (shown.empty() || shown.back() != run.first)) shown.push_back(run.first);
+    ASSERT_EQ(shown.size(), size_t(level_disc::credits_pictures_past_the_ring)) << ::testing::PrintToString(shown);
+    for (size_t i = 0; i < shown.size(); i++)
+        for (size_t j = 0; j < i; j++) EXPECT_NE(shown[i], shown[j]) << "picture " << i << " shows picture " << j;
+    EXPECT_GT(runs.back().second, 30u) << "the last picture holds while the last record plays";
 }
 
 }  // namespace

@@ -586,6 +586,7 @@ TEST_F(Sequences, TheCreditsAndTheNoticeSeekTheSlotOfTheDisplay) {
         EXPECT_EQ(guest_read32(t_pcb + pcb_rec), 19u);
         EXPECT_EQ(guest_read32(t_video_cil + 4), t_pcl);
         EXPECT_EQ(guest_read32(t_data_cil + 4), t_pcl + 28);
+        EXPECT_EQ(guest_read32(t_pcl + pcl_sz), 1000u) << "the video list is not bounded to the ring";
         EXPECT_EQ(guest_read32(t_pcl + 28 + pcl_sz), 1u) << "record_buf holds one sector";
         guest_write32(call_log_at, 0);
         script(play_script_at, {{1, ev_done}});

@@ -1,8 +1,8 @@
 // The full-motion animation player: the set-up of the display, the play
 // block and the ring, the frames shown in ring order from the buffers they
 // filled, the skip by a button (not by one held at the start), the normal
-// end, a failed play and a play that did not start, on and off the
-// playfield. The signals of the play are raised by the scripted pointer
+// end, a failed play, and a refused ss_play (no signal, so a press ends
+// it), on and off the playfield. The signals of the play are raised by the scripted pointer
 // reads, one per pass of the frame loop without a pending frame.
 #include <gtest/gtest.h>
 
@@ -357,7 +357,6 @@ TEST_F(AnimationPlayer, AFailedPlayEndsInTheCleanDiscScreenUnlessSkipped) {
     const Case cases[] = {
         {"a ring list's error", {filled, failed}, 0, 0, 1, true},
         {"an error before any frame", {failed}, 0, 0, 0, true},
-        {"ss_play failed", {still}, 0xFFFFFFFFu, 0, 0, true},
         {"skipped with the error", {filled, {1, 384, 240, play_failure}, {0}}, 0, 1, 1, false},
     };
     for (bool on_pf : {false, true}) {
@@ -378,6 +377,28 @@ TEST_F(AnimationPlayer, AFailedPlayEndsInTheCleanDiscScreenUnlessSkipped) {
             }
             EXPECT_EQ(levels().back(), 0u) << "full sound level at the end";
         }
+    }
+}
+
+// A refused ss_play starts nothing and sends no signal: the results of the
+// bindings are not looked at, so the loop polls the pointer like any play
+// without a frame until a press skips it; no clean-disc screen follows.
+TEST_F(AnimationPlayer, ARefusedPlayWaitsForAPressAndShowsNoCleanDiscScreen) {
+    for (bool on_pf : {false, true}) {
+        SCOPED_TRACE(on_pf ? "on the playfield" : "on the overworld");
+        write32(call_log_at, 0);
+        on_playfield = on_pf ? 1 : 0;
+        write32(double_results_at + 4 * ss_play_slot, 0xFFFFFFFFu);
+        play({still, still, still, {1}, {1}, {0}});
+        LibCall c = animate();
+        EXPECT_EQ(D0, 1u) << "skipped";
+        EXPECT_EQ(pointer_reads_made(), 2u + 6u) << "polled until the press, then until the release";
+        EXPECT_TRUE(frames_shown().empty());
+        EXPECT_EQ(calls_without_reads(), whole_run(on_pf, 0, false));
+        EXPECT_EQ(play_failed, 0u);
+        EXPECT_EQ(play_done, 1u) << "set by the ending";
+        EXPECT_EQ(levels().back(), 0u);
+        expect_kept(c);
     }
 }
 

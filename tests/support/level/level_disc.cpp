@@ -393,6 +393,24 @@ std::string picture_file_description(const PictureFileSources& sources) {
     d += "  record 3 ch 1 sm video+form2" + include(rl7_picture(100, 3 * form2_bytes));
     d += "  goto " + n(picture_slot_sector(61) + 41) + "\n";
     d += "  record 1 ch 1 sm data" + include(std::string(4, '\0') + rgb_palette(6));
+    if (sources.credits_past_the_ring) {
+        // The scroll moves a line a field and a sector comes every 0.8
+        // fields: record 5's 245 filler sectors end after step 250.
+        // A picture of 240 lines of 384 pixels, one byte each, all of the
+        // picture's colour.
+        auto picture = [&](uint32_t k) {
+            std::string bytes(40 * form2_bytes, '\0');
+            std::fill(bytes.begin(), bytes.begin() + 240 * 384, char(credits_picture_colour + k));
+            return "  record 40 ch 1 sm video+form2" + include(bytes);
+        };
+        auto filler_record = [&](uint32_t sectors) {
+            return "  sectors " + n(sectors) + filler + "  record 1 ch 1 sm data\n";
+        };
+        for (uint32_t k = 0; k < 3; k++) d += picture(k);
+        d += filler_record(245) + picture(3);
+        for (uint32_t r = 7; r <= 18; r++) d += filler_record(credits_filler);
+        return d + filler_record(400) + "end\n";
+    }
     d += "  record 40 ch 1 sm video+form2" + include(rl7_picture(101, 40 * form2_bytes));
     for (uint32_t r = 3; r <= 19; r++)
         d += "  sectors " + n(credits_filler) + filler + "  record 2 ch 1 sm video+form2" +

@@ -158,6 +158,12 @@ std::string rl7_picture(uint8_t c, size_t size);
 //   the credits: their palette (ramp 6), picture place 0 (colour 101) and
 //   17 records of credits_filler filler sectors and two picture sectors
 //   (colour 102 + r for record r of 3 to 19).
+//   With credits_past_the_ring the credits bring four whole pictures
+//   instead, one more than the ring of three places holds: record 2
+//   picture 0 (colour credits_picture_colour + 0), records 3 and 4 pictures
+//   1 and 2, record 5 filler that lasts until the scroll has passed the
+//   list's count reset at step 250, record 6 picture 3, then twelve short
+//   filler records and a last one long enough for the scroll's run-out.
 inline constexpr uint8_t title_plane_A_colour = 13;
 inline constexpr uint32_t title_plane_A_palette_seed = 3;
 inline constexpr uint32_t title_frames = 4;
@@ -174,7 +180,10 @@ struct PictureFileSources {
     std::function<std::string(const std::string& bytes)> include;
     std::function<std::string()> sound;
     std::string title_tone = "";
+    bool credits_past_the_ring = false;
 };
+inline constexpr uint32_t credits_pictures_past_the_ring = 4;
+inline constexpr uint8_t credits_picture_colour = 110;
 std::string picture_file_description(const PictureFileSources& sources);
 
 }  // namespace level_disc
