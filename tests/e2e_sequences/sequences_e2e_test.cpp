@@ -119,7 +119,7 @@ Disc build_description(const fs::path& dir, const BumperIntroPlan& intro, bool c
         const Sector s = title_sound(uint32_t(disc.title_sounds.size()) + 3);
         disc.title_sounds.push_back(s);
         return blob(sound_bytes(s));
-    }, credits_past_the_ring});
+    }, "", credits_past_the_ring});
     return disc;
 }
 
