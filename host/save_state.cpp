@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <new>
 #include <vector>
@@ -213,9 +214,14 @@ void save_state() {
     char path[host_path_capacity + 32], temp[host_path_capacity + 40];
     state_file_path(state_slot, path, sizeof path);
     std::snprintf(temp, sizeof temp, "%s.tmp", path);
-    // The slot's file is replaced only by a completely written one.
+    // The slot's file is replaced only by a completely written one, written
+    // to a regular file of its own (the open of a FIFO there would wait for a
+    // reader).
     bool ok = false;
-    if (std::FILE* f = std::fopen(temp, "wb")) {
+    std::error_code error;
+    const std::filesystem::file_status temp_status = std::filesystem::status(temp, error);
+    const bool temp_usable = !std::filesystem::exists(temp_status) || std::filesystem::is_regular_file(temp_status);
+    if (std::FILE* f = temp_usable ? std::fopen(temp, "wb") : nullptr) {
         ok = std::fwrite(image.buffer.data(), 1, state_header_size, f) == state_header_size;
         size_t length = image.buffer.size() - state_header_size;
         if (ok) ok = std::fwrite(image.buffer.data() + state_header_size, 1, length, f) == length;

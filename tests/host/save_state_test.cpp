@@ -474,7 +474,8 @@ TEST_F(SaveState, ACyclicAlarmFarBehindTheClockLoads) {
 #endif
 
 // A folder or a FIFO with a slot's name is no state: the load finds the slot
-// empty at once (it does not wait for a writer) and the survey says so.
+// empty at once (it does not wait for a writer) and the survey says so; a
+// save does not write into a FIFO.
 TEST_F(SaveState, OnlyARegularFileIsAState) {
     run_fields(2);
     const uint32_t before = machine_hash();
@@ -493,4 +494,12 @@ TEST_F(SaveState, OnlyARegularFileIsAState) {
         next_state_slot();
         EXPECT_EQ(std::string(osd_text), "STATE SLOT " + std::to_string(slot) + " EMPTY");
     }
+#ifndef _WIN32
+    // A save does not wait for a reader of a FIFO in the way of its file.
+    state_slot = 5;
+    ASSERT_EQ(mkfifo((slot_path(5) + ".tmp").c_str(), 0600), 0);
+    save_state();
+    EXPECT_STREQ(osd_text, "STATE 5: WRITE FAILED");
+    EXPECT_FALSE(std::filesystem::exists(slot_path(5)));
+#endif
 }
