@@ -96,6 +96,10 @@ void state_machine_set_up() {
     PowerOnParts parts;
     parts.build_entry_table = no_routines;
     power_on(parts);
+    // The program's memory, handed out by the kernel as a process's would be
+    // (a state's stack and program counter must lie in such memory).
+    uint32_t granted = 0;
+    if (mem_alloc(0x300000, &granted) != free_memory_start) std::abort();
 
     // One FCT: CLUT8 plane A from the picture, every CLUT entry its own colour.
     int32_t fct = display_control(0, 0, 4, 0);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <new>
 #include <vector>
@@ -9,8 +10,10 @@
 #include "host/options.h"
 #include "host/osd.h"
 #include "host/smooth_motion.h"
+#include "host/state_checks.h"
 #include "runtime/cdi/audio.h"
 #include "runtime/cdi/cd_file_manager.h"
+#include "runtime/cdi/disc.h"
 #include "runtime/cdi/video.h"
 #include "runtime/host_services.h"
 #include "runtime/machine/dispatch.h"
@@ -78,31 +81,6 @@ static void serialize_guest_memory(StateStream& s, uint32_t least_bytes) {
     s.read_position += n;
 }
 
-// A state's times go with its clock, which the cpu record (read first) has
-// put back: each device time and the deadline within a second of it, each
-// active alarm within the longest time F$Alarm can set, and the audio driver's
-// rendered time and playing map within a second of the clock's audio time (a
-// map no more than its length before it). The parts check their own records;
-// only the whole state can be checked against itself.
-static bool times_fit_the_clock() {
-    const int64_t now = cpu.instruction_count;
-    auto near = [now](int64_t time, int64_t before, int64_t after) {
-        return time >= now - before && time <= now + after;
-    };
-    const int64_t window = restored_time_window;
-    if (!near(cpu.event_deadline, window, window) || !near(next_video_time, window, window) ||
-        !near(next_cd_time, window, window))
-        return false;
-    for (const Alarm& alarm : alarm_table)
-        if (alarm.active && !near(alarm.due, longest_alarm_counts, longest_alarm_counts)) return false;
-    const int64_t audio_now = audio_time_now(), audio_window = 44100;
-    if (audio.rendered < audio_now - audio_window || audio.rendered > audio_now + audio_window) return false;
-    const SoundMapPlay& map = audio.current;
-    if (map.active && (map.start < audio_now - map.sample_count - audio_window || map.start > audio_now + audio_window))
-        return false;
-    return true;
-}
-
 static void serialize_parts(StateStream& s, uint32_t least_bytes, bool with_memory) {
     uint8_t record[cpu_record_size];
     if (s.mode == state_write) cpu_to_record(record);
@@ -122,7 +100,6 @@ static void serialize_parts(StateStream& s, uint32_t least_bytes, bool with_memo
     if (!s.failed) audio_serialize(s);
     if (!s.failed) interp_serialize(s);
     if (!s.failed) smooth_serialize(s);
-    if (s.mode == state_read && !s.failed && !times_fit_the_clock()) s.failed = true;
 }
 
 void serialize_machine_covering(StateStream& stream, uint32_t least_bytes) { serialize_parts(stream, least_bytes, true); }
@@ -166,6 +143,8 @@ static StateLoadResult restore_payload(const uint8_t* payload, size_t length) {
     uint32_t payload_bytes = 0;
     if (length >= cpu_record_size + 8) payload_bytes = get_u32(payload + cpu_record_size + 4);
     if (payload_bytes > guest_memory_size) return state_damaged;
+    if (length >= cpu_record_size && cpu_record_fault(payload)) return state_damaged;
+    const uint32_t running_a5 = expected_a5;
 
     // Both streams keep their storage from load to load (a megabyte or more each).
     static StateStream backup = state_writer();
@@ -180,7 +159,9 @@ static StateLoadResult restore_payload(const uint8_t* payload, size_t length) {
     reader.read_position = 0;
     reader.failed = false;
     serialize_machine(reader);
-    if (!reader.failed) return state_loaded;
+    // A payload that reads whole may still hold what no run of this program
+    // could have left (see state_checks.h); it is taken back like a damaged one.
+    if (!reader.failed && !restored_state_fault(running_a5)) return state_loaded;
     backup.mode = state_read;
     backup.read_position = 0;
     serialize_machine(backup);
@@ -212,7 +193,7 @@ void request_load_state(int32_t n) {
 static bool slot_file_exists(int32_t slot) {
     char path[host_path_capacity + 32];
     state_file_path(slot, path, sizeof path);
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = open_regular_file(path, "rb", nullptr);
     if (!f) return false;
     std::fclose(f);
     return true;
@@ -233,9 +214,14 @@ void save_state() {
     char path[host_path_capacity + 32], temp[host_path_capacity + 40];
     state_file_path(state_slot, path, sizeof path);
     std::snprintf(temp, sizeof temp, "%s.tmp", path);
-    // The slot's file is replaced only by a completely written one.
+    // The slot's file is replaced only by a completely written one, written
+    // to a regular file of its own (the open of a FIFO there would wait for a
+    // reader).
     bool ok = false;
-    if (std::FILE* f = std::fopen(temp, "wb")) {
+    std::error_code error;
+    const std::filesystem::file_status temp_status = std::filesystem::status(temp, error);
+    const bool temp_usable = !std::filesystem::exists(temp_status) || std::filesystem::is_regular_file(temp_status);
+    if (std::FILE* f = temp_usable ? std::fopen(temp, "wb") : nullptr) {
         ok = std::fwrite(image.buffer.data(), 1, state_header_size, f) == state_header_size;
         size_t length = image.buffer.size() - state_header_size;
         if (ok) ok = std::fwrite(image.buffer.data() + state_header_size, 1, length, f) == length;
@@ -274,7 +260,9 @@ static StateLoadResult read_and_load(std::FILE* f) {
 void load_state() {
     char path[host_path_capacity + 32];
     state_file_path(state_slot, path, sizeof path);
-    std::FILE* f = std::fopen(path, "rb");
+    // Only a regular file is a state: a folder or a FIFO of the slot's name is
+    // no file at all (and the open does not wait for a FIFO's writer).
+    std::FILE* f = open_regular_file(path, "rb", nullptr);
     if (!f) {
         show_osd_message("STATE %d EMPTY", state_slot);
         return;

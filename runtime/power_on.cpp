@@ -9,6 +9,7 @@ void power_on(const PowerOnParts& parts) {
     // The processor starts cleared: its registers and its instruction count,
     // which the clock's events and alarms are counted on.
     cpu = CpuState{};
+    expected_a5 = 0;   // until a main module is placed
     guest_memory_init();
     if (parts.build_entry_table)
         parts.build_entry_table();

@@ -36,10 +36,10 @@ struct Alarm {
 };
 
 // A restored machine keeps its events near its clock (the state loader checks
-// them against each other): the device times and the deadline within
+// them against each other, host/state_checks.cpp): the device times within
 // `restored_time_window` of it (an event far from the clock would never come,
-// or fire without end), an alarm's time and period within the longest time
-// F$Alarm can set.
+// or fire without end), an alarm's period and a one-shot alarm's time within
+// the longest time F$Alarm can set; a cyclic alarm may lag the clock.
 inline constexpr int64_t restored_time_window = counts_per_second;
 inline constexpr int64_t longest_alarm_counts = int64_t(0xFFFFFFFF) * tick_counts;
 

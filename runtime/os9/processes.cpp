@@ -165,7 +165,9 @@ uint32_t sys_rte(uint32_t) {
     cpu.pc = c.pc;
     // A signal queued while the handler ran is delivered at the first yield
     // after this call: make that the next back-edge, before any device event
-    // that falls due later can overwrite the state the signal reports.
+    // that falls due later can overwrite the state the signal reports (the
+    // next CD sector rewrites the play status whose end-of-record bit a 501
+    // queued behind a list's 504 is to report).
     if (signal_deliverable() && cpu.event_deadline > cpu.instruction_count) cpu.event_deadline = cpu.instruction_count;
     return c.pc;
 }

@@ -312,6 +312,17 @@ TEST_F(SaveState, ImpossibleTimesAndCountsAreRefused) {
         {"alarm never due", [] { alarm_table[0].due = top; }},
         {"alarm due far behind", [] { alarm_table[0].due = bottom; }},
         {"alarm period beyond any F$Alarm", [] { alarm_table[0].period = longest_alarm_counts + 1; }},
+        {"cyclic alarm due before its first period", [] { alarm_table[0].due = alarm_table[0].period - 1; }},
+        {"cyclic alarm more than a period ahead", [=] { alarm_table[0].due = now + 250000 + 1; }},
+        {"one-shot alarm due at 0", [] {
+             alarm_table[0].period = 0;
+             alarm_table[0].due = 0;
+         }},
+        {"deadline after the next event", [] { cpu.event_deadline = std::min(next_video_time, next_cd_time) + 1; }},
+        {"deadline after the next alarm", [=] {
+             alarm_table[0].due = now + 100;
+             cpu.event_deadline = now + 101;
+         }},
         {"next alarm id at the top", [] { next_alarm_id = std::numeric_limits<int32_t>::max(); }},
         {"next process id at the top", [] { next_pid = std::numeric_limits<int32_t>::max(); }},
         {"audio rendered two seconds ahead", [] { audio.rendered = audio_time_now() + 2 * 44100; }},
@@ -423,4 +434,72 @@ TEST_F(SaveState, TheSlotCyclesThroughTen) {
     EXPECT_STREQ(osd_text, "STATE SLOT 1");
     for (int i = 0; i < 10; i++) next_state_slot();
     EXPECT_EQ(state_slot, 1);
+}
+
+// A cyclic alarm of one count fires once a pump and falls behind the clock
+// without bound, and the deadline with it: a state saved so is the player's
+// own and loads, while one whose deadline is behind even that alarm does not.
+TEST_F(SaveState, ACyclicAlarmFarBehindTheClockLoads) {
+    // The player as if it had run for three seconds, its times with its clock.
+    const int64_t start = 3 * counts_per_second;
+    cpu.instruction_count = start;
+    next_video_time = start + field_period;
+    next_cd_time = start + sector_period;
+    cpu.event_deadline = next_cd_time;
+    audio.rendered = audio_time_now();
+    run_fields(4);
+    const int64_t now = cpu.instruction_count;
+    alarm_table[0] = Alarm{1, 1, next_alarm_id++, 505, 5, 1};   // set at count 4, far behind now
+    cpu.event_deadline = 5;
+    ASSERT_GT(now, 2 * restored_time_window);
+    std::vector<uint8_t> lagging = image_now();
+    cpu.event_deadline = 5 - restored_time_window - 1;
+    std::vector<uint8_t> too_early = image_now();
+    ASSERT_EQ(load_state_image(lagging.data(), lagging.size()), state_loaded);
+
+    run_fields(3);   // the alarm fires at every yield and the fields still come
+    EXPECT_GT(alarm_table[0].due, 5);
+    EXPECT_LT(alarm_table[0].due, now);
+    const uint32_t before = machine_hash();
+    std::vector<uint8_t> running = image_now();
+    EXPECT_EQ(load_state_image(too_early.data(), too_early.size()), state_damaged);
+    EXPECT_EQ(machine_hash(), before);
+    // The machine as it runs now saves and loads again.
+    EXPECT_EQ(load_state_image(running.data(), running.size()), state_loaded);
+    EXPECT_EQ(machine_hash(), before);
+}
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+// A folder or a FIFO with a slot's name is no state: the load finds the slot
+// empty at once (it does not wait for a writer) and the survey says so; a
+// save does not write into a FIFO.
+TEST_F(SaveState, OnlyARegularFileIsAState) {
+    run_fields(2);
+    const uint32_t before = machine_hash();
+    std::filesystem::create_directories(slot_path(3));
+    std::vector<int32_t> slots = {3};
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(slot_path(4).c_str(), 0600), 0);
+    slots.push_back(4);
+#endif
+    for (int32_t slot : slots) {
+        state_slot = slot;
+        load_state();
+        EXPECT_EQ(std::string(osd_text), "STATE " + std::to_string(slot) + " EMPTY");
+        EXPECT_EQ(machine_hash(), before);
+        state_slot = slot - 1;
+        next_state_slot();
+        EXPECT_EQ(std::string(osd_text), "STATE SLOT " + std::to_string(slot) + " EMPTY");
+    }
+#ifndef _WIN32
+    // A save does not wait for a reader of a FIFO in the way of its file.
+    state_slot = 5;
+    ASSERT_EQ(mkfifo((slot_path(5) + ".tmp").c_str(), 0600), 0);
+    save_state();
+    EXPECT_STREQ(osd_text, "STATE 5: WRITE FAILED");
+    EXPECT_FALSE(std::filesystem::exists(slot_path(5)));
+#endif
 }
