@@ -612,6 +612,48 @@ TEST_F(LineMixing, TheVectorMixersAgree) {
     }
 }
 
+// A compact job (384 source pixels and bytes per plane) mixes to the bits of
+// the paired job of the same lines, with SSE2 and with AVX2.
+TEST_F(LineMixing, CompactLinesMixAsTheirPairedLines) {
+    std::vector<uint32_t> wide[2] = {std::vector<uint32_t>(768), std::vector<uint32_t>(768)};
+    std::vector<uint8_t> wide_bytes[2] = {std::vector<uint8_t>(768), std::vector<uint8_t>(768)};
+    std::vector<uint32_t> source[2] = {std::vector<uint32_t>(384), std::vector<uint32_t>(384)};
+    std::vector<uint8_t> source_bytes[2] = {std::vector<uint8_t>(384), std::vector<uint8_t>(384)};
+    std::vector<uint32_t> paired_out(768), compact_out(768);
+    using Mixer = void (*)(const MixJob&, uint32_t*);
+    std::vector<Mixer> mixers = {mix_line_sse2};
+    if (host_has_avx2()) mixers.push_back(mix_line_avx2);
+    for (int round = 0; round < 1000; round++) {
+        MixJob paired, compact;
+        for (int p = 0; p < 2; p++) {
+            for (int x = 0; x < 384; x++) {
+                uint32_t r = random_u32();
+                source[p][size_t(x)] = wide[p][size_t(2 * x)] = wide[p][size_t(2 * x + 1)] =
+                    r & 0x100 ? 0x404040 : r >> 8 & 0xFFFFFF;
+                source_bytes[p][size_t(x)] = wide_bytes[p][size_t(2 * x)] = wide_bytes[p][size_t(2 * x + 1)] =
+                    uint8_t(r & 1);
+            }
+            const uint32_t r = random_u32();
+            paired.plane[p] = {wide[p].data(), wide_bytes[p].data(), r & 0x10 ? 0x404040u : source[p][r % 384],
+                               0xFCFCFCu, int32_t(r >> 8 & 63), (r & 7) != 0, (r & 0x100) != 0, (r & 0x200) != 0,
+                               (r & 0x400) != 0, (r & 0x800) != 0};
+            compact.plane[p] = paired.plane[p];
+            compact.plane[p].pixels = source[p].data();
+            compact.plane[p].bytes = source_bytes[p].data();
+        }
+        paired.backdrop = compact.backdrop = random_u32() & 0xFFFFFF;
+        paired.mixing = compact.mixing = round & 2;
+        paired.b_in_front = compact.b_in_front = round & 4;
+        paired.paired = compact.paired = true;
+        compact.compact = true;
+        for (Mixer mix : mixers) {
+            mix(paired, paired_out.data());
+            mix(compact, compact_out.data());
+            ASSERT_EQ(compact_out, paired_out) << "round " << round;
+        }
+    }
+}
+
 TEST_F(LineMixing, ContributionFactorsWeighAndAddBothPlanes) {
     std::vector<uint32_t> a(768), b(768);
     for (int x = 0; x < 768; x++) {
