@@ -163,6 +163,38 @@ static inline uint32_t run_length_codes(DecodedLine& line, Code code, int32_t co
     return at;
 }
 
+// run_length_codes without the pixels, on bytes in place with 16 to spare
+// past its 2,000 codes: the single-pixel codes before the next run code are
+// counted sixteen at a time.
+static uint32_t walk_run_length(const uint8_t* bytes, bool& cut_run) {
+    uint32_t at = 0;
+    int x = 0;
+    int codes = 0;
+    bool cut = false;
+    while (x < source_width && codes < 2000) {
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const uint32_t run_codes = uint32_t(_mm_movemask_epi8(next));
+        const int singles = run_codes ? __builtin_ctz(run_codes) : 16;
+        const int limit = std::min(source_width - x, 2000 - codes);
+        if (singles >= limit) {
+            at += uint32_t(limit);
+            break;
+        }
+        at += uint32_t(singles);
+        x += singles;
+        codes += singles;
+        if (singles == 16) continue;
+        const int n = bytes[at + 1];
+        at += 2;
+        codes++;
+        const int rest = source_width - x;
+        if (n > rest) cut = true;
+        x += n == 0 || n > rest ? rest : n;
+    }
+    cut_run = cut;
+    return at;
+}
+
 template <bool Pixels>
 static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t coding, uint32_t offset) {
     // A line reads at most two bytes for each of its 2,000 codes: when all of
@@ -171,7 +203,9 @@ static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t c
     const uint32_t start = address & guest_address_mask;
     bool cut = false;
     uint32_t consumed;
-    if (start + 2 * 2000 <= guest_memory_size) {
+    if (!Pixels && start + 2 * 2000 + 16 <= guest_memory_size) {
+        consumed = walk_run_length(guest_ram + start, cut);
+    } else if (start + 2 * 2000 <= guest_memory_size) {
         const uint8_t* bytes = guest_ram + start;
         consumed = run_length_codes<Pixels>(line, [bytes](uint32_t i) { return uint32_t(bytes[i]); }, coding, offset, cut);
     } else {

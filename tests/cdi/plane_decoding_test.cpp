@@ -434,6 +434,42 @@ TEST_F(PlaneDecoding, SkippingALineDoesToTheDecoderWhatDecodingDoes) {
     EXPECT_NE(log.text().find("a run cut at the end of the line"), std::string::npos);
 }
 
+// Run-length lines of every make: long stretches of single pixels, runs of 0
+// (to the end), runs cut at the end, lines of 2,000 codes, near the top of
+// memory: a hidden line ends where the decoded one does, cut or not.
+TEST_F(PlaneDecoding, HiddenRunLengthLinesEndWhereDecodedOnesDo) {
+    for (int round = 0; round < 400; round++) {
+        SCOPED_TRACE(round);
+        const uint32_t at = round % 7 == 6 ? 0xFFF000u + random_u32() % 0xE00 : 0x200000u + random_u32() % 64;
+        const int singles_percent = int(random_u32() % 101);
+        std::vector<uint8_t> bytes(4200);
+        for (size_t i = 0; i < bytes.size(); i++) {
+            const uint32_t r = random_u32();
+            if (int(r % 100) < singles_percent) bytes[i] = uint8_t(r >> 8 & 0x7F);
+            else bytes[i] = uint8_t(0x80 | (r >> 8 & 0x7F));
+            if ((r >> 20 & 15) == 0) bytes[i] = 0;   // as a run's count: to the end of the line
+        }
+        if (round % 5 == 0) std::fill(bytes.begin(), bytes.end(), uint8_t(0x80));   // run codes of 128
+        if (round % 11 == 0) std::fill(bytes.begin(), bytes.end(), uint8_t(0x05));   // never ends by width
+        uint32_t after[2];
+        bool cut[2];
+        for (int skip = 0; skip < 2; skip++) {
+            video_test_reset();
+            for (size_t i = 0; i < bytes.size(); i++) guest_write8(at + uint32_t(i), bytes[i]);
+            decoder.icm = round % 3 ? 0x000003 : 0x00000B;
+            decoder.plane[0].display_parameters = 2;
+            decoder.plane[0].display_address = at;
+            LogCapture log;
+            if (skip) skip_plane_line(0);
+            else decode_plane_line(0);
+            after[skip] = decoder.plane[0].display_address;
+            cut[skip] = log.text().find("a run cut") != std::string::npos;
+        }
+        EXPECT_EQ(after[1], after[0]);
+        EXPECT_EQ(cut[1], cut[0]);
+    }
+}
+
 // Mixing. Lines are set directly; `paired` is derived from the content.
 static void set_line(int plane, int32_t coding, const std::vector<uint32_t>& pixels, const std::vector<uint8_t>& bytes) {
     DecodedLine& line = decoded_line[plane];
