@@ -5,7 +5,9 @@
 // to the page, and the tall one with a 40-line top before the head), and for
 // the game's two displays as one field's worth of tables gives them:
 // run-length CLUT7 over CLUT7, and DYUV under run-length CLUT7 with the
-// coding switched on every line.
+// coding switched on every line. Beside each figure: whole frames copied per
+// second just before it, and the ratio of the two, which holds on a loaded
+// machine.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -189,6 +191,29 @@ static double fields_per_second(int fields) {
     return fields / elapsed.count();
 }
 
+// The yardstick of the same moment: whole frames copied into the frame
+// buffer per second (what writing a field costs at this machine's memory
+// speed, under its present load).
+static uint32_t copy_source[frame_width * frame_height];
+static double copies_per_second(int fields) {
+    for (uint32_t i = 0; i < frame_width * frame_height; i++) copy_source[i] = i * 2654435761u;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < fields; i++) {
+        copy_source[i % (frame_width * frame_height)] ^= 1;
+        std::memcpy(frame_buffer, copy_source, sizeof frame_buffer);
+        asm volatile("" ::: "memory");
+    }
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return fields / elapsed.count();
+}
+
+// One form's figure beside the copy figure taken just before it.
+static void print_form(const char* what, int fields) {
+    double copies = copies_per_second(fields);
+    double rate = fields_per_second(fields);
+    std::printf("%-64s %8.0f fields/s  (frame copies %6.0f/s, ratio %.3f)\n", what, rate, copies, rate / copies);
+}
+
 int main(int argc, char** argv) {
     bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     int fields = quick ? 10 : 3000;
@@ -211,14 +236,12 @@ int main(int argc, char** argv) {
             build_display(d, tall);
             char what[96];
             std::snprintf(what, sizeof what, "%s, %s form", d.name, tall ? "tall" : "normal");
-            std::printf("%-64s %8.0f fields/s\n", what, fields_per_second(fields));
+            print_form(what, fields);
         }
     }
     build_game_display(false);
-    std::printf("%-64s %8.0f fields/s\n", "game display: run-length CLUT7 over CLUT7, lines restarted",
-                fields_per_second(fields));
+    print_form("game display: run-length CLUT7 over CLUT7, lines restarted", fields);
     build_game_display(true);
-    std::printf("%-64s %8.0f fields/s\n", "game display: DYUV under run-length CLUT7, coding switch per line",
-                fields_per_second(fields));
+    print_form("game display: DYUV under run-length CLUT7, coding switch per line", fields);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "host/input.h"
 #include "host/little_endian.h"
 #include "host/options.h"
+#include "host/settings.h"
 #include "host/window.h"
 #include "runtime/cdi/video.h"
 #include "runtime/machine/log.h"
@@ -116,11 +117,24 @@ void pace_field() {
     }
 }
 
+// Whether the field presented as number n is dumped.
+static bool dumped(uint64_t n) {
+    const HostOptions& o = host_options;
+    return o.dump_every != 0 && n >= uint64_t(int64_t(o.dump_from)) && n % uint64_t(int64_t(o.dump_every)) == 0;
+}
+
+static bool in_window() { return !host_options.headless && platform.window_exists(); }
+
+int32_t video_field_pixels_wanted() {
+    uint64_t n = presented_count + 1;
+    return in_window() || dumped(n) || (runahead_frames > 0 && dumped(n + 1));
+}
+
 void present_field(const uint32_t* pixels, int32_t width, int32_t height) {
     presented_count += 1;
     uint64_t n = presented_count;
     const HostOptions& o = host_options;
-    if (o.dump_every != 0 && n >= uint64_t(int64_t(o.dump_from)) && n % uint64_t(int64_t(o.dump_every)) == 0) {
+    if (dumped(n)) {
         char path[700];
         std::snprintf(path, sizeof path, "%s/frame_%06llu.bmp", saves_dir, (unsigned long long)n);
         write_frame_dump(path, pixels, width, height);
@@ -129,7 +143,7 @@ void present_field(const uint32_t* pixels, int32_t width, int32_t height) {
         log_message(1, "reached %d fields, exiting", o.frame_limit);
         platform.exit_process(0);
     }
-    if (!o.headless && platform.window_exists()) show_in_window(pixels, width, height);
+    if (in_window()) show_in_window(pixels, width, height);
     if (!fast_forward && !o.headless) pace_field();
 }
 

@@ -20,6 +20,10 @@ const uint32_t* video_frame_pixels();
 void present_field(const uint32_t* pixels, int32_t width, int32_t height);
 // host_services.present_field: the video driver's field.
 void present_video_field();
+// host_services.field_pixels_wanted: 1 when the next field presented shows in
+// the window or is dumped; with run-ahead on also when the one after it is
+// dumped, as an abandoned run-ahead presents the last field shown again.
+int32_t video_field_pixels_wanted();
 
 // A 32-bit top-down BMP of the pixels ("BM", 54 bytes of headers, then each
 // pixel as blue, green, red, 0). 0, or -1 when the file cannot be written.

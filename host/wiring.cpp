@@ -35,6 +35,7 @@ HostServices host_wiring() {
     services.fatal_report = host_fatal_report;
     services.draw_osd = draw_video_osd;
     services.present_field = present_video_field;
+    services.field_pixels_wanted = video_field_pixels_wanted;
     services.poll_input = poll_input;
     services.audio_out_open = audio_out_open;
     services.audio_out_submit = audio_out_submit;

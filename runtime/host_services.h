@@ -49,6 +49,11 @@ struct HostServices {
     int32_t (*runahead_field_mode)();
     void (*runahead_cooldown_tick)();
     void (*runahead_field_done)();
+    // Asked before the lines of every field that is to be shown: whether its
+    // pixels are looked at (shown in a window, dumped, read by a test). With 0
+    // the lines are walked as for a hidden field and nothing is drawn; all
+    // the guest sees stays the same.
+    int32_t (*field_pixels_wanted)();
     void (*draw_osd)();
     void (*present_field)();
     void (*poll_input)();
@@ -78,6 +83,6 @@ extern HostServices host_services;
 
 // The defaults: a log line goes to standard error, a fatal report prints the
 // message and ends the process with status 1, the program ends through
-// std::exit, a file is replaced by renaming, every kill and hit counts, the
-// rest do nothing.
+// std::exit, a file is replaced by renaming, every kill and hit counts, every
+// field's pixels are wanted, the rest do nothing.
 HostServices default_host_services();

@@ -90,6 +90,8 @@ void render_field() {
     int32_t mode = host_services.runahead_field_mode();
     bool shown = mode == 0 || mode == 3;
     host_services.smooth_begin_field(field_counter, shown);
+    // A shown field that nobody looks at is walked like a hidden one.
+    bool drawn = shown && host_services.field_pixels_wanted() != 0;
     move_pointer();
 
     decoder.signal_count = 0;
@@ -99,14 +101,14 @@ void render_field() {
     for (int line = 0; line < frame_height; line++) {
         run_lct_row(0);
         run_lct_row(1);
-        if (enabled && shown) {
+        if (enabled && drawn) {
             decode_shown_plane_line(0);
             decode_shown_plane_line(1);
             mix_line(line);
         } else if (enabled) {
             skip_plane_line(0);
             skip_plane_line(1);
-        } else if (shown) {
+        } else if (drawn) {
             std::fill_n(frame_buffer + line * frame_width, frame_width, 0u);
         }
     }
@@ -115,7 +117,7 @@ void render_field() {
     field_counter++;
     if (mode == 0 || mode == 1) host_services.runahead_cooldown_tick();
     if (shown) {
-        draw_cursor();
+        if (drawn) draw_cursor();
         host_services.draw_osd();
         host_services.present_field();
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "runtime/cdi/video_vectors.h"
 #include "runtime/cdi/video.h"
@@ -75,11 +76,13 @@ static void dyuv_values(const uint8_t* bytes, uint32_t start, uint32_t* yuv) {
     }
 }
 
+// The line's 384 colours, one per source pixel.
 static void decode_dyuv(uint32_t* out, const uint8_t* bytes, uint32_t start) {
     alignas(32) uint32_t yuv[source_width];   // Y | U << 8 | V << 16
     static void (*const values)(const uint8_t*, uint32_t, uint32_t*) = host_has_avx2() ? dyuv_values_avx2 : dyuv_values;
     values(bytes, start, yuv);
-    static void (*const colours)(const uint32_t*, uint32_t*) = host_has_avx2() ? dyuv_colours_avx2 : dyuv_colours_sse2;
+    static void (*const colours)(const uint32_t*, uint32_t*) =
+        host_has_avx2() ? dyuv_source_colours_avx2 : dyuv_source_colours_sse2;
     colours(yuv, out);
 }
 
@@ -89,8 +92,7 @@ static void decode_dyuv(uint32_t* out, const uint8_t* bytes, uint32_t start) {
 struct NibbleColours {
     uint32_t entries[16];
     bool built;
-    uint32_t pair[256][2];   // double resolution: one pixel per nibble
-    uint32_t quad[256][4];   // normal resolution: each nibble twice
+    uint32_t pair[256][2];   // one pixel per nibble
 };
 
 static const NibbleColours& nibble_colours(int plane, uint32_t offset) {
@@ -103,16 +105,9 @@ static const NibbleColours& nibble_colours(int plane, uint32_t offset) {
         const uint32_t high = entries[b >> 4], low = entries[b & 15];
         t.pair[b][0] = high;
         t.pair[b][1] = low;
-        t.quad[b][0] = t.quad[b][1] = high;
-        t.quad[b][2] = t.quad[b][3] = low;
     }
     t.built = true;
     return t;
-}
-
-static inline void put_pair(uint32_t* out, int source_x, uint32_t colour) {
-    out[2 * source_x] = colour;
-    out[2 * source_x + 1] = colour;
 }
 
 // Returns the code bytes consumed. Every code gives at least one pixel, so
@@ -143,23 +138,60 @@ static inline uint32_t run_length_codes(DecodedLine& line, Code code, int32_t co
         if (n == 0) run = rest;
         if (!is_run) run = 1;
         if constexpr (Pixels) {
-            // Two source pixels, stored sixteen at a time: a run of up to
-            // sixteen pixels needs no loop.
+            // Stored sixteen source pixels at a time: a run of up to sixteen
+            // pixels needs no loop. CLUT3 gives two pixels per source pixel
+            // (the whole line), the others one (a compact line).
             alignas(16) uint32_t quad[4];
             if (coding == 11) {
                 quad[0] = quad[2] = clut[((b >> 4) & 7) + offset];
                 quad[1] = quad[3] = clut[(b & 7) + offset];
+                uint32_t* p = out + 2 * x;
+#pragma GCC unroll 8
+                for (int i = 0; i < 16; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
+                for (int i = 16; i < run; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
             } else {
                 quad[0] = quad[1] = quad[2] = quad[3] = clut[(b & 0x7F) + offset];
+                uint32_t* p = out + x;
+#pragma GCC unroll 4
+                for (int i = 0; i < 16; i += 4) std::memcpy(p + i, quad, sizeof quad);
+                for (int i = 16; i < run; i += 4) std::memcpy(p + i, quad, sizeof quad);
             }
-            uint32_t* p = out + 2 * x;
-#pragma GCC unroll 8
-            for (int i = 0; i < 16; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
-            for (int i = 16; i < run; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
         }
         x += run;
     }
     cut_run = cut != 0;
+    return at;
+}
+
+// run_length_codes without the pixels, on bytes in place with 16 to spare
+// past its 2,000 codes: the single-pixel codes before the next run code are
+// counted sixteen at a time.
+static uint32_t walk_run_length(const uint8_t* bytes, bool& cut_run) {
+    uint32_t at = 0;
+    int x = 0;
+    int codes = 0;
+    bool cut = false;
+    while (x < source_width && codes < 2000) {
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const uint32_t run_codes = uint32_t(_mm_movemask_epi8(next));
+        const int singles = run_codes ? __builtin_ctz(run_codes) : 16;
+        const int limit = std::min(source_width - x, 2000 - codes);
+        if (singles >= limit) {
+            at += uint32_t(limit);
+            break;
+        }
+        at += uint32_t(singles);
+        x += singles;
+        codes += singles;
+        if (singles == 16) continue;
+        const int n = bytes[at + 1];
+        at += 2;
+        codes++;
+        const int rest = source_width - x;
+        if (n > rest) cut = true;
+        x += n == 0 || n > rest ? rest : n;
+    }
+    cut_run = cut;
     return at;
 }
 
@@ -171,14 +203,16 @@ static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t c
     const uint32_t start = address & guest_address_mask;
     bool cut = false;
     uint32_t consumed;
-    if (start + 2 * 2000 <= guest_memory_size) {
+    if (!Pixels && start + 2 * 2000 + 16 <= guest_memory_size) {
+        consumed = walk_run_length(guest_ram + start, cut);
+    } else if (start + 2 * 2000 <= guest_memory_size) {
         const uint8_t* bytes = guest_ram + start;
         consumed = run_length_codes<Pixels>(line, [bytes](uint32_t i) { return uint32_t(bytes[i]); }, coding, offset, cut);
     } else {
         consumed = run_length_codes<Pixels>(line, [address](uint32_t i) { return uint32_t(guest_read8(address + i)); },
                                             coding, offset, cut);
     }
-    if constexpr (Pixels) line.paired = coding != 11;
+    if constexpr (Pixels) line.paired = line.compact = coding != 11;
     if (cut && log_first_time(run_length_logged)) {
         log_message(1, "run-length line at %06x: a run cut at the end of the line", address & guest_address_mask);
     }
@@ -206,6 +240,7 @@ static void plane_line(int plane) {
     int32_t coding = int32_t(plane == 0 ? decoder.icm & 0xF : decoder.icm >> 8 & 0xF);
     line.coding = coding;
     if constexpr (Pixels) {
+        line.compact = 0;
         if (line_has_transparency[plane]) {
             std::memset(line.transparency, 0, sizeof line.transparency);
             line_has_transparency[plane] = false;
@@ -225,19 +260,21 @@ static void plane_line(int plane) {
     const uint32_t* clut = decoder.clut;
     uint32_t* out = line.pixels;
     uint8_t bytes[source_width];
-    if constexpr (Pixels) line.paired = 1;
+    // Every form but CLUT4 at double resolution has one colour per source
+    // pixel, decoded once as a compact line.
+    if constexpr (Pixels) line.paired = line.compact = 1;
     switch (coding) {
     case 1:
         line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
         if (plane == 0) {
             if constexpr (Pixels)
-                for (int x = 0; x < source_width; x++) put_pair(out, x, clut[bytes[x]]);
+                for (int x = 0; x < source_width; x++) out[x] = clut[bytes[x]];
         } else {
             uint8_t high[source_width];
             line_bytes<Pixels>(high, plane_a_line_start, source_width, 0);
             if constexpr (Pixels) {
                 line_has_transparency[plane] = true;
-                rgb555_colours_sse2(high, bytes, out, line.transparency);
+                rgb555_source_colours_sse2(high, bytes, out, line.transparency);
             }
         }
         p.display_address += source_width;
@@ -246,7 +283,7 @@ static void plane_line(int plane) {
     case 4:
         line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
         if constexpr (Pixels)
-            for (int x = 0; x < source_width; x++) put_pair(out, x, clut[(bytes[x] & 0x7F) + offset]);
+            for (int x = 0; x < source_width; x++) out[x] = clut[(bytes[x] & 0x7F) + offset];
         p.display_address += source_width;
         break;
     case 5:
@@ -258,7 +295,7 @@ static void plane_line(int plane) {
         if ((p.display_parameters >> 8 & 3) == 1) {
             line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
             if constexpr (Pixels) {
-                line.paired = 0;
+                line.paired = line.compact = 0;
                 const NibbleColours& by_byte = nibble_colours(plane, offset);
                 for (int i = 0; i < source_width; i++) std::memcpy(out + 2 * i, by_byte.pair[bytes[i]], 8);
             }
@@ -267,18 +304,38 @@ static void plane_line(int plane) {
             line_bytes<Pixels>(bytes, p.display_address, source_width / 2, plane);
             if constexpr (Pixels) {
                 const NibbleColours& by_byte = nibble_colours(plane, offset);
-                for (int i = 0; i < source_width / 2; i++) std::memcpy(out + 4 * i, by_byte.quad[bytes[i]], 16);
+                for (int i = 0; i < source_width / 2; i++) std::memcpy(out + 2 * i, by_byte.pair[bytes[i]], 8);
             }
             p.display_address += source_width / 2;
         }
         break;
     default:
-        if constexpr (Pixels) std::fill(out, out + frame_width, 0u);
+        if constexpr (Pixels) std::fill(out, out + source_width, 0u);
         break;
     }
 }
 
-void decode_plane_line(int plane) { plane_line<true>(plane); }
+// A compact line's source pixels and bytes, each into its two pixels, from
+// the end (four at a time, which never overwrites one not yet read). Bytes
+// that are all 0 stay as they are.
+static void widen(int plane) {
+    DecodedLine& line = decoded_line[plane];
+    if (!line.compact) return;
+    for (int x = source_width - 4; x >= 0; x -= 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.pixels + x));
+        __m128i* to = reinterpret_cast<__m128i*>(line.pixels + 2 * x);
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(v, v));
+        _mm_storeu_si128(to, _mm_unpacklo_epi32(v, v));
+    }
+    if (line_has_transparency[plane])
+        for (int x = source_width; x-- > 0;) line.transparency[2 * x] = line.transparency[2 * x + 1] = line.transparency[x];
+    line.compact = 0;
+}
+
+void decode_plane_line(int plane) {
+    plane_line<true>(plane);
+    widen(plane);
+}
 
 void decode_shown_plane_line(int plane) {
     if (plane_hidden(plane, regions_idle())) plane_line<false>(plane);
@@ -452,7 +509,7 @@ static void mix_span(const MixInputs& in, uint32_t* out, int from, int to, const
 
 // A line with no region register applying: one set of weights and rules,
 // mixed with vector instructions (video_vectors.h), AVX2 where the host has it.
-static void mix_whole_line(const MixInputs& in, uint32_t* out, bool paired, const TransparencyRule& rule_a,
+static void mix_whole_line(const MixInputs& in, uint32_t* out, bool paired, bool compact, const TransparencyRule& rule_a,
                            const TransparencyRule& rule_b, int32_t weight_a, int32_t weight_b, bool mixing) {
     MixJob job;
     const TransparencyRule* rules[2] = {&rule_a, &rule_b};
@@ -466,6 +523,7 @@ static void mix_whole_line(const MixInputs& in, uint32_t* out, bool paired, cons
     job.mixing = mixing;
     job.b_in_front = in.b_in_front;
     job.paired = paired;
+    job.compact = compact;
     static void (*const mixer)(const MixJob&, uint32_t*) = host_has_avx2() ? mix_line_avx2 : mix_line_sse2;
     mixer(job, out);
 }
@@ -479,6 +537,21 @@ struct RegionList {
 
 void mix_line(int row) {
     uint32_t* out = frame_buffer + row * frame_width;
+    // Compact lines are mixed as they are when nothing but whole pairs can
+    // differ along the line (no region register applies, no pixel hold);
+    // else they are widened first. A plane that shows nothing is not read.
+    bool idle = regions_idle();
+    bool compact = idle;
+    for (int plane = 0; plane < 2; plane++) {
+        const PlaneRegisters& p = decoder.plane[plane];
+        const DecodedLine& line = decoded_line[plane];
+        if (p.mosaic_on && p.mosaic_factor > 1) compact = false;
+        if (!line.compact && line.coding != 0 && !plane_hidden(plane, idle)) compact = false;
+    }
+    if (!compact) {
+        widen(0);
+        widen(1);
+    }
     uint32_t scratch_a[frame_width], scratch_b[frame_width];
     MixInputs in;
     in.pixels[0] = held_pixels(0, scratch_a);
@@ -514,13 +587,12 @@ void mix_line(int row) {
 
     // A plane transparent all along the line (off, or by its mode) counts as
     // paired, whatever its pixels (which may not have been decoded) hold.
-    bool idle = regions_idle();
     bool paired = (off_a || plane_hidden(0, idle) || decoded_line[0].paired) &&
                   (off_b || plane_hidden(1, idle) || decoded_line[1].paired);
     if (idle) {
         TransparencyRule rule_a = rule_for(off_a, mode_a, flag);
         TransparencyRule rule_b = rule_for(off_b, mode_b, flag);
-        mix_whole_line(in, out, paired, rule_a, rule_b, weight_a, weight_b, mixing);
+        mix_whole_line(in, out, paired, compact, rule_a, rule_b, weight_a, weight_b, mixing);
         return;
     }
 

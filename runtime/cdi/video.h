@@ -83,6 +83,10 @@ struct DecodedLine {
     uint32_t pixels[frame_width + 32];   // colours 0..767; the rest is room for the run-length decoder's stores
     uint8_t transparency[frame_width];
     int32_t paired;   // 1 when each odd pixel and byte equals its even neighbour
+    // 1 when pixels and transparency hold only the line's 384 source pixels,
+    // each to be shown twice (decode_shown_plane_line; the mixing widens such
+    // a line where it needs all 768).
+    int32_t compact;
 };
 extern DecodedLine decoded_line[2];
 

@@ -31,7 +31,14 @@ struct MixJob {
     bool mixing;         // false: the front plane over the back one
     bool b_in_front;
     bool paired;         // every odd pixel (and byte) of both shown planes equals its even neighbour
+    // With paired: the planes' pixels and bytes hold 384 source pixels, each
+    // shown as two adjacent pixels of the line.
+    bool compact = false;
 };
+
+// How a mixer reads the planes' pixels: one colour per output pixel, pairs of
+// equal colours, or one colour per pair (MixJob::compact).
+enum MixForm : int { form_single, form_paired, form_compact };
 
 void mix_line_sse2(const MixJob& job, uint32_t* out);
 void mix_line_avx2(const MixJob& job, uint32_t* out);   // only where the host has AVX2
@@ -52,6 +59,9 @@ void mix_line_avx2(const MixJob& job, uint32_t* out);   // only where the host h
 // against yuv_to_rgb by the tests.
 void dyuv_colours_sse2(const uint32_t* yuv, uint32_t* out);
 void dyuv_colours_avx2(const uint32_t* yuv, uint32_t* out);
+// The same colours, one per source pixel: 384 of them.
+void dyuv_source_colours_sse2(const uint32_t* yuv, uint32_t* out);
+void dyuv_source_colours_avx2(const uint32_t* yuv, uint32_t* out);
 
 // Each source pixel's Y | U << 8 | V << 16 of a DYUV line of 384 bytes from
 // the start values (the plane's dyuv_start register): the delta table's
@@ -65,5 +75,7 @@ void dyuv_values_avx2(const uint8_t* bytes, uint32_t start, uint32_t* yuv);
 // 10-14 red, 5-9 green, 0-4 blue, each in the top of its channel), each into
 // two adjacent pixels of `out`, and bit 15 into both pixels' transparency bytes.
 void rgb555_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_t* out, uint8_t* transparency);
+// The same, one colour and byte per source pixel: 384 of each.
+void rgb555_source_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_t* out, uint8_t* transparency);
 
 bool host_has_avx2();

@@ -60,6 +60,7 @@ struct Ops {
     // everything between works lane by lane.
     static V pack32(V a, V b) { return _mm256_packs_epi32(a, b); }
 
+    static void store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     static V load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     // The even pixels of p[0..15]: source pixels 0 1 4 5 | 2 3 6 7.
     static V even_pixels(const uint32_t* p) {
@@ -69,9 +70,13 @@ struct Ops {
     // A block's sixteen pixels as two vectors of 32-bit lanes, which pack into
     // 16-bit lanes of the pixels 0 1 4 5 8 9 12 13 | 2 3 6 7 10 11 14 15 when
     // paired, else 0-3 8-11 | 4-7 12-15.
-    template <bool Paired>
+    template <int Form>
     static void load_pixels(const uint32_t* p, V& p0, V& p1) {
-        if constexpr (Paired) {
+        if constexpr (Form == form_compact) {
+            // Source pixels 0-7 and 8-15 in a row, into the paired order.
+            p0 = _mm256_permute4x64_epi64(load(p), _MM_SHUFFLE(3, 1, 2, 0));
+            p1 = _mm256_permute4x64_epi64(load(p + 8), _MM_SHUFFLE(3, 1, 2, 0));
+        } else if constexpr (Form == form_paired) {
             p0 = even_pixels(p);
             p1 = even_pixels(p + 16);
         } else {
@@ -80,9 +85,12 @@ struct Ops {
         }
     }
     // A block's sixteen transparency bytes as 16-bit lanes, in the packs' order.
-    template <bool Paired>
+    template <int Form>
     static V load_bytes(const uint8_t* b) {
-        if constexpr (Paired) {
+        if constexpr (Form == form_compact) {
+            V in_order = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+            return _mm256_permutevar8x32_epi32(in_order, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+        } else if constexpr (Form == form_paired) {
             V in_order = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)), _mm256_set1_epi16(0xFF));
             return _mm256_permutevar8x32_epi32(in_order, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
         } else {
@@ -116,8 +124,9 @@ struct Ops {
 
 void mix_line_avx2(const MixJob& job, uint32_t* out) { mix_line_with<Ops>(job, out); }
 
-void dyuv_colours_avx2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops>(yuv, out);
-}
+void dyuv_colours_avx2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops, true>(yuv, out); }
+
+void dyuv_source_colours_avx2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops, false>(yuv, out); }
 
 namespace {
 

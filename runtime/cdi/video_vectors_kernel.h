@@ -57,11 +57,12 @@ struct Block {
     typename O::V red, green, blue, clear;
 };
 
-template <class O, bool Paired>
+template <class O, int Form>
 MIXER_INLINE Block<O> plane_block(const MixPlane& plane, const PlaneVectors<O>& v, int x) {
     using V = typename O::V;
     V p0, p1;
-    O::template load_pixels<Paired>(plane.pixels + x, p0, p1);
+    const int at = Form == form_compact ? x / 2 : x;
+    O::template load_pixels<Form>(plane.pixels + at, p0, p1);
     Block<O> block;
     block.clear = O::zero();
     if (plane.key_rule) {
@@ -70,7 +71,7 @@ MIXER_INLINE Block<O> plane_block(const MixPlane& plane, const PlaneVectors<O>& 
         block.clear = O::xor_(O::pack32(hit0, hit1), v.key_invert);
     }
     if (plane.byte_rule) {
-        V byte_set = O::xor_(O::cmpeq16(O::template load_bytes<Paired>(plane.bytes + x), O::zero()), O::set16(-1));
+        V byte_set = O::xor_(O::cmpeq16(O::template load_bytes<Form>(plane.bytes + at), O::zero()), O::set16(-1));
         block.clear = O::or_(block.clear, O::xor_(byte_set, v.byte_invert));
     }
     // Green and blue from the low halves (sign-extended so that the pack is
@@ -110,18 +111,18 @@ MIXER_INLINE typename O::V mix_channel(typename O::V f, typename O::V b, typenam
 // The line with plane A and plane B each shown or not, mixed (Mixing) or the
 // front plane over the back one, and both planes transparent at one pixel
 // possible or not (MaybeBoth). `front` and `back` are plane numbers.
-template <class O, bool Paired, bool ShownFront, bool ShownBack, bool Mixing, bool MaybeBoth>
+template <class O, int Form, bool ShownFront, bool ShownBack, bool Mixing, bool MaybeBoth>
 void mix_kernel(const MixJob& job, int front, int back, uint32_t* out) {
     using V = typename O::V;
-    constexpr int step = Paired ? 2 * O::lanes : O::lanes;
+    constexpr int step = Form != form_single ? 2 * O::lanes : O::lanes;
     const MixPlane& f = job.plane[front];
     const MixPlane& b = job.plane[back];
     const PlaneVectors<O> fv = plane_vectors<O>(f), bv = plane_vectors<O>(b);
     for (int x = 0; x < line_pixels; x += step) {
         const V zero = O::zero(), all = O::set16(-1);
         Block<O> fb{zero, zero, zero, all}, bb{zero, zero, zero, all};
-        if constexpr (ShownFront) fb = plane_block<O, Paired>(f, fv, x);
-        if constexpr (ShownBack) bb = plane_block<O, Paired>(b, bv, x);
+        if constexpr (ShownFront) fb = plane_block<O, Form>(f, fv, x);
+        if constexpr (ShownBack) bb = plane_block<O, Form>(b, bv, x);
         V both = zero, bias = zero;
         if constexpr (MaybeBoth) both = O::and_(fb.clear, bb.clear);
         if constexpr (Mixing) {
@@ -134,31 +135,31 @@ void mix_kernel(const MixJob& job, int front, int back, uint32_t* out) {
                                                           O::set16(int16_t(job.backdrop >> 8 & 0xFF)));
         const V blue = mix_channel<O, Mixing, MaybeBoth>(fb.blue, bb.blue, fb.clear, bb.clear, both, bias,
                                                          O::set16(int16_t(job.backdrop & 0xFF)));
-        O::template store_pixels<Paired>(out + x, red, green, blue);
+        O::template store_pixels<Form != form_single>(out + x, red, green, blue);
     }
 }
 
 // Whether a shown plane can be transparent at some pixel.
 inline bool can_clear(const MixPlane& p) { return !p.shown || p.key_rule || p.byte_rule; }
 
-template <class O, bool Paired, bool ShownFront, bool ShownBack>
+template <class O, int Form, bool ShownFront, bool ShownBack>
 void mix_shown(const MixJob& job, int front, int back, uint32_t* out) {
     const bool maybe_both = can_clear(job.plane[front]) && can_clear(job.plane[back]);
     if (job.mixing) {
-        if (maybe_both) mix_kernel<O, Paired, ShownFront, ShownBack, true, true>(job, front, back, out);
-        else mix_kernel<O, Paired, ShownFront, ShownBack, true, false>(job, front, back, out);
+        if (maybe_both) mix_kernel<O, Form, ShownFront, ShownBack, true, true>(job, front, back, out);
+        else mix_kernel<O, Form, ShownFront, ShownBack, true, false>(job, front, back, out);
     } else {
-        if (maybe_both) mix_kernel<O, Paired, ShownFront, ShownBack, false, true>(job, front, back, out);
-        else mix_kernel<O, Paired, ShownFront, ShownBack, false, false>(job, front, back, out);
+        if (maybe_both) mix_kernel<O, Form, ShownFront, ShownBack, false, true>(job, front, back, out);
+        else mix_kernel<O, Form, ShownFront, ShownBack, false, false>(job, front, back, out);
     }
 }
 
-template <class O, bool Paired>
+template <class O, int Form>
 void mix_paired(const MixJob& job, int front, int back, uint32_t* out) {
     const bool f = job.plane[front].shown, b = job.plane[back].shown;
-    if (f && b) mix_shown<O, Paired, true, true>(job, front, back, out);
-    else if (f) mix_shown<O, Paired, true, false>(job, front, back, out);
-    else if (b) mix_shown<O, Paired, false, true>(job, front, back, out);
+    if (f && b) mix_shown<O, Form, true, true>(job, front, back, out);
+    else if (f) mix_shown<O, Form, true, false>(job, front, back, out);
+    else if (b) mix_shown<O, Form, false, true>(job, front, back, out);
     else
         for (int x = 0; x < line_pixels; x++) out[x] = job.backdrop;
 }
@@ -168,13 +169,14 @@ void mix_paired(const MixJob& job, int front, int back, uint32_t* out) {
 template <class O>
 void mix_line_with(const MixJob& job, uint32_t* out) {
     const int front = job.b_in_front ? 1 : 0;
-    if (job.paired) mix_paired<O, true>(job, front, 1 - front, out);
-    else mix_paired<O, false>(job, front, 1 - front, out);
+    if (job.paired && job.compact) mix_paired<O, form_compact>(job, front, 1 - front, out);
+    else if (job.paired) mix_paired<O, form_paired>(job, front, 1 - front, out);
+    else mix_paired<O, form_single>(job, front, 1 - front, out);
 }
 
 // ---- DYUV colours -----------------------------------------------------------
 
-template <class O>
+template <class O, bool Doubled>
 void dyuv_colours_with(const uint32_t* yuv, uint32_t* out) {
     using V = typename O::V;
     using F = typename O::F;
@@ -196,7 +198,8 @@ void dyuv_colours_with(const uint32_t* yuv, uint32_t* out) {
         const V green = O::clamp_byte32(O::add32(yy, g));
         const V blue = O::clamp_byte32(O::add32(yy, b));
         const V colours = O::or_(O::or_(O::template slli32<16>(red), O::template slli32<8>(green)), blue);
-        O::store_doubled32(out + 2 * i, colours);
+        if constexpr (Doubled) O::store_doubled32(out + 2 * i, colours);
+        else O::store(out + i, colours);
     }
 }
 

@@ -58,6 +58,7 @@ struct Ops {
     // Two vectors of 32-bit lanes into one of 16-bit lanes, in order.
     static V pack32(V a, V b) { return _mm_packs_epi32(a, b); }
 
+    static void store(uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
     static V load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     // The even pixels of p[0..7].
     static V even_pixels(const uint32_t* p) {
@@ -65,9 +66,12 @@ struct Ops {
         return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
     }
     // A block's eight pixels as two vectors of 32-bit lanes.
-    template <bool Paired>
+    template <int Form>
     static void load_pixels(const uint32_t* p, V& p0, V& p1) {
-        if constexpr (Paired) {
+        if constexpr (Form == form_compact) {
+            p0 = load(p);
+            p1 = load(p + 4);
+        } else if constexpr (Form == form_paired) {
             p0 = even_pixels(p);
             p1 = even_pixels(p + 8);
         } else {
@@ -76,9 +80,9 @@ struct Ops {
         }
     }
     // A block's eight transparency bytes as 16-bit lanes.
-    template <bool Paired>
+    template <int Form>
     static V load_bytes(const uint8_t* b) {
-        if constexpr (Paired)
+        if constexpr (Form == form_paired)
             return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), _mm_set1_epi16(0xFF));
         else
             return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)), _mm_setzero_si128());
@@ -108,8 +112,9 @@ struct Ops {
 
 void mix_line_sse2(const MixJob& job, uint32_t* out) { mix_line_with<Ops>(job, out); }
 
-void dyuv_colours_sse2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops>(yuv, out);
-}
+void dyuv_colours_sse2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops, true>(yuv, out); }
+
+void dyuv_source_colours_sse2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops, false>(yuv, out); }
 
 void rgb555_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_t* out, uint8_t* transparency) {
     const __m128i zero = _mm_setzero_si128(), five_bits = _mm_set1_epi32(31);
@@ -128,6 +133,23 @@ void rgb555_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_t* out,
         }
         const __m128i bits = _mm_packus_epi16(_mm_srli_epi16(words, 15), zero);   // eight bytes of 0 or 1
         _mm_storeu_si128(reinterpret_cast<__m128i*>(transparency + 2 * i), _mm_unpacklo_epi8(bits, bits));
+    }
+}
+
+void rgb555_source_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_t* out, uint8_t* transparency) {
+    const __m128i zero = _mm_setzero_si128(), five_bits = _mm_set1_epi32(31);
+    for (int i = 0; i < 384; i += 8) {
+        const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(low + i)),
+                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(high + i)));
+        for (int half = 0; half < 2; half++) {
+            const __m128i v = half ? _mm_unpackhi_epi16(words, zero) : _mm_unpacklo_epi16(words, zero);
+            const __m128i red = _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, 10), five_bits), 19);
+            const __m128i green = _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, 5), five_bits), 11);
+            const __m128i blue = _mm_slli_epi32(_mm_and_si128(v, five_bits), 3);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4 * half), _mm_or_si128(_mm_or_si128(red, green), blue));
+        }
+        const __m128i bits = _mm_packus_epi16(_mm_srli_epi16(words, 15), zero);   // eight bytes of 0 or 1
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(transparency + i), bits);
     }
 }
 

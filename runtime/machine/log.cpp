@@ -27,6 +27,7 @@ static void no_blit(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) 
 static void no_write(uint32_t, uint32_t, uint32_t) {}
 static void no_flip(uint32_t) {}
 static int32_t normal_field() { return 0; }
+static int32_t wanted() { return 1; }
 static void no_field_start(uint64_t, int32_t) {}
 static void no_sound_output(int32_t) {}
 static void no_sound(const int16_t*, int32_t) {}
@@ -46,7 +47,7 @@ static constexpr HostServices defaults = {
     stderr_log_line, stderr_fatal_report,
     nothing, nothing, no_reason,
     no_blit, nothing, no_write, no_field_start, no_flip, nothing,
-    normal_field, nothing, nothing, nothing, nothing, nothing,
+    normal_field, nothing, nothing, wanted, nothing, nothing, nothing,
     no_sound_output, no_sound,
     std_exit, rename_over,
     hit_counts, hit_counts,

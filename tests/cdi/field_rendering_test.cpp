@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -429,6 +430,54 @@ TEST_F(FieldRendering, GoldenFrames) {
         // A second field of unchanged tables is the same picture.
         render_field();
         EXPECT_EQ(fnv1a(frame_buffer, 768 * 240), frame.checksum) << frame.name;
+    }
+}
+
+// A shown field whose pixels nobody wants leaves the frame buffer as it was
+// (no planes, no cursor) and everything else as a drawn field leaves it.
+static int32_t wanted_asked;
+TEST_F(FieldRendering, AFieldNobodyLooksAtIsWalkedButNotDrawn) {
+    const GoldenFrame builds[] = {{"runs_over_gradient", build_runs_over_gradient, 0},
+                                  {"dyuv_mixed", build_dyuv_mixed, 0},
+                                  {"switches_and_backdrop", build_switches_and_backdrop, 0}};
+    for (const GoldenFrame& frame : builds) {
+        SCOPED_TRACE(frame.name);
+        std::vector<uint8_t> states[2];
+        std::vector<uint32_t> frames[2];
+        for (int wanted = 0; wanted < 2; wanted++) {
+            video_test_reset();
+            frame.build();
+            dc_call(17, 77, 300);   // the line signal, after a field and some lines
+            std::fill_n(frame_buffer, 768 * 240, 0x5A5A5Au);
+            wanted_asked = 0;
+            host_services.field_pixels_wanted = wanted ? [] { return ++wanted_asked, int32_t(1); }
+                                                       : [] { return ++wanted_asked, int32_t(0); };
+            for (int mode = 0; mode < 4; mode++) {
+                host_input = {3, 2, 0, 0, 0};
+                render_field();
+            }
+            EXPECT_EQ(wanted_asked, 4);   // asked for shown fields only (the default mode is 0)
+            StateStream w = state_writer();
+            video_serialize(w);
+            states[wanted] = w.buffer;
+            frames[wanted].assign(frame_buffer, frame_buffer + 768 * 240);
+        }
+        EXPECT_EQ(states[0], states[1]);
+        EXPECT_TRUE(std::all_of(frames[0].begin(), frames[0].end(), [](uint32_t p) { return p == 0x5A5A5Au; }));
+        EXPECT_NE(std::count(frames[1].begin(), frames[1].end(), 0x5A5A5Au), 768 * 240);
+    }
+    // Only the shown modes ask.
+    video_test_reset();
+    build_runs_over_gradient();
+    wanted_asked = 0;
+    host_services.field_pixels_wanted = [] { return ++wanted_asked, int32_t(1); };
+    const int32_t asked_after[4] = {1, 1, 1, 2};
+    for (int32_t mode = 0; mode < 4; mode++) {
+        static int32_t current;
+        current = mode;
+        host_services.runahead_field_mode = [] { return current; };
+        render_field();
+        EXPECT_EQ(wanted_asked, asked_after[mode]) << mode;
     }
 }
 

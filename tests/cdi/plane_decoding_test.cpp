@@ -434,6 +434,42 @@ TEST_F(PlaneDecoding, SkippingALineDoesToTheDecoderWhatDecodingDoes) {
     EXPECT_NE(log.text().find("a run cut at the end of the line"), std::string::npos);
 }
 
+// Run-length lines of every make: long stretches of single pixels, runs of 0
+// (to the end), runs cut at the end, lines of 2,000 codes, near the top of
+// memory: a hidden line ends where the decoded one does, cut or not.
+TEST_F(PlaneDecoding, HiddenRunLengthLinesEndWhereDecodedOnesDo) {
+    for (int round = 0; round < 400; round++) {
+        SCOPED_TRACE(round);
+        const uint32_t at = round % 7 == 6 ? 0xFFF000u + random_u32() % 0xE00 : 0x200000u + random_u32() % 64;
+        const int singles_percent = int(random_u32() % 101);
+        std::vector<uint8_t> bytes(4200);
+        for (size_t i = 0; i < bytes.size(); i++) {
+            const uint32_t r = random_u32();
+            if (int(r % 100) < singles_percent) bytes[i] = uint8_t(r >> 8 & 0x7F);
+            else bytes[i] = uint8_t(0x80 | (r >> 8 & 0x7F));
+            if ((r >> 20 & 15) == 0) bytes[i] = 0;   // as a run's count: to the end of the line
+        }
+        if (round % 5 == 0) std::fill(bytes.begin(), bytes.end(), uint8_t(0x80));   // run codes of 128
+        if (round % 11 == 0) std::fill(bytes.begin(), bytes.end(), uint8_t(0x05));   // never ends by width
+        uint32_t after[2];
+        bool cut[2];
+        for (int skip = 0; skip < 2; skip++) {
+            video_test_reset();
+            for (size_t i = 0; i < bytes.size(); i++) guest_write8(at + uint32_t(i), bytes[i]);
+            decoder.icm = round % 3 ? 0x000003 : 0x00000B;
+            decoder.plane[0].display_parameters = 2;
+            decoder.plane[0].display_address = at;
+            LogCapture log;
+            if (skip) skip_plane_line(0);
+            else decode_plane_line(0);
+            after[skip] = decoder.plane[0].display_address;
+            cut[skip] = log.text().find("a run cut") != std::string::npos;
+        }
+        EXPECT_EQ(after[1], after[0]);
+        EXPECT_EQ(cut[1], cut[0]);
+    }
+}
+
 // Mixing. Lines are set directly; `paired` is derived from the content.
 static void set_line(int plane, int32_t coding, const std::vector<uint32_t>& pixels, const std::vector<uint8_t>& bytes) {
     DecodedLine& line = decoded_line[plane];
@@ -609,6 +645,48 @@ TEST_F(LineMixing, TheVectorMixersAgree) {
         mix_line_sse2(job, with_sse2.data());
         mix_line_avx2(job, with_avx2.data());
         ASSERT_EQ(with_sse2, with_avx2) << "round " << round;
+    }
+}
+
+// A compact job (384 source pixels and bytes per plane) mixes to the bits of
+// the paired job of the same lines, with SSE2 and with AVX2.
+TEST_F(LineMixing, CompactLinesMixAsTheirPairedLines) {
+    std::vector<uint32_t> wide[2] = {std::vector<uint32_t>(768), std::vector<uint32_t>(768)};
+    std::vector<uint8_t> wide_bytes[2] = {std::vector<uint8_t>(768), std::vector<uint8_t>(768)};
+    std::vector<uint32_t> source[2] = {std::vector<uint32_t>(384), std::vector<uint32_t>(384)};
+    std::vector<uint8_t> source_bytes[2] = {std::vector<uint8_t>(384), std::vector<uint8_t>(384)};
+    std::vector<uint32_t> paired_out(768), compact_out(768);
+    using Mixer = void (*)(const MixJob&, uint32_t*);
+    std::vector<Mixer> mixers = {mix_line_sse2};
+    if (host_has_avx2()) mixers.push_back(mix_line_avx2);
+    for (int round = 0; round < 1000; round++) {
+        MixJob paired, compact;
+        for (int p = 0; p < 2; p++) {
+            for (int x = 0; x < 384; x++) {
+                uint32_t r = random_u32();
+                source[p][size_t(x)] = wide[p][size_t(2 * x)] = wide[p][size_t(2 * x + 1)] =
+                    r & 0x100 ? 0x404040 : r >> 8 & 0xFFFFFF;
+                source_bytes[p][size_t(x)] = wide_bytes[p][size_t(2 * x)] = wide_bytes[p][size_t(2 * x + 1)] =
+                    uint8_t(r & 1);
+            }
+            const uint32_t r = random_u32();
+            paired.plane[p] = {wide[p].data(), wide_bytes[p].data(), r & 0x10 ? 0x404040u : source[p][r % 384],
+                               0xFCFCFCu, int32_t(r >> 8 & 63), (r & 7) != 0, (r & 0x100) != 0, (r & 0x200) != 0,
+                               (r & 0x400) != 0, (r & 0x800) != 0};
+            compact.plane[p] = paired.plane[p];
+            compact.plane[p].pixels = source[p].data();
+            compact.plane[p].bytes = source_bytes[p].data();
+        }
+        paired.backdrop = compact.backdrop = random_u32() & 0xFFFFFF;
+        paired.mixing = compact.mixing = round & 2;
+        paired.b_in_front = compact.b_in_front = round & 4;
+        paired.paired = compact.paired = true;
+        compact.compact = true;
+        for (Mixer mix : mixers) {
+            mix(paired, paired_out.data());
+            mix(compact, compact_out.data());
+            ASSERT_EQ(compact_out, paired_out) << "round " << round;
+        }
     }
 }
 

@@ -279,6 +279,7 @@ ROUTINE_DECL(display_main, game_main_at);
 ROUTINE(display_main)
     COUNT(1);
     seen.main_calls++;
+    host_services.field_pixels_wanted = default_host_services().field_pixels_wanted;   // fields are read undumped
     choose_display_form();
     push_args({uint32_t(jt_signal_handler.address())});
     CALL(lib_intercept);

@@ -295,6 +295,7 @@ ROUTINE_DECL(menu_main, game_main_at);
 ROUTINE(menu_main)
     COUNT(1);
     seen.main_calls++;
+    host_services.field_pixels_wanted = default_host_services().field_pixels_wanted;   // fields are read undumped
     push_args({uint32_t(jt_signal_handler.address())});
     CALL(lib_intercept);
     A7 += 4;

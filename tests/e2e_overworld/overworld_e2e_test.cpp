@@ -217,6 +217,7 @@ ROUTINE_DECL(test_init_audio, init_audio_at);
 ROUTINE(test_init_audio)
     COUNT(1);
     music_path = 0xFFFFFFFFu;
+    host_services.field_pixels_wanted = default_host_services().field_pixels_wanted;   // fields are read undumped
     RTS();
 END_DOUBLE(test_init_audio)
 

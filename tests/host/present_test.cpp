@@ -151,6 +151,43 @@ TEST_F(Present, DumpsFollowEveryAndFrom) {
     EXPECT_EQ(uint8_t(dump[56]), 0x10);
 }
 
+// Before each field: is it drawn? A field shown in the window or dumped is;
+// with run-ahead on, so is the one before a dump (an abandoned run-ahead
+// presents the last field shown again).
+TEST_F(Present, ThePixelsAreWantedWhenShownOrDumped) {
+    struct Case {
+        int32_t headless, window, every, from, runahead;
+        const char* wanted;   // fields 1 to 8
+    };
+    const Case cases[] = {
+        {1, 1, 3, 0, 0, "00100100"}, {1, 1, 3, 0, 3, "01101101"}, {1, 0, 1, 5, 0, "00001111"},
+        {1, 0, 1, 5, 1, "00011111"}, {1, 0, 0, 0, 3, "00000000"}, {0, 1, 0, 0, 0, "11111111"},
+        {0, 0, 0, 0, 0, "00000000"},   // no window (the Linux build)
+        {0, 0, 4, 0, 0, "00010001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.every) + " from " + std::to_string(c.from) + " run-ahead " +
+                     std::to_string(c.runahead) + (c.headless ? " headless" : "") + (c.window ? " window" : ""));
+        for (const std::string& name : dumps()) fs::remove(dir / name);
+        presented_count = 0;
+        host_options.headless = c.headless;
+        host_options.dump_every = c.every;
+        host_options.dump_from = c.from;
+        platform.window_exists = c.window ? fake_window_exists : headless_platform().window_exists;
+        platform.gdi_present = fake_gdi;
+        platform.window_client_size = fake_client;
+        fast_forward = 1;
+        runahead_frames = c.runahead;
+        std::string wanted;
+        for (int i = 0; i < 8; i++) {
+            wanted += video_field_pixels_wanted() ? '1' : '0';
+            present();
+        }
+        EXPECT_EQ(wanted, c.wanted);
+    }
+    runahead_frames = 0;
+}
+
 TEST_F(Present, FieldNumbersAboveAMillionMakeLongerNames) {
     host_options.dump_every = 1;
     presented_count = 999999;
