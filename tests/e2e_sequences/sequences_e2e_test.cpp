@@ -226,6 +226,7 @@ ROUTINE(sequences_main)
     seen.main_calls++;
     host_present = host_services.present_field;
     host_services.present_field = present_and_take;
+    host_services.field_pixels_wanted = default_host_services().field_pixels_wanted;   // every field is read
     push32(uint32_t(jt_signal_handler.address()));
     CALL(lib_intercept);
     A7 += 4;
