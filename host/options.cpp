@@ -104,15 +104,17 @@ static bool number_meaning(OptionId id, int32_t v, char* out, size_t size) {
     switch (id) {
     case opt_frames:
         if (v > 0) std::snprintf(out, size, "the run ends at field %d", int(v));
+        else if (v < 0) std::snprintf(out, size, "a negative count sets no field limit");
         else std::snprintf(out, size, "no field limit");
         return v < 0;
     case opt_dump:
         if (v > 0) std::snprintf(out, size, "every %d-th field is dumped", int(v));
+        else if (v < 0) std::snprintf(out, size, "a negative interval dumps no field");
         else std::snprintf(out, size, "no field is dumped");
         return v < 0;
     case opt_dump_from:
         if (v >= 0) std::snprintf(out, size, "dumps from field %d", int(v));
-        else std::snprintf(out, size, "no field is dumped");
+        else std::snprintf(out, size, "a negative first field: no field is dumped");
         return v < 0;
     case opt_fuzz:
         if (v != 0) std::snprintf(out, size, "random input with seed %d", int(v));
@@ -126,13 +128,24 @@ static bool number_meaning(OptionId id, int32_t v, char* out, size_t size) {
         std::snprintf(out, size, "no slot of that number (slots are 1 to %d): ignored", int(state_slot_count));
         return true;
     case opt_aspect:
-        std::snprintf(out, size, "aspect mode %d, %s", int(settings_index(v, aspect_mode_count)), aspect_mode_name(v));
-        return v != settings_index(v, aspect_mode_count);
+        if (v == settings_index(v, aspect_mode_count)) {
+            std::snprintf(out, size, "aspect mode %d, %s", int(v), aspect_mode_name(v));
+            return false;
+        }
+        std::snprintf(out, size, "the aspect modes are 0 to %d: mode %d, %s", int(aspect_mode_count - 1),
+                      int(settings_index(v, aspect_mode_count)), aspect_mode_name(v));
+        return true;
     case opt_filter:
-        std::snprintf(out, size, "filter %d, %s", int(settings_index(v, filter_count)), filter_name(v));
-        return v != settings_index(v, filter_count);
+        if (v == settings_index(v, filter_count)) {
+            std::snprintf(out, size, "filter %d, %s", int(v), filter_name(v));
+            return false;
+        }
+        std::snprintf(out, size, "the filters are 0 to %d: filter %d, %s", int(filter_count - 1),
+                      int(settings_index(v, filter_count)), filter_name(v));
+        return true;
     case opt_runahead:
         if (v > 0) std::snprintf(out, size, "run-ahead of %d fields", int(v));
+        else if (v < 0) std::snprintf(out, size, "a negative depth turns run-ahead off");
         else std::snprintf(out, size, "run-ahead off");
         return v < 0;
     case opt_smooth:

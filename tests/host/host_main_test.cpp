@@ -240,7 +240,7 @@ TEST_F(HostMain, BadOptionValuesAreToldOncePerWord) {
     const std::string notes =
         "Gloamhold recomp v1.0.0\n"
         "--frames 'abc': not a number; read as 0 (no field limit)\n"
-        "--dump '-5': no field is dumped\n"
+        "--dump '-5': a negative interval dumps no field\n"
         "--script '100:Z:5,1150:1:-3': entry '100:Z:5': key 'Z' does nothing; entry '1150:1:-3': duration -3, so "
         "it never acts\n"
         "--dump is the last word and has no value: it is taken for the disc image's path\n"
