@@ -265,7 +265,8 @@ TEST(CommandLine, BadValuesAreNotedOncePerWord) {
         {{"--aspect", "6"}, {"--aspect '6': the aspect modes are 0 to 3: mode 2, stretch to fill"}},
         {{"--aspect", "-1"}, {"--aspect '-1': the aspect modes are 0 to 3: mode 0, 4:3 + blurred sides"}},
         {{"--filter", std::to_string(filter_count)},
-         {"--filter '" + std::to_string(filter_count) + "': the filters are 0 to " + filter_top + ": filter 0, " + filter_name(0)}},
+         {"--filter '" + std::to_string(filter_count) + "': the filters are 0 to " + filter_top + ": filter 0, " +
+          filter_name(0)}},
         {{"--runahead", "-2"}, {"--runahead '-2': a negative depth turns run-ahead off"}},
         {{"--runahead", "two"}, {"--runahead 'two': not a number; read as 0 (run-ahead off)"}},
         {{"--smooth", "on"}, {"--smooth 'on': not a number; read as 0 (smooth motion off)"}},
