@@ -92,7 +92,7 @@ static void read_size(const char* value, HostOptions& options) {
 
 template <typename... Args>
 static void note(HostOptions& options, const char* format, Args... args) {
-    char line[600];
+    char line[1024];   // a log line's length
     std::snprintf(line, sizeof line, format, args...);
     options.notes.push_back(line);
 }
