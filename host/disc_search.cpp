@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/platform/platform.h"
 #include "runtime/cdi/disc.h"
@@ -98,19 +100,16 @@ int32_t resolve_disc_path(const char* path, char* out, int32_t size) {
 }
 
 int32_t check_disc_image(const char* path, char* out, int32_t size, char* reason, int32_t reason_size) {
-    char ignored[8];
-    if (!reason || reason_size <= 0) {
-        reason = ignored;
-        reason_size = int32_t(sizeof ignored);
-    }
-    reason[0] = 0;
+    // Without a buffer for it, no reason is formed.
+    if (reason_size <= 0) reason = nullptr;
+    if (reason) reason[0] = 0;
     int32_t line = 0;
     if (resolve_with_line(path, out, size, &line) != 0) {
-        std::snprintf(reason, size_t(reason_size), "%s: the path is too long", path);
+        if (reason) std::snprintf(reason, size_t(reason_size), "%s: the path is too long", path);
         return -1;
     }
     const char* fault = image_fault(out);
-    if (!fault) return 0;
+    if (!fault || !reason) return fault ? -1 : 0;
     if (line > 0) {
         std::snprintf(reason, size_t(reason_size), "%s (named by line %d of %s): %s", out, int(line), path, fault);
     } else if (is_cue_path(path) && std::strcmp(fault, "not a CD-i disc image") == 0) {
@@ -147,23 +146,39 @@ int32_t find_image_in_folder(const char* folder, char* out, int32_t size) {
     return search.found ? 0 : -1;
 }
 
-// The rom folder and the folder itself, then one level up, five times.
-static int32_t search_upwards(const char* base, char* out, int32_t size) {
+// The rom folder and the folder itself, then one level up, five times: each
+// handed to `visit` until it returns true.
+template <typename Visit>
+static bool each_search_folder(const char* base, Visit visit) {
     char folder[600];
-    if (!format_fits(folder, sizeof folder, "%s", base)) return -1;
+    if (!format_fits(folder, sizeof folder, "%s", base)) return false;
     for (int level = 0; level < 5; level++) {
         char rom[700];
-        if (format_fits(rom, sizeof rom, "%s%crom", folder, path_separator) &&
-            find_image_in_folder(rom, out, size) == 0)
-            return 0;
-        if (find_image_in_folder(folder, out, size) == 0) return 0;
+        if (format_fits(rom, sizeof rom, "%s%crom", folder, path_separator) && visit(rom)) return true;
+        if (visit(folder)) return true;
         size_t n = std::strlen(folder);
         if (n + 3 < sizeof folder) {
             folder[n] = path_separator;
             std::memcpy(folder + n + 1, "..", 3);
         }
     }
-    return -1;
+    return false;
+}
+
+static int32_t search_upwards(const char* base, char* out, int32_t size) {
+    return each_search_folder(base, [&](const char* folder) { return find_image_in_folder(folder, out, size) == 0; })
+               ? 0
+               : -1;
+}
+
+std::vector<std::string> automatic_search_folders() {
+    std::vector<std::string> folders;
+    for (const char* base : {".", static_cast<const char*>(ini_program_folder)})
+        each_search_folder(base, [&](const char* folder) {
+            folders.push_back(folder);
+            return false;
+        });
+    return folders;
 }
 
 int32_t find_disc_image(const char* path, char* out, int32_t size) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 inline constexpr int disc_path_capacity = 1024;   // image paths: at most 1,023 characters
 
@@ -36,6 +38,9 @@ int32_t check_disc_image(const char* path, char* out, int32_t size, char* reason
 // current folder and then the program folder up to four levels up. 0 with the
 // image path, else -1.
 int32_t find_disc_image(const char* path, char* out, int32_t size);
+
+// The folders the automatic search looks in, in its order.
+std::vector<std::string> automatic_search_folders();
 
 // The open-file dialog: 0 with the chosen path, -1 when cancelled.
 int32_t choose_disc_image(char* out, int32_t size);

@@ -1,6 +1,8 @@
 #include "host/host_main.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "bumper/name_table.h"
@@ -36,11 +38,12 @@ static bool image_at(const char* path, const char* what, char* image, int32_t si
 }
 
 // The dialog, until the user picks an image or cancels.
-static void choose_until_image(char* image, int32_t size) {
+static void choose_until_image(char* image, char* named, int32_t size) {
     char chosen[disc_path_capacity];
     for (;;) {
         if (choose_disc_image(chosen, int32_t(sizeof chosen)) != 0) fatal_error("%s", no_image_message);
         if (image_at(chosen, "the file chosen", image, size)) {
+            std::snprintf(named, size_t(size), "%s", chosen);
             ini_write_rom(chosen);
             return;
         }
@@ -49,18 +52,28 @@ static void choose_until_image(char* image, int32_t size) {
     }
 }
 
-static void locate_disc_image(const char* path_argument, char* image, int32_t size) {
+// The image into `image` and, in `named`, the path that named it (a cue
+// sheet's, or the image's own).
+static void locate_disc_image(const char* path_argument, char* image, char* named, int32_t size) {
+    named[0] = 0;
     if (path_argument) {
-        if (image_at(path_argument, "the path given", image, size)) return;
+        if (image_at(path_argument, "the path given", image, size)) {
+            std::snprintf(named, size_t(size), "%s", path_argument);
+            return;
+        }
         fatal_error("%s", no_image_message);
     }
     char remembered[disc_path_capacity];
     if (ini_read_rom(remembered, int32_t(sizeof remembered)) == 0 &&
-        image_at(remembered, "the image remembered in qarvex.ini", image, size))
+        image_at(remembered, "the image remembered in qarvex.ini", image, size)) {
+        std::snprintf(named, size_t(size), "%s", remembered);
         return;
+    }
     if (find_disc_image(nullptr, image, size) == 0) return;
+    log_message(1, "no disc image (a .bin with the CD-i label) in the folders searched:");
+    for (const std::string& folder : automatic_search_folders()) log_message(1, "  %s", folder.c_str());
     if (host_options.headless) fatal_error("%s", no_image_message);
-    choose_until_image(image, size);
+    choose_until_image(image, named, size);
 }
 
 static void load_main_game_module() {
@@ -86,15 +99,28 @@ static int32_t open_window() {
     return 0;
 }
 
-// What the command line asks of the runtime, the settings, the input script,
-// the state request and the sound dump.
+// What the command line asks of the runtime, the settings, the input script
+// and the state request. The sound dumps are created with the sound output,
+// once the disc has been found.
 static void apply_options(const HostOptions& options) {
     log_level = options.log_level;
     interp_only = options.interp;
     settings_from_options(options);
     input_scripts_from_options(options);
     for (int32_t slot : options.load_states) request_load_state(slot);
-    for (const char* path : options.wav_paths) wav_dump_open(path);
+}
+
+// A "--wav" file is never the disc: not the image, not the path that named
+// it (its cue sheet), nor any file that is itself a disc image or a cue sheet
+// that names one (the same files under other names among them).
+static void refuse_output_over_disc(const char* image, const char* named) {
+    for (const char* path : host_options.wav_paths) {
+        char other[disc_path_capacity];
+        if (std::strcmp(path, image) == 0 || std::strcmp(path, named) == 0 ||
+            check_disc_image(path, other, int32_t(sizeof other), nullptr, 0) == 0)
+            refuse_and_exit("--wav %s: that file is a disc image or its cue sheet; the sound is not written over it",
+                            path);
+    }
 }
 
 // The names of both translated modules for messages, in address order: the
@@ -137,12 +163,14 @@ int host_main(int argc, char** argv) {
     log_open(log_path);
     set_ini_path(exe_dir);
     log_message(1, "Gloamhold recomp v%s", program_version_text);
+    for (const std::string& line : host_options.notes) log_message(1, "%s", line.c_str());
 
     if (update_check_due(host_options)) check_for_update();
 
-    char image[disc_path_capacity];
-    locate_disc_image(host_options.disc_path, image, int32_t(sizeof image));
+    char image[disc_path_capacity], named[disc_path_capacity];
+    locate_disc_image(host_options.disc_path, image, named, int32_t(sizeof image));
     log_message(1, "disc image: %s", image);
+    refuse_output_over_disc(image, named);
     if (disc_open(image) != 0) fatal_error("failed to open disc image %s", image);
 
     PowerOnParts parts;

@@ -1,5 +1,7 @@
 #include "host/input.h"
 
+#include <cstring>
+
 #include "host/cheats.h"
 #include "host/options.h"
 #include "host/platform/platform.h"
@@ -16,22 +18,72 @@ int32_t fast_forward;
 FuzzInput fuzz_input;
 ScriptActions script_actions = {toggle_invincible, add_rubies, request_state};
 
+// One entry at `p`, read as the script reads it; `p` ends after it. When
+// `faults` is given, what was not clean about the entry is added to it.
+static InputScriptEntry read_script_entry(const char*& p, std::string* faults) {
+    const char* begin = p;
+    InputScriptEntry entry;
+    const char* start_end;
+    entry.start = scan_decimal(p, &start_end);
+    bool no_start = start_end == p;
+    p = start_end;
+    if (*p == ':') p++;
+    entry.key = *p ? *p++ : '1';
+    entry.duration = 6;
+    bool no_duration = false;
+    if (*p == ':') {
+        const char* duration = p + 1;
+        entry.duration = scan_decimal(duration, &p);
+        no_duration = p == duration;
+    }
+    if (!faults) return entry;
+    std::string odd;
+    auto add = [&](const std::string& what) { odd += (odd.empty() ? "" : ", ") + what; };
+    if (no_start) add("no start poll, read as 0");
+    if (!std::strchr("12BLRUDIMSO", entry.key) || entry.key == 0)
+        add(std::string("key '") + entry.key + "' does nothing");
+    if (no_duration)
+        add("no duration after ':', read as 0, so it never acts");
+    else if (entry.duration <= 0)
+        add("duration " + std::to_string(entry.duration) + ", so it never acts");
+    if (*p != 0 && *p != ',') add(std::string("the rest '") + p + "' is not read");
+    if (!odd.empty()) {
+        if (!faults->empty()) *faults += "; ";
+        *faults += "entry '" + std::string(begin, p) + "': " + odd;
+    }
+    return entry;
+}
+
 void parse_input_script(const char* text) {
     const char* p = text;
     if (*p == 0) return;
     while (input_script_count < input_script_capacity) {
-        InputScriptEntry entry;
-        entry.start = scan_decimal(p, &p);
-        if (*p == ':') p++;
-        entry.key = *p ? *p++ : '1';
-        entry.duration = 6;
-        if (*p == ':') entry.duration = scan_decimal(p + 1, &p);
-        input_script[input_script_count++] = entry;
+        input_script[input_script_count++] = read_script_entry(p, nullptr);
         if (*p == ',' && p[1] != 0)
             p++;
         else
             break;
     }
+}
+
+std::string script_faults(const char* text, int32_t* entries) {
+    std::string faults;
+    const char* p = text;
+    if (*p == 0) return faults;
+    for (;;) {
+        if (*entries >= input_script_capacity) {
+            faults += std::string(faults.empty() ? "" : "; ") + "the entries from '" + p +
+                      "' on are beyond the " + std::to_string(input_script_capacity) + " a run keeps: dropped";
+            break;
+        }
+        read_script_entry(p, &faults);
+        *entries += 1;
+        if (*p == ',' && p[1] != 0)
+            p++;
+        else
+            break;
+    }
+    return faults;
 }
 
 void input_scripts_from_options(const HostOptions& options) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/options.h"
 #include "runtime/host_services.h"   // HostInput, host_input
@@ -44,6 +45,11 @@ extern ScriptActions script_actions;
 // Appends the entries of one "--script" value: a comma-separated list of
 // start[:]key[:duration]; entries beyond 256 are dropped.
 void parse_input_script(const char* text);
+// What was not clean in the entries of one "--script" value, as parse_input_script
+// reads them (no start poll, a key that does nothing, a duration that never
+// acts, text that is not read, entries beyond 256): empty when all are clean.
+// `*entries` counts the entries of the values before it and grows by this one's.
+std::string script_faults(const char* text, int32_t* entries);
 // The entries of every "--script" value, in order.
 void input_scripts_from_options(const HostOptions& options);
 

@@ -78,3 +78,15 @@ void host_fatal_report(const char* message) {
     platform.exit_process(1);
     std::abort();
 }
+
+void refuse_and_exit(const char* format, ...) {
+    char message[log_line_capacity];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    log_message(1, "%s", message);
+    if (!host_options.headless) platform.message_box("Gloamhold", message, message_icon_error);
+    platform.exit_process(1);
+    std::abort();
+}

@@ -17,3 +17,8 @@ void host_log_line(const char* line);
 // guest stack, dumps guest memory to "ramdump.bin", shows the message unless
 // headless and ends the program with status 1.
 void host_fatal_report(const char* message);
+
+// A request the program refuses (an output it must not or cannot write): the
+// message is logged, shown unless headless, and the program ends with status
+// 1 before it writes anything; nothing of the machine is reported or dumped.
+[[noreturn]] void refuse_and_exit(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 inline constexpr int host_path_capacity = 512;
@@ -42,6 +43,11 @@ struct HostOptions {
     const char* disc_path = nullptr;   // the last word that is no option
     int32_t help = 0;                      // "--help": the usage, and nothing else
     const char* unknown_option = nullptr;  // the first word that looks like an option ("--...") but is none
+
+    // One line for each value word that was no clean number or script entry
+    // and for each value-taking option left without its value, saying what
+    // was made of it; host_main logs them.
+    std::vector<std::string> notes;
 };
 
 // The options of this run; host_main reads the command line into it.

@@ -1,8 +1,11 @@
 #include "host/sound.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/little_endian.h"
+#include "host/log.h"
 #include "host/options.h"
 #include "host/platform/platform.h"
 #include "runtime/machine/log.h"
@@ -16,6 +19,10 @@ int32_t dump_frames;
 static bool end_handler_registered;
 
 void audio_out_open(int32_t rate) {
+    // The dumps of "--wav", in the order given: each one replaces the one before.
+    for (const char* path : host_options.wav_paths)
+        if (wav_dump_open(path) != 0)
+            refuse_and_exit("--wav %s: the WAV file cannot be written (%s)", path, std::strerror(errno));
     if (host_options.headless) return;
     if (platform.sound_open(rate, sound_buffer_count) != 0) {
         log_message(1, "waveOutOpen failed; audio disabled");
@@ -61,15 +68,16 @@ static void update_wav_header() {
     std::fflush(wav_file);
 }
 
-void wav_dump_open(const char* path) {
+int32_t wav_dump_open(const char* path) {
     if (wav_file) wav_dump_finish();
     dump_frames = 0;
     wav_file = std::fopen(path, "wb");
-    if (!wav_file) return;
+    if (!wav_file) return -1;
     uint8_t header[44];
     wav_header(header, 0);
     std::fwrite(header, 1, sizeof header, wav_file);
     std::fflush(wav_file);
+    return 0;
 }
 
 void wav_dump_finish() {

@@ -19,7 +19,9 @@ extern int16_t sound_blocks[sound_buffer_count][sound_buffer_frames * 2];
 extern FILE* wav_file;
 extern int32_t dump_frames;
 
-// Opens the sound device (not when headless); on failure the program runs silent.
+// Creates the WAV dumps of "--wav" in turn (one that cannot be created ends
+// the program with a message and status 1), then opens the sound device (not
+// when headless); when the device fails the program runs silent.
 void audio_out_open(int32_t rate);
 
 // One field of stereo frames: to the WAV dump, and into the ring as far as it
@@ -29,7 +31,8 @@ void audio_out_submit(const int16_t* frames, int32_t count);
 
 // Creates the WAV file with a header for 0 frames; the header follows every
 // submission, so the file is complete up to the last field at any moment.
-void wav_dump_open(const char* path);
+// 0, or -1 when the file cannot be created (no dump then).
+int32_t wav_dump_open(const char* path);
 
 // The end handler: the final header, and the file closed.
 void wav_dump_finish();

@@ -2,6 +2,8 @@
 # Builds qarvex three ways and runs every test: natively, natively under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build under
 # wine (with Xvfb for its windows). Both configurations are built each time.
+# A native Release build (program and tests, none run) keeps the optimiser's
+# warnings of that build type from returning unnoticed.
 # The fuzz targets (clang, libFuzzer: disc image, state loader) run a minute each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +23,10 @@ begin_stage "native"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/native -j "$jobs"
 ctest --test-dir build/native --output-on-failure -j "$jobs"
+
+begin_stage "native Release build (built, not run)"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release -j "$jobs"
 
 begin_stage "native with sanitizers"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARVEX_SANITIZE=ON

@@ -378,6 +378,7 @@ Platform headless_platform() {
 
 #ifndef _WIN32
 Platform native_platform() { return headless_platform(); }
+void attach_parent_console() {}
 #endif
 
 Platform platform = headless_platform();

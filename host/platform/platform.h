@@ -185,3 +185,9 @@ Platform headless_platform();
 Platform win32_platform();    // only in the Windows build
 Platform native_platform();   // Win32 on Windows, headless elsewhere
 
+// The Windows program is a windowed one, without a console of its own. Started
+// from a console, its standard output and error that are not already a file
+// or a pipe are sent to that console; elsewhere nothing changes. Called once
+// at start, before anything is printed.
+void attach_parent_console();
+

@@ -625,3 +625,20 @@ Platform win32_platform() {
 }
 
 Platform native_platform() { return win32_platform(); }
+
+// A handle the parent gave (a file, a pipe, a device such as NUL): output
+// that already goes somewhere. A windowed program started from a console
+// without redirection has none.
+static bool already_sent_somewhere(DWORD which) {
+    HANDLE h = GetStdHandle(which);
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
+
+void attach_parent_console() {
+    bool out_kept = already_sent_somewhere(STD_OUTPUT_HANDLE);
+    bool err_kept = already_sent_somewhere(STD_ERROR_HANDLE);
+    if (out_kept && err_kept) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;   // started from the Explorer: no console
+    if (!out_kept && std::freopen("CONOUT$", "w", stdout)) std::setvbuf(stdout, nullptr, _IOLBF, 4096);
+    if (!err_kept && std::freopen("CONOUT$", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
+}

@@ -101,8 +101,14 @@ inline constexpr Milestone save_milestones[] = {
 template <size_t N>
 std::string script_text(const Press (&presses)[N]) {
     std::string text;
-    for (const Press& p : presses)
-        text += (text.empty() ? "" : ",") + std::to_string(p.field) + ":" + p.key + ":" + std::to_string(p.fields);
+    for (const Press& p : presses) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(p.field);
+        text += ':';
+        text += p.key;
+        text += ':';
+        text += std::to_string(p.fields);
+    }
     return text;
 }
 

@@ -90,8 +90,13 @@ constexpr size_t most_frames = 400;
 
 std::string script() {
     std::string s;
-    for (size_t k = 0; k < plan.size(); k++)
-        s += (k ? "," : "") + std::to_string(first_press + press_gap * k) + ":" + std::to_string(plan[k].button) + ":6";
+    for (size_t k = 0; k < plan.size(); k++) {
+        if (k) s += ',';
+        s += std::to_string(first_press + press_gap * k);
+        s += ':';
+        s += std::to_string(plan[k].button);
+        s += ":6";
+    }
     return s;
 }
 

@@ -280,7 +280,7 @@ TEST_F(Loaders, InitialLoadFillsTheResidentBuffersAndTables) {
     for (uint32_t n = 0; n < 6; n++) expect_list_set_up(read32(play_pcl0.address() + 4 * n), buffers[n]);
     // The buffers, channel 6 dropped; bytes 5 to 7 of channel 0 cleared.
     const uint32_t B = plane_A_buf1_at;
-    EXPECT_EQ(get(B + 4, 4), std::string(1, char(script_byte(resident[0], 4))) + std::string(3, '\0'));
+    EXPECT_EQ(get(B + 4, 4), (std::string{char(script_byte(resident[0], 4)), '\0', '\0', '\0'}));
     for (uint32_t i = 0; i < sector_bytes; i++)
         ASSERT_EQ(read8(B + i), i >= 5 && i <= 7 ? 0 : script_byte(resident[0], i)) << i;
     expect_stream(B + 2048, {resident[1]}, sector_bytes, "channel 1");

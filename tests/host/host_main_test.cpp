@@ -132,9 +132,27 @@ class HostMain : public ::testing::Test {
     }
 };
 
+// The log lines that list the folders of the automatic search: the current
+// folder's and then the program folder's, each with its rom folder first, up
+// to four levels up.
+static std::string searched_folders_lines(const std::string& program_folder) {
+    std::string lines = "no disc image (a .bin with the CD-i label) in the folders searched:\n";
+    for (std::string folder : {std::string("."), program_folder}) {
+        for (int level = 0; level < 5; level++) {
+            lines += "  " + folder + path_separator + "rom\n  " + folder + "\n";
+            folder += std::string(1, path_separator) + "..";
+        }
+    }
+    return lines;
+}
+
 TEST_F(HostMain, HeadlessWithoutAnImageEndsWithTheFatalReportAndNoDialog) {
     EXPECT_EQ(run({"--headless"}), 1);
-    EXPECT_EQ(log_text().rfind("Gloamhold recomp v1.0.0\nFATAL: " + no_image + "\n", 0), 0u) << log_text();
+    EXPECT_EQ(log_text().rfind("Gloamhold recomp v1.0.0\n" + searched_folders_lines(native(program)) + "FATAL: " +
+                                   no_image + "\n",
+                               0),
+              0u)
+        << log_text();
     EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(std::string(exe_dir), native(program));
@@ -143,17 +161,17 @@ TEST_F(HostMain, HeadlessWithoutAnImageEndsWithTheFatalReportAndNoDialog) {
     EXPECT_EQ(std::string(ini_path), native(program) + path_separator + "qarvex.ini");
 }
 
-// Before the disc is looked for: every "--wav" file is created in turn (the
-// last one gets the sound), every "--load-state" is requested in turn (slots
-// outside 1 to 10 are ignored), the scripts are read and the presentation
-// options are the settings.
-TEST_F(HostMain, TheCommandLineReachesTheSoundDumpStateRequestScriptAndSettings) {
+// The command line reaches the state request (slots outside 1 to 10 are
+// ignored), the scripts and the settings before the disc is looked for; the
+// "--wav" files are only created with the sound output, so a run that finds
+// no disc creates none.
+TEST_F(HostMain, TheCommandLineReachesTheStateRequestScriptAndSettings) {
     std::string first = native(here / "first.wav"), second = native(here / "second.wav");
     EXPECT_EQ(run({"--headless", "--wav", first, "--load-state", "3", "--wav", second, "--load-state", "11",
                    "--script", "10:1,20:R", "--script", "30:L", "--aspect", "2", "--runahead", "4", "--trace"}),
               1);
-    EXPECT_EQ(fs::file_size(first), 44u);
-    EXPECT_EQ(fs::file_size(second), 44u);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(second));
     EXPECT_EQ(state_slot, 3);
     EXPECT_EQ(state_request, 2);
     ASSERT_EQ(input_script_count, 3);
@@ -162,6 +180,73 @@ TEST_F(HostMain, TheCommandLineReachesTheSoundDumpStateRequestScriptAndSettings)
     EXPECT_EQ(aspect_mode, 2);
     EXPECT_EQ(runahead_frames, 4);
     EXPECT_EQ(log_level, 2);
+}
+
+// A "--wav" file whose name was meant for the disc: with the disc not found
+// nothing is written; with it found, a WAV path that is the image, its cue
+// sheet or another name of either is refused (status 1) before anything is
+// written, and the files are as they were.
+TEST_F(HostMain, AWavPathThatNamesTheDiscIsNeverWritten) {
+    fs::create_directories(here / "game");
+    std::string bin = image(here / "game" / "game.bin");
+    std::string bin_bytes = file_text(here / "game" / "game.bin");
+    std::string cue_text = "FILE \"game.bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n";
+    write_file(here / "game" / "game.cue", cue_text);
+    const std::string cue = native(here / "game" / "game.cue");
+    const std::string sep(1, path_separator);
+    struct Case {
+        std::vector<std::string> words;
+        std::string refused;   // the WAV path refused; "" when no disc is found
+    };
+    const Case cases[] = {
+        {{"--frames", "300", "--wav", cue}, ""},   // the disc's name forgotten: no disc found
+        {{"--wav", cue, cue}, cue},
+        {{"--wav", bin, cue}, bin},
+        {{"--wav", "game" + sep + "." + sep + "game.bin", cue}, "game" + sep + "." + sep + "game.bin"},
+        {{"--wav", "game" + sep + "game.cue", bin}, "game" + sep + "game.cue"},
+        {{"--wav", native(here / "ok.wav"), "--wav", bin, cue}, bin},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.back());
+        reset_state();
+        std::vector<std::string> words = c.words;
+        words.insert(words.begin(), "--headless");
+        EXPECT_EQ(run(words), 1);
+        std::string log = log_text();
+        if (c.refused.empty()) {
+            EXPECT_NE(log.find("FATAL: " + no_image), std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find("\n--wav " + c.refused +
+                               ": that file is a disc image or its cue sheet; the sound is not written over it\n"),
+                      std::string::npos)
+                << log;
+            EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
+        }
+        EXPECT_EQ(file_text(here / "game" / "game.cue"), cue_text);
+        EXPECT_EQ(file_text(here / "game" / "game.bin"), bin_bytes);
+        EXPECT_FALSE(fs::exists(here / "ok.wav"));
+        EXPECT_FALSE(fs::exists(program / "saves" / "ramdump.bin"));
+    }
+}
+
+// Each value word that is no clean number or script entry, and each value
+// option left without its value, is one line on standard error and in the
+// log, after the version line: which option, which word and what was made of it.
+TEST_F(HostMain, BadOptionValuesAreToldOncePerWord) {
+    ::testing::internal::CaptureStderr();
+    int status = run({"--headless", "--frames", "abc", "--dump", "-5", "--script", "100:Z:5,1150:1:-3", "--dump"});
+    std::string err = without_cr(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(status, 1);
+    const std::string notes =
+        "Gloamhold recomp v1.0.0\n"
+        "--frames 'abc': not a number; read as 0 (no field limit)\n"
+        "--dump '-5': a negative interval dumps no field\n"
+        "--script '100:Z:5,1150:1:-3': entry '100:Z:5': key 'Z' does nothing; entry '1150:1:-3': duration -3, so "
+        "it never acts\n"
+        "--dump is the last word and has no value: it is taken for the disc image's path\n"
+        "the path given is no disc image: --dump: not found\n";
+    EXPECT_EQ(log_text().rfind(notes, 0), 0u) << log_text();
+    EXPECT_NE(err.find(notes), std::string::npos) << err;
 }
 
 TEST_F(HostMain, APathArgumentThatIsNoImageIsFatalWithoutTheDialog) {
@@ -313,7 +398,10 @@ TEST_F(HostMain, AnUnusableSavesFolderLeavesTheMessagesOnStandardError) {
     std::string err = without_cr(::testing::internal::GetCapturedStderr());
     EXPECT_EQ(status, 1);
     EXPECT_EQ(log_file, nullptr);
-    EXPECT_NE(err.find("Gloamhold recomp v1.0.0\nFATAL: " + no_image + "\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Gloamhold recomp v1.0.0\n" + searched_folders_lines(native(program)) + "FATAL: " + no_image +
+                       "\n"),
+              std::string::npos)
+        << err;
     EXPECT_TRUE(fs::is_regular_file(program / "saves"));
 }
 

@@ -231,3 +231,80 @@ TEST(CommandLine, NumbersReadAsDecimalPrefixes) {
     EXPECT_EQ(decimal_value("007"), 7);
     EXPECT_EQ(decimal_value("\n\v\f\r 3"), 3);
 }
+
+// Every value-taking option with clean and bad values: a bad word is read as
+// before and gets one note naming the option, the word and what was made of
+// it; clean words get none.
+TEST(CommandLine, BadValuesAreNotedOncePerWord) {
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> notes;
+    };
+    const std::string filter_top = std::to_string(filter_count - 1);
+    const Case cases[] = {
+        {{"--frames", "300", "--dump", "20", "--dump-from", "0", "--fuzz", "-7", "--load-state", "10", "--aspect",
+          "3", "--filter", filter_top, "--size", "800x600", "--runahead", "0", "--smooth", "1", "--wav", "a.wav",
+          "--script", "120:1:10,200R,300:S,7:", "--script", "5", "disc.cue"},
+         {}},
+        {{"--frames", "abc"}, {"--frames 'abc': not a number; read as 0 (no field limit)"}},
+        {{"--frames", "-5"}, {"--frames '-5': a negative count sets no field limit"}},
+        {{"--frames", "30x"}, {"--frames '30x': not a whole number; read as 30 (the run ends at field 30)"}},
+        {{"--frames", "99999999999"}, {"--frames '99999999999': out of range; read as 2147483647 (the run ends at "
+                                       "field 2147483647)"}},
+        {{"--frames", "2147483647", "--fuzz", "-2147483648"}, {}},
+        {{"--frames", "--headless"}, {"--frames '--headless': not a number; read as 0 (no field limit)"}},
+        {{"--dump", "abc"}, {"--dump 'abc': not a number; read as 0 (no field is dumped)"}},
+        {{"--dump", "-5"}, {"--dump '-5': a negative interval dumps no field"}},
+        {{"--dump-from", "-1"}, {"--dump-from '-1': a negative first field: no field is dumped"}},
+        {{"--dump-from", "1e3"}, {"--dump-from '1e3': not a whole number; read as 1 (dumps from field 1)"}},
+        {{"--fuzz", "abc"}, {"--fuzz 'abc': not a number; read as 0 (no random input)"}},
+        {{"--fuzz", "0x10"}, {"--fuzz '0x10': not a whole number; read as 0 (no random input)"}},
+        {{"--load-state", "11"}, {"--load-state '11': no slot of that number (slots are 1 to 10): ignored"}},
+        {{"--load-state", "x"}, {"--load-state 'x': not a number; read as 0 (no slot of that number (slots are 1 "
+                                 "to 10): ignored)"}},
+        {{"--aspect", "6"}, {"--aspect '6': the aspect modes are 0 to 3: mode 2, stretch to fill"}},
+        {{"--aspect", "-1"}, {"--aspect '-1': the aspect modes are 0 to 3: mode 0, 4:3 + blurred sides"}},
+        {{"--filter", std::to_string(filter_count)},
+         {"--filter '" + std::to_string(filter_count) + "': the filters are 0 to " + filter_top + ": filter 0, " +
+          filter_name(0)}},
+        {{"--runahead", "-2"}, {"--runahead '-2': a negative depth turns run-ahead off"}},
+        {{"--runahead", "two"}, {"--runahead 'two': not a number; read as 0 (run-ahead off)"}},
+        {{"--smooth", "on"}, {"--smooth 'on': not a number; read as 0 (smooth motion off)"}},
+        {{"--size", "big"}, {"--size 'big': not WIDTHxHEIGHT; the window keeps its size"}},
+        {{"--size", "640"}, {"--size '640': not WIDTHxHEIGHT; read as width 640"}},
+        {{"--size", "800x600", "--size", "1024x"}, {"--size '1024x': not WIDTHxHEIGHT; read as 1024x600"}},
+        {{"--wav", "--frames", "5"}, {"--wav '--frames': an option's name, used as the WAV file's name"}},
+        {{"--script", "garbage"}, {"--script 'garbage': entry 'g': no start poll, read as 0, key 'g' does "
+                                   "nothing, the rest 'arbage' is not read"}},
+        {{"--script", "5,6"}, {"--script '5,6': entry '5,': key ',' does nothing, the rest '6' is not read"}},
+        {{"--script", "100:Z:5"}, {"--script '100:Z:5': entry '100:Z:5': key 'Z' does nothing"}},
+        {{"--script", "1150:1:-3"}, {"--script '1150:1:-3': entry '1150:1:-3': duration -3, so it never acts"}},
+        {{"--script", "10R:,20L"}, {"--script '10R:,20L': entry '10R:': no duration after ':', read as 0, so it "
+                                    "never acts"}},
+        {{"--script", "9:R:2x,1L"}, {"--script '9:R:2x,1L': entry '9:R:2': the rest 'x,1L' is not read"}},
+        // Two bad words, two notes, in their order; the same option twice, twice.
+        {{"--frames", "a", "--frames", "b"},
+         {"--frames 'a': not a number; read as 0 (no field limit)",
+          "--frames 'b': not a number; read as 0 (no field limit)"}},
+        // Value options without their value.
+        {{"--frames"}, {"--frames is the last word and has no value: it is taken for the disc image's path"}},
+        {{"x.cue", "--wav"}, {"--wav is the last word and has no value: it is taken for the disc image's path"}},
+        {{"--aspect"}, {"--aspect is the last word and has no value: ignored"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.words));
+        std::vector<std::string> words = c.words;
+        EXPECT_EQ(read_words(words).notes, c.notes);
+    }
+}
+
+// Entries beyond the 256 a run keeps are noted, counted across the scripts.
+TEST(CommandLine, ScriptEntriesBeyondTheLimitAreNoted) {
+    std::string first;
+    for (int i = 0; i < 255; i++) first += std::to_string(i) + "R,";
+    first += "999R";
+    std::vector<std::string> words = {"--script", first, "--script", "5:1,6:2"};
+    HostOptions o = read_words(words);
+    ASSERT_EQ(o.notes.size(), 1u);
+    EXPECT_EQ(o.notes[0], "--script '5:1,6:2': the entries from '5:1,6:2' on are beyond the 256 a run keeps: dropped");
+}

@@ -55,10 +55,12 @@ class Sound : public ::testing::Test {
         queued.clear();
         sound_device_open = 0;
         host_options.headless = 0;
+        host_options.wav_paths.clear();
         if (wav_file) wav_dump_finish();
     }
     void TearDown() override {
         if (wav_file) wav_dump_finish();
+        host_options.wav_paths.clear();
         sound_device_open = 0;
         platform = headless_platform();
         fs::remove_all(dir);
@@ -226,6 +228,50 @@ TEST_F(Sound, ADumpThatCannotBeCreatedIsNoDump) {
     submit(0, 10);
     EXPECT_EQ(dump_frames, 0);
     wav_dump_finish();
+}
+
+// The files of "--wav" are created with the sound output, in the order
+// given, and the last one gets the sound.
+TEST_F(Sound, TheWavFilesAreCreatedWhenTheSoundOutputOpens) {
+    fs::path first = dir / "first.wav", second = dir / "second.wav";
+    std::string first_name = first.string(), second_name = second.string();
+    host_options.wav_paths = {first_name.c_str(), second_name.c_str()};
+    host_options.headless = 1;
+    EXPECT_FALSE(fs::exists(first));
+    audio_out_open(44100);
+    EXPECT_EQ(bytes_of(first), header_for(0));
+    submit(0, 3);
+    wav_dump_finish();
+    EXPECT_EQ(fs::file_size(first), 44u);
+    EXPECT_EQ(fs::file_size(second), 44u + 3u * 4u);
+}
+
+// A WAV file that cannot be created ends the run with a message that names
+// it and says why, and status 1, before the sound device is opened.
+TEST_F(Sound, AWavFileThatCannotBeCreatedEndsTheRunWithAMessage) {
+    platform.exit_process = throw_exit;
+    fs::create_directories(dir / "folder");
+    struct Case {
+        std::string path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {(dir / "missing" / "x.wav").string(), "No such file or directory"},
+        {(dir / "folder").string(), ""},   // the system's words for a folder differ
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        host_options.wav_paths = {c.path.c_str()};
+        opens = 0;
+        LogCapture log;
+        EXPECT_EQ(exit_status_of([] { audio_out_open(44100); }), 1);
+        EXPECT_EQ(log.text().rfind("--wav " + c.path + ": the WAV file cannot be written (" + c.why, 0), 0u)
+            << log.text();
+        EXPECT_EQ(opens, 0);
+        EXPECT_EQ(wav_file, nullptr);
+    }
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
 }
 
 TEST_F(Sound, TheDumpStopsWhereTheHeaderCannotCountFurther) {

@@ -3,6 +3,7 @@
 // file (header, owner and extra names, data part).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,7 +54,7 @@ inline uint16_t model_checksum(const std::vector<uint8_t>& file, size_t from = 8
 inline std::vector<uint8_t> model_save_file(const std::string& owner, const std::string& extra,
                                             const std::vector<uint8_t>& data, const std::string& table) {
     std::vector<uint8_t> p1 = model_pack(owner.substr(0, 32), table), p2 = model_pack(extra.substr(0, 40), table);
-    std::vector<uint8_t> file(8, 0);
+    std::vector<uint8_t> file(8 + p1.size() + p2.size() + data.size(), 0);
     auto word = [&](size_t at, size_t v) {
         file[at] = uint8_t(v >> 8);
         file[at + 1] = uint8_t(v);
@@ -61,9 +62,9 @@ inline std::vector<uint8_t> model_save_file(const std::string& owner, const std:
     word(2, 8);
     word(4, 8 + p1.size());
     word(6, 8 + p1.size() + p2.size());
-    file.insert(file.end(), p1.begin(), p1.end());
-    file.insert(file.end(), p2.begin(), p2.end());
-    file.insert(file.end(), data.begin(), data.end());
+    auto at = std::copy(p1.begin(), p1.end(), file.begin() + 8);
+    at = std::copy(p2.begin(), p2.end(), at);
+    std::copy(data.begin(), data.end(), at);
     word(0, model_checksum(file));
     return file;
 }

@@ -77,7 +77,9 @@ std::vector<Token> tokens_of(const std::string& text) {
             if (i < n && text[i] == '"' && text.compare(start, i - start, "R") == 0) {
                 size_t open = text.find('(', i);
                 if (open == std::string::npos) break;
-                std::string close = ")" + text.substr(i + 1, open - i - 1) + "\"";
+                std::string close = text.substr(i, open - i + 1);   // "delimiter(
+                close.front() = ')';
+                close.back() = '"';
                 size_t end = text.find(close, open);
                 end = end == std::string::npos ? n : end + close.size();
                 tokens.push_back({literal, "", line});
