@@ -1,6 +1,5 @@
 #include "host/wiring.h"
 
-#include "host/cheats.h"
 #include "host/input.h"
 #include "host/log.h"
 #include "host/osd.h"
@@ -24,8 +23,6 @@ void wire_player_services(HostServices& services) {
     services.smooth_begin_field = smooth_begin_field;
     services.smooth_plane_flip = smooth_plane_flip;
     services.smooth_undo = smooth_undo;
-    services.invincible_kill_hook = invincible_kill_hook;
-    services.invincible_hit_hook = invincible_hit_hook;
 }
 
 HostServices host_wiring() {

@@ -63,21 +63,11 @@ struct HostServices {
     // Replaces the file `to` by the file `from` in one step, the data of
     // `from` on disk first; 0 on success.
     int32_t (*replace_file)(const char* from, const char* to);
-
-    // Asked first thing by kill_sprite, with its stack as at entry: 0 lets the
-    // kill go on; otherwise the return address of kill_sprite's caller, popped
-    // from the guest stack, where the game goes on with the kill undone.
-    uint32_t (*invincible_kill_hook)();
-    // Asked by hero_hit before a hit counts: 0 lets it count; otherwise the
-    // return address of hero_hit's caller, popped from the guest stack, where
-    // the game goes on with the hit ignored.
-    uint32_t (*invincible_hit_hook)();
 };
 
 extern HostServices host_services;
 
 // The defaults: a log line goes to standard error, a fatal report prints the
 // message and ends the process with status 1, the program ends through
-// std::exit, a file is replaced by renaming, every kill and hit counts, the
-// rest do nothing.
+// std::exit, a file is replaced by renaming, the rest do nothing.
 HostServices default_host_services();

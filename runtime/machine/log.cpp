@@ -31,7 +31,6 @@ static void no_field_start(uint64_t, int32_t) {}
 static void no_sound_output(int32_t) {}
 static void no_sound(const int16_t*, int32_t) {}
 static void std_exit(int32_t status) { std::exit(status); }
-static uint32_t hit_counts() { return 0; }
 
 // std::rename replaces an existing file on POSIX systems but not on Windows,
 // where std::filesystem::rename does.
@@ -49,7 +48,6 @@ static constexpr HostServices defaults = {
     normal_field, nothing, nothing, nothing, nothing, nothing,
     no_sound_output, no_sound,
     std_exit, rename_over,
-    hit_counts, hit_counts,
 };
 
 HostInput host_input;
