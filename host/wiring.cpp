@@ -37,5 +37,10 @@ HostServices host_wiring() {
     services.audio_out_submit = audio_out_submit;
     services.replace_file = [](const char* from, const char* to) { return platform.replace_file(from, to); };
     services.exit_program = [](int32_t status) { platform.exit_process(status); };
+    services.open_regular_file = [](const char* path, const char* mode, const char** reason) {
+        return platform.open_regular_file(path, mode, reason);
+    };
+    services.seek_file = [](std::FILE* file, uint64_t offset) { return platform.seek_file(file, offset); };
+    services.file_length = [](std::FILE* file) { return platform.file_length(file); };
     return services;
 }

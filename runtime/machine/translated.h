@@ -151,6 +151,8 @@ inline void rewrite_args(std::initializer_list<uint32_t> args) {
 inline uint32_t arg(int k) { return guest_read32(cpu.a[7] + 4u * uint32_t(k)); }
 // Argument k once the routine has pushed `longs` longs of its own.
 inline uint32_t pushed_arg(int longs, int k) { return guest_read32(cpu.a[7] + 4u * uint32_t(longs + k)); }
+// The long n longs above A7 (0: the one on top), as n*4(A7) reads it.
+inline uint32_t stack_long(int n) { return guest_read32(cpu.a[7] + 4u * uint32_t(n)); }
 
 // MOVEM.L masks: bit n is Dn, bit 8 + n is An.
 enum RegisterMask : uint16_t {
@@ -167,6 +169,11 @@ inline void save_registers(uint16_t mask) {
 }
 // Argument k (from 1) after MOVEM.L <mask>,-(A7) at entry.
 inline uint32_t saved_arg(uint16_t mask, int k) { return pushed_arg(std::popcount(mask), k); }
+// The word `offset` bytes into what lay on top of the stack before
+// MOVEM.L <mask>,-(A7) (an exception frame, say).
+inline uint32_t saved_word(uint16_t mask, uint32_t offset) {
+    return guest_read16(cpu.a[7] + 4u * uint32_t(std::popcount(mask)) + offset);
+}
 
 // MOVEM.L (A7)+,<mask>: the counterpart of save_registers.
 inline void restore_registers(uint16_t mask) {
