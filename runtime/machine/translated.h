@@ -204,11 +204,12 @@ inline uint32_t frame_arg(int k) { return guest_read32(cpu.a[6] + 4u + 4u * uint
 //     FRAME_LOCAL(shot_x, -16, i32)     // the long at -16(A6), after LINK A6
 //     shot_x = 5;  D0 = uint32_t(shot_x);  push_args({shot_x.address()});
 // INTRO_FRAME_LOCAL names one of the intro program's frames, whose register is A5.
-#define FRAME_LOCAL(name, offset, type) inline constexpr GuestGlobal<type, offset, 6> name{};
-#define INTRO_FRAME_LOCAL(name, offset, type) inline constexpr GuestGlobal<type, offset, 5> name{};
+// (Each name is the file's own: internal linkage.)
+#define FRAME_LOCAL(name, offset, type) static constexpr GuestGlobal<type, offset, 6> name{};
+#define INTRO_FRAME_LOCAL(name, offset, type) static constexpr GuestGlobal<type, offset, 5> name{};
 // A table of `count` elements in the frame, indexed as the globals' tables are.
-#define FRAME_ARRAY(name, offset, type, count) inline constexpr GuestArray<type, offset, count, 6> name{};
-#define INTRO_FRAME_ARRAY(name, offset, type, count) inline constexpr GuestArray<type, offset, count, 5> name{};
+#define FRAME_ARRAY(name, offset, type, count) static constexpr GuestArray<type, offset, count, 6> name{};
+#define INTRO_FRAME_ARRAY(name, offset, type, count) static constexpr GuestArray<type, offset, count, 5> name{};
 
 // LINK A5,#displacement and UNLK A5 (the intro program's frame register).
 inline void link_a5(int32_t displacement) {
