@@ -24,7 +24,7 @@ inline constexpr uint32_t pixels_at = 0x310000;
 inline constexpr uint32_t masks_at = 0x320000;
 inline constexpr uint32_t table_at = 0x330000;
 inline constexpr uint32_t screen_at = 0x400000;
-inline constexpr uint32_t return_at = translated_range_start + 0x100;   // leaving the interpreter
+inline constexpr uint32_t return_at = 0x0E0148;   // in the test program's translated code: leaving the interpreter
 inline constexpr uint32_t rows = 32;
 
 static uint64_t writes_recorded;

@@ -6,7 +6,7 @@
 
 #include "bumper/frame.h"
 #include "bumper/globals.h"
-#include "runtime/machine/c_library.h"
+#include "game/lib/c_library.h"
 
 namespace {
 

@@ -9,22 +9,20 @@
 namespace {
 
 // The frame: D0 (argc) at A5-12, D1 (argv) at A5-8, A0 at A5-4, then the locals.
-constexpr uint32_t f_argv = uint32_t(-8);
-constexpr uint32_t f_path = uint32_t(-16);
-constexpr uint32_t f_header = uint32_t(-20);
-constexpr uint32_t f_record = uint32_t(-24);
-constexpr uint32_t f_name = uint32_t(-28);
+INTRO_FRAME_LOCAL(f_argv, -8, u32)
+INTRO_FRAME_LOCAL(f_path, -16, u32)
+INTRO_FRAME_LOCAL(f_header, -20, u32)
+INTRO_FRAME_LOCAL(f_record, -24, u32)
+INTRO_FRAME_LOCAL(f_name, -28, u32)
 constexpr int32_t frame_size = 132;
 constexpr uint32_t locals = 28;
 
-uint32_t local(uint32_t offset) { return read32(A5 + offset); }
-void set_local(uint32_t offset, uint32_t value) { write32(A5 + offset, value); }
 
 // bumper_params fields.
 constexpr uint32_t p_video_device = 40;
 constexpr uint32_t p_result = 52;
 
-void set_result(uint32_t code) { write32(local(f_record) + p_result, code); }
+void set_result(uint32_t code) { write32(f_record + p_result, code); }
 
 }  // namespace
 
@@ -40,7 +38,7 @@ ROUTINE(bumper_main)
     bumper_errno = 0;
     if (int32_t(read32(A5 - 12)) > 1) {
         COUNT(2);
-        bumper_data_module_name = read32(local(f_argv) + 4);
+        bumper_data_module_name = read32(f_argv + 4);
     }
     COUNT(3);
     D0 = bumper_data_module_name;
@@ -53,10 +51,10 @@ ROUTINE(bumper_main)
         CALL(bumper_exit);
     }
     COUNT(8);
-    set_local(f_header, D0);
-    set_local(f_record, D0 + read32(D0 + 0x30));
+    f_header = D0;
+    f_record = D0 + read32(D0 + 0x30);
     set_result(0);
-    D0 = read32(local(f_argv));
+    D0 = read32(f_argv);
     D1 = 0;
     CALL(bumper_unload);
     COUNT(2);
@@ -67,15 +65,15 @@ ROUTINE(bumper_main)
         CALL(bumper_exit);
     }
     COUNT(2);
-    if (read32(local(f_record) + p_video_device) != 0) {
+    if (read32(f_record + p_video_device) != 0) {
         COUNT(3);
-        D0 = local(f_record) + p_video_device;
+        D0 = f_record + p_video_device;
         D1 = 3;
         CALL(bumper_open);
         COUNT(2);
         if (D0 == 0xFFFFFFFFu) goto no_device;
         COUNT(1);
-        set_local(f_path, D0);
+        f_path = D0;
         goto play;
     }
     COUNT(3);
@@ -90,29 +88,29 @@ ROUTINE(bumper_main)
         CALL(bumper_exit);
     }
     COUNT(3);
-    set_local(f_name, D0);
+    f_name = D0;
     D1 = 3;
     CALL(bumper_open);
     COUNT(2);
     if (D0 == 0xFFFFFFFFu) goto no_device;
     COUNT(3);
-    set_local(f_path, D0);
-    D0 = local(f_name);
+    f_path = D0;
+    D0 = f_name;
     CALL(bumper_free);
 play:
     COUNT(13);
     {
-        const uint32_t r = local(f_record);
+        const uint32_t r = f_record;
         push_args({read32(r + 4), read32(r + 8), read32(r + 12), read32(r + 16), read32(r + 20), read32(r + 24),
                    read32(r + 28), read32(r + 32), read32(r + 36)});
-        D0 = local(f_path);
+        D0 = f_path;
         D1 = read32(r + 0);
     }
     CALL(bumper_play_intro);
     COUNT(4);
     A7 += 36;
     set_result(D0);
-    D0 = local(f_path);
+    D0 = f_path;
     CALL(bumper_close);
     COUNT(3);
     D0 = bumper_data_module_name;

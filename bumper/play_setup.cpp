@@ -8,15 +8,15 @@
 namespace {
 
 // The frame: D0 (file path) at A5-16, D1 (lent PCB) at A5-12, A0, A1; then the locals.
-constexpr uint32_t f_path = uint32_t(-16);
-constexpr uint32_t f_lent = uint32_t(-12);
-constexpr uint32_t f_pcb = uint32_t(-20);
-constexpr uint32_t f_last_pcl = uint32_t(-24);
-constexpr uint32_t f_previous = uint32_t(-28);
-constexpr uint32_t f_ring = uint32_t(-32);
-constexpr uint32_t f_colours = uint32_t(-36);
-constexpr uint32_t f_table = uint32_t(-40);
-constexpr uint32_t f_records = uint32_t(-44);
+INTRO_FRAME_LOCAL(f_path, -16, u32)
+INTRO_FRAME_LOCAL(f_lent, -12, u32)
+INTRO_FRAME_LOCAL(f_pcb, -20, u32)
+INTRO_FRAME_LOCAL(f_last_pcl, -24, u32)
+INTRO_FRAME_LOCAL(f_previous, -28, u32)
+INTRO_FRAME_LOCAL(f_ring, -32, u32)
+INTRO_FRAME_LOCAL(f_colours, -36, u32)
+INTRO_FRAME_LOCAL(f_table, -40, u32)
+INTRO_FRAME_LOCAL(f_records, -44, u32)
 constexpr uint32_t locals = 56;
 constexpr uint32_t plane_a_slot = 8;    // A5 + 8: the plane A memory argument, used as a cursor
 constexpr uint32_t plane_b_slot = 12;   // A5 + 12: plane B's
@@ -33,8 +33,6 @@ constexpr uint32_t colour_table_name = 0x0e1023;
 constexpr uint32_t frame_sizes_name = 0x0e1029;
 constexpr uint32_t frame_count_name = 0x0e1035;
 
-uint32_t local(uint32_t offset) { return read32(A5 + offset); }
-void set_local(uint32_t offset, uint32_t value) { write32(A5 + offset, value); }
 uint32_t ids(uint32_t k) { return read32(bumper_display_ids + 4 * k); }
 
 }  // namespace
@@ -48,14 +46,14 @@ ROUTINE(bumper_play_setup)
     CALL(bumper_stack_check);
     COUNT(3);
     A7 -= locals;
-    if (local(f_lent) != 0) {
+    if (f_lent != 0) {
         COUNT(7);
-        A0 = local(f_lent);
-        set_local(f_pcb, A0);
+        A0 = f_lent;
+        f_pcb = A0;
         write16(A0 + 2, play_signal);
         write32(A0 + 8, read32(A0 + 8) | intro_channels);
         write16(A0 + 12, intro_audio);
-        set_local(f_records, read32(A0 + 4));
+        f_records = read32(A0 + 4);
     } else {
         COUNT(7);
         D0 = play_signal;
@@ -66,12 +64,12 @@ ROUTINE(bumper_play_setup)
         A7 += 16;
         if (D0 == 0) goto failed;
         COUNT(2);
-        set_local(f_pcb, D0);
-        set_local(f_records, 0);
+        f_pcb = D0;
+        f_records = 0;
     }
     COUNT(7);
-    write32(local(f_pcb) + 4, 1);
-    bumper_pcb = local(f_pcb);
+    write32(f_pcb + 4, 1);
+    bumper_pcb = f_pcb;
     D0 = 0;
     D1 = 40;
     push_args({0, 129, A5 + plane_b_slot});
@@ -80,8 +78,8 @@ ROUTINE(bumper_play_setup)
     A7 += 12;
     if (D0 == 0) goto failed;
     COUNT(9);
-    set_local(f_last_pcl, D0);
-    write32(read32(local(f_pcb) + 14) + 4 * 16, D0);
+    f_last_pcl = D0;
+    write32(read32(f_pcb + 14) + 4 * 16, D0);
     bumper_backdrop_pcl = D0;
     D0 = 0;
     D1 = 1;
@@ -91,8 +89,8 @@ ROUTINE(bumper_play_setup)
     A7 += 12;
     if (D0 == 0) goto failed;
     COUNT(5);
-    set_local(f_last_pcl, D0);
-    write32(read32(local(f_pcb) + 22) + 4 * 16, D0);
+    f_last_pcl = D0;
+    write32(read32(f_pcb + 22) + 4 * 16, D0);
     bumper_header_pcl = D0;
 
     // The header record, with signals held until the sleep.
@@ -100,20 +98,20 @@ ROUTINE(bumper_play_setup)
     D0 = 1;
     CALL(bumper_sigmask);
     COUNT(4);
-    D0 = local(f_path);
+    D0 = f_path;
     D1 = 0;
     push_args({0});
     CALL(bumper_lseek);
     COUNT(4);
     A7 += 4;
-    D0 = local(f_path);
+    D0 = f_path;
     D1 = bumper_pcb;
     CALL(bumper_ss_play);
     COUNT(2);
     D0 = 0;
     CALL(bumper_sleep);
     COUNT(9);
-    write32(local(f_pcb) + 4, local(f_records) + 1);
+    write32(f_pcb + 4, f_records + 1);
     push_args({bumper_line_offset, 0, 0x40000000u | (read32(bumper_backdrop_pcl + 10) & 0xFFFFFFu)});
     D0 = bumper_video_path;
     D1 = ids(3);
@@ -129,14 +127,14 @@ ROUTINE(bumper_play_setup)
     COUNT(2);
     if (D0 == 0) goto failed;
     COUNT(4);
-    set_local(f_colours, read32(D0));
+    f_colours = read32(D0);
     D0 = read32(bumper_header_pcl + 10);
     D1 = colour_table_name;
     CALL(bumper_find_item);
     COUNT(2);
     if (D0 == 0) goto failed;
     COUNT(4);
-    set_local(f_table, D0);
+    f_table = D0;
     D0 = read32(bumper_header_pcl + 10);
     D1 = frame_sizes_name;
     CALL(bumper_find_item);
@@ -154,19 +152,19 @@ ROUTINE(bumper_play_setup)
     // when the count is 64 or less).
     COUNT(7);
     bumper_frame_count = int32_t(read32(D0));
-    push_args({21, 64, local(f_table)});
+    push_args({21, 64, f_table});
     D0 = bumper_video_path;
     D1 = ids(0);
     CALL(bumper_dc_write_fct);
     COUNT(7);
     A7 += 12;
-    push_args({86, int32_t(local(f_colours)) > 64 ? local(f_colours) - 64 : 0, local(f_table) + 256});
+    push_args({86, int32_t(f_colours) > 64 ? f_colours - 64 : 0, f_table + 256});
     D0 = bumper_video_path;
     D1 = ids(0);
     CALL(bumper_dc_write_fct);
     COUNT(2);
     A7 += 12;
-    set_local(f_ring, 0);
+    f_ring = 0;
 
     // The frame ring on video channel 15. A frame of more than 3 sectors
     // would overrun its buffer: its size is held to 3.
@@ -180,25 +178,25 @@ ROUTINE(bumper_play_setup)
     A7 += 12;
     if (D0 == 0) goto failed;
     COUNT(5);
-    set_local(f_last_pcl, D0);
+    f_last_pcl = D0;
     {
-        const uint32_t size = read32(bumper_frame_sizes + 4 * local(f_ring));
+        const uint32_t size = read32(bumper_frame_sizes + 4 * f_ring);
         write32(D0 + 14, size > ring_sectors ? ring_sectors : size);
     }
-    if (local(f_ring) == 0) {
+    if (f_ring == 0) {
         COUNT(3);
-        write32(read32(local(f_pcb) + 14) + 4 * 15, D0);
+        write32(read32(f_pcb + 14) + 4 * 15, D0);
         bumper_frame_pcl = D0;
     } else {
         COUNT(2);
-        write32(local(f_previous) + 6, D0);
+        write32(f_previous + 6, D0);
     }
     COUNT(4);
-    set_local(f_previous, D0);
-    set_local(f_ring, local(f_ring) + 1);
-    if (local(f_ring) < 2) AGAIN(ring);
+    f_previous = D0;
+    f_ring = f_ring + 1;
+    if (f_ring < 2) AGAIN(ring);
     COUNT(3);
-    write32(local(f_previous) + 6, bumper_frame_pcl);
+    write32(f_previous + 6, bumper_frame_pcl);
     D0 = 0;
     goto done;
 failed:

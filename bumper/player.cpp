@@ -9,13 +9,13 @@ namespace {
 
 // bumper_play_intro's frame: D0 (video path) at A5-12, D1 (fct_A) at A5-8, A0;
 // then the id table and the locals.
-constexpr uint32_t f_ids = uint32_t(-28);   // {fct_A, fct_B, lct_A0, lct_B0}
-constexpr uint32_t f_ids_address = uint32_t(-32);
-constexpr uint32_t f_plane_a = uint32_t(-36);
-constexpr uint32_t f_plane_b = uint32_t(-40);
-constexpr uint32_t f_file_name = uint32_t(-44);
-constexpr uint32_t f_file = uint32_t(-48);
-constexpr uint32_t f_level = uint32_t(-52);
+INTRO_FRAME_ARRAY(f_ids, -28, u32, 4)   // {fct_A, fct_B, lct_A0, lct_B0}
+INTRO_FRAME_LOCAL(f_ids_address, -32, u32)
+INTRO_FRAME_LOCAL(f_plane_a, -36, u32)
+INTRO_FRAME_LOCAL(f_plane_b, -40, u32)
+INTRO_FRAME_LOCAL(f_file_name, -44, u32)
+INTRO_FRAME_LOCAL(f_file, -48, u32)
+INTRO_FRAME_LOCAL(f_level, -52, u32)
 constexpr uint32_t locals = 44;
 
 // Stack arguments from the first: fct_B, lct_A0, lct_B0, line_count,
@@ -32,8 +32,6 @@ constexpr uint32_t nop_instruction = 0x10000000;
 
 enum : uint32_t { state_setup = 1, state_frames, state_crossfade, state_hold, state_fade_out };
 
-uint32_t local(uint32_t offset) { return read32(A5 + offset); }
-void set_local(uint32_t offset, uint32_t value) { write32(A5 + offset, value); }
 uint32_t id(uint32_t k) { return read32(bumper_display_ids + 4 * k); }
 
 }  // namespace
@@ -48,13 +46,13 @@ ROUTINE(bumper_play_intro)
     CALL(bumper_stack_check);
     COUNT(12);
     A7 -= locals;
-    set_local(f_ids, read32(A5 - 8));
-    set_local(f_ids + 4, a5_frame_arg(a_fct_b));
-    set_local(f_ids + 8, a5_frame_arg(a_lct_a0));
-    set_local(f_ids + 12, a5_frame_arg(a_lct_b0));
-    set_local(f_ids_address, A5 + f_ids);
+    f_ids[0] = read32(A5 - 8);
+    f_ids[1] = a5_frame_arg(a_fct_b);
+    f_ids[2] = a5_frame_arg(a_lct_a0);
+    f_ids[3] = a5_frame_arg(a_lct_b0);
+    f_ids_address = f_ids.address();
     bumper_video_path = read32(A5 - 12);
-    bumper_display_ids = A5 + f_ids;
+    bumper_display_ids = f_ids.address();
     bumper_line_offset = a5_frame_arg(a_tall) != 0 ? 40 : 0;
     if (int32_t(a5_frame_arg(a_line_count)) < 480) {
         COUNT(1);
@@ -64,7 +62,7 @@ ROUTINE(bumper_play_intro)
     COUNT(5);
     push_args({a5_frame_arg(a_line_count), a5_frame_arg(a_tall), bumper_line_offset});
     D0 = bumper_video_path;
-    D1 = local(f_ids_address);
+    D1 = f_ids_address;
     CALL(bumper_display_setup);
     COUNT(3);
     A7 += 12;
@@ -80,33 +78,33 @@ ROUTINE(bumper_play_intro)
 
     // Picture memory: the game's, or the player's own.
     COUNT(2);
-    set_local(f_plane_a, a5_frame_arg(a_plane_a));
-    if (local(f_plane_a) == 0) {
+    f_plane_a = a5_frame_arg(a_plane_a);
+    if (f_plane_a == 0) {
         COUNT(3);
         D0 = plane_a_bytes;
         D1 = 128;
         CALL(bumper_alloc_video_memory);
         COUNT(1);
-        set_local(f_plane_a, D0);
+        f_plane_a = D0;
     }
     COUNT(2);
-    set_local(f_plane_b, a5_frame_arg(a_plane_b));
-    if (local(f_plane_b) == 0) {
+    f_plane_b = a5_frame_arg(a_plane_b);
+    if (f_plane_b == 0) {
         COUNT(3);
         D0 = plane_b_bytes;
         D1 = 129;
         CALL(bumper_alloc_video_memory);
         COUNT(1);
-        set_local(f_plane_b, D0);
+        f_plane_b = D0;
     }
     COUNT(2);
-    if (local(f_plane_a) == 0 || local(f_plane_b) == 0) {
+    if (f_plane_a == 0 || f_plane_b == 0) {
         COUNT(1);
         D0 = 0x994;
         goto leave;
     }
     COUNT(4);
-    set_local(f_file_name, intro_file_name);
+    f_file_name = intro_file_name;
     D0 = intro_file_name;
     D1 = 1;
     CALL(bumper_open);
@@ -117,14 +115,14 @@ ROUTINE(bumper_play_intro)
         goto leave;
     }
     COUNT(5);
-    set_local(f_file, D0);
+    f_file = D0;
     D1 = 0;
     push_args({0});
     CALL(bumper_lseek);
     COUNT(6);
     A7 += 4;
-    push_args({local(f_plane_a), local(f_plane_b), a5_frame_arg(a_tall)});
-    D0 = local(f_file);
+    push_args({f_plane_a, f_plane_b, a5_frame_arg(a_tall)});
+    D0 = f_file;
     D1 = a5_frame_arg(a_pcb);
     CALL(bumper_play_setup);
     COUNT(3);
@@ -140,12 +138,12 @@ ROUTINE(bumper_play_intro)
     D0 = 1;
     CALL(bumper_sigmask);
     COUNT(3);
-    D0 = local(f_file);
+    D0 = f_file;
     D1 = bumper_pcb;
     CALL(bumper_ss_play);
     COUNT(5);
     bumper_state = state_frames;
-    set_local(f_level, 0);
+    f_level = 0;
     D0 = bumper_video_path;
     D1 = pointer_signal;
     CALL(bumper_pt_signal);
@@ -170,23 +168,23 @@ ROUTINE(bumper_play_intro)
         COUNT(3);
         if (bumper_backdrop_ready != 0 && bumper_skip == 0) {
             COUNT(5);
-            push_args({4, 0xDC000000u | (local(f_level) & 63)});
+            push_args({4, 0xDC000000u | (f_level & 63)});
             D0 = bumper_video_path;
             D1 = id(1);
             CALL(bumper_dc_write_fct_instr);
             COUNT(6);
             A7 += 8;
-            push_args({4, 0xDB000000u | ((63 - local(f_level)) & 63)});
+            push_args({4, 0xDB000000u | ((63 - f_level) & 63)});
             D0 = bumper_video_path;
             D1 = id(0);
             CALL(bumper_dc_write_fct_instr);
             COUNT(4);
             A7 += 8;
-            set_local(f_level, local(f_level) + 1);
-            if (int32_t(local(f_level)) > 63) {
+            f_level = f_level + 1;
+            if (int32_t(f_level) > 63) {
                 COUNT(2);
                 bumper_state = state_hold;
-                set_local(f_level, 63);
+                f_level = 63;
             }
         }
     } else if (bumper_state == state_fade_out) {
@@ -194,14 +192,14 @@ ROUTINE(bumper_play_intro)
         D0 = 4;
         CALL(bumper_sleep);
         COUNT(5);
-        push_args({4, 0xDC000000u | (local(f_level) & 63)});
+        push_args({4, 0xDC000000u | (f_level & 63)});
         D0 = bumper_video_path;
         D1 = id(1);
         CALL(bumper_dc_write_fct_instr);
         COUNT(3);
         A7 += 8;
-        set_local(f_level, local(f_level) - 2);
-        if (int32_t(local(f_level)) <= 0) {
+        f_level = f_level - 2;
+        if (int32_t(f_level) <= 0) {
             COUNT(5);
             push_args({4, 0xDC000000u});
             D0 = bumper_video_path;
@@ -215,7 +213,7 @@ ROUTINE(bumper_play_intro)
     COUNT(2);
     if (bumper_skip != 0) {
         COUNT(2);
-        D0 = local(f_level);
+        D0 = f_level;
         CALL(bumper_fade);
     }
     COUNT(1);
@@ -225,7 +223,7 @@ after_loop:
     COUNT(3);
     if (bumper_skip == 0 || bumper_play_ended != 0) goto release;
     COUNT(2);
-    D0 = local(f_file);
+    D0 = f_file;
     CALL(bumper_ss_abort);
     COUNT(2);
     if (int32_t(a5_frame_arg(a_skip_sector)) <= 0) goto release;
@@ -236,7 +234,7 @@ after_loop:
     if (read32(A0 + 4) >= 2) write32(A0 + 4, read32(A0 + 4) - 1);
     write32(A0 + 8, read32(A0 + 8) ^ 0x00018000u);
     write16(A0 + 12, 0);
-    D0 = local(f_file);
+    D0 = f_file;
     CALL(bumper_get_position);
     COUNT(4);
     D0 = uint32_t(int32_t(D0) / 2048);
@@ -244,13 +242,13 @@ after_loop:
         COUNT(5);
         push_args({0});
         D1 = a5_frame_arg(a_skip_sector) * 2048;
-        D0 = local(f_file);
+        D0 = f_file;
         CALL(bumper_lseek);
         COUNT(1);
         A7 += 4;
     }
     COUNT(3);
-    D0 = local(f_file);
+    D0 = f_file;
     D1 = bumper_pcb;
     CALL(bumper_ss_play);
   LOOP(drain);
@@ -264,7 +262,7 @@ after_loop:
     }
 release:
     COUNT(7);
-    push_args({a5_frame_arg(a_plane_b), local(f_plane_a), local(f_plane_b)});
+    push_args({a5_frame_arg(a_plane_b), f_plane_a, f_plane_b});
     D0 = a5_frame_arg(a_pcb);
     D1 = a5_frame_arg(a_plane_a);
     CALL(bumper_release_buffers);
@@ -291,7 +289,7 @@ release:
     CALL(bumper_dc_write_lct_instr);
     COUNT(3);
     A7 += 12;
-    D0 = local(f_file);
+    D0 = f_file;
     CALL(bumper_close);
     COUNT(4);
     if (int16_t(read16(bumper_pcb)) < 0) D0 = 0x990;
@@ -309,11 +307,11 @@ END_ROUTINE(bumper_play_intro)
 namespace {
 
 // The handler's frame: D0 (signal) at A5-16, D1, A0, A1; the locals below.
-constexpr uint32_t h_signal = uint32_t(-16);
-constexpr uint32_t h_status = uint32_t(-20);
-constexpr uint32_t h_buttons = uint32_t(-24);
-constexpr uint32_t h_x = uint32_t(-28);
-constexpr uint32_t h_y = uint32_t(-32);
+INTRO_FRAME_LOCAL(h_signal, -16, u32)
+INTRO_FRAME_LOCAL(h_status, -20, u32)
+INTRO_FRAME_LOCAL(h_buttons, -24, u32)
+INTRO_FRAME_LOCAL(h_x, -28, u32)
+INTRO_FRAME_LOCAL(h_y, -32, u32)
 constexpr uint32_t ring_sectors = 3;
 
 }  // namespace
@@ -327,8 +325,8 @@ ROUTINE(bumper_signal_handler)
     CALL(bumper_stack_check);
     COUNT(5);
     A7 -= 16;
-    set_local(h_status, sign_extend16(read16(bumper_pcb)));
-    D0 = local(h_signal);
+    h_status = sign_extend16(read16(bumper_pcb));
+    D0 = h_signal;
     if (D0 == play_signal) goto play_status;
     COUNT(1);
     if (D0 == frame_signal) goto frame_loaded;
@@ -341,8 +339,8 @@ play_status:
     // the file manager's finish without either bit.
     COUNT(6);
     A0 = bumper_pcb;
-    if (((local(h_status) & 0x01) && read32(A0 + 4) == 0) || (local(h_status) & 0x80) ||
-        (local(h_status) & 0x100)) {
+    if (((h_status & 0x01) && read32(A0 + 4) == 0) || (h_status & 0x80) ||
+        (h_status & 0x100)) {
         if (bumper_state != state_setup) {
             COUNT(3);
             if (bumper_skip == 0) bumper_state = state_fade_out;
@@ -350,7 +348,7 @@ play_status:
         }
     }
     COUNT(2);
-    if (local(h_status) & 0x8000) {
+    if (h_status & 0x8000) {
         COUNT(3);
         if (read16(A0 + 2) == 0x060A) {
             COUNT(2);
@@ -398,13 +396,13 @@ frame_loaded:
 
 pointer:
     COUNT(5);
-    push_args({A5 + h_x, A5 + h_y});
+    push_args({h_x.address(), h_y.address()});
     D0 = bumper_video_path;
-    D1 = A5 + h_buttons;
+    D1 = h_buttons.address();
     CALL(bumper_pt_read);
     COUNT(3);
     A7 += 8;
-    if (local(h_buttons) & 3) {
+    if (h_buttons & 3) {
         COUNT(1);
         bumper_skip = 1;
         goto leave;

@@ -4,7 +4,7 @@
 #include "bumper/startup.h"
 
 #include "bumper/globals.h"
-#include "runtime/machine/c_library.h"
+#include "game/lib/c_library.h"
 #include "runtime/machine/log.h"
 
 namespace {
@@ -196,7 +196,7 @@ END_ROUTINE(bumper_write_error)
 ROUTINE(bumper_trap_handler)
     COUNT(5);
     save_registers(reg_d0 | reg_d1 | reg_a0 | reg_a1 | reg_a2 | reg_a3);
-    D0 = read16(A7 + 24 + 6);
+    D0 = saved_word(reg_d0 | reg_d1 | reg_a0 | reg_a1 | reg_a2 | reg_a3, 6);
     set_word(D0, alu_asr_w(D0 - 0x80, 2));
     if ((D0 & 0xFFFFu) == 15) {
         COUNT(4);
@@ -207,7 +207,7 @@ ROUTINE(bumper_trap_handler)
         if (!cpu.flag_c) {
             COUNT(3);
             restore_registers(reg_d0 | reg_d1 | reg_a0 | reg_a1 | reg_a2 | reg_a3);
-            write32(A7, read32(A7) - 4);
+            write32(A7, stack_long(0) - 4);
             RTS();
         }
     }

@@ -3,7 +3,7 @@
 #include "bumper/strings.h"
 
 #include "bumper/globals.h"
-#include "runtime/machine/c_library.h"
+#include "game/lib/c_library.h"
 #include "runtime/machine/log.h"
 
 namespace {
@@ -517,8 +517,8 @@ finish:
     COUNT(5);
     push32(A7);
     push32(D2);
-    D1 = read32(A7 + 4) + 4 * (D2 - 1);
-    D0 = read32(A7 + 4);
+    D1 = stack_long(1) + 4 * (D2 - 1);
+    D0 = stack_long(1);
   LOOP(reverse);
     COUNT(2);
     if (D0 < D1) {

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "bumper/name_table.h"
-#include "game/lib/name_table.h"
 #include "host/disc_search.h"
 #include "host/input.h"
 #include "host/log.h"
@@ -123,20 +121,9 @@ static void refuse_output_over_disc(const char* image, const char* named) {
     }
 }
 
-// The names of both translated modules for messages, in address order: the
-// intro program's below the game's.
-static const std::vector<RecompName>& program_names() {
-    static const std::vector<RecompName> names = [] {
-        std::vector<RecompName> all(bumper_name_table, bumper_name_table + bumper_name_count);
-        all.insert(all.end(), game_name_table, game_name_table + game_name_count);
-        return all;
-    }();
-    return names;
-}
-
 int host_main(int argc, char** argv) {
     host_services = host_wiring();
-    set_name_table(program_names().data(), uint32_t(program_names().size()));
+    use_program_names();
     read_command_line(argc, argv, host_options);
     const char* program = argc > 0 && argv[0] ? argv[0] : "qarvex";
     for (const char* p = program; *p; p++)

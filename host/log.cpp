@@ -69,7 +69,7 @@ void host_fatal_report(const char* message) {
     if (guest_memory_allocated) {
         for (uint32_t i = 0; registers && i < 64; i++) {
             uint32_t value = guest_read32(cpu.a[7] + 4 * i);
-            if (value >= translated_range_start && value < translated_range_end)
+            if (in_translated_range(value))
                 report_line("  stack+%03x: %06x (%s)", 4 * i, value, game_name_at(value));
         }
         dump_guest_memory();

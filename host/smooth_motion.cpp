@@ -6,6 +6,7 @@
 
 #include "host/settings.h"
 #include "runtime/host_services.h"
+#include "runtime/machine/guest_program.h"
 #include "runtime/machine/machine_state.h"
 
 SmoothState smooth = {{}, -1, -1, -1, 0, 0, 0};
@@ -70,10 +71,8 @@ void smooth_begin_blit(uint32_t call_site, uint32_t d7, uint32_t x, uint32_t y, 
         slot.write_count = 0;
         slot.flip_field = 0;
     }
-    if (slot.blit_count == 0 && expected_a5 != 0) {
-        slot.scroll_x = int32_t(guest_read32(expected_a5 - 9364));
-        slot.scroll_y = int32_t(guest_read32(expected_a5 - 9368));
-    }
+    const GuestProgram* program = guest_program_at(call_site);
+    if (slot.blit_count == 0 && program && program->read_scroll) program->read_scroll(&slot.scroll_x, &slot.scroll_y);
     if (slot.blit_count >= smooth_blit_capacity) {
         slot.overflow = 1;
         return;

@@ -1,6 +1,5 @@
 #include "host/wiring.h"
 
-#include "host/cheats.h"
 #include "host/input.h"
 #include "host/log.h"
 #include "host/osd.h"
@@ -24,8 +23,6 @@ void wire_player_services(HostServices& services) {
     services.smooth_begin_field = smooth_begin_field;
     services.smooth_plane_flip = smooth_plane_flip;
     services.smooth_undo = smooth_undo;
-    services.invincible_kill_hook = invincible_kill_hook;
-    services.invincible_hit_hook = invincible_hit_hook;
 }
 
 HostServices host_wiring() {
@@ -41,5 +38,10 @@ HostServices host_wiring() {
     services.audio_out_submit = audio_out_submit;
     services.replace_file = [](const char* from, const char* to) { return platform.replace_file(from, to); };
     services.exit_program = [](int32_t status) { platform.exit_process(status); };
+    services.open_regular_file = [](const char* path, const char* mode, const char** reason) {
+        return platform.open_regular_file(path, mode, reason);
+    };
+    services.seek_file = [](std::FILE* file, uint64_t offset) { return platform.seek_file(file, offset); };
+    services.file_length = [](std::FILE* file) { return platform.file_length(file); };
     return services;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // The per-field input record: filled by the host's input poll, read by the
 // video driver (pointer movement) and the pointer driver (buttons).
@@ -69,20 +70,21 @@ struct HostServices {
     // `from` on disk first; 0 on success.
     int32_t (*replace_file)(const char* from, const char* to);
 
-    // Asked first thing by kill_sprite, with its stack as at entry: 0 lets the
-    // kill go on; otherwise the return address of kill_sprite's caller, popped
-    // from the guest stack, where the game goes on with the kill undone.
-    uint32_t (*invincible_kill_hook)();
-    // Asked by hero_hit before a hit counts: 0 lets it count; otherwise the
-    // return address of hero_hit's caller, popped from the guest stack, where
-    // the game goes on with the hit ignored.
-    uint32_t (*invincible_hit_hook)();
+    // The files the runtime reads (the disc image, NVR files), through the
+    // host's platform. Opens an existing regular file for reading without
+    // waiting on a FIFO or a device; null when refused or not opened, with
+    // `*reason` "not found", "not a regular file" or "cannot be opened".
+    std::FILE* (*open_regular_file)(const char* path, const char* mode, const char** reason);
+    // Moves to a byte offset from the start (64 bits wide); 0 on success.
+    int32_t (*seek_file)(std::FILE* file, uint64_t offset);
+    // The file's length in bytes; 0 when it cannot be told.
+    uint64_t (*file_length)(std::FILE* file);
 };
 
 extern HostServices host_services;
 
 // The defaults: a log line goes to standard error, a fatal report prints the
 // message and ends the process with status 1, the program ends through
-// std::exit, a file is replaced by renaming, every kill and hit counts, every
-// field's pixels are wanted, the rest do nothing.
+// std::exit, a file is replaced by renaming and read through the standard
+// library, every field's pixels are wanted, the rest do nothing.
 HostServices default_host_services();

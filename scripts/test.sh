@@ -19,6 +19,9 @@ begin_stage() {
   if [ -n "$stage" ]; then echo "== $stage"; fi
 }
 
+begin_stage "layers: the runtime and the host name no guest routine or address"
+scripts/check_layers.sh
+
 begin_stage "native"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/native -j "$jobs"

@@ -13,21 +13,19 @@ bool charge_spread_logged[21];
 namespace {
 
 // The values kept for the slot at work (offsets from A6).
-constexpr int32_t kept_hero_x = -4;
-constexpr int32_t kept_hero_y = -8;
-constexpr int32_t kept_no_combat = -12;
+FRAME_LOCAL(kept_hero_x, -4, i32)
+FRAME_LOCAL(kept_hero_y, -8, i32)
+FRAME_LOCAL(kept_no_combat, -12, i32)
 // The shooter's shot: start point, aim distances in eighths, frames, speeds.
-constexpr int32_t shot_x = -16;
-constexpr int32_t shot_y = -20;
-constexpr int32_t aim_dx = -24;
-constexpr int32_t aim_dy = -28;
-constexpr int32_t frames_n = -32;
-constexpr int32_t shot_vy = -36;
-constexpr int32_t shot_vx = -40;
+FRAME_LOCAL(shot_x, -16, i32)
+FRAME_LOCAL(shot_y, -20, i32)
+FRAME_LOCAL(aim_dx, -24, i32)
+FRAME_LOCAL(aim_dy, -28, i32)
+FRAME_LOCAL(frames_n, -32, i32)
+FRAME_LOCAL(shot_vy, -36, i32)
+FRAME_LOCAL(shot_vx, -40, i32)
 constexpr int32_t frame_size = -40;
 
-int32_t local(int32_t offset) { return int32_t(read32(A6 + uint32_t(offset))); }
-void put_local(int32_t offset, int32_t value) { write32(A6 + uint32_t(offset), uint32_t(value)); }
 constexpr uint16_t kept_registers = reg_d5 | reg_d6 | reg_d7 | reg_a2 | reg_a3 | reg_a4;
 
 // A2 = the slot's definition, A4 = its sprite_info, D7 = the slot.
@@ -220,9 +218,9 @@ ROUTINE(check_enemy_combat)
     COUNT(8);
     A3 = A2 + cd::parameters;
     A4 = slot_info[D7];
-    write32(A6 + uint32_t(kept_hero_x), uint32_t(slot_x[0]));
-    write32(A6 + uint32_t(kept_hero_y), uint32_t(slot_y[0]));
-    write32(A6 + uint32_t(kept_no_combat), no_combat);
+    kept_hero_x = slot_x[0];
+    kept_hero_y = slot_y[0];
+    kept_no_combat = no_combat;
     D0 = byte_of(cd::kind) - 1;
     if (int32_t(D0) < 0 || D0 >= combat_kinds) goto end_of_slot;
     COUNT(3);
@@ -290,83 +288,83 @@ ROUTINE(check_enemy_combat)
     COUNT(10);
     {
         int32_t m = signed_word(112);
-        put_local(shot_x, facing() == facing_left ? slot_x[D7] + (10 - m) : slot_x[D7] + m);
-        put_local(shot_y, slot_y[D7] + signed_word(114));
+        shot_x = facing() == facing_left ? slot_x[D7] + (10 - m) : slot_x[D7] + m;
+        shot_y = slot_y[D7] + signed_word(114);
     }
     if (signed_word(118) >= scaled_aim_mode) goto aimed_shot;
     COUNT(6);
-    put_local(shot_vx, facing() == facing_left ? -signed_word(116) : signed_word(116));
-    put_local(shot_vy, -signed_word(118));
+    shot_vx = facing() == facing_left ? -signed_word(116) : signed_word(116);
+    shot_vy = -signed_word(118);
     goto fire;
   aimed_shot:
     COUNT(8);
-    put_local(aim_dx, int32_t(uint32_t(pf_x + slot_x[0] + 5 - local(shot_x)) << 3));
-    put_local(aim_dy, int32_t(uint32_t(pf_y + slot_y[0] + 6 - local(shot_y)) << 3));
+    aim_dx = int32_t(uint32_t(pf_x + slot_x[0] + 5 - int32_t(shot_x)) << 3);
+    aim_dy = int32_t(uint32_t(pf_y + slot_y[0] + 6 - int32_t(shot_y)) << 3);
     if (signed_word(116) > 0) goto aimed_frames;
     COUNT(1);
     combat_state[D7] = 0;
     goto shot_fired;
   aimed_frames:
     COUNT(4);
-    D0 = uint32_t(local(aim_dx) > 0 ? local(aim_dx) : -local(aim_dx));
+    D0 = uint32_t(int32_t(aim_dx) > 0 ? int32_t(aim_dx) : -int32_t(aim_dx));
     D1 = word_of(116);
     CALL(lib_sdiv32);
     COUNT(4);
     if (D0 == 0) D0 = 1;
-    put_local(frames_n, int32_t(D0));
-    D0 = uint32_t(local(aim_dy));
-    D1 = uint32_t(local(frames_n));
+    frames_n = int32_t(D0);
+    D0 = uint32_t(int32_t(aim_dy));
+    D1 = uint32_t(int32_t(frames_n));
     CALL(lib_sdiv32);
     COUNT(4);
-    put_local(shot_vy, int32_t(D0));
+    shot_vy = int32_t(D0);
     D0 = word_of(120);
-    D1 = uint32_t(local(frames_n) + 1);
+    D1 = uint32_t(int32_t(frames_n) + 1);
     CALL(lib_mul32);
     COUNT(1);
     D1 = 2;
     CALL(lib_sdiv32);
     COUNT(4);
-    put_local(shot_vy, local(shot_vy) - int32_t(D0));
-    put_local(shot_vx, signed_word(116));
-    if (local(shot_vy) <= local(shot_vx)) goto low_clamp;
+    shot_vy = int32_t(shot_vy) - int32_t(D0);
+    shot_vx = signed_word(116);
+    if (int32_t(shot_vy) <= int32_t(shot_vx)) goto low_clamp;
     COUNT(2);
     if (signed_word(118) != scaled_aim_mode) goto high_clamped;
     COUNT(2);
-    D0 = uint32_t(local(shot_vx));
+    D0 = uint32_t(int32_t(shot_vx));
     D1 = word_of(116);
     CALL(lib_mul32);
     COUNT(1);
-    D1 = uint32_t(local(shot_vy));
+    D1 = uint32_t(int32_t(shot_vy));
     CALL(lib_sdiv32);
     COUNT(1);
-    put_local(shot_vx, int32_t(D0));
+    shot_vx = int32_t(D0);
   high_clamped:
     COUNT(1);
-    put_local(shot_vy, signed_word(116));
+    shot_vy = signed_word(116);
   low_clamp:
     COUNT(2);
-    if (local(shot_vy) >= -local(shot_vx)) goto aimed_direction;
+    if (int32_t(shot_vy) >= -int32_t(shot_vx)) goto aimed_direction;
     COUNT(2);
     if (signed_word(118) != scaled_aim_mode) goto low_clamped;
     COUNT(2);
-    D0 = uint32_t(local(shot_vx));
+    D0 = uint32_t(int32_t(shot_vx));
     D1 = uint32_t(-signed_word(116));
     CALL(lib_mul32);
     COUNT(1);
-    D1 = uint32_t(local(shot_vy));
+    D1 = uint32_t(int32_t(shot_vy));
     CALL(lib_sdiv32);
     COUNT(1);
-    put_local(shot_vx, int32_t(D0));
+    shot_vx = int32_t(D0);
   low_clamped:
     COUNT(1);
-    put_local(shot_vy, -signed_word(116));
+    shot_vy = -signed_word(116);
   aimed_direction:
     COUNT(3);
-    if (facing() == facing_left) put_local(shot_vx, -local(shot_vx));
+    if (facing() == facing_left) shot_vx = -int32_t(shot_vx);
   fire:
     COUNT(12);
-    push_args({slot_graphics[D7] + 1, uint32_t(local(shot_x)), uint32_t(local(shot_y)), uint32_t(local(shot_vx)),
-               uint32_t(local(shot_vy)), word_of(120), 1, 0, 0, word_of(122), word_of(124)});
+    push_args({slot_graphics[D7] + 1, uint32_t(int32_t(shot_x)), uint32_t(int32_t(shot_y)), uint32_t(int32_t(shot_vx)),
+               uint32_t(int32_t(shot_vy)), word_of(120), 1, 0, 0, word_of(122), word_of(124)});
     CALL(init_projectile);
     COUNT(1);
     A7 += 44;
@@ -838,9 +836,9 @@ ROUTINE(check_enemy_combat)
 
   LABEL(end_of_slot, end_of_combat_slot_at);
     COUNT(4);
-    slot_x[0] = int32_t(read32(A6 + uint32_t(kept_hero_x)));
-    slot_y[0] = int32_t(read32(A6 + uint32_t(kept_hero_y)));
-    no_combat = uint8_t(read32(A6 + uint32_t(kept_no_combat)));
+    slot_x[0] = kept_hero_x;
+    slot_y[0] = kept_hero_y;
+    no_combat = uint8_t(kept_no_combat);
   next:
     COUNT(3);
     D7 += 1;

@@ -3,15 +3,18 @@
 
 #include "game/enemies/sprite_records.h"
 #include "game/lib/globals.h"
-#include "runtime/host_services.h"
+#include "game/core/cheats.h"
 
-// (slot 0 to 20). The host's invincibility option may take the hero's kill
-// back and return at once.
+// (slot 0 to 20). With the invincibility cheat on, the hero's kill is taken
+// back (his damage, the kill and the hazard that caused it) and the routine
+// returns at once.
 ROUTINE(kill_sprite)
     COUNT(2);
-    {
-        uint32_t resume = host_services.invincible_kill_hook();
-        if (resume != 0) return resume;
+    if (invincibility_cheat && arg(1) == 0) {
+        slot_damage[0] = 0;
+        hero_killed = 0;
+        hero_hazard_cell = 0;
+        RTS();
     }
     COUNT(5);
     D0 = arg(1);

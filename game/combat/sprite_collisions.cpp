@@ -7,16 +7,13 @@
 namespace {
 
 // The frame of check_sprite_collisions (offsets from A6).
-constexpr int32_t found_at = -4;     // long: get_collision_result's found flag
-constexpr int32_t column_at = -8;    // long: its contact column
-constexpr int32_t contact_x = -12;   // long: view cells
-constexpr int32_t contact_y = -16;
-constexpr int32_t attack_x = -20;    // long: the enemy's hotspot in view cells
-constexpr int32_t attack_y = -24;
+FRAME_LOCAL(found_at, -4, u32)     // get_collision_result's found flag
+FRAME_LOCAL(column_at, -8, i32)    // its contact column
+FRAME_LOCAL(contact_x, -12, i32)   // view cells
+FRAME_LOCAL(contact_y, -16, i32)
+FRAME_LOCAL(attack_x, -20, i32)    // the enemy's hotspot in view cells
+FRAME_LOCAL(attack_y, -24, i32)
 constexpr int32_t frame_size = -24;
-
-uint32_t local(int32_t offset) { return A6 + uint32_t(offset); }
-int32_t local_long(int32_t offset) { return int32_t(read32(local(offset))); }
 
 // The current collision_record of a slot's image `image`.
 uint32_t record_of(uint32_t slot, uint32_t image) {
@@ -90,15 +87,15 @@ ROUTINE(check_sprite_collisions)
         int32_t sx = slot_x[D7], sy = slot_y[D7], wx = int32_t(D5), wy = int32_t(D4), w = int32_t(D6);
         uint32_t row = A3 + collision_record::body_rows + 2 * uint32_t(wy - sy);
         push_args({first_bound(wx, sx), last_bound(wx, w, sx), row, row + collision_record::guard_rows,
-                   sx - pf_x >= slot_x[0] ? 1u : 0u, 0, local(found_at), local(column_at)});
+                   sx - pf_x >= slot_x[0] ? 1u : 0u, 0, found_at.address(), column_at.address()});
     }
     CALL(get_collision_result);
     COUNT(3);
     A7 += 32;
-    if (read32(local(found_at)) != 1) goto attack;
+    if (uint32_t(found_at) != 1) goto attack;
     COUNT(4);
-    write32(local(contact_x), uint32_t(slot_x[D7] + 1 + local_long(column_at) - pf_x));
-    write32(local(contact_y), uint32_t(int32_t(D4) - pf_y));
+    contact_x = slot_x[D7] + 1 + column_at - pf_x;
+    contact_y = int32_t(D4) - pf_y;
     if (item_quantity[sword_item_24] == 0) goto item_22;
     COUNT(2);
     push_args({D7, sword_code_24});
@@ -117,7 +114,7 @@ ROUTINE(check_sprite_collisions)
     if (D0 != 0) goto hit;
   miss:
     COUNT(2);
-    push_args({uint32_t(local_long(contact_x)), uint32_t(local_long(contact_y))});
+    push_args({uint32_t(contact_x), uint32_t(contact_y)});
     CALL(init_miss);
     COUNT(2);
     A7 += 8;
@@ -135,7 +132,7 @@ ROUTINE(check_sprite_collisions)
     A7 += 12;
     if (pending_animation != -1) goto spent;
     COUNT(2);
-    push_args({uint32_t(local_long(contact_x)), uint32_t(local_long(contact_y))});
+    push_args({uint32_t(contact_x), uint32_t(contact_y)});
     CALL(init_hit);
     COUNT(2);
     A7 += 8;
@@ -165,31 +162,31 @@ ROUTINE(check_sprite_collisions)
     D1 = uint32_t(image_columns);
     CALL(lib_smod32);
     COUNT(5);
-    write32(local(attack_x), uint32_t(slot_x[D7] - pf_x + int32_t(D0)));
+    attack_x = slot_x[D7] - pf_x + int32_t(D0);
     D0 = read8(A3 + collision_record::hotspot);
     D1 = uint32_t(image_columns);
     CALL(lib_sdiv32);
     COUNT(12);
-    write32(local(attack_y), uint32_t(slot_y[D7] - pf_y + int32_t(D0)));
+    attack_y = slot_y[D7] - pf_y + int32_t(D0);
     {
-        int32_t ax = local_long(attack_x), ay = local_long(attack_y), w = int32_t(D3);
+        int32_t ax = attack_x, ay = attack_y, w = int32_t(D3);
         int32_t hx = slot_x[0], hy = slot_y[0];
         if (!(hy <= ay && ay < hy + image_rows && ax + w - 1 > hx && ax < hx + 17)) goto next;
         uint32_t row = A2 + collision_record::body_rows + 2 * uint32_t(ay - hy);
         push_args({first_bound(ax, hx), last_bound(ax, w, hx), row, row + collision_record::guard_rows,
-                   slot_x[D7] - pf_x < hx ? 1u : 0u, hero_facing == facing_left ? 1u : 0u, local(found_at),
-                   local(column_at)});
+                   slot_x[D7] - pf_x < hx ? 1u : 0u, hero_facing == facing_left ? 1u : 0u, found_at.address(),
+                   column_at.address()});
     }
     CALL(get_collision_result);
     COUNT(3);
     A7 += 32;
-    if (read32(local(found_at)) != 1) goto next;
+    if (uint32_t(found_at) != 1) goto next;
     COUNT(2);
     push_args({slot_hit_power[D7]});
     CALL(hero_hit);
     COUNT(3);
     A7 += 4;
-    push_args({uint32_t(slot_x[0] + 1 + local_long(column_at)), uint32_t(local_long(attack_y))});
+    push_args({uint32_t(slot_x[0] + 1 + column_at), uint32_t(attack_y)});
     CALL(init_hit);
     COUNT(4);
     A7 += 8;

@@ -46,9 +46,11 @@ ROUTINE(fade_up_plane_AB)
     RTS();
 END_ROUTINE(fade_up_plane_AB)
 
-// Plane B is read back from line 0, column 1 of lct_B0 into the local at
-// A6-4 and only lowered: it follows when 0xDC000000 | level is below the
-// entry as a signed long.
+// Plane B is read back from line 0, column 1 of lct_B0 into the frame and
+// only lowered: it follows when 0xDC000000 | level is below the entry as a
+// signed long.
+FRAME_LOCAL(read_instruction, -4, u32)
+
 ROUTINE(fade_out_plane_AB)
     COUNT(3);
     link_a6(-4);
@@ -64,12 +66,12 @@ ROUTINE(fade_out_plane_AB)
     CALL(set_icf);
     COUNT(10);
     A7 += 12;
-    push_args({video_path, lct_B0, 0, 1, 1, 1, A6 - 4});
+    push_args({video_path, lct_B0, 0, 1, 1, 1, read_instruction.address()});
     CALL(dc_read_lct);
     COUNT(5);
     A7 += 28;
     D0 = icf_B_instruction | D7;
-    if (int32_t(D0) >= int32_t(read32(A6 - 4))) goto next;
+    if (int32_t(D0) >= int32_t(read_instruction)) goto next;
     COUNT(4);
     push_args({lct_B0, plane_B, D7});
     CALL(set_icf);

@@ -1,7 +1,7 @@
 // The life hearts: the number of containers from the story flags, the hero's
 // damage, the refill animation and the row of hearts on a plane A page.
 #include "game/items/playfield_tools.h"
-#include "runtime/host_services.h"
+#include "game/core/cheats.h"
 #include "runtime/machine/log.h"
 
 namespace {
@@ -47,13 +47,16 @@ ROUTINE(set_life_hearts)
     RTS();
 END_ROUTINE(set_life_hearts)
 
-// hero_hit(damage): the host's invincibility hook first (it answers with the
-// caller's return address, already popped); then the damage, held at the
-// limit 2 x life_hearts, where the hero dies unless undying.
+// hero_hit(damage): with the invincibility cheat on, an RTS that leaves the
+// return address in D0; otherwise the damage, held at the limit
+// 2 x life_hearts, where the hero dies unless undying.
 ROUTINE(hero_hit)
     COUNT(2);
-    D0 = host_services.invincible_hit_hook();
-    if (D0 != 0) return D0;
+    D0 = 0;
+    if (invincibility_cheat) {
+        D0 = pop32();
+        return D0;
+    }
     COUNT(6);
     slot_damage[0] = slot_damage[0] + int32_t(arg(1));
     D0 = uint32_t(life_hearts) * 2;

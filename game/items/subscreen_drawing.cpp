@@ -34,7 +34,7 @@ uint32_t list_y(uint32_t index) {
     const int32_t row = int32_t(index) < 5 ? int32_t(index) : int32_t(index) - 5;
     return uint32_t(int32_t(list_top_y) + int32_t(list_row) * row);
 }
-uint32_t text_at() { return A6 - 4; }
+FRAME_LOCAL(count_text, -4, u32)   // a count's characters
 
 }  // namespace
 
@@ -152,11 +152,11 @@ ROUTINE(draw_item_quantity)
     COUNT(2);
     if (!drawable_icon(listed_item(D7))) goto done;
     COUNT(4);
-    push_args({text_at(), 3, item_quantity[listed_item(D7)]});
+    push_args({count_text.address(), 3, item_quantity[listed_item(D7)]});
     CALL(my_sprintf);
     COUNT(4);
     A7 += 12;
-    push_args({count_x, uint32_t(int32_t(count_top_y) + int32_t(list_row) * int32_t(D7)), text_at(), frame_arg(2)});
+    push_args({count_x, uint32_t(int32_t(count_top_y) + int32_t(list_row) * int32_t(D7)), count_text.address(), frame_arg(2)});
     CALL(font_draw);
     COUNT(1);
     A7 += 16;
@@ -180,11 +180,11 @@ ROUTINE(draw_an_item)
     A7 += 16;
   number:
     COUNT(4);
-    push_args({text_at(), 3, frame_arg(4)});
+    push_args({count_text.address(), 3, frame_arg(4)});
     CALL(my_sprintf);
     COUNT(4);
     A7 += 12;
-    push_args({status_text_x, status_text_top_y + status_row * frame_arg(3), text_at(), frame_arg(1)});
+    push_args({status_text_x, status_text_top_y + status_row * frame_arg(3), count_text.address(), frame_arg(1)});
     CALL(font_draw);
     COUNT(3);
     A7 += 16;

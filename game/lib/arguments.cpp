@@ -1,6 +1,6 @@
 #include "game/lib/arguments.h"
 
-#include "runtime/machine/c_library.h"
+#include "game/lib/c_library.h"
 
 // A0 = text, D5 = its length, D2 = entries already pushed below the return
 // address. Pushes each word's address, then argv and argc, reverses the vector

@@ -5,7 +5,7 @@
 #include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "game/lib/strings.h"
-#include "runtime/machine/c_library.h"
+#include "game/lib/c_library.h"
 
 namespace {
 constexpr uint16_t name_equal_saved = reg_d2 | reg_a2 | reg_a3;

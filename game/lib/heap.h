@@ -5,7 +5,7 @@
 
 #include "game/routines.h"
 
-#include "runtime/machine/c_library.h"
+#include "game/lib/c_library.h"
 #include "runtime/machine/translated.h"
 
 inline constexpr uint32_t heap_tag = clib_block_tag;   // `next` of an allocated block

@@ -4,7 +4,7 @@
 #include "game/lib/globals.h"
 #include "game/lib/initial_data.h"
 #include "game/lib/streams.h"
-#include "runtime/machine/c_library.h"
+#include "game/lib/c_library.h"
 #include "runtime/machine/log.h"
 
 namespace {

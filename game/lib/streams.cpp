@@ -197,6 +197,9 @@ ROUTINE(stream_tell)
     RTS();
 END_ROUTINE(stream_tell)
 
+// stream_setup_buffer's frame: the path's option block (its first byte the device class).
+FRAME_LOCAL(path_options, -128, u8)
+
 // Device type, transfer functions, size and buffer of a record; A2 = the
 // record, the option block at A6-128.
 ROUTINE(stream_setup_buffer)
@@ -206,10 +209,10 @@ ROUTINE(stream_setup_buffer)
     A2 = frame_arg(1);
     if (flags_of(A2) & (sf_not_rbf | sf_rbf)) goto functions;
     COUNT(15);
-    push_args({SS_Opt, path_of(A2), A6 - 128});
+    push_args({SS_Opt, path_of(A2), path_options.address()});
     CALL(lib_getstat);
     A7 += 12;
-    set_flags(A2, read8(A6 - 128) == 1 ? sf_rbf : sf_not_rbf);
+    set_flags(A2, uint8_t(path_options) == 1 ? sf_rbf : sf_not_rbf);
   functions:
     set_flags(A2, sf_set_up);
     if (flags_of(A2) & sf_rbf) {

@@ -15,31 +15,29 @@ bool bad_area_logged = false;
 namespace {
 
 constexpr int32_t frame_bytes = 16;
-constexpr uint32_t hold_x_local = 4;
-constexpr uint32_t hold_y_local = 8;
-constexpr uint32_t scrolled_local = 12;
-constexpr uint32_t moved_local = 16;
+FRAME_LOCAL(hold_x_local, -4, i32)
+FRAME_LOCAL(hold_y_local, -8, i32)
+FRAME_LOCAL(scrolled_local, -12, i32)
+FRAME_LOCAL(moved_local, -16, i32)
 
 constexpr int32_t scroll_left_at = 128, scroll_right_at = 256;
 constexpr int32_t scroll_up_at = 80, scroll_down_at = 160;
 constexpr int32_t cursor_min = 20, cursor_max_x = 354, cursor_max_y = 226;
 constexpr int32_t pointer_min = 20, pointer_max_x = 364, pointer_max_y = 220;
 
-GuestRef<int32_t> local(uint32_t offset) { return {A6 - offset}; }
-
 // One axis's step from the pointer's direction, held for five fields after
 // it stops.
-template <typename Step>
-void take_step(int32_t now, int32_t before, uint32_t hold_offset, const Step& step) {
+template <typename Hold, typename Step>
+void take_step(int32_t now, int32_t before, const Hold& hold, const Step& step) {
     COUNT(3);
     if (now == before) {
         COUNT(2);
-        if (local(hold_offset) > 0) local(hold_offset) -= 1;
+        if (hold > 0) hold -= 1;
         else step = 0;
         return;
     }
     COUNT(4);
-    local(hold_offset) = map_step_hold;
+    hold = map_step_hold;
     step = now > before ? map_step : -map_step;
 }
 
@@ -55,24 +53,24 @@ void move_axis(int32_t step, const Cursor& cursor, const Scroll& scroll, int32_t
             COUNT(5);
             scroll = std::min<int32_t>(scroll + step, scroll_limit);
             cursor = high_edge;
-            local(scrolled_local) = 1;
+            scrolled_local = 1;
             return;
         }
         COUNT(4);
         cursor = std::min<int32_t>(cursor + step, cursor_max);
-        local(moved_local) = 1;
+        moved_local = 1;
     } else if (step < 0) {
         COUNT(4);
         if (cursor <= low_edge && scroll > 0) {
             COUNT(5);
             scroll = std::max<int32_t>(scroll + step, 0);
             cursor = low_edge;
-            local(scrolled_local) = 1;
+            scrolled_local = 1;
             return;
         }
         COUNT(4);
         cursor = std::max<int32_t>(cursor + step, cursor_min);
-        local(moved_local) = 1;
+        moved_local = 1;
     }
 }
 
@@ -93,10 +91,10 @@ bool area_known(uint32_t area) {
 ROUTINE(scroll_world)
     COUNT(14);
     link_a6(-frame_bytes);
-    local(scrolled_local) = 0;
-    local(moved_local) = 0;
-    local(hold_x_local) = 0;
-    local(hold_y_local) = 0;
+    scrolled_local = 0;
+    moved_local = 0;
+    hold_x_local = 0;
+    hold_y_local = 0;
     pointer_buttons = 0;
     map_step_y = 0;
     map_step_x = 0;
@@ -207,7 +205,7 @@ ROUTINE(scroll_world)
     move_axis(map_step_y, map_cursor_y, map_scroll_y, scroll_up_at, scroll_down_at, map_scroll_y_limit,
               cursor_max_y);
     COUNT(6);
-    if ((local(scrolled_local) != 0 || local(moved_local) != 0) && !pointer_outside()) goto hotspots_test;
+    if ((scrolled_local != 0 || moved_local != 0) && !pointer_outside()) goto hotspots_test;
     COUNT(4);
     pointer_x = pointer_rest_x;
     pointer_y = pointer_rest_y;
@@ -219,13 +217,13 @@ ROUTINE(scroll_world)
     COUNT(1);
     CALL(check_world_hotspots);
     COUNT(5);
-    local(scrolled_local) = 1;
-    local(moved_local) = 1;
+    scrolled_local = 1;
+    moved_local = 1;
     push_args({video_path, uint32_t(map_cursor_x * 2), uint32_t(map_cursor_y * 2)});
     CALL(gc_position);
     COUNT(3);
     A7 += 12;
-    if (local(scrolled_local) == 0) goto colours;
+    if (scrolled_local == 0) goto colours;
     CALL(move_map);
   colours:
     COUNT(3);

@@ -92,12 +92,17 @@ ROUTINE(init_death)
     RTS();
 END_ROUTINE(init_death)
 
+// death_loop's frame: whether the press's sound has been played.
+FRAME_LOCAL(sound_played, -4, u32)
+// draw_death_number's frame: the countdown's two characters and their end.
+FRAME_LOCAL(number_text, -4, u32)
+
 // One pass per frame tick until the countdown runs out (22) or the continue
 // animation has ended (23). Button value 3 (both) does not continue.
 ROUTINE(death_loop)
     COUNT(3);
     link_a6(-4);
-    write32(A6 - 4, 0);
+    sound_played = 0;
   LOOP(tick);
     COUNT(2);
     if (frame_tick == 0) AGAIN(tick);
@@ -114,13 +119,13 @@ ROUTINE(death_loop)
     COUNT(1);
     CALL(start_continue);
     COUNT(2);
-    if (read32(A6 - 4) != 0) goto countdown;
+    if (sound_played != 0) goto countdown;
     COUNT(2);
     push_args({0});
     CALL(play_sound);
     COUNT(2);
     A7 += 4;
-    write32(A6 - 4, 1);
+    sound_played = 1;
   countdown:
     COUNT(2);
     if (continue_chosen != 0) goto pose;
@@ -300,7 +305,7 @@ ROUTINE(draw_death_number)
     D1 = 16;
     CALL(lib_sdiv32);
     COUNT(4);
-    push_args({A6 - 4, 2, D0});
+    push_args({number_text.address(), 2, D0});
     CALL(my_sprintf);
     COUNT(3);
     A7 += 12;
@@ -312,7 +317,7 @@ ROUTINE(draw_death_number)
     CALL(lib_sdiv32);
     COUNT(7);
     D0 += 1;
-    push_args({death_number_x, death_number_y, A6 - 4, draw_buffer + frame_arg(1), D0});
+    push_args({death_number_x, death_number_y, number_text.address(), draw_buffer + frame_arg(1), D0});
     CALL(color_font_draw);
     COUNT(3);
     A7 += 20;

@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr uint32_t local_state = 4;
-constexpr uint32_t local_x = 8;
-constexpr uint32_t local_y = 12;
-constexpr uint32_t local_prev_x = 16;
-constexpr uint32_t local_prev_y = 20;
+FRAME_LOCAL(local_state, -4, u32)
+FRAME_LOCAL(local_x, -8, u32)
+FRAME_LOCAL(local_y, -12, u32)
+FRAME_LOCAL(local_prev_x, -16, u32)
+FRAME_LOCAL(local_prev_y, -20, u32)
 
 // The byte of slot 1's sprite_info that the rubies-sign command sets.
 constexpr uint32_t sign_timer_field = 43;
@@ -23,9 +23,6 @@ constexpr uint8_t sign_timer = 30;
 constexpr uint32_t facing_right = 2;
 constexpr uint32_t facing_left = 6;
 
-uint32_t state_local() { return A6 - local_state; }
-uint32_t x_local() { return A6 - local_x; }
-uint32_t y_local() { return A6 - local_y; }
 
 // The stick direction of a motion (dx, dy): the thresholds are -2 and 3.
 uint32_t stick_code(int32_t dx, int32_t dy) {
@@ -318,11 +315,11 @@ END_ROUTINE(retrieve_mkt_demo)
 ROUTINE(get_input)
     COUNT(6);
     link_a6(-12);
-    push_args({video_path, state_local(), x_local(), y_local()});
+    push_args({video_path, local_state.address(), local_x.address(), local_y.address()});
     CALL(pt_read);
     COUNT(4);
     A7 += 16;
-    if ((read32(state_local()) & 3) != 0) goto held;
+    if ((uint32_t(local_state) & 3) != 0) goto held;
     COUNT(3);
     D0 = 0;
     unlink_a6();
@@ -330,11 +327,11 @@ ROUTINE(get_input)
   held:
   LOOP(release);
     COUNT(5);
-    push_args({video_path, state_local(), x_local(), y_local()});
+    push_args({video_path, local_state.address(), local_x.address(), local_y.address()});
     CALL(pt_read);
     COUNT(4);
     A7 += 16;
-    if ((read32(state_local()) & 3) != 0) AGAIN(release);
+    if ((uint32_t(local_state) & 3) != 0) AGAIN(release);
     COUNT(3);
     D0 = 1;
     unlink_a6();
@@ -348,13 +345,13 @@ ROUTINE(debounce_trig)
     link_a6(-12);
   LOOP(release);
     COUNT(5);
-    push_args({video_path, state_local(), x_local(), y_local()});
+    push_args({video_path, local_state.address(), local_x.address(), local_y.address()});
     CALL(pt_read);
     COUNT(4);
     A7 += 16;
-    if ((read32(state_local()) & 3) != 0) AGAIN(release);
+    if ((uint32_t(local_state) & 3) != 0) AGAIN(release);
     COUNT(5);
-    push_args({video_path, state_local(), pointer_x.address(), pointer_y.address()});
+    push_args({video_path, local_state.address(), pointer_x.address(), pointer_y.address()});
     CALL(pt_read);
     COUNT(8);
     A7 += 16;
@@ -373,11 +370,11 @@ ROUTINE(debounce_trig_music)
     link_a6(-12);
   LOOP(release);
     COUNT(5);
-    push_args({video_path, state_local(), x_local(), y_local()});
+    push_args({video_path, local_state.address(), local_x.address(), local_y.address()});
     CALL(pt_read);
     COUNT(4);
     A7 += 16;
-    if ((read32(state_local()) & 3) == 0) goto done;
+    if ((uint32_t(local_state) & 3) == 0) goto done;
     COUNT(2);
     if (play_done == 0) goto again;
     COUNT(2);
@@ -398,7 +395,7 @@ END_ROUTINE(debounce_trig_music)
 ROUTINE(debounce_stick)
     COUNT(6);
     link_a6(-12);
-    push_args({video_path, state_local(), pointer_x.address(), pointer_y.address()});
+    push_args({video_path, local_state.address(), pointer_x.address(), pointer_y.address()});
     CALL(pt_read);
     COUNT(5);
     A7 += 16;
@@ -431,32 +428,32 @@ ROUTINE(wait_for_button_press_music)
     COUNT(1);
     CALL(debounce_trig_music);
     COUNT(5);
-    push_args({video_path, state_local(), x_local(), y_local()});
+    push_args({video_path, local_state.address(), local_x.address(), local_y.address()});
     CALL(pt_read);
     COUNT(3);
     A7 += 16;
-    write32(A6 - local_prev_x, read32(x_local()));
-    write32(A6 - local_prev_y, read32(y_local()));
+    local_prev_x = local_x;
+    local_prev_y = local_y;
   LOOP(field);
     COUNT(1);
     CALL(wait_for_line_event);
     COUNT(5);
-    push_args({video_path, state_local(), x_local(), y_local()});
+    push_args({video_path, local_state.address(), local_x.address(), local_y.address()});
     CALL(pt_read);
     COUNT(12);
     A7 += 16;
-    write32(state_local(), read32(state_local()) & 3);
-    D0 = read32(x_local()) != read32(A6 - local_prev_x) || read32(y_local()) != read32(A6 - local_prev_y) ||
-                 read32(state_local()) != 0
+    local_state = uint32_t(local_state) & 3;
+    D0 = uint32_t(local_x) != uint32_t(local_prev_x) || uint32_t(local_y) != uint32_t(local_prev_y) ||
+                 uint32_t(local_state) != 0
              ? 1
              : 0;
     push_args({D0, button_wait_dim_limit, dark_room != 0 ? 2u : 1u, 1, 0});
     CALL(screen_dimmer);
     COUNT(5);
     A7 += 20;
-    write32(A6 - local_prev_x, read32(x_local()));
-    write32(A6 - local_prev_y, read32(y_local()));
-    if (read32(state_local()) == 0) goto music;
+    local_prev_x = local_x;
+    local_prev_y = local_y;
+    if (uint32_t(local_state) == 0) goto music;
     COUNT(1);
     CALL(debounce_trig_music);
     goto done;

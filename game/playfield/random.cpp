@@ -7,16 +7,22 @@
 #include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 
+// init_random's frame: what lib_time gives.
+FRAME_LOCAL(packed_time, -4, u32)
+FRAME_LOCAL(packed_date, -8, u32)
+FRAME_LOCAL(day_of_week, -10, u16)
+FRAME_LOCAL(ticks, -14, u32)
+
 // The seed drops the last three decimal digits of the packed time long
 // (hours << 16 | minutes << 8 | seconds) and adds 421.
 ROUTINE(init_random)
     COUNT(8);
     link_a6(-14);
-    push_args({0, A6 - 4, A6 - 8, A6 - 10, A6 - 14});
+    push_args({0, packed_time.address(), packed_date.address(), day_of_week.address(), ticks.address()});
     CALL(lib_time);
     COUNT(4);
     A7 += 20;
-    D0 = read32(A6 - 4);
+    D0 = packed_time;
     D1 = 1000;
     CALL(lib_sdiv32);
     COUNT(2);

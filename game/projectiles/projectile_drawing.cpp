@@ -8,7 +8,9 @@ namespace {
 
 constexpr uint32_t draw_mask = reg_d5 | reg_d6 | reg_d7 | reg_a2 | reg_a3 | reg_a4;
 constexpr uint32_t draw_saved = 6;
-// The frame: A6-4 a copy of A6, A6-8 the projectile index.
+// The frame: a copy of A6 and the projectile index.
+FRAME_LOCAL(kept_frame, -4, u32)
+FRAME_LOCAL(kept_image, -8, u32)
 constexpr int32_t frame_size = 8;
 constexpr uint32_t draw_args = 4;
 // Where A7 stands when the drawing code returns.
@@ -28,9 +30,9 @@ uint32_t shown_image(uint32_t record) {
 // What the drawing code must leave as it found it.
 void check_drawing_return() {
     const uint32_t image = D6 & 0xFF;
-    if (A7 + draw_stack_depth != A6 || read32(A6 - 4) != A6)
+    if (A7 + draw_stack_depth != A6 || uint32_t(kept_frame) != A6)
         fatal_error("drawing code of projectile image %u returned with A7 %06x or A6 %06x changed", image, A7, A6);
-    if (D5 != frame_arg(1) || D7 != read32(A6 - 8) || A4 != projectile_images.address() || A5 != expected_a5)
+    if (D5 != frame_arg(1) || D7 != uint32_t(kept_image) || A4 != projectile_images.address() || A5 != expected_a5)
         fatal_error("drawing code of projectile image %u returned with D5, D7, A4 or A5 changed", image);
 }
 
@@ -42,7 +44,7 @@ ROUTINE(draw_projectiles)
     COUNT(4);
     link_a6(-frame_size);
     save_registers(draw_mask);
-    write32(A6 - 4, A6);
+    kept_frame = A6;
     D7 = 0;
   LOOP(records);
     COUNT(5);
@@ -61,7 +63,7 @@ ROUTINE(draw_projectiles)
     COUNT(14);
     push_args({uint32_t(sign_extend16(read16(A2 + projectile::x)) * 4u),
                uint32_t(sign_extend16(read16(A2 + projectile::y)) * 4u), draw_buffer + frame_arg(1), row_offsets});
-    write32(A6 - 8, D7);
+    kept_image = D7;
     D5 = frame_arg(1);
     D0 = D6 * 4;
     A3 = projectile_types + projectile_type::size * read8(A2 + projectile::type);

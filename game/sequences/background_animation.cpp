@@ -14,14 +14,17 @@ constexpr uint16_t kept = reg_d4 | reg_d5 | reg_d6 | reg_d7 | reg_a3 | reg_a4;
 
 // Locals below A6 (the registers: D7 mode, A4 background table, D6 ring
 // index, D5 background state, D4 background index).
-constexpr uint32_t local_map_shown = uint32_t(-4), local_brightened = uint32_t(-8), local_interrupted = uint32_t(-12),
-                   local_state = uint32_t(-16), local_x = uint32_t(-20), local_y = uint32_t(-24);
+FRAME_LOCAL(local_map_shown, -4, u32)
+FRAME_LOCAL(local_brightened, -8, u32)
+FRAME_LOCAL(local_interrupted, -12, u32)
+FRAME_LOCAL(local_state, -16, u32)
+FRAME_LOCAL(local_x, -20, u32)
+FRAME_LOCAL(local_y, -24, u32)
 constexpr int32_t frame_size = -24;
 
-uint32_t local(uint32_t offset) { return A6 + offset; }
 uint32_t ring_list(uint32_t index) { return index == 0 ? play_pcl0 : index == 1 ? play_pcl1 : play_pcl2; }
 uint32_t background_save_area() { return plane_A_buf0 + ring_bytes; }
-bool button_down() { return (read32(local(local_state)) & 3) != 0; }
+bool button_down() { return (uint32_t(local_state) & 3) != 0; }
 }  // namespace
 
 ROUTINE(play_background_animation)
@@ -29,10 +32,10 @@ ROUTINE(play_background_animation)
     link_a6(frame_size);
     save_registers(kept);
     D7 = frame_arg(1);
-    write32(local(local_map_shown), 0);
-    write32(local(local_brightened), 0);
-    write32(local(local_interrupted), 0);
-    write32(local(local_state), 0);
+    local_map_shown = 0;
+    local_brightened = 0;
+    local_interrupted = 0;
+    local_state = 0;
     push_args({video_path});
     CALL(gc_hide);
     COUNT(1);
@@ -147,21 +150,21 @@ ROUTINE(play_background_animation)
     count_failed_play_start();
     D6 = 0;
     D5 = 0;
-    write32(local(local_state), 0);
+    local_state = 0;
     goto end_test;
 
   LOOP(frames);
     COUNT(2);
     if (pcl_event != 0) goto frame;
     COUNT(5);
-    push_args({video_path, local(local_state), local(local_x), local(local_y)});
+    push_args({video_path, local_state.address(), local_x.address(), local_y.address()});
     CALL(pt_read);
     COUNT(3);
     A7 += 16;
-    if (D0 == 0xFFFFFFFFu) write32(local(local_state), 0);
+    if (D0 == 0xFFFFFFFFu) local_state = 0;
     if (!button_down()) goto record_test;
     COUNT(3);
-    write32(local(local_interrupted), 1);
+    local_interrupted = 1;
     demo_interrupted = 1;
     goto ending;
 
@@ -193,7 +196,7 @@ ROUTINE(play_background_animation)
         D5 = 2;
     }
     COUNT(2);
-    if (read32(local(local_brightened)) != 0) goto bright;
+    if (uint32_t(local_brightened) != 0) goto bright;
     COUNT(3);
     push_args({lct_A0, 0, 63});
     CALL(set_icf);
@@ -202,10 +205,10 @@ ROUTINE(play_background_animation)
     CALL(set_icf);
     COUNT(2);
     A7 += 12;
-    write32(local(local_brightened), 1);
+    local_brightened = 1;
   bright:
     COUNT(4);
-    if (D7 != 0 || D4 < menu_backgrounds || read32(local(local_map_shown)) != 0) goto record_test;
+    if (D7 != 0 || D4 < menu_backgrounds || uint32_t(local_map_shown) != 0) goto record_test;
     COUNT(6);
     push_args({video_path, fct_B, fct_first_colour, colours_per_half, clut_B_low.address()});
     CALL(dc_write_fct);
@@ -228,7 +231,7 @@ ROUTINE(play_background_animation)
     saved_scroll_y = 0;
     CALL(init_map);
     COUNT(2);
-    write32(local(local_map_shown), 1);
+    local_map_shown = 1;
     D4 += 1;
 
   record_test:
@@ -255,18 +258,18 @@ ROUTINE(play_background_animation)
     COUNT(2);
     if (!button_down()) goto released;
     COUNT(5);
-    push_args({video_path, local(local_state), local(local_x), local(local_y)});
+    push_args({video_path, local_state.address(), local_x.address(), local_y.address()});
     CALL(pt_read);
     COUNT(2);
     A7 += 16;
-    if (D0 == 0xFFFFFFFFu) write32(local(local_state), 0);
+    if (D0 == 0xFFFFFFFFu) local_state = 0;
     AGAIN(release);
   released:
     COUNT(4);
     play_done = 1;
-    if (D7 == 0 && read32(local(local_map_shown)) != 0) goto faded;
+    if (D7 == 0 && uint32_t(local_map_shown) != 0) goto faded;
     COUNT(2);
-    if (read32(local(local_brightened)) == 0) goto faded;
+    if (uint32_t(local_brightened) == 0) goto faded;
     CALL(fade_out_plane_AB);
   faded:
     COUNT(1);
@@ -291,7 +294,7 @@ ROUTINE(play_background_animation)
     A7 += 12;
   restored:
     COUNT(2);
-    if (read32(local(local_map_shown)) != 0) goto map_kept;
+    if (uint32_t(local_map_shown) != 0) goto map_kept;
     COUNT(5);
     push_args({video_path, fct_B, 6, fct_B_clut7_instruction});
     CALL(dc_write_fct_instr);
@@ -311,7 +314,7 @@ ROUTINE(play_background_animation)
     CALL(fade_up_plane_B);
   map_kept:
     COUNT(4);
-    if (play_failed == 0 || read32(local(local_interrupted)) != 0) goto no_error;
+    if (play_failed == 0 || uint32_t(local_interrupted) != 0) goto no_error;
     CALL(clean_disc);
     COUNT(1);
     CALL(plane_B_over_A);

@@ -1,6 +1,7 @@
 // The headless platform: files, folders, the launcher ini and the clock; no
 // window, presenter, input, sound device, dialog, message box, network,
 // process start or cryptography.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -111,6 +114,70 @@ static int32_t replace_file(const char* source, const char* target) {
     if (error) return -1;
     flush_folder(fs::path(target).parent_path());
     return 0;
+}
+
+// Opening never waits: without O_NONBLOCK the open of a FIFO would wait for
+// a writer (POSIX); on Windows a pipe with no free instance fails at once and
+// reading a device such as CON would wait, so anything but a regular file is
+// refused before it is read. A folder does not open at all.
+static std::FILE* open_regular_file(const char* path, const char* mode, const char** reason) {
+#ifdef _WIN32
+    struct _stat64 status;
+    if (_stat64(path, &status) == 0 && (status.st_mode & _S_IFMT) != _S_IFREG && (status.st_mode & _S_IFMT) != 0) {
+        *reason = "not a regular file";
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path, mode);
+    if (!file) {
+        *reason = errno == ENOENT ? "not found" : "cannot be opened";
+        return nullptr;
+    }
+    if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+        std::fclose(file);
+        *reason = "not a regular file";
+        return nullptr;
+    }
+    return file;
+#else
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *reason = errno == ENOENT ? "not found" : "cannot be opened";
+        return nullptr;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        *reason = "not a regular file";
+        return nullptr;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file) {
+        ::close(fd);
+        *reason = "cannot be opened";
+    }
+    return file;
+#endif
+}
+
+static int32_t seek_file(std::FILE* file, uint64_t offset) {
+#ifdef _WIN32
+    return _fseeki64(file, int64_t(offset), SEEK_SET) == 0 ? 0 : -1;
+#else
+    return fseeko(file, off_t(offset), SEEK_SET) == 0 ? 0 : -1;
+#endif
+}
+
+static uint64_t file_length(std::FILE* file) {
+#ifdef _WIN32
+    if (_fseeki64(file, 0, SEEK_END) != 0) return 0;
+    int64_t length = _ftelli64(file);
+#else
+    if (fseeko(file, 0, SEEK_END) != 0) return 0;
+    int64_t length = int64_t(ftello(file));
+#endif
+    return length < 0 ? 0 : uint64_t(length);
 }
 
 // ---- The profile-file rules (as the Windows profile-string functions) ----
@@ -343,6 +410,9 @@ Platform headless_platform() {
     p.list_folder = list_folder;
     p.remove_empty_folder = remove_empty_folder;
     p.replace_file = replace_file;
+    p.open_regular_file = open_regular_file;
+    p.seek_file = seek_file;
+    p.file_length = file_length;
     p.ini_read = profile_read;
     p.ini_write = profile_write;
     p.choose_file = no_dialog;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // The separator the platform's own paths use: the program's module path, the
 // search folders and the paths joined to the program folder.
@@ -92,6 +93,14 @@ struct Platform {
     // on disk before the move and the move on disk after it. 0, or -1 with
     // both left as they were.
     int32_t (*replace_file)(const char* source, const char* target);
+    // Opens an existing regular file for reading without waiting on a FIFO or
+    // a device: null when refused or not opened, with `*reason` "not found",
+    // "not a regular file" or "cannot be opened".
+    std::FILE* (*open_regular_file)(const char* path, const char* mode, const char** reason);
+    // Moves to a 64-bit byte offset from the start: 0, or -1.
+    int32_t (*seek_file)(std::FILE* file, uint64_t offset);
+    // The file's length in bytes; 0 when it cannot be told.
+    uint64_t (*file_length)(std::FILE* file);
 
     // The launcher ini, with the system's profile-string rules: the value of
     // `key` in `section` (both compared without regard to case) into `out`,

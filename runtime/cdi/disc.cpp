@@ -16,13 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
+#include "runtime/host_services.h"
 #include "runtime/machine/log.h"
 
 static FILE* image_file;
@@ -45,66 +40,7 @@ std::FILE* open_regular_file(const char* path, const char* mode, const char** re
         *reason = "not found";
         return nullptr;
     }
-#ifdef _WIN32
-    // Opening never waits here (a pipe with no free instance fails at once);
-    // reading a device such as CON would. A folder does not open at all.
-    struct _stat64 status;
-    if (_stat64(path, &status) == 0 && (status.st_mode & _S_IFMT) != _S_IFREG && (status.st_mode & _S_IFMT) != 0) {
-        *reason = "not a regular file";
-        return nullptr;
-    }
-    std::FILE* file = std::fopen(path, mode);
-    if (!file) {
-        *reason = errno == ENOENT ? "not found" : "cannot be opened";
-        return nullptr;
-    }
-    if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
-        std::fclose(file);
-        *reason = "not a regular file";
-        return nullptr;
-    }
-    return file;
-#else
-    // Without O_NONBLOCK the open of a FIFO waits for a writer.
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *reason = errno == ENOENT ? "not found" : "cannot be opened";
-        return nullptr;
-    }
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        *reason = "not a regular file";
-        return nullptr;
-    }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    std::FILE* file = ::fdopen(fd, mode);
-    if (!file) {
-        ::close(fd);
-        *reason = "cannot be opened";
-    }
-    return file;
-#endif
-}
-
-static bool seek_image(FILE* file, uint64_t offset) {
-#ifdef _WIN32
-    return _fseeki64(file, int64_t(offset), SEEK_SET) == 0;
-#else
-    return fseeko(file, off_t(offset), SEEK_SET) == 0;
-#endif
-}
-
-static uint64_t file_length(FILE* file) {
-#ifdef _WIN32
-    if (_fseeki64(file, 0, SEEK_END) != 0) return 0;
-    int64_t length = _ftelli64(file);
-#else
-    if (fseeko(file, 0, SEEK_END) != 0) return 0;
-    int64_t length = int64_t(ftello(file));
-#endif
-    return length < 0 ? 0 : uint64_t(length);
+    return host_services.open_regular_file(path, mode, reason);
 }
 
 static uint32_t clamp32(uint64_t value) { return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(value); }
@@ -124,7 +60,7 @@ void disc_read_sector(uint64_t lsn, uint8_t out[raw_sector_size]) {
         return;
     }
     uint64_t offset = lsn * raw_sector_size;
-    if (offset != image_position && !seek_image(image_file, offset)) {
+    if (offset != image_position && host_services.seek_file(image_file, offset) != 0) {
         image_position = position_unknown;
         std::memset(out, 0, raw_sector_size);
         return;
@@ -251,7 +187,7 @@ int disc_open(const char* path) {
         return -1;
     }
     std::setvbuf(image_file, nullptr, _IONBF, 0);
-    image_sectors = file_length(image_file) / raw_sector_size;
+    image_sectors = host_services.file_length(image_file) / raw_sector_size;
 
     uint8_t raw[raw_sector_size];
     disc_read_sector(16, raw);

@@ -4,13 +4,16 @@
 #include <vector>
 
 #include "runtime/host_services.h"
+#include "runtime/machine/guest_program.h"
 #include "runtime/machine/interpreter.h"
 #include "runtime/machine/log.h"
 #include "runtime/machine/machine_state.h"
 #include "runtime/os9/events.h"
 
-RecompHeader recomp_header = {0, 0, translated_range_start, translated_range_end};
-NativeFunction dispatch_array[dispatch_count];
+RecompHeader recomp_header = {0, 0, 0, 0};
+static std::vector<NativeFunction> dispatch_slots;
+NativeFunction* dispatch_array;
+uint32_t dispatch_count;
 int32_t run_depth;
 int32_t run_loop_stop;
 int32_t interp_only;
@@ -44,20 +47,55 @@ void set_name_table(const RecompName* names, uint32_t count) {
     recomp_header.name_count = count;
 }
 
+// Function-local so that registrations from any translation unit's static
+// initialisation find it constructed.
+static std::vector<const GuestProgram*>& program_registry() {
+    static std::vector<const GuestProgram*> registry;
+    return registry;
+}
+
+void register_guest_program(const GuestProgram* program) {
+    std::vector<const GuestProgram*>& registry = program_registry();
+    if (registry.empty() || program->code_start < recomp_header.range_start)
+        recomp_header.range_start = program->code_start;
+    if (registry.empty() || program->code_end > recomp_header.range_end) recomp_header.range_end = program->code_end;
+    registry.push_back(program);
+}
+size_t guest_program_count() { return program_registry().size(); }
+const GuestProgram* guest_program(size_t index) { return program_registry()[index]; }
+const GuestProgram* guest_program_at(uint32_t address) {
+    const GuestProgram* found = nullptr;
+    for (const GuestProgram* program : program_registry())
+        if (address >= program->code_start && address < program->code_end &&
+            (!found || program->code_end - program->code_start < found->code_end - found->code_start))
+            found = program;
+    return found;
+}
+
+void use_program_names() {
+    static std::vector<RecompName> names;
+    names.clear();
+    for (const GuestProgram* program : program_registry())
+        names.insert(names.end(), program->names, program->names + program->name_count);
+    std::stable_sort(names.begin(), names.end(),
+                     [](const RecompName& x, const RecompName& y) { return x.address < y.address; });
+    set_name_table(names.data(), uint32_t(names.size()));
+}
+
 size_t entry_table_size() { return entries.size(); }
 const RecompEntry* entry_table() { return entries.data(); }
 
 // Where each routine's own return points may lie: from its first entry up to
 // the next routine's first entry (or the end of the translated range).
 static uint32_t routine_limit(const std::vector<const RoutineInfo*>& by_start, size_t index) {
-    return index + 1 < by_start.size() ? by_start[index + 1]->start : translated_range_end;
+    return index + 1 < by_start.size() ? by_start[index + 1]->start : recomp_header.range_end;
 }
 
 static void check_entry(const RoutineInfo* routine, uint32_t address) {
     if (address & 1) fatal_error("entry %06x of %s is odd", address, routine->name);
-    if (address < translated_range_start || address >= translated_range_end)
+    if (!in_translated_range(address))
         fatal_error("entry %06x of %s lies outside the translated range %06x to %06x", address, routine->name,
-                    translated_range_start, translated_range_end);
+                    recomp_header.range_start, recomp_header.range_end);
 }
 
 void build_dispatch_array_from(const RoutineInfo* const* routines, size_t count) {
@@ -101,10 +139,14 @@ void build_dispatch_array_from(const RoutineInfo* const* routines, size_t count)
         }
     }
 
-    std::fill(dispatch_array, dispatch_array + dispatch_count, nullptr);
+    dispatch_count = recomp_header.range_end > recomp_header.range_start
+                         ? (recomp_header.range_end - recomp_header.range_start) / 2 + 1
+                         : 0;
+    dispatch_slots.assign(dispatch_count, nullptr);
+    dispatch_array = dispatch_slots.data();
     std::vector<const char*> slot_owner(dispatch_count, nullptr);
     for (size_t i = 0; i < table.size(); i++) {
-        uint32_t slot = uint32_t(table[i].address - translated_range_start) / 2;
+        uint32_t slot = uint32_t(table[i].address - recomp_header.range_start) / 2;
         if (slot_owner[slot])
             fatal_error("two functions claim %06x: %s and %s", uint32_t(table[i].address), slot_owner[slot], owners[i]);
         slot_owner[slot] = owners[i];
@@ -115,8 +157,6 @@ void build_dispatch_array_from(const RoutineInfo* const* routines, size_t count)
               [](const RecompEntry& x, const RecompEntry& y) { return x.address < y.address; });
     entries = std::move(table);
     recomp_header.entry_count = uint32_t(entries.size());
-    recomp_header.range_start = translated_range_start;
-    recomp_header.range_end = translated_range_end;
 }
 
 void build_dispatch_array() {
@@ -181,9 +221,10 @@ uint32_t call_guest(uint32_t target) {
     if (interp_only) return interp_run(target);
     if (NativeFunction f = resolve_native(&target)) return f(target);
     if (in_translated_range(target)) fatal_error("call to unrecompiled code address %06x", target);
-    uint32_t sp = cpu.a[7];
-    host_services.smooth_begin_blit(guest_read32(sp), cpu.d[7], guest_read32(sp + 4), guest_read32(sp + 8),
-                                    guest_read32(sp + 12), guest_read32(sp + 16));
+    const GuestProgram* caller = guest_program_at(guest_read32(cpu.a[7]));
+    GuestBlit blit{};
+    if (!caller || !caller->read_blit || !caller->read_blit(&blit)) return interp_run(target);
+    host_services.smooth_begin_blit(blit.call_site, blit.d7, blit.x, blit.y, blit.buffer, blit.row_table);
     uint32_t next = interp_run(target);
     host_services.smooth_end_blit();
     return next;

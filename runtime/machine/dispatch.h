@@ -26,9 +26,6 @@ struct RecompName {
     const char* name;
 };
 
-inline constexpr uint32_t translated_range_start = 0x0E0048;
-inline constexpr uint32_t translated_range_end = 0x120056;
-inline constexpr uint32_t dispatch_count = (translated_range_end - translated_range_start) / 2 + 1;
 
 // One translated routine as its source declares it: the first entry, the
 // entries whose addresses guest data or callers name (`labels`), and the number
@@ -69,11 +66,16 @@ void withdraw_routine(NativeFunction function);
 size_t registered_routine_count();
 const RoutineInfo* registered_routine(size_t index);
 
-// The game's routine names, for messages. Set by the program before start.
+// The routine names for messages. Set by the program before start: the
+// registered programs' (see guest_program.h) or a test's own.
 void set_name_table(const RecompName* names, uint32_t count);
+void use_program_names();
 
 extern RecompHeader recomp_header;
-extern NativeFunction dispatch_array[dispatch_count];
+// One slot for each even address of the translated range and one past it,
+// made by build_dispatch_array.
+extern NativeFunction* dispatch_array;
+extern uint32_t dispatch_count;
 extern int32_t run_depth;
 extern int32_t run_loop_stop;
 extern int32_t interp_only;

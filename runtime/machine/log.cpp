@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "runtime/host_services.h"
@@ -32,7 +33,6 @@ static void no_field_start(uint64_t, int32_t) {}
 static void no_sound_output(int32_t) {}
 static void no_sound(const int16_t*, int32_t) {}
 static void std_exit(int32_t status) { std::exit(status); }
-static uint32_t hit_counts() { return 0; }
 
 // std::rename replaces an existing file on POSIX systems but not on Windows,
 // where std::filesystem::rename does.
@@ -43,6 +43,33 @@ static int32_t rename_over(const char* from, const char* to) {
     return error ? -1 : 0;
 }
 
+// Without a host: a regular file is told by its status before it is opened,
+// and seeks and lengths go through the standard library's long offsets.
+static std::FILE* open_if_regular(const char* path, const char* mode, const char** reason) {
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(path), error);
+    if (error || !std::filesystem::exists(status)) {
+        *reason = "not found";
+        return nullptr;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        *reason = "not a regular file";
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path, mode);
+    if (!file) *reason = "cannot be opened";
+    return file;
+}
+static int32_t seek_from_start(std::FILE* file, uint64_t offset) {
+    if (offset > uint64_t(std::numeric_limits<long>::max())) return -1;
+    return std::fseek(file, long(offset), SEEK_SET) == 0 ? 0 : -1;
+}
+static uint64_t length_of(std::FILE* file) {
+    if (std::fseek(file, 0, SEEK_END) != 0) return 0;
+    long length = std::ftell(file);
+    return length < 0 ? 0 : uint64_t(length);
+}
+
 static constexpr HostServices defaults = {
     stderr_log_line, stderr_fatal_report,
     nothing, nothing, no_reason,
@@ -50,7 +77,7 @@ static constexpr HostServices defaults = {
     normal_field, nothing, nothing, wanted, nothing, nothing, nothing,
     no_sound_output, no_sound,
     std_exit, rename_over,
-    hit_counts, hit_counts,
+    open_if_regular, seek_from_start, length_of,
 };
 
 HostInput host_input;

@@ -3,11 +3,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/machine/guest_program.h"
 #include "runtime/machine/machine_state.h"
+
+uint32_t stack_return_end() {
+    uint32_t end = 0;
+    for (size_t i = 0; i < guest_program_count(); i++) {
+        const GuestProgram* program = guest_program(i);
+        uint32_t own = program->stack_scan_end ? program->stack_scan_end : program->code_end;
+        if (own > end) end = own;
+    }
+    return end;
+}
 
 uint32_t stack_return_at(uint32_t k, uint32_t low) {
     uint32_t value = guest_read32(cpu.a[7] + 2 * k);
-    return !(value & 1) && value >= low && value < stack_return_end ? value : 0;
+    return !(value & 1) && value >= low && value < stack_return_end() ? value : 0;
 }
 
 uint32_t first_stack_return(uint32_t words, uint32_t low) {

@@ -1,14 +1,14 @@
 // Return addresses on the guest stack, as the traces and logs look for them:
 // the long at A7 + 2k (every word offset, since frames hold words too) that
-// is even and lies in [low, stack_return_end).
+// is even and lies in [low, stack_return_end()).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// The upper bound of every stack search: the end of the main module's code,
-// below the end of the translated range.
-inline constexpr uint32_t stack_return_end = 0x11E000;
+// The upper bound of every stack search: the end of the code the registered
+// guest programs call from (the largest of theirs).
+uint32_t stack_return_end();
 
 // The long at A7 + 2k when it looks like a return address at or above `low`;
 // 0 otherwise.

@@ -88,6 +88,7 @@
 #include "runtime/machine/alu.h"
 #include "runtime/machine/dispatch.h"
 #include "runtime/machine/flags.h"
+#include "runtime/machine/guest_globals.h"
 #include "runtime/machine/machine_state.h"
 #include "runtime/os9/syscall.h"
 
@@ -151,6 +152,8 @@ inline void rewrite_args(std::initializer_list<uint32_t> args) {
 inline uint32_t arg(int k) { return guest_read32(cpu.a[7] + 4u * uint32_t(k)); }
 // Argument k once the routine has pushed `longs` longs of its own.
 inline uint32_t pushed_arg(int longs, int k) { return guest_read32(cpu.a[7] + 4u * uint32_t(longs + k)); }
+// The long n longs above A7 (0: the one on top), as n*4(A7) reads it.
+inline uint32_t stack_long(int n) { return guest_read32(cpu.a[7] + 4u * uint32_t(n)); }
 
 // MOVEM.L masks: bit n is Dn, bit 8 + n is An.
 enum RegisterMask : uint16_t {
@@ -167,6 +170,11 @@ inline void save_registers(uint16_t mask) {
 }
 // Argument k (from 1) after MOVEM.L <mask>,-(A7) at entry.
 inline uint32_t saved_arg(uint16_t mask, int k) { return pushed_arg(std::popcount(mask), k); }
+// The word `offset` bytes into what lay on top of the stack before
+// MOVEM.L <mask>,-(A7) (an exception frame, say).
+inline uint32_t saved_word(uint16_t mask, uint32_t offset) {
+    return guest_read16(cpu.a[7] + 4u * uint32_t(std::popcount(mask)) + offset);
+}
 
 // MOVEM.L (A7)+,<mask>: the counterpart of save_registers.
 inline void restore_registers(uint16_t mask) {
@@ -190,6 +198,18 @@ inline void unlink_a6() {
 }
 // Argument k (from 1) of a routine that has set up its frame with LINK A6: 4 + 4k(A6).
 inline uint32_t frame_arg(int k) { return guest_read32(cpu.a[6] + 4u + 4u * uint32_t(k)); }
+
+// Frame locals: the slots of a routine's frame are named once, beside the
+// routine, as globals.def names globals, and read and written by name:
+//     FRAME_LOCAL(shot_x, -16, i32)     // the long at -16(A6), after LINK A6
+//     shot_x = 5;  D0 = uint32_t(shot_x);  push_args({shot_x.address()});
+// INTRO_FRAME_LOCAL names one of the intro program's frames, whose register is A5.
+// (Each name is the file's own: internal linkage.)
+#define FRAME_LOCAL(name, offset, type) static constexpr GuestGlobal<type, offset, 6> name{};
+#define INTRO_FRAME_LOCAL(name, offset, type) static constexpr GuestGlobal<type, offset, 5> name{};
+// A table of `count` elements in the frame, indexed as the globals' tables are.
+#define FRAME_ARRAY(name, offset, type, count) static constexpr GuestArray<type, offset, count, 6> name{};
+#define INTRO_FRAME_ARRAY(name, offset, type, count) static constexpr GuestArray<type, offset, count, 5> name{};
 
 // LINK A5,#displacement and UNLK A5 (the intro program's frame register).
 inline void link_a5(int32_t displacement) {

@@ -90,13 +90,13 @@ static constexpr CallTable build_call_table() {
 static constexpr CallTable call_table = build_call_table();
 
 static void trace_call(uint32_t code, uint32_t return_pc) {
-    uint32_t caller = first_stack_return(24, translated_range_start);
+    uint32_t caller = first_stack_return(24, recomp_header.range_start);
     log_message(2, "os9 %02x d0=%08x d1=%08x d2=%08x a0=%06x from %06x caller %06x (%s)", code, cpu.d[0], cpu.d[1],
                 cpu.d[2], cpu.a[0], return_pc, caller, game_name_at(caller));
     if (log_level < 3) return;
     char text[512];
     text[0] = 0;
-    append_stack_returns(text, sizeof text, 64, translated_range_start, 480);
+    append_stack_returns(text, sizeof text, 64, recomp_header.range_start, 480);
     log_message(3, "   bt:%s", text);
 }
 

@@ -4,7 +4,7 @@
 #include "game/lib/globals.h"
 #include "game/lib/heap.h"
 #include "game/routines.h"
-#include "runtime/machine/c_library.h"
+#include "game/lib/c_library.h"
 #include "tests/bumper/bumper_support.h"
 
 namespace {

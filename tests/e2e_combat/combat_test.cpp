@@ -633,7 +633,7 @@ TEST_F(HazardEndToEnd, WithoutInvincibilityTheHazardKillsTheHero) {
 }
 
 // The same with the invincibility option on from the first poll: the
-// invincible_kill_hook returns from kill_sprite at once.
+// hero's kill_sprite returns at once.
 class InvincibleEndToEnd : public CombatSuite<InvincibleEndToEnd> {
   public:
     static std::string tag() { return "combat_invincible"; }
@@ -651,7 +651,7 @@ TEST_F(InvincibleEndToEnd, TheHerosKillReturnsAtOnce) {
         EXPECT_EQ(s.slots[0].flash, 0) << "no burst";
         EXPECT_EQ(s.slots[0].damage, 0);
         EXPECT_EQ(s.hero_killed, 0);
-        EXPECT_EQ(s.hazard, 0) << "cleared by the hook";
+        EXPECT_EQ(s.hazard, 0) << "cleared by the cheat";
         EXPECT_EQ(s.hero_map_x, start_x()) << "on the hazard cell";
     }
 }

@@ -1,33 +1,22 @@
-// Kills with and without the burst, the invincibility hook, the lives
+// Kills with and without the burst, the invincibility cheat, the lives
 // sequence of restarts, and the water of life.
 #include <gtest/gtest.h>
 
-#include "runtime/host_services.h"
+#include "game/core/cheats.h"
 #include "tests/game/combat_support.h"
 
 namespace {
-
-// The host's hook with the option on: as host/cheats.cpp does it.
-uint32_t invincible_on() {
-    if (guest_read32(A7 + 4) != 0) return 0;
-    slot_damage[0] = 0;
-    hero_killed = 0;
-    hero_hazard_cell = 0;
-    return pop32();
-}
 
 class Kills : public CombatTest {
   protected:
     void SetUp() override {
         CombatTest::SetUp();
         serve_others();
-        saved_hook = host_services.invincible_kill_hook;
     }
     void TearDown() override {
-        host_services.invincible_kill_hook = saved_hook;
+        invincibility_cheat = 0;
         CombatTest::TearDown();
     }
-    uint32_t (*saved_hook)() = nullptr;
 };
 
 TEST_F(Kills, KillSpriteStartsTheBurstAndMarksTheHeroKilled) {
@@ -47,7 +36,7 @@ TEST_F(Kills, KillSpriteStartsTheBurstAndMarksTheHeroKilled) {
 }
 
 TEST_F(Kills, WithInvincibilityTheHeroKillReturnsAtOnceAndAnEnemyKillGoesOn) {
-    host_services.invincible_kill_hook = invincible_on;
+    invincibility_cheat = 1;
     slot_alive[0] = 1;
     slot_damage[0] = 6;
     hero_killed = 1;

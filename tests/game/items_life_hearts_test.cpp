@@ -3,6 +3,7 @@
 // the row of full and half hearts drawn and erased on a page.
 #include <gtest/gtest.h>
 
+#include "game/core/cheats.h"
 #include "runtime/host_services.h"
 #include "tests/game/hero_status_support.h"
 #include "tests/support/fatal_capture.h"
@@ -64,19 +65,12 @@ TEST_F(LifeHearts, AHitCountsUpToTheLimitWhereTheHeroDiesUnlessUndying) {
     }
 }
 
-uint32_t popping_hook() {
-    const uint32_t back = guest_read32(cpu.a[7]);
-    cpu.a[7] += 4;
-    return back;
-}
-
-TEST_F(LifeHearts, WithTheHostsHookOnAHitChangesNothing) {
-    const HostServices saved = host_services;
-    host_services.invincible_hit_hook = popping_hook;
+TEST_F(LifeHearts, WithTheInvincibilityCheatOnAHitChangesNothing) {
+    invincibility_cheat = 1;
     life_hearts = 3;
     slot_damage[0] = 5;
     LibCall c = call(hero_hit_at, {4});
-    host_services = saved;
+    invincibility_cheat = 0;
     EXPECT_EQ(slot_damage[0], 5);
     EXPECT_TRUE(logged_calls().empty());
     EXPECT_EQ(A7, c.caller_sp);

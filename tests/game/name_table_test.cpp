@@ -1,6 +1,7 @@
 #include "game/lib/name_table.h"
 
 #include "runtime/machine/dispatch.h"
+#include "runtime/machine/guest_program.h"
 #include "tests/support/routine_identity.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,22 @@ const RecompName* find_name(const char* name) {
     return nullptr;
 }
 
-TEST(NameTable, AddressesAreEvenAscendingAndTranslated) {
+// The game's own description, the one that carries its names.
+const GuestProgram* game_program() {
+    for (size_t i = 0; i < guest_program_count(); i++)
+        if (guest_program(i)->names == game_name_table) return guest_program(i);
+    return nullptr;
+}
+
+TEST(NameTable, AddressesAreEvenAscendingAndInsideTheGamesCode) {
+    const GuestProgram* game = game_program();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->name_count, game_name_count);
     for (uint32_t i = 0; i < game_name_count; i++) {
         const uint64_t address = game_name_table[i].address;
         EXPECT_EQ(address % 2, 0u) << game_name_table[i].name;
-        EXPECT_GE(address, translated_range_start) << game_name_table[i].name;
-        EXPECT_LT(address, translated_range_end) << game_name_table[i].name;
+        EXPECT_GE(address, game->code_start) << game_name_table[i].name;
+        EXPECT_LT(address, game->code_end) << game_name_table[i].name;
         if (i > 0) {
             EXPECT_GT(address, game_name_table[i - 1].address)
                 << game_name_table[i - 1].name << " before " << game_name_table[i].name;
@@ -76,7 +87,7 @@ TEST(NameTable, EveryNamedRoutineIsServedByItsRealRoutine) {
             const bool first_entry = r->start == address && game_routine_name(r->name) == std::string(row.name);
             bool label = false;
             for (uint32_t k = 0; k < r->label_count; k++) label = label || r->labels[k] == address;
-            if ((first_entry || label) && dispatch_array[(address - translated_range_start) / 2] == r->function)
+            if ((first_entry || label) && dispatch_array[(address - recomp_header.range_start) / 2] == r->function)
                 served = true;
         }
         if (!served) unserved.push_back(row.name);

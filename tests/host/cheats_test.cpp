@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/core/cheats.h"
 #include "host/cheats.h"
 #include "host/osd.h"
 #include "runtime/machine/machine_state.h"
@@ -15,10 +16,12 @@ class Cheats : public ::testing::Test {
         cpu.a[5] = a5;
         cpu.a[7] = 0x170000;
         invincible = 0;
+        invincibility_cheat = 0;
     }
     void TearDown() override {
         expected_a5 = 0;
         invincible = 0;
+        invincibility_cheat = 0;
     }
 };
 
@@ -49,36 +52,12 @@ TEST_F(Cheats, RubiesNeedTheGameRunning) {
     EXPECT_EQ(guest_read16(rubies), 7);
 }
 
-TEST_F(Cheats, InvincibilityReturnsFromTheHeroHooks) {
-    guest_write32(cpu.a[7], 0x104321);   // return address
-    guest_write32(cpu.a[7] + 4, 0);      // slot 0: the hero
-    guest_write32(a5 - 10140, 0x12345678);
-    guest_write8(a5 - 10164, 1);
-    guest_write8(a5 - 7599, 9);
-    EXPECT_EQ(invincible_hit_hook(), 0u);
-    EXPECT_EQ(invincible_kill_hook(), 0u);
-    EXPECT_EQ(cpu.a[7], 0x170000u);
-
+TEST_F(Cheats, InvincibilityIsTheGamesCheatTurnedOnAndOff) {
     toggle_invincible();
     EXPECT_STREQ(osd_text, "INVINCIBLE ON");
-    EXPECT_EQ(invincible_hit_hook(), 0x104321u);
-    EXPECT_EQ(cpu.a[7], 0x170004u);
-    EXPECT_EQ(guest_read32(a5 - 10140), 0x12345678u);   // a hit changes nothing
-
-    cpu.a[7] = 0x170000;
-    guest_write32(cpu.a[7] + 4, 3);   // an enemy dies as usual
-    EXPECT_EQ(invincible_kill_hook(), 0u);
-    EXPECT_EQ(cpu.a[7], 0x170000u);
-    EXPECT_EQ(guest_read8(a5 - 10164), 1);
-
-    guest_write32(cpu.a[7] + 4, 0);
-    EXPECT_EQ(invincible_kill_hook(), 0x104321u);
-    EXPECT_EQ(cpu.a[7], 0x170004u);
-    EXPECT_EQ(guest_read32(a5 - 10140), 0u);
-    EXPECT_EQ(guest_read8(a5 - 10164), 0);
-    EXPECT_EQ(guest_read8(a5 - 7599), 0);
-
+    EXPECT_EQ(invincibility_cheat, 1);
     toggle_invincible();
     EXPECT_STREQ(osd_text, "INVINCIBLE OFF");
     EXPECT_EQ(invincible, 0);
+    EXPECT_EQ(invincibility_cheat, 0);
 }

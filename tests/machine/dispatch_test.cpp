@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/machine/dispatch.h"
+#include "runtime/machine/guest_program.h"
 #include "tests/support/fatal_capture.h"
 
 static uint32_t f_one(uint32_t entry) { return entry; }
@@ -15,16 +16,16 @@ static std::string build_message(std::vector<const RoutineInfo*> routines) {
 }
 
 TEST(DispatchArray, SlotsCoverEveryEvenAddressOfTheRange) {
-    EXPECT_EQ(dispatch_count, 131080u);
     static const uint32_t labels[] = {0x0E2040};
     RoutineInfo one = {"one", 0x0E2000, f_one, labels, 1, 2, false};
     RoutineInfo two = {"two", 0x120054, f_two, nullptr, 0, 0, false};
     EXPECT_EQ(build_message({&one, &two}), "");
-    EXPECT_EQ(dispatch_array[(0x0E2000 - translated_range_start) / 2], f_one);
-    EXPECT_EQ(dispatch_array[(0x0E2002 - translated_range_start) / 2], f_one);
-    EXPECT_EQ(dispatch_array[(0x0E2004 - translated_range_start) / 2], f_one);
-    EXPECT_EQ(dispatch_array[(0x0E2006 - translated_range_start) / 2], nullptr);
-    EXPECT_EQ(dispatch_array[(0x0E2040 - translated_range_start) / 2], f_one);
+    EXPECT_EQ(dispatch_count, 131080u);
+    EXPECT_EQ(dispatch_array[(0x0E2000 - recomp_header.range_start) / 2], f_one);
+    EXPECT_EQ(dispatch_array[(0x0E2002 - recomp_header.range_start) / 2], f_one);
+    EXPECT_EQ(dispatch_array[(0x0E2004 - recomp_header.range_start) / 2], f_one);
+    EXPECT_EQ(dispatch_array[(0x0E2006 - recomp_header.range_start) / 2], nullptr);
+    EXPECT_EQ(dispatch_array[(0x0E2040 - recomp_header.range_start) / 2], f_one);
     EXPECT_EQ(dispatch_array[dispatch_count - 2], f_two);   // 0x120054
     EXPECT_EQ(recomp_header.entry_count, 5u);
     EXPECT_EQ(recomp_header.range_start, 0x0E0048u);
@@ -101,4 +102,21 @@ TEST(Reports, MessagesAsTheUserSeesThem) {
     EXPECT_EQ(fatal_message_of([] { report_bad_entry(0x104012, 0x104000); }),
               "bad entry 104012 into function 104000 (lib_helpers)");
     set_name_table(nullptr, 0);
+}
+
+// A program inside the test program's extent: the range stays, the narrower
+// program answers for its own code, and its calls into interpreted code are
+// not drawing calls (it reads none).
+TEST(GuestPrograms, TheRangeHoldsEveryProgramAndTheNarrowestOwnsAnAddress) {
+    static const GuestProgram inner = {"inner", 0x0F0000, 0x0F1000, 0, nullptr, 0, nullptr, nullptr, nullptr, nullptr};
+    const GuestProgram* outer = guest_program_at(0x0E0048);
+    ASSERT_NE(outer, nullptr);
+    register_guest_program(&inner);
+    EXPECT_EQ(recomp_header.range_start, 0x0E0048u);
+    EXPECT_EQ(recomp_header.range_end, 0x120056u);
+    EXPECT_EQ(guest_program_at(0x0F0000), &inner);
+    EXPECT_EQ(guest_program_at(0x0F0FFE), &inner);
+    EXPECT_EQ(guest_program_at(0x0F1000), outer);
+    EXPECT_EQ(guest_program_at(0x120056), nullptr);
+    EXPECT_EQ(guest_program_at(0x0E0046), nullptr);
 }

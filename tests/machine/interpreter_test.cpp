@@ -440,11 +440,11 @@ TEST_F(Interpreter, OnlyTakenPcRelativeTransfersMarkABranch) {
 TEST_F(Interpreter, RunPutsBackTheStateItFoundAndStopsAtTheTranslatedRange) {
     put_words(code_at, {0x7001, 0x4E75});   // MOVEQ #1,D0; RTS
     cpu.a[7] = 0x7FFC;
-    guest_write32(0x7FFC, translated_range_start + 0x100);
+    guest_write32(0x7FFC, recomp_header.range_start + 0x100);
     interp_pc = 0x111111;
     interp_leave = 1;
     interp_branch_taken = 1;
-    EXPECT_EQ(interp_run(code_at), translated_range_start + 0x100);
+    EXPECT_EQ(interp_run(code_at), recomp_header.range_start + 0x100);
     EXPECT_EQ(cpu.d[0], 1u);
     EXPECT_EQ(cpu.instruction_count, 2);
     EXPECT_EQ(interp_pc, 0x111111u);
@@ -452,13 +452,13 @@ TEST_F(Interpreter, RunPutsBackTheStateItFoundAndStopsAtTheTranslatedRange) {
     EXPECT_EQ(interp_branch_taken, 1);
 
     // Started inside the range it returns at once, having run nothing.
-    EXPECT_EQ(interp_run(translated_range_start), translated_range_start);
-    EXPECT_EQ(interp_run(translated_range_end - 2), translated_range_end - 2);
+    EXPECT_EQ(interp_run(recomp_header.range_start), recomp_header.range_start);
+    EXPECT_EQ(interp_run(recomp_header.range_end - 2), recomp_header.range_end - 2);
     EXPECT_EQ(cpu.instruction_count, 2);
 
     // Falling through into the range stops there too.
-    put_words(translated_range_start - 2, {0x7005});
-    EXPECT_EQ(interp_run(translated_range_start - 2), translated_range_start);
+    put_words(recomp_header.range_start - 2, {0x7005});
+    EXPECT_EQ(interp_run(recomp_header.range_start - 2), recomp_header.range_start);
     EXPECT_EQ(cpu.d[0], 5u);
 }
 

@@ -74,7 +74,7 @@ TEST_F(PowerOn, RunsEveryStepOnceInTheStartUpOrder) {
     EXPECT_EQ(steps, (std::vector<std::string>{"entry table", "host_init", "sound output 44100", "main module"}));
     EXPECT_EQ(guest_read32(0x200000), 0u);
     EXPECT_EQ(entry_table_size(), 1u);
-    EXPECT_EQ(dispatch_array[(only_routine.start - translated_range_start) / 2], returns_at_once);
+    EXPECT_EQ(dispatch_array[(only_routine.start - recomp_header.range_start) / 2], returns_at_once);
     // The clock starts again after the module: the first sector and field fall due at their counts.
     EXPECT_EQ(next_video_time, 66666);
     EXPECT_EQ(next_cd_time, 53333);
@@ -88,7 +88,7 @@ TEST_F(PowerOn, WithoutPartsTheEntryTableHoldsEveryRegisteredRoutine) {
     EXPECT_EQ(guest_read32(0x200000), 0u);
     for (size_t i = 0; i < registered_routine_count(); i++) {
         const RoutineInfo* routine = registered_routine(i);
-        EXPECT_EQ(dispatch_array[(routine->start - translated_range_start) / 2], routine->function) << routine->name;
+        EXPECT_EQ(dispatch_array[(routine->start - recomp_header.range_start) / 2], routine->function) << routine->name;
     }
     EXPECT_EQ(decoder.plane[0].icf, 63);
     EXPECT_EQ(next_video_time, 66666);

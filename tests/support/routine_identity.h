@@ -30,7 +30,7 @@ inline std::vector<std::string> identity_faults(const std::vector<const RoutineI
             if (std::strcmp(t.name, table_name ? table_name(r->name) : r->name) == 0) row = &t;
         if (!row) continue;
         if (r->start != row->address) faults.push_back(std::string(r->name) + " is linked at another entry");
-        uint64_t next = translated_range_end;
+        uint64_t next = recomp_header.range_end;
         for (const RecompName& t : table) {
             bool own_label = false;
             for (uint32_t l = 0; l < r->label_count; l++) own_label = own_label || r->labels[l] == t.address;

@@ -23,7 +23,7 @@ static uint32_t sentinel(uint32_t entry) {
 static RoutineInfo sentinel_info = {"harness_sentinel", 0, sentinel, nullptr, 0, 0, false};
 
 void harness_reset() {
-    uint32_t highest = translated_range_start;
+    uint32_t highest = recomp_header.range_start;
     build_dispatch_array();
     for (size_t i = 0; i < entry_table_size(); i++) highest = std::max(highest, uint32_t(entry_table()[i].address));
     sentinel_address = highest + 2;
