@@ -107,7 +107,7 @@ uint32_t play_start(int32_t slot) {
         log_message(1, "SS_Play while busy (old pcb %06x %s, new pcb %06x %s):%s", play_state.pcb,
                     played_name(play_state.slot), pcb, file->name, stack);
     }
-    play_starter = first_stack_return(40, translated_range_start);
+    play_starter = first_stack_return(40, recomp_header.range_start);
     play_first_sector = open_files[slot].position / sector_data_size;
     play_past_image = false;
     uint32_t size = file->size;
