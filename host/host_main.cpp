@@ -137,6 +137,7 @@ int host_main(int argc, char** argv) {
     log_open(log_path);
     set_ini_path(exe_dir);
     log_message(1, "Gloamhold recomp v%s", program_version_text);
+    remove_unfinished_state_files();
 
     if (update_check_due(host_options)) check_for_update();
 

@@ -63,6 +63,9 @@ struct HostServices {
     // Replaces the file `to` by the file `from` in one step, the data of
     // `from` on disk first; 0 on success.
     int32_t (*replace_file)(const char* from, const char* to);
+    // An NVR file of the guest could not be written (its create or its
+    // write-back failed); the host tells the player.
+    void (*nvr_write_failed)();
 
     // Asked first thing by kill_sprite, with its stack as at entry: 0 lets the
     // kill go on; otherwise the return address of kill_sprite's caller, popped

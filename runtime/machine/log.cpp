@@ -48,7 +48,7 @@ static constexpr HostServices defaults = {
     no_blit, nothing, no_write, no_field_start, no_flip, nothing,
     normal_field, nothing, nothing, nothing, nothing, nothing,
     no_sound_output, no_sound,
-    std_exit, rename_over,
+    std_exit, rename_over, nothing,
     hit_counts, hit_counts,
 };
 
