@@ -243,8 +243,8 @@ TEST_F(NvrSaves, AFifoWithASavesNameIsNoFileAndDoesNotWait) {
 TEST_F(NvrSaves, TheCsdFileIsRewrittenOnlyWhenItsBytesDiffer) {
     const std::string expected = read_host_file("csd");
     ASSERT_EQ(expected.size(), 128u);
-    const fs::file_time_type old_time = fs::file_time_type::clock::now() - std::chrono::hours(48);
-    fs::last_write_time(host_file("csd"), old_time);
+    fs::last_write_time(host_file("csd"), fs::file_time_type::clock::now() - std::chrono::hours(48));
+    const fs::file_time_type old_time = fs::last_write_time(host_file("csd"));   // as the file system keeps it
 #ifndef _WIN32
     struct stat before;
     ASSERT_EQ(::stat(host_file("csd").string().c_str(), &before), 0);
