@@ -9,7 +9,7 @@ file(MAKE_DIRECTORY ${WORK})
 file(COPY ${PROGRAM} DESTINATION ${WORK})
 include(${CMAKE_CURRENT_LIST_DIR}/log_tail.cmake)
 
-execute_process(COMMAND ${EMULATOR} ${WORK}/${program_name} --frames ${FIELDS} ${DISC}
+execute_process(COMMAND ${EMULATOR} ${WORK}/${program_name} --headless --frames ${FIELDS} ${DISC}
                 WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
                 TIMEOUT 600)
 log_tail(${WORK} tail)
