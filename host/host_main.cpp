@@ -151,6 +151,7 @@ int host_main(int argc, char** argv) {
     set_ini_path(exe_dir);
     log_message(1, "Gloamhold recomp v%s", program_version_text);
     for (const std::string& line : host_options.notes) log_message(1, "%s", line.c_str());
+    remove_unfinished_state_files();
 
     if (update_check_due(host_options)) check_for_update();
 

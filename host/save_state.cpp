@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <new>
+#include <system_error>
 #include <vector>
 
 #include "host/options.h"
@@ -181,6 +182,21 @@ StateLoadResult load_state_image(const uint8_t* data, size_t size) {
 }
 
 void state_file_path(int32_t slot, char* out, size_t size) { std::snprintf(out, size, "%s/state_%d.qvs", saves_dir, slot); }
+
+void remove_unfinished_state_files() {
+    // A temporary state file is renamed over its slot's file once it is
+    // complete: one still there was cut short, and the slot's file (if any)
+    // is the newest whole state.
+    for (int32_t slot = 1; slot <= state_slot_count; slot++) {
+        char path[host_path_capacity + 40];
+        state_file_path(slot, path, sizeof path);
+        std::strncat(path, ".tmp", sizeof path - std::strlen(path) - 1);
+        std::error_code error;
+        if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular &&
+            std::remove(path) == 0)
+            log_message(1, "state file %s left unfinished by the last run; removed", path);
+    }
+}
 
 void request_state(int32_t load) { state_request = load ? 2 : 1; }
 

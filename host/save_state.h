@@ -44,6 +44,9 @@ void service_state_request();
 
 enum StateLoadResult : int32_t { state_loaded = 0, state_damaged = 1, state_other_version = 2, state_missing = 3 };
 
+// At start-up: removes every slot's temporary file ("%s/state_%d.qvs.tmp")
+// that a kill left behind before its rename.
+void remove_unfinished_state_files();
 // "%s/state_%d.qvs" in the saves folder.
 void state_file_path(int32_t slot, char* out, size_t size);
 // The header and payload of the machine as it is now.

@@ -31,6 +31,7 @@ HostServices host_wiring() {
     services.log_line = host_log_line;
     services.fatal_report = host_fatal_report;
     services.draw_osd = draw_video_osd;
+    services.nvr_write_failed = [] { show_osd_message("SAVE FAILED"); };
     services.present_field = present_video_field;
     services.field_pixels_wanted = video_field_pixels_wanted;
     services.poll_input = poll_input;

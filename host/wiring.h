@@ -9,6 +9,7 @@
 void wire_player_services(HostServices& services);
 
 // Every service of the program: the player services above, the log and the
-// fatal report, the on-screen message and field presentation, the input poll,
-// sound output, and the platform's file replacement and exit.
+// fatal report, the on-screen message (a failed NVR write shows one) and
+// field presentation, the input poll, sound output, and the platform's file
+// replacement and exit.
 HostServices host_wiring();

@@ -69,6 +69,9 @@ struct HostServices {
     // Replaces the file `to` by the file `from` in one step, the data of
     // `from` on disk first; 0 on success.
     int32_t (*replace_file)(const char* from, const char* to);
+    // An NVR file of the guest could not be written (its create or its
+    // write-back failed); the host tells the player.
+    void (*nvr_write_failed)();
 
     // The files the runtime reads (the disc image, NVR files), through the
     // host's platform. Opens an existing regular file for reading without

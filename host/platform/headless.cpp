@@ -86,7 +86,8 @@ static bool flush_file_data(const char* path) {
     bool ok = _commit(fd) == 0;
     return _close(fd) == 0 && ok;
 #else
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO put in the file's place does not hold the open.
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     bool ok = ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;

@@ -76,7 +76,7 @@ static constexpr HostServices defaults = {
     no_blit, nothing, no_write, no_field_start, no_flip, nothing,
     normal_field, nothing, nothing, wanted, nothing, nothing, nothing,
     no_sound_output, no_sound,
-    std_exit, rename_over,
+    std_exit, rename_over, nothing,
     open_if_regular, seek_from_start, length_of,
 };
 

@@ -24,7 +24,7 @@ void os9_init() {
     nvr_files_reset();
     nvr_restore_backups();
 
-    write_csd_file();   // nothing is reported when it cannot be written
+    write_csd_file();   // only when its bytes differ; nothing is reported when it cannot be written
 
     process_table[0].active = 1;
     process_table[0].pid = 1;

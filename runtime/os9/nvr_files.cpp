@@ -7,9 +7,11 @@
 // Deleting a save file (a name ending "nvri") moves its host file to a backup
 // beside it ("#backup" is in no NVR name, so neither the free-space answer
 // nor any guest open sees it). The completed close of a new file of that name
-// drops the backup; one whose file is missing is put back at the next
-// kernel set-up. So a save that deletes the old file first and then fails
-// keeps the old save.
+// drops the backup; a failed create or write-back of it puts the backup back
+// at once, and one whose file is missing is put back at the next kernel
+// set-up. A save that cannot be moved to its backup stays in place until its
+// new file replaces it. So a save that deletes the old file first and then
+// fails keeps the old save.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <system_error>
 #include <vector>
 
+#include "runtime/cdi/disc.h"
 #include "runtime/host_services.h"
 #include "runtime/machine/log.h"
 #include "runtime/os9/calls.h"
@@ -84,10 +87,12 @@ static bool replace_host_file(const std::string& path, const uint8_t* data, size
     return ok;
 }
 
-// Reads a whole host file; false when it cannot be opened or read or is too large.
+// Reads a whole host file; false when it is missing, is no regular file,
+// cannot be read or is too large. A FIFO or device of that name is not opened
+// (the open does not wait for it either).
 static bool read_host_file(const std::string& path, std::vector<uint8_t>& out, bool* too_large) {
     *too_large = false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = open_regular_file(path.c_str(), "rb", nullptr);
     if (!f) return false;
     out.clear();
     uint8_t chunk[4096];
@@ -107,6 +112,33 @@ static bool read_host_file(const std::string& path, std::vector<uint8_t>& out, b
     }
     std::fclose(f);
     return ok;
+}
+
+static std::filesystem::file_type type_of(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::symlink_status(std::filesystem::path(path), ignored).type();
+}
+
+static bool is_regular(const std::string& path) { return type_of(path) == std::filesystem::file_type::regular; }
+
+// Puts a save's backup (a regular file) back when nothing is at its name;
+// true when it is back.
+static bool put_back_backup(const std::string& path) {
+    const std::string backup = backup_path_of(path);
+    if (!is_regular(backup) || type_of(path) != std::filesystem::file_type::not_found) return false;
+    if (host_services.replace_file(backup.c_str(), path.c_str()) != 0) {
+        log_message(1, "NVR file %s could not be put back from its backup", path.c_str());
+        return false;
+    }
+    log_message(1, "NVR file %s put back from its backup", path.c_str());
+    return true;
+}
+
+// A file of the guest that could not be written: the host tells the player,
+// and a save deleted for it has its old file back.
+static void write_failed(const std::string& path) {
+    put_back_backup(path);
+    host_services.nvr_write_failed();
 }
 
 static NvrFile* file_of(int32_t handle) {
@@ -132,6 +164,7 @@ int32_t nvr_file_open(const char* nvr_name, int32_t create, int32_t writable, ui
         std::FILE* f = std::fopen(probe.c_str(), "wb");
         if (!f) {
             log_message(1, "NVR file %s cannot be created: %s", file.host_path.c_str(), std::strerror(errno));
+            write_failed(file.host_path);
             *error = E_PNNF;
             return 0;
         }
@@ -172,6 +205,7 @@ uint32_t nvr_file_release(int32_t handle, int32_t write_back) {
     if (write_back && file->writable && file->changed &&
         !replace_host_file(file->host_path, file->bytes.data(), file->bytes.size(), &reason)) {
         log_message(1, "NVR file %s was not written: %s", file->host_path.c_str(), reason.c_str());
+        write_failed(file->host_path);
         error = E_Write;
     } else if (write_back && file->created) {
         std::remove(backup_path_of(file->host_path).c_str());   // the new file is in place
@@ -244,13 +278,14 @@ uint32_t nvr_file_position(int32_t handle) {
 
 uint32_t nvr_remove(const char* nvr_name) {
     std::string path = host_path_of(nvr_name);
-    std::error_code ignored;
-    if (ends_with_nvri(nvr_name) && std::filesystem::is_regular_file(std::filesystem::path(path), ignored)) {
-        // An older backup gives way: the file being deleted is the newer save.
-        std::string backup = backup_path_of(path);
-        std::remove(backup.c_str());
-        if (std::rename(path.c_str(), backup.c_str()) == 0) return 0;
-        log_message(1, "NVR file %s could not be moved to its backup; deleted", path.c_str());
+    if (ends_with_nvri(nvr_name) && is_regular(path)) {
+        // The file being deleted is the newer save: an older backup gives way.
+        if (host_services.replace_file(path.c_str(), backup_path_of(path).c_str()) == 0) return 0;
+        // Never deleted without its backup: the new file replaces it at its
+        // close, as every write does, or a failed save leaves it as it was.
+        log_message(1, "NVR file %s could not be moved to its backup; it stays until a new file replaces it",
+                    path.c_str());
+        return 0;
     }
     errno = 0;
     // A file that was not there counts as removed; one that stays is an error.
@@ -291,33 +326,51 @@ bool write_csd_file() {
         text += line;
         text += '\r';
     }
-    std::string ignored;   // the CSD file is written at every start; nothing is reported
-    return replace_host_file(host_path_of("csd"), reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                             &ignored);
+    const std::string path = host_path_of("csd");
+    // A file that holds these bytes already is left alone: no write, no flush.
+    std::vector<uint8_t> present;
+    bool too_large;
+    if (read_host_file(path, present, &too_large) && present.size() == text.size() &&
+        std::memcmp(present.data(), text.data(), text.size()) == 0)
+        return true;
+    std::string ignored;   // nothing is reported when it cannot be written
+    return replace_host_file(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), &ignored);
 }
 
 void nvr_restore_backups() {
     namespace fs = std::filesystem;
     const size_t suffix = sizeof backup_suffix - 1;
-    std::vector<std::string> names;
+    std::vector<std::string> backups, temporaries;
     std::error_code error;
     fs::directory_iterator it(fs::path(nvr_folder), error);
     for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const std::string file = it->path().filename().string();
-        if (file.size() <= 4 + suffix || file.compare(0, 4, "nvr_") != 0 ||
-            file.compare(file.size() - suffix, suffix, backup_suffix) != 0)
-            continue;
-        std::string name = file.substr(4, file.size() - 4 - suffix);
-        if (nvr_name_valid(name.c_str()) && ends_with_nvri(name.c_str())) names.push_back(name);
+        if (file.size() <= 4 || file.compare(0, 4, "nvr_") != 0) continue;
+        if (file.size() > 4 + suffix && file.compare(file.size() - suffix, suffix, backup_suffix) == 0) {
+            std::string name = file.substr(4, file.size() - 4 - suffix);
+            if (nvr_name_valid(name.c_str()) && ends_with_nvri(name.c_str())) backups.push_back(name);
+        } else if (file.back() == '~') {
+            std::string name = file.substr(4, file.size() - 5);
+            if (nvr_name_valid(name.c_str())) temporaries.push_back(name);
+        }
     }
-    for (const std::string& name : names) {
+    // A temporary file left by a kill was never renamed into place: the file
+    // it was to replace (or that file's backup) is the newest whole one.
+    for (const std::string& name : temporaries) {
+        std::string temp = host_path_of(name.c_str()) + "~";
+        if (is_regular(temp) && std::remove(temp.c_str()) == 0)
+            log_message(1, "NVR file %s left unfinished by the last run; removed", temp.c_str());
+    }
+    for (const std::string& name : backups) {
         std::string path = host_path_of(name.c_str());
-        std::error_code missing;
-        if (fs::exists(fs::path(path), missing) || missing) continue;
-        if (std::rename(backup_path_of(path).c_str(), path.c_str()) == 0)
-            log_message(1, "NVR file %s put back from its backup", path.c_str());
-        else
-            log_message(1, "NVR file %s could not be put back from its backup", path.c_str());
+        std::string backup = backup_path_of(path);
+        if (!is_regular(backup)) continue;
+        // A save in place came whole by its rename after the backup was made.
+        if (is_regular(path)) {
+            std::remove(backup.c_str());
+            continue;
+        }
+        put_back_backup(path);
     }
 }
 

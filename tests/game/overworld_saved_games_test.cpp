@@ -335,7 +335,8 @@ TEST_F(SavedGames, AForeignOrDamagedFileCountsAsEmptyAndNoDeviceAsNoRoom) {
 }
 
 // The old save goes to its backup at the delete; a save that then fails
-// leaves it to come back at the next start of the player.
+// leaves it in place again at once (or at the next start when the data
+// write failed and its path stays open).
 TEST_F(SavedGames, AFailedSaveKeepsTheOldSaveForTheNextStart) {
     const std::vector<uint8_t> old_save = slot_file_bytes(2, std::vector<uint8_t>(98, 0x5A));
     set_game_state();
@@ -362,11 +363,21 @@ TEST_F(SavedGames, AFailedSaveKeepsTheOldSaveForTheNextStart) {
     os9_init();
     EXPECT_EQ(host_bytes(slot_file(2)), old_save);
 
-    // The host refuses the new file at the close.
+    // The host refuses the new file at the close: the old save is back at
+    // once, and the player is told.
     install_doubles({});
-    host_services.replace_file = [](const char*, const char*) { return int32_t(-1); };
+    static int told;
+    told = 0;
+    host_services.nvr_write_failed = [] { told++; };
+    host_services.replace_file = [](const char* from, const char* to) {
+        const std::string source = from;
+        if (!source.empty() && source.back() == '~') return int32_t(-1);
+        return default_host_services().replace_file(from, to);
+    };
     call_saves(save_game_to_NVR_at, {2});
     EXPECT_EQ(D0, 245u);   // E$Write, through the library
+    EXPECT_EQ(told, 2);   // once in each of the two runs of the save
+    EXPECT_EQ(host_bytes(slot_file(2)), old_save);
     host_services.replace_file = default_host_services().replace_file;
     os9_init();
     EXPECT_EQ(host_bytes(slot_file(2)), old_save);

@@ -170,6 +170,26 @@ TEST_F(SaveState, AFailedSaveKeepsThePreviousState) {
     EXPECT_STREQ(osd_text, "STATE 2: WRITE FAILED");
 }
 
+// A save killed before its rename leaves its temporary file: the next start
+// removes it and keeps the slot's whole file; a folder of that name stays.
+TEST_F(SaveState, AStartRemovesTheTemporaryFilesOfSavesCutShort) {
+    run_fields(2);
+    save_state();
+    for (int32_t slot : {1, 10}) {
+        std::ofstream cut(slot_path(slot) + ".tmp", std::ios::binary);
+        cut << "QRVX-SS1 cut short";
+    }
+    std::filesystem::create_directories(slot_path(2) + ".tmp");
+    remove_unfinished_state_files();
+    EXPECT_FALSE(std::filesystem::exists(slot_path(1) + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(slot_path(10) + ".tmp"));
+    EXPECT_TRUE(std::filesystem::is_directory(slot_path(2) + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(slot_path(10)));
+    state_slot = 1;
+    load_state();
+    EXPECT_STREQ(osd_text, "STATE 1 LOADED");
+}
+
 TEST_F(SaveState, SavesAreRefusedWhileTheGameCannotBeSaved) {
     fork_block.state = 1;
     save_state();

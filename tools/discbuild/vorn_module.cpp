@@ -498,9 +498,13 @@ std::array<std::array<uint16_t, 6>, 3> vorn_default_world_cycles() {
 }
 
 std::vector<uint8_t> vorn_default_demo_record() {
-    // Directions 0 to 8 in turn, button 1 on every seventh byte.
-    std::vector<uint8_t> record;
-    for (uint32_t i = 0; i < 54; i++) record.push_back(uint8_t(i % 9 | (i % 7 == 6 ? 0x20 : 0)));
+    // The idle demo's walk over the title menu: no move, up (none from the
+    // first option), no move, then down one option at a time to the help
+    // (each move's pause takes a byte at rest), where button 1 chooses it.
+    // The help's end also ends the demo; the rest of the record is never
+    // read. The demo never presses a button anywhere else.
+    std::vector<uint8_t> record = {0, 1, 2, 3, 0, 4, 0, 4, 0, 4, 0, 4, 0, 0x20};
+    record.resize(54, 0);
     return record;
 }
 
