@@ -26,7 +26,6 @@ constexpr uint32_t page_lines = 480;
 constexpr uint32_t head_lines = 4;
 constexpr uint32_t top_lines = 40;
 
-inline uint32_t display_start(uint32_t buffer) { return display_start_instruction | (buffer & 0xFFFFFF); }
 
 }  // namespace
 

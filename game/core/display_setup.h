@@ -7,4 +7,6 @@
 #include "runtime/machine/translated.h"
 
 inline constexpr uint32_t display_start_instruction = 0x40000000u;
+// The display-start instruction for a buffer: its address in the low 24 bits.
+constexpr uint32_t display_start(uint32_t address) { return display_start_instruction | (address & 0xFFFFFFu); }
 inline constexpr uint32_t signal_instruction = 0x60000000u;

@@ -10,7 +10,6 @@ namespace {
 
 constexpr uint32_t display_lines = 240;
 
-uint32_t display_start(uint32_t buffer) { return display_start_instruction | (buffer & 0xFFFFFF); }
 
 }  // namespace
 

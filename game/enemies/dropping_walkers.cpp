@@ -14,8 +14,6 @@ constexpr uint32_t max_fall = 3;
 constexpr uint32_t in_air_local = uint32_t(-4);
 constexpr uint32_t fallen_local = uint32_t(-8);
 
-int32_t map_x_of(uint32_t position) { return int32_t(read32(position + sprite_position::map_x)); }
-int32_t map_y_of(uint32_t position) { return int32_t(read32(position + sprite_position::map_y)); }
 bool flag(uint32_t record, uint32_t field) { return read8(record + field) != 0; }
 bool flag_long(uint32_t record, uint32_t field) { return read32(record + field) != 0; }
 

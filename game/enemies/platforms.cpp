@@ -11,8 +11,6 @@ namespace {
 
 constexpr uint32_t floor_cell = 1;
 
-int32_t map_x_of(uint32_t position) { return int32_t(read32(position + sprite_position::map_x)); }
-int32_t map_y_of(uint32_t position) { return int32_t(read32(position + sprite_position::map_y)); }
 bool flag(uint32_t record, uint32_t field) { return read8(record + field) != 0; }
 
 // The arguments of restore_sprite_blocks for the deck of a platform at

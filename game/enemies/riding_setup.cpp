@@ -9,8 +9,6 @@
 
 namespace {
 
-int32_t map_x_of(uint32_t slot) { return int32_t(read32(slot_position[slot] + sprite_position::map_x)); }
-int32_t map_y_of(uint32_t slot) { return int32_t(read32(slot_position[slot] + sprite_position::map_y)); }
 uint32_t save_record(uint32_t table, uint32_t slot) { return table + riding_record_size * slot; }
 
 }  // namespace
@@ -35,12 +33,12 @@ ROUTINE(init_type_6)
     write8(A2 + type_6_info::moving, 0);
     if (read32(A2 + sprite_info::direction) != facing_right) goto left;
     COUNT(3);
-    slot_x[D7] = map_x_of(D7) - origin_right;
+    slot_x[D7] = map_x_of(slot_position[D7]) - origin_right;
     write8(A2 + sprite_info::base_image, base_facing_right);
     goto placed;
   left:
     COUNT(2);
-    slot_x[D7] = map_x_of(D7) - origin_left;
+    slot_x[D7] = map_x_of(slot_position[D7]) - origin_left;
     write8(A2 + sprite_info::base_image, base_facing_left);
   placed:
     COUNT(2);
@@ -61,21 +59,21 @@ ROUTINE(init_5_or_6)
     link_a6(0);
     save_registers(reg_d7);
     D7 = frame_arg(1);
-    push_args({uint32_t(map_x_of(D7) - int32_t(frame_arg(3))), uint32_t(map_y_of(D7) - int32_t(frame_arg(4))),
+    push_args({uint32_t(map_x_of(slot_position[D7]) - int32_t(frame_arg(3))), uint32_t(map_y_of(slot_position[D7]) - int32_t(frame_arg(4))),
                frame_arg(5), save_record(riding_paths, D7), deck_cell});
     CALL(write_sprite_blocks);
     COUNT(3);
     A7 += 20;
     if (slot_asleep[D7] == 0) goto standing;
     COUNT(2);
-    push_args({uint32_t(map_x_of(D7) - int32_t(frame_arg(3))), uint32_t(map_y_of(D7) - int32_t(frame_arg(4))),
+    push_args({uint32_t(map_x_of(slot_position[D7]) - int32_t(frame_arg(3))), uint32_t(map_y_of(slot_position[D7]) - int32_t(frame_arg(4))),
                frame_arg(5), save_record(riding_paths, D7)});
     CALL(restore_sprite_blocks);
     COUNT(1);
     A7 += 16;
   standing:
     COUNT(6);
-    slot_y[D7] = map_y_of(D7) - sprite_height;
+    slot_y[D7] = map_y_of(slot_position[D7]) - sprite_height;
     slot_macro_index[D7] = 0;
     slot_move_macro[D7] = move_macro_of(uint8_t(frame_arg(2)));
     push_args({D7});
@@ -108,22 +106,22 @@ ROUTINE(init_type_7)
     write8(A2 + standing_info::macro, read8(A3 + standing_definition::macro));
     write8(A3 + standing_definition::rewritten, 2);
     write8(A2 + standing_info::rewritten, read8(A3 + standing_definition::rewritten));
-    push_args({uint32_t(map_x_of(D7) - wall_offset), uint32_t(map_y_of(D7) - wall_top), wall_height,
+    push_args({uint32_t(map_x_of(slot_position[D7]) - wall_offset), uint32_t(map_y_of(slot_position[D7]) - wall_top), wall_height,
                save_record(riding_paths, D7), left_wall_cell});
     CALL(write_vert_blocks);
     COUNT(3);
     A7 += 20;
-    push_args({uint32_t(map_x_of(D7) + wall_offset), uint32_t(map_y_of(D7) - wall_top), wall_height,
+    push_args({uint32_t(map_x_of(slot_position[D7]) + wall_offset), uint32_t(map_y_of(slot_position[D7]) - wall_top), wall_height,
                save_record(riding_paths_b, D7), right_wall_cell});
     CALL(write_vert_blocks);
     COUNT(10);
     A7 += 20;
     slot_macro_index[D7] = 0;
     slot_move_macro[D7] = move_macro_of(read8(A3 + standing_definition::macro));
-    slot_x[D7] = map_x_of(D7) - origin_right;
+    slot_x[D7] = map_x_of(slot_position[D7]) - origin_right;
     write8(A2 + sprite_info::base_image, base_facing_right);
     write32(A2 + sprite_info::direction, facing_right);
-    slot_y[D7] = map_y_of(D7) - sprite_height;
+    slot_y[D7] = map_y_of(slot_position[D7]) - sprite_height;
     push_args({D7});
     CALL(get_image_number);
     COUNT(2);
@@ -152,7 +150,7 @@ ROUTINE(erase_riding_paths)
     D6 = read8(slot_info[D7] + sprite_info::movement_type);
     if (D6 != 6) goto type_7;
     COUNT(2);
-    push_args({uint32_t(map_x_of(D7) - int32_t(deck_left)), uint32_t(map_y_of(D7) - int32_t(deck_rise)), deck_width,
+    push_args({uint32_t(map_x_of(slot_position[D7]) - int32_t(deck_left)), uint32_t(map_y_of(slot_position[D7]) - int32_t(deck_rise)), deck_width,
                save_record(riding_paths, D7)});
     CALL(restore_sprite_blocks);
     COUNT(2);
@@ -162,12 +160,12 @@ ROUTINE(erase_riding_paths)
     COUNT(2);
     if (D6 != 7) goto type_8;
     COUNT(2);
-    push_args({uint32_t(map_x_of(D7) - wall_offset), uint32_t(map_y_of(D7) - wall_top), wall_height,
+    push_args({uint32_t(map_x_of(slot_position[D7]) - wall_offset), uint32_t(map_y_of(slot_position[D7]) - wall_top), wall_height,
                save_record(riding_paths, D7)});
     CALL(restore_vert_blocks);
     COUNT(3);
     A7 += 16;
-    push_args({uint32_t(map_x_of(D7) + wall_offset), uint32_t(map_y_of(D7) - wall_top), wall_height,
+    push_args({uint32_t(map_x_of(slot_position[D7]) + wall_offset), uint32_t(map_y_of(slot_position[D7]) - wall_top), wall_height,
                save_record(riding_paths_b, D7)});
     CALL(restore_vert_blocks);
     COUNT(2);
@@ -177,7 +175,7 @@ ROUTINE(erase_riding_paths)
     COUNT(2);
     if (D6 != 8) goto next;
     COUNT(2);
-    push_args({uint32_t(map_x_of(D7) - marker_row_left), uint32_t(map_y_of(D7) - 1), marker_row_width,
+    push_args({uint32_t(map_x_of(slot_position[D7]) - marker_row_left), uint32_t(map_y_of(slot_position[D7]) - 1), marker_row_width,
                save_record(riding_paths, D7)});
     CALL(restore_sprite_blocks);
     COUNT(1);

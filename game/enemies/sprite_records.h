@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "game/playfield/map_cells.h"
+#include "runtime/machine/machine_state.h"
 
 inline constexpr uint32_t facing_right = 2;
 inline constexpr uint32_t facing_left = 6;
@@ -77,6 +78,9 @@ inline constexpr uint32_t map_x = 8;             // long, signed
 inline constexpr uint32_t map_y = 12;            // long, signed: the row the feet stand in
 inline constexpr uint32_t size = 16;
 }  // namespace sprite_position
+// A position record's map column and row.
+inline int32_t map_x_of(uint32_t position) { return int32_t(guest_read32(position + sprite_position::map_x)); }
+inline int32_t map_y_of(uint32_t position) { return int32_t(guest_read32(position + sprite_position::map_y)); }
 
 // An entry of an action table: hero_actions (15 entries) or enemy_actions
 // (two per slot, slot × 12).

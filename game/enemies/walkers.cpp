@@ -11,8 +11,6 @@ namespace {
 
 constexpr uint8_t walker_with_alternate = 3;
 
-int32_t map_x_of(uint32_t position) { return int32_t(read32(position + sprite_position::map_x)); }
-int32_t map_y_of(uint32_t position) { return int32_t(read32(position + sprite_position::map_y)); }
 int32_t word_field(uint32_t info, uint32_t field) { return int32_t(sign_extend16(read16(info + field))); }
 bool flag(uint32_t record, uint32_t field) { return read8(record + field) != 0; }
 bool flag_long(uint32_t record, uint32_t field) { return read32(record + field) != 0; }

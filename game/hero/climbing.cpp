@@ -2,6 +2,7 @@
 // set; the kind flag is the long of hero_block_info that marks the kind of
 // cell climbed. Five exits leave the climb: the top, the foot on ground, the
 // foot in the air, a slope beside and a jump off.
+#include "game/hero/hero_cells.h"
 #include "game/hero/climbing.h"
 
 #include "game/enemies/sprite_records.h"
@@ -24,12 +25,6 @@ constexpr uint32_t latched_side = 8;        // +8
 constexpr int32_t around_dx[7] = {0, 1, 1, 1, -1, -1, -1};
 constexpr int32_t around_dy[7] = {1, -1, 0, 1, -1, 0, 1};
 
-void move_vertically(int32_t delta) {
-    hero_map_y += delta;
-    hero_view_y += delta;
-    slot_y[0] += delta;
-}
-
 void climbing_step() {
     hero_macro_started = climb_step_parity != 0 ? 1 : 0;
     climb_step_parity = 1 - climb_step_parity;
@@ -44,10 +39,6 @@ void leave_the_climb() {
 
 uint8_t current_action_id() {
     return read8(hero_actions.address() + uint32_t(slot_action[0]) * action_entry::size + action_entry::id);
-}
-
-void push_cell_test(int32_t dx, int32_t dy) {
-    push_args({uint32_t(hero_map_x + dx), uint32_t(hero_map_y + dy), hero_block_info.address()});
 }
 
 }  // namespace

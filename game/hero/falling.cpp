@@ -2,6 +2,7 @@
 // then descends unit by unit while the jump step's table entry allows, and
 // finally steps sideways (twice in the last frame of a fall when the way is
 // clear). Every cell test leaves its record in hero_block_info.
+#include "game/hero/hero_cells.h"
 #include "game/hero/falling.h"
 
 #include "game/lib/globals.h"
@@ -16,17 +17,6 @@ bool field(uint32_t offset) { return read8(uint32_t(hero_block_info.address()) +
 bool field_long(uint32_t offset) { return read32(uint32_t(hero_block_info.address()) + offset) != 0; }
 
 // Up (delta -1) or down (+1) by one unit.
-void move_vertically(int32_t delta) {
-    hero_map_y += delta;
-    hero_view_y += delta;
-    slot_y[0] += delta;
-}
-
-// The arguments of get_sprite_block for (x + dx, y + dy).
-void push_cell_test(uint32_t dx, int32_t dy) {
-    push_args({uint32_t(hero_map_x) + dx, uint32_t(hero_map_y + dy), uint32_t(hero_block_info.address())});
-}
-
 }  // namespace
 
 // D7 = dir, D6 = n of the descent, D5 = the stair moves left, then the code

@@ -2,6 +2,7 @@
 // reset, the thrust, the rise, the fall, the climbs, the drop of an
 // unsupported hero, the slides, and the crouched and standing hero by the
 // stick. The state part of every frame ends at the animation step.
+#include "game/hero/hero_cells.h"
 #include "game/hero/frame.h"
 
 #include "game/hero/hero_images.h"
@@ -19,10 +20,6 @@ constexpr uint8_t action_climb_ladder = 12;
 constexpr uint8_t action_ladder_top = 13;
 constexpr uint8_t action_climb_top = 14;
 constexpr uint32_t off_ground_action_frame = 3;
-
-void push_cell_test() {
-    push_args({uint32_t(hero_map_x), uint32_t(hero_map_y), hero_block_info.address()});
-}
 
 bool supported() {
     return hero_ground_cell != 0 || hero_blocked != 0 || hero_hazard_cell != 0 || hero_climbable_cell != 0 ||
@@ -159,7 +156,7 @@ ROUTINE(move_vorn)
     COUNT(2);
     if (hero_falling != 0) goto animation;
     COUNT(1);
-    push_cell_test();
+    push_cell_test(0, 0);
     CALL(get_sprite_block);
     COUNT(4);
     A7 += 12;
@@ -194,7 +191,7 @@ ROUTINE(move_vorn)
     // Unsupported: down by up to three cells a frame.
   support:
     COUNT(1);
-    push_cell_test();
+    push_cell_test(0, 0);
     CALL(get_sprite_block);
     COUNT(8);
     A7 += 12;
@@ -213,7 +210,7 @@ ROUTINE(move_vorn)
     D7 = 3;
   LOOP(drop_cells);
     COUNT(1);
-    push_cell_test();
+    push_cell_test(0, 0);
     CALL(get_sprite_block);
     COUNT(8);
     A7 += 12;

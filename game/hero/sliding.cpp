@@ -2,6 +2,7 @@
 // finds, then decides on the record the last test left whether the slide
 // goes on. The slope flag is the long in hero_block_info that the caller
 // names: the slope the hero slides on.
+#include "game/hero/hero_cells.h"
 #include "game/hero/sliding.h"
 
 #include "game/lib/globals.h"
@@ -17,16 +18,6 @@ constexpr uint8_t climbable_code = 25;
 bool slides_into(uint32_t slope_flag) {
     return hero_ground_cell != 0 || hero_ladder_cell != 0 || hero_climbable_cell != 0 || hero_hazard_cell != 0 ||
            hero_exit_zone != 0 || read32(slope_flag) != 0;
-}
-
-void move_down() {
-    hero_map_y += 1;
-    hero_view_y += 1;
-    slot_y[0] += 1;
-}
-
-void push_cell_test(uint32_t dx, int32_t dy) {
-    push_args({uint32_t(hero_map_x) + dx, uint32_t(hero_map_y + dy), uint32_t(hero_block_info.address())});
 }
 
 }  // namespace
@@ -66,7 +57,7 @@ ROUTINE(slide)
     CALL(set_vorn_position);
     COUNT(5);
     A7 += 4;
-    move_down();
+    move_vertically(1);
     goto moved;
 
   below:
@@ -77,7 +68,7 @@ ROUTINE(slide)
     A7 += 12;
     if (read32(A4) == 0) goto sideways_down;
     COUNT(4);
-    move_down();
+    move_vertically(1);
     goto moved;
   sideways_down:
     COUNT(3);
@@ -85,7 +76,7 @@ ROUTINE(slide)
     CALL(set_vorn_position);
     COUNT(4);
     A7 += 4;
-    move_down();
+    move_vertically(1);
 
     // The decision on the record now held.
   moved:

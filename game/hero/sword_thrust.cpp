@@ -1,6 +1,7 @@
 // init_sword_thrust picks the thrust's pose; sword_thrust advances the thrust
 // macro before its image is shown, so a macro of n images shows indexes 1 to
 // n - 1 and the n-th frame ends the thrust.
+#include "game/hero/hero_cells.h"
 #include "game/hero/sword_thrust.h"
 
 #include "game/hero/hero_images.h"
@@ -16,16 +17,6 @@ constexpr uint8_t action_thrust_air = 7;
 constexpr uint8_t action_crouching = 9;
 constexpr uint8_t action_thrust_crouching = 10;
 constexpr int32_t hero_width = 18;
-
-void push_cell_test(int32_t dy) {
-    push_args({uint32_t(hero_map_x), uint32_t(hero_map_y + dy), hero_block_info.address()});
-}
-
-void move_vertically(int32_t delta) {
-    hero_map_y += delta;
-    hero_view_y += delta;
-    slot_y[0] += delta;
-}
 
 bool on_slide_or_free() { return hero_slide_left() != 0 || hero_slide_right != 0 || hero_cell_free != 0; }
 
@@ -58,7 +49,7 @@ ROUTINE(init_sword_thrust)
     hero_sprite_info_17 = 0;
   test_cell:
     COUNT(2);
-    push_cell_test(0);
+    push_cell_test(0, 0);
     CALL(get_sprite_block);
     COUNT(3);
     A7 += 12;
@@ -95,7 +86,7 @@ END_ROUTINE(init_sword_thrust)
 ROUTINE(sword_thrust)
     COUNT(3);
     save_registers(reg_d7);
-    push_cell_test(0);
+    push_cell_test(0, 0);
     CALL(get_sprite_block);
     COUNT(3);
     A7 += 12;
@@ -146,7 +137,7 @@ ROUTINE(sword_thrust)
     COUNT(3);
     if (int32_t(D7) > jump_rise_steps[uint32_t(sign_extend8(uint8_t(hero_jump_step)))]) goto risen;
     COUNT(2);
-    push_cell_test(-1);
+    push_cell_test(0, -1);
     CALL(get_sprite_block);
     COUNT(3);
     A7 += 12;
@@ -186,7 +177,7 @@ ROUTINE(sword_thrust)
     COUNT(2);
     if (hero_falling != 0) goto ground;
     COUNT(1);
-    push_cell_test(0);
+    push_cell_test(0, 0);
     CALL(get_sprite_block);
     COUNT(4);
     A7 += 12;
@@ -207,7 +198,7 @@ ROUTINE(sword_thrust)
     COUNT(2);
     if (hero_sprite_info_19 != 0) goto advance;
     COUNT(1);
-    push_cell_test(0);
+    push_cell_test(0, 0);
     CALL(get_sprite_block);
     COUNT(3);
     A7 += 12;
@@ -218,7 +209,7 @@ ROUTINE(sword_thrust)
     D7 = 3;
   LOOP(drop);
     COUNT(1);
-    push_cell_test(0);
+    push_cell_test(0, 0);
     CALL(get_sprite_block);
     COUNT(3);
     A7 += 12;
@@ -264,7 +255,7 @@ ROUTINE(end_thrust)
     slot_macro_index[0] = 0;
     hero_thrusting = 0;
     hero_off_ground_frames = 0;
-    push_cell_test(0);
+    push_cell_test(0, 0);
     CALL(get_sprite_block);
     COUNT(3);
     A7 += 12;

@@ -7,6 +7,7 @@
 
 #include "game/routines.h"
 
+#include "game/core/display_setup.h"
 #include "runtime/machine/translated.h"
 
 inline constexpr uint32_t map_row_bytes = 704;
@@ -16,6 +17,5 @@ inline constexpr int32_t map_scroll_x_limit = 320;
 inline constexpr int32_t map_scroll_y_limit = 200;
 inline constexpr int32_t map_centre_x = 192;
 inline constexpr int32_t map_centre_y = 120;
-inline constexpr uint32_t display_start_instruction = 0x40000000u;
 // The bytes of move_map's frame that hold the line table.
 inline constexpr uint32_t map_line_table_bytes = 4 * map_screen_lines;

@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t unit = 4;
 
-uint32_t display_start(uint32_t buffer) { return display_start_instruction | (buffer & 0xFFFFFF); }
 
 // ADD and SUB of a signed long global: wrapping, as the guest's.
 template <typename Global>

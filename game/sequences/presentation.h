@@ -4,6 +4,7 @@
 
 #include "game/routines.h"
 
+#include "game/core/display_setup.h"
 #include "game/stream/play_structures.h"
 #include "runtime/machine/translated.h"
 
@@ -11,8 +12,6 @@
 constexpr uint32_t picture_slot_byte(uint32_t n) { return picture_slot_sector(n) * sector_bytes; }
 
 // Display start: the plane reads its RL7 data from the low 24 bits.
-inline constexpr uint32_t display_start_instruction = 0x40000000u;
-constexpr uint32_t display_start(uint32_t address) { return display_start_instruction | (address & 0xFFFFFFu); }
 
 // Plane B back to CLUT7 coding, FCT entry 6.
 inline constexpr uint32_t fct_B_clut7_instruction = 0x78000400u;
