@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 enum StateMode : int32_t { state_write = 0, state_read = 1 };
@@ -22,8 +23,11 @@ StateStream state_reader(const uint8_t* data, size_t length);
 
 // The one primitive: write mode appends the bytes, read mode fills them.
 // Runs of more than eight bytes go out of line; single values stay inline in
-// the serializers, which make many of them.
+// the serializers, which make many of them, and move as one copy each.
 void serialize_long_run(StateStream& stream, void* data, size_t count);
+// Makes room for `count` more bytes in a write-mode stream: the capacity
+// doubles from 1 MiB until it holds them.
+void state_stream_grow(StateStream& stream, size_t count);
 
 inline void serialize_bytes(StateStream& stream, void* data, size_t count) {
     if (count > 8) {
@@ -32,15 +36,16 @@ inline void serialize_bytes(StateStream& stream, void* data, size_t count) {
     }
     uint8_t* bytes = static_cast<uint8_t*>(data);
     if (stream.mode == state_write) {
+        if (stream.buffer.capacity() - stream.buffer.size() < count) state_stream_grow(stream, count);
         for (size_t i = 0; i < count; i++) stream.buffer.push_back(bytes[i]);
         return;
     }
     if (stream.failed || stream.read_position + count > stream.buffer.size()) {
         stream.failed = true;
-        for (size_t i = 0; i < count; i++) bytes[i] = 0;
+        std::memset(bytes, 0, count);
         return;
     }
-    for (size_t i = 0; i < count; i++) bytes[i] = stream.buffer[stream.read_position + i];
+    std::memcpy(bytes, stream.buffer.data() + stream.read_position, count);
     stream.read_position += count;
 }
 

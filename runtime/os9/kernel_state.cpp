@@ -1,4 +1,5 @@
 // Kernel set-up and the kernel's state record.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -51,25 +52,18 @@ struct KernelRecord {
     uint32_t next_pid;
 };
 
-static void serialize_process(StateStream& s, ProcessRecord& p) {
-    serialize_i32(s, p.active);
-    serialize_i32(s, p.pid);
-    for (uint32_t& signal : p.signal_queue) serialize_u32(s, signal);
-    serialize_i32(s, p.signal_count);
-    serialize_u32(s, p.intercept_pc);
-    serialize_u32(s, p.intercept_a6);
-    serialize_i32(s, p.signal_mask);
-    for (SignalContext& c : p.contexts) {
-        for (uint32_t& d : c.d) serialize_u32(s, d);
-        for (uint32_t& a : c.a) serialize_u32(s, a);
-        serialize_u32(s, c.pc);
-        serialize_u8(s, c.ccr);
-        serialize_u8(s, c.sr_system);
-        serialize_u8(s, c.reserved[0]);
-        serialize_u8(s, c.reserved[1]);
-    }
-    serialize_i32(s, p.context_depth);
-}
+// A process record is stored as its bytes in memory: its fields in order,
+// little-endian, without padding, so it is one run.
+static_assert(offsetof(SignalContext, pc) == 64 && offsetof(SignalContext, ccr) == 68 &&
+              offsetof(SignalContext, sr_system) == 69 && offsetof(SignalContext, reserved) == 70 &&
+              sizeof(SignalContext) == 72);
+static_assert(offsetof(ProcessRecord, signal_queue) == 8 && offsetof(ProcessRecord, signal_count) == 264 &&
+              offsetof(ProcessRecord, intercept_pc) == 268 && offsetof(ProcessRecord, intercept_a6) == 272 &&
+              offsetof(ProcessRecord, signal_mask) == 276 && offsetof(ProcessRecord, contexts) == 280 &&
+              offsetof(ProcessRecord, context_depth) == 280 + 72 * signal_context_capacity &&
+              sizeof(ProcessRecord) == 284 + 72 * signal_context_capacity);
+
+static void serialize_process(StateStream& s, ProcessRecord& p) { serialize_bytes(s, &p, sizeof p); }
 
 static void serialize_alarm(StateStream& s, Alarm& a) {
     serialize_i32(s, a.active);
