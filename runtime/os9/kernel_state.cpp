@@ -66,27 +66,32 @@ static_assert(offsetof(ProcessRecord, signal_queue) == 8 && offsetof(ProcessReco
 static void serialize_process(StateStream& s, ProcessRecord& p) { serialize_bytes(s, &p, sizeof p); }
 
 static void serialize_alarm(StateStream& s, Alarm& a) {
-    serialize_i32(s, a.active);
-    serialize_i32(s, a.pid);
-    serialize_i32(s, a.id);
-    serialize_i32(s, a.signal);
-    serialize_i64(s, a.due);
-    serialize_i64(s, a.period);
+    StateRecord<32> r(s);
+    r.field(a.active);
+    r.field(a.pid);
+    r.field(a.id);
+    r.field(a.signal);
+    r.field(a.due);
+    r.field(a.period);
+    r.finish();
 }
 
 static void serialize_path(StateStream& s, PathRecord& p) {
-    serialize_i32(s, p.type);
-    serialize_i32(s, p.cd_slot);
-    uint8_t handle[8] = {};   // no host file is ever part of a state
-    serialize_bytes(s, handle, sizeof handle);
+    StateRecord<16> r(s);
+    r.field(p.type);
+    r.field(p.cd_slot);
+    r.reserved(8);   // no host file is ever part of a state
+    r.finish();
     serialize_bytes(s, p.name, sizeof p.name);
 }
 
 static void serialize_module(StateStream& s, ModuleEntry& m) {
     serialize_bytes(s, m.name, sizeof m.name);
-    serialize_u32(s, m.address);
-    serialize_u32(s, m.size);
-    serialize_u32(s, m.link_count);
+    StateRecord<12> r(s);
+    r.field(m.address);
+    r.field(m.size);
+    r.field(m.link_count);
+    r.finish();
 }
 
 // The child's registers in the 104-byte layout of `cpu`.
@@ -129,10 +134,9 @@ static void serialize_record(StateStream& s, std::vector<FreeBlock>& free, Kerne
         }
         free.assign(n, FreeBlock{});
     }
-    for (FreeBlock& block : free) {
-        serialize_u32(s, block.start);
-        serialize_u32(s, block.size);
-    }
+    // The blocks as their bytes in memory: start and size, little-endian.
+    static_assert(offsetof(FreeBlock, size) == 4 && sizeof(FreeBlock) == 8);
+    if (n > 0) serialize_bytes(s, free.data(), size_t(n) * sizeof(FreeBlock));
     serialize_u32(s, k.high_water);
     for (ProcessRecord& p : k.processes) serialize_process(s, p);
     serialize_u32(s, k.current);
