@@ -46,10 +46,17 @@ static int run_program(int depth, uint64_t fields) {
     return host_main(argc, argv);
 }
 
+// `seconds` is CPU time where the runs are children, else wall time.
 static void report(int depth, uint64_t fields, uint64_t ahead, double seconds, double wall) {
-    std::printf("run-ahead depth %d: %llu real fields and %llu fields run ahead in %.3f s of CPU time "
+    std::printf("run-ahead depth %d: %llu real fields and %llu fields run ahead in %.3f s of %s time "
                 "(%.3f s wall): %.1f x real time\n",
-                depth, (unsigned long long)fields, (unsigned long long)ahead, seconds, wall,
+                depth, (unsigned long long)fields, (unsigned long long)ahead, seconds,
+#ifdef _WIN32
+                "wall",
+#else
+                "CPU",
+#endif
+                wall,
                 seconds > 0 ? double(fields) / 60.0 / seconds : 0.0);
     std::fflush(stdout);
 }
