@@ -35,6 +35,7 @@ inline void serialize_bytes(StateStream& stream, void* data, size_t count) {
         serialize_long_run(stream, data, count);
         return;
     }
+    if (count == 0) return;   // a run of no values may have no storage
     uint8_t* bytes = static_cast<uint8_t*>(data);
     if (stream.mode == state_write) {
         if (stream.buffer.capacity() - stream.buffer.size() < count) state_stream_grow(stream, count);
