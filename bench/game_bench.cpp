@@ -1,12 +1,12 @@
-// The whole synthetic game, headless, as the whole-game test plays it: the
-// synthetic game disc (written here first), the game run's scripted player
-// and frame dumps (tests/e2e_game/game_run_plan.h), from the intro to the
-// game's own exit. Prints, at run-ahead depth 0 and at the windowed program's
-// default depth, the real fields (60 a second) played, the wall time and
-// their ratio: how many times faster than real time the game runs. On Linux
-// every run is a child process (fork), each in a fresh folder; on Windows one
-// run at depth 0 is measured in this process as it exits. --quick plays the
-// first 240 fields once at each depth.
+// The whole program on the synthetic game disc (tests/e2e_game), headless,
+// with the whole-game run's scripted player from the intro to the game's own
+// exit, at run-ahead depth 0 and at depth 3 (the default): the CPU time of a
+// run at each depth, how many times real time that is, and the ratio of
+// depth 3 to depth 0, which is what run-ahead costs. No frames or sound are
+// dumped. The runs alternate between the depths, each a child process (fork)
+// that starts with no save file; each depth's figure is its fastest run, the
+// one least disturbed by other work on the machine. On Windows one run at
+// depth 0 is measured in this process as it exits, and no ratio is printed.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,70 +17,47 @@
 #include <vector>
 
 #include "host/host_main.h"
-#include "host/platform/platform.h"
-#include "host/settings.h"
+#include "host/options.h"
+#include "host/run_ahead.h"
 #include "runtime/cdi/video.h"
 #include "tests/e2e_game/game_disc.h"
 #include "tests/e2e_game/game_run_plan.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
-namespace fs = std::filesystem;
-
 static std::string disc_cue;
-static std::string program_dir;
 
-static bool make_disc(const fs::path& dir) {
-    fs::remove_all(dir);
-    std::string error;
-    if (!game_disc::write_game_disc(dir.string(), &error)) {
-        std::fprintf(stderr, "the game disc: %s\n", error.c_str());
-        return false;
-    }
-    disc_cue = (dir / "game.cue").string();
-    return true;
-}
-
-// The program as if installed in program_dir: its saves folder is beside it.
-static int32_t bench_module_path(char* out, int32_t size) {
-    std::string path = (fs::path(program_dir) / "qarvex.exe").string();
-    std::snprintf(out, size_t(size), "%s", path.c_str());
-    return int32_t(path.size());
-}
-
+// The game run's command line without its dumps; `fields` limits it.
 static int run_program(int depth, uint64_t fields) {
-    static std::vector<std::string> words;
-    words = {"qarvex",
-             "--headless",
-             "--frames",
-             std::to_string(fields),
-             "--dump",
-             std::to_string(game_run::dump_every),
-             "--dump-from",
-             std::to_string(game_run::dumps_from),
-             "--script",
-             game_run::script_text(game_run::presses),
-             "--runahead",
-             std::to_string(depth),
-             disc_cue};
-    static std::vector<char*> argv;
-    argv.clear();
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    platform = native_platform();
-    platform.module_path = bench_module_path;
-    return host_main(int(argv.size()) - 1, argv.data());
+    static std::string words[] = {"qarvex", "--headless", "--frames", "", "--script", "", "--runahead", "", ""};
+    words[3] = std::to_string(fields);
+    words[5] = game_run::script_text(game_run::presses);
+    words[7] = std::to_string(depth);
+    words[8] = disc_cue;
+    static char* argv[10];
+    int argc = 0;
+    for (std::string& word : words) argv[argc++] = word.data();
+    argv[argc] = nullptr;
+    return host_main(argc, argv);
 }
 
-static void report(int depth, uint64_t fields, int64_t microseconds, int runs) {
-    double seconds = double(microseconds) / 1e6;
-    double played = double(fields) / 60.0;
-    std::printf("run-ahead depth %d: %d run(s), %llu real fields (%.1f s of play) in %.3f s: %.0fx real time\n", depth,
-                runs, (unsigned long long)fields, played, seconds, seconds > 0 ? played / seconds : 0.0);
+// `seconds` is CPU time where the runs are children, else wall time.
+static void report(int depth, uint64_t fields, uint64_t ahead, double seconds, double wall) {
+    std::printf("run-ahead depth %d: %llu real fields and %llu fields run ahead in %.3f s of %s time "
+                "(%.3f s wall): %.1f x real time\n",
+                depth, (unsigned long long)fields, (unsigned long long)ahead, seconds,
+#ifdef _WIN32
+                "wall",
+#else
+                "CPU",
+#endif
+                wall,
+                seconds > 0 ? double(fields) / 60.0 / seconds : 0.0);
     std::fflush(stdout);
 }
 
@@ -88,81 +65,113 @@ static void report(int depth, uint64_t fields, int64_t microseconds, int runs) {
 static std::chrono::steady_clock::time_point started;
 
 static void report_at_exit() {
-    int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
-    report(0, field_counter, us, 1);
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    report(0, field_counter, uint64_t(runahead_fields_run), wall, wall);
 }
 
 int main(int argc, char** argv) {
     bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    const fs::path here = fs::current_path();
-    if (!make_disc(here / "game_bench_disc")) return 1;
-    program_dir = (here / "game_bench_program").string();
-    fs::remove_all(program_dir);
-    fs::create_directories(program_dir);
+    std::filesystem::path dir = std::filesystem::current_path() / "game_bench_disc";
+    std::string error;
+    if (!game_disc::write_game_disc(dir, &error)) {
+        std::fprintf(stderr, "the game disc: %s\n", error.c_str());
+        return 1;
+    }
+    disc_cue = (dir / "game.cue").string();
     std::atexit(report_at_exit);
     started = std::chrono::steady_clock::now();
-    return run_program(0, quick ? 240 : game_run::fields);
+    return run_program(0, quick ? 300 : game_run::fields);
 }
 #else
-// Runs the game `runs` times at one depth, each in a child process of its own
-// in a fresh folder; the time covers the children from start to exit.
-static bool measure(int depth, int runs, uint64_t limit) {
-    const fs::path base = fs::current_path() / "game_bench_program";
-    uint64_t fields = 0;
-    int64_t us = 0;
-    for (int i = 0; i < runs; i++) {
-        program_dir = (base / std::to_string(i)).string();
-        fs::remove_all(program_dir);
-        fs::create_directories(program_dir);
-        int pipe_fds[2];
-        if (pipe(pipe_fds) != 0) return false;
-        auto start = std::chrono::steady_clock::now();
-        pid_t child = fork();
-        if (child < 0) return false;
-        if (child == 0) {
-            // The child tells the parent how many real fields it played as it
-            // exits (a run-ahead restore keeps that count).
-            static int fd;
-            fd = pipe_fds[1];
-            close(pipe_fds[0]);
-            std::atexit([] {
-                uint64_t count = field_counter;
-                ssize_t written = write(fd, &count, sizeof count);
-                (void)written;
-            });
-            int null_fd = open("/dev/null", O_WRONLY);   // the program's log is not shown
-            if (null_fd >= 0) {
-                dup2(null_fd, 1);
-                dup2(null_fd, 2);
-            }
-            run_program(depth, limit);
-            std::_Exit(3);
-        }
-        close(pipe_fds[1]);
-        uint64_t count = 0;
-        ssize_t got = read(pipe_fds[0], &count, sizeof count);
+struct Run {
+    uint64_t fields, ahead;
+    double seconds, wall;
+};
+
+// One run in a child process; false when it failed.
+static bool run_once(int depth, uint64_t limit, Run* run) {
+    // The game saves in slot 1 on its way out: every run starts without it.
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(saves_dir) / game_run::save_file, ignored);
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return false;
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        // The child tells the parent how many fields it rendered as it exits.
+        static int fd;
+        fd = pipe_fds[1];
         close(pipe_fds[0]);
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-            got != ssize_t(sizeof count)) {
-            std::fprintf(stderr, "run %d at depth %d failed (status %d)\n", i + 1, depth, status);
-            return false;
+        std::atexit([] {
+            uint64_t counts[2] = {field_counter, uint64_t(runahead_fields_run)};
+            ssize_t written = write(fd, counts, sizeof counts);
+            (void)written;
+        });
+        int null_fd = open("/dev/null", O_WRONLY);   // the program's log is not shown
+        if (null_fd >= 0) {
+            dup2(null_fd, 1);
+            dup2(null_fd, 2);
         }
-        us += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-        fields += count;
+        run_program(depth, limit);
+        std::_Exit(3);
     }
-    fs::remove_all(base);
-    report(depth, fields, us, runs);
+    close(pipe_fds[1]);
+    uint64_t counts[2] = {};
+    ssize_t got = read(pipe_fds[0], counts, sizeof counts);
+    close(pipe_fds[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        got != ssize_t(sizeof counts)) {
+        std::fprintf(stderr, "the run at depth %d failed (status %d)\n", depth, status);
+        return false;
+    }
+    run->wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run->seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run->fields = counts[0];
+    run->ahead = counts[1];
     return true;
 }
 
 int main(int argc, char** argv) {
     bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    const int runs = quick ? 1 : 5;
-    const uint64_t limit = quick ? 240 : game_run::fields;
-    if (!make_disc(fs::current_path() / "game_bench_disc")) return 1;
-    for (int depth : {0, int(runahead_default)})
-        if (!measure(depth, runs, limit)) return 1;
+    int rounds = quick ? 1 : 5;
+    if (argc > 2 && std::strcmp(argv[1], "--rounds") == 0) rounds = std::atoi(argv[2]);
+    if (rounds < 1) rounds = 1;
+    // A short run ends on the title; the full one with the game's own exit.
+    const uint64_t limit = quick ? 900 : game_run::fields;
+
+    std::filesystem::path dir = std::filesystem::current_path() / "game_bench_disc";
+    std::string error;
+    if (!game_disc::write_game_disc(dir, &error)) {
+        std::fprintf(stderr, "the game disc: %s\n", error.c_str());
+        return 1;
+    }
+    disc_cue = (dir / "game.cue").string();
+    set_program_folders();   // the saves folder the children use, beside this program
+
+    const int depths[2] = {0, 3};
+    Run best[2] = {};
+    for (int round = 0; round < rounds; round++)
+        for (int d = 0; d < 2; d++) {
+            Run run{};
+            if (!run_once(depths[d], limit, &run)) return 1;
+            if (!quick && run.fields >= limit) {
+                std::fprintf(stderr, "the game did not end itself within %llu fields\n", (unsigned long long)limit);
+                return 1;
+            }
+            if (round == 0 || run.seconds < best[d].seconds) best[d] = run;
+        }
+    std::printf("the synthetic game, %d run(s) at each depth, the fastest of each:\n", rounds);
+    for (int d = 0; d < 2; d++) report(depths[d], best[d].fields, best[d].ahead, best[d].seconds, best[d].wall);
+    if (best[1].ahead == 0) {
+        std::fprintf(stderr, "nothing ran ahead at depth 3\n");
+        return 1;
+    }
+    std::printf("run-ahead depth 3 costs %.2f x depth 0 (CPU time)\n",
+                best[0].seconds > 0 ? best[1].seconds / best[0].seconds : 0.0);
     return 0;
 }
 #endif

@@ -1,9 +1,13 @@
-// Interpreter speed on three guest loops of the kinds the disc supplies, each
-// decoded afresh every time: a sprite copy loop (bench/sprite_copy.s), a loop
-// with calls, compares and DBRA spins (bench/call_loop.s) and a sprite drawing
-// routine (bench/sprite_draw.s). Prints guest instructions per second for each,
-// and for the drawing routine also with the smooth-motion recorder on (a
-// recorder that only counts).
+// Interpreter speed on guest loops of the kinds the disc supplies, each
+// decoded afresh every time: a sprite copy loop (bench/sprite_copy.s), loops
+// with calls and compares (bench/call_loop.s) that wait out a delay in a DBRA
+// spin, in a SUBQ/BPL loop or not at all, and a sprite drawing routine
+// (bench/sprite_draw.s). Prints guest instructions per second for each, and
+// for the drawing routine also with the smooth-motion recorder on (a
+// recorder that only counts). Beside each figure: how many of the counted
+// instructions were really decoded. The passes of a branch to itself (the
+// DBRA spin) after its first are counted but made at once, so a comparison
+// with another core compares the same work only on the decoded figure.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -67,11 +71,13 @@ static double run(uint32_t code, SetUp set_up, uint32_t calls) {
 
 static void report(const char* what, uint32_t code, SetUp set_up, uint32_t calls) {
     run(code, set_up, calls / 10 + 1);   // warm up
-    int64_t before = cpu.instruction_count;
+    const int64_t before = cpu.instruction_count, skipped_before = interp_passes_skipped;
     double seconds = run(code, set_up, calls);
-    int64_t instructions = cpu.instruction_count - before;
-    std::printf("%-40s %8.1f million guest instructions/s  (%lld instructions, %.3f s)\n", what,
-                double(instructions) / seconds / 1e6, (long long)instructions, seconds);
+    const int64_t instructions = cpu.instruction_count - before;
+    const int64_t decoded = instructions - (interp_passes_skipped - skipped_before);
+    std::printf("%-44s %8.1f million guest instructions/s  (%lld instructions, %lld decoded (%.0f%%), %.3f s)\n",
+                what, double(instructions) / seconds / 1e6, (long long)instructions, (long long)decoded,
+                instructions > 0 ? 100.0 * double(decoded) / double(instructions) : 0.0, seconds);
 }
 
 int main(int argc, char** argv) {
@@ -88,6 +94,8 @@ int main(int argc, char** argv) {
 
     report("sprite copy loop", copy_code_at, copy_set_up, calls);
     report("calls, compares and DBRA spins", loop_code_at, loop_set_up, calls / 2);
+    report("calls, compares and SUBQ/BPL delay loops", loop_code_at + 4, loop_set_up, calls / 2);
+    report("calls and compares", loop_code_at + 8, loop_set_up, calls / 2);
     report("sprite drawing", draw_code_at, draw_set_up, calls);
     host_services.smooth_record_write = count_write;
     smooth_write_recording = 1;

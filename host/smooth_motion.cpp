@@ -1,5 +1,6 @@
 #include "host/smooth_motion.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -178,37 +179,17 @@ void smooth_undo() {
     smooth.interpolate_this_field = 0;
 }
 
-static void serialize_head(StateStream& s, SmoothSlot& slot) {
-    serialize_i32(s, slot.active);
-    serialize_i32(s, slot.displayed);
-    serialize_i32(s, slot.overflow);
-    serialize_u32(s, slot.base);
-    serialize_u32(s, slot.size);
-    serialize_i32(s, slot.stride);
-    serialize_i32(s, slot.scroll_x);
-    serialize_i32(s, slot.scroll_y);
-    int64_t flip = int64_t(slot.flip_field);
-    serialize_i64(s, flip);
-    slot.flip_field = uint64_t(flip);
-    serialize_i32(s, slot.blit_count);
-    serialize_i32(s, slot.write_count);
-    for (SmoothBlit& b : slot.blits) {
-        serialize_u32(s, b.call_site);
-        serialize_u32(s, b.d7);
-        serialize_i32(s, b.x);
-        serialize_i32(s, b.y);
-        serialize_i32(s, b.first_write);
-        serialize_i32(s, b.write_count);
-    }
-}
+// A slot's head and its write log are stored as their bytes in memory: the
+// fields in order, little-endian, without padding, so each is one run.
+static_assert(offsetof(SmoothSlot, flip_field) == 32 && offsetof(SmoothSlot, blit_count) == 40 &&
+              offsetof(SmoothSlot, blits) == 48 && sizeof(SmoothBlit) == 24);
+static_assert(offsetof(SmoothWrite, old_byte) == 4 && offsetof(SmoothWrite, new_byte) == 5 &&
+              offsetof(SmoothWrite, reserved) == 6 && sizeof(SmoothWrite) == 8);
+
+static void serialize_head(StateStream& s, SmoothSlot& slot) { serialize_bytes(s, &slot, sizeof slot); }
 
 static void serialize_writes(StateStream& s, SmoothWrite* log, int32_t count) {
-    for (int32_t i = 0; i < count; i++) {
-        serialize_u32(s, log[i].address);
-        serialize_bytes(s, &log[i].old_byte, 1);
-        serialize_bytes(s, &log[i].new_byte, 1);
-        serialize_bytes(s, log[i].reserved, 2);
-    }
+    serialize_bytes(s, log, sizeof(SmoothWrite) * size_t(count));
 }
 
 static bool flag(int32_t v) { return v == 0 || v == 1; }

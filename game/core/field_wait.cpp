@@ -9,7 +9,10 @@ ROUTINE(wait_for_line_event)
     line_event = 0;
   LABEL(test, wait_for_line_event_test_at);
     COUNT(2);
-    if (line_event == 0) AGAIN(test);
+    if (line_event == 0) {
+        skip_idle_passes(2);   // nothing here sets it: only the signal handler at a yield
+        AGAIN(test);
+    }
     COUNT(2);
     D0 = 0;
     RTS();

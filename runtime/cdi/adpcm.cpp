@@ -54,6 +54,5 @@ int adpcm_decode_group(const uint8_t* group, uint8_t coding, int32_t state[4], i
         state[channel] = int32_t(s1);
         state[channel + 2] = int32_t(s2);
     }
-    const int per_unit_set = stereo ? units / 2 : units;
-    return 28 * per_unit_set;
+    return adpcm_group_samples(coding);
 }

@@ -71,8 +71,34 @@ static void ring_drop(int32_t count) {
     audio.audio_ring.read = read;
 }
 
+// While run-ahead runs hidden fields nothing they render is heard, and the
+// restore after them replaces the driver's whole state: the sound is not
+// worked out, but the ring, the resampler's phase and the audio time move as
+// rendering moves them, so that everything the game can see (the play
+// status, the ends of sound maps and their signals) comes as it would.
+static void stream_audio_sector_unheard(uint8_t coding) {
+    const int32_t n = sector_groups * adpcm_group_samples(coding);
+    const double step = double(coding_rate(coding)) / 44100.0;
+    double phase = audio.phase;
+    int32_t frames = 0;
+    while (phase < double(n)) {
+        frames++;
+        phase += step;
+    }
+    audio.phase = phase - double(n);
+    // Each frame goes into the ring while it has room; the rest are dropped.
+    const int32_t room = audio_ring_size - 1 - audio_ring_count();
+    int32_t write = audio.audio_ring.write + (frames < room ? frames : room);
+    if (write >= audio_ring_size) write -= audio_ring_size;
+    audio.audio_ring.write = write;
+}
+
 void stream_audio_sector(const uint8_t* raw_sector) {
     const uint8_t coding = raw_sector[19];
+    if (runahead_active) {
+        stream_audio_sector_unheard(coding);
+        return;
+    }
     int16_t left[sector_groups * max_group_samples];
     int16_t right[sector_groups * max_group_samples];
     int32_t n = 0;
@@ -115,8 +141,31 @@ static int16_t clamp16(double value) {
     return int16_t(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
 }
 
+// Rendering unheard: every frame outside the playing map takes one from the
+// ring while it has any, and the field output counts the frames it would hold.
+static void audio_render_unheard(int64_t target) {
+    const SoundMapPlay& map = audio.current;
+    int64_t from_ring = target - audio.rendered;
+    if (map.active) {
+        const int64_t overlap_start = audio.rendered > map.start ? audio.rendered : map.start;
+        const int64_t map_end = map.start + map.sample_count;
+        const int64_t overlap_end = target < map_end ? target : map_end;
+        if (overlap_end > overlap_start) from_ring -= overlap_end - overlap_start;
+    }
+    const int32_t waiting = audio_ring_count();
+    ring_drop(from_ring < waiting ? int32_t(from_ring) : waiting);
+    FieldAudio& field = audio.field_audio;
+    const int64_t room = field_audio_capacity - field.count;
+    field.count += int32_t(target - audio.rendered < room ? target - audio.rendered : room);
+    audio.rendered = target;
+}
+
 void audio_render(int64_t target) {
     if (target <= audio.rendered) return;
+    if (runahead_active) {
+        audio_render_unheard(target);
+        return;
+    }
     const double gain_ll = gain_of(audio.audio_attenuation[0]);
     const double gain_lr = gain_of(audio.audio_attenuation[1]);
     const double gain_rr = gain_of(audio.audio_attenuation[2]);

@@ -1,6 +1,7 @@
 // The audio driver's part of a save state. A state file is outside input:
 // every count and index is checked before use, and a stream that fails leaves
 // the driver as it was.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -95,11 +96,13 @@ static void serialize_audio_state(StateStream& stream, AudioState& state) {
     serialize_predictor(stream, state.stream_predictor);
 
     for (SoundMapSlot& slot : state.slots) {
-        serialize_i32(stream, slot.in_use);
-        serialize_i32(stream, slot.coding);
-        serialize_i32(stream, slot.groups);
-        serialize_u32(stream, slot.map_block);
-        serialize_u32(stream, slot.buffer);
+        StateRecord<20> r(stream);
+        r.field(slot.in_use);
+        r.field(slot.coding);
+        r.field(slot.groups);
+        r.field(slot.map_block);
+        r.field(slot.buffer);
+        r.finish();
         check(stream, slot.in_use == 0 || slot.in_use == 1);
         check(stream, slot.coding >= 0 && slot.coding <= 0xFF);
         check(stream, slot.groups >= 0 && slot.groups <= 0xFFFF);
@@ -139,6 +142,27 @@ static void prepare_incoming() {
     incoming.queued.samples.clear();
 }
 
+// The driver takes the incoming record, member by member so that the field
+// output moves only its frames up to its count (the rest are never read, and
+// the whole buffer is 32 KiB); the storage of the ring and the maps' samples
+// is exchanged, not copied.
+static void take_incoming() {
+    using std::swap;
+    swap(audio.slots, incoming.slots);
+    swap(audio.current, incoming.current);
+    swap(audio.queued, incoming.queued);
+    swap(audio.sound_map_predictor, incoming.sound_map_predictor);
+    swap(audio.audio_attenuation, incoming.audio_attenuation);
+    swap(audio.audio_ring, incoming.audio_ring);
+    swap(audio.phase, incoming.phase);
+    swap(audio.last_left, incoming.last_left);
+    swap(audio.last_right, incoming.last_right);
+    swap(audio.stream_predictor, incoming.stream_predictor);
+    swap(audio.rendered, incoming.rendered);
+    audio.field_audio.count = incoming.field_audio.count;
+    std::copy_n(incoming.field_audio.frames, size_t(incoming.field_audio.count) * 2, audio.field_audio.frames);
+}
+
 void audio_serialize(StateStream& stream) {
     if (stream.mode == state_write) {
         serialize_audio_state(stream, audio);
@@ -147,5 +171,5 @@ void audio_serialize(StateStream& stream) {
     if (stream.failed) return;
     prepare_incoming();
     serialize_audio_state(stream, incoming);
-    if (!stream.failed) std::swap(audio, incoming);
+    if (!stream.failed) take_incoming();
 }

@@ -136,9 +136,11 @@ void cd_serialize(StateStream& stream) {
     }
     PlayState play = play_state;
     for (int i = 0; i < open_file_capacity; i++) {
-        serialize_i32(stream, in_use[i]);
-        serialize_u32(stream, position[i]);
-        serialize_i32(stream, index[i]);
+        StateRecord<12> r(stream);
+        r.field(in_use[i]);
+        r.field(position[i]);
+        r.field(index[i]);
+        r.finish();
     }
     serialize_i32(stream, play.playing);
     serialize_i32(stream, play.slot);

@@ -54,9 +54,25 @@ uint64_t disc_image_sector_count() { return image_sectors; }
 
 static bool extent_inside(uint32_t lsn, uint32_t size) { return uint64_t(lsn) + sectors_of(size) <= image_sectors; }
 
+// The sectors read last, by sector number modulo the entries: run-ahead reads
+// the sectors of the fields it runs ahead again when the real fields come to
+// them, and a sector read from the cache needs no system call. Emptied when
+// the image is closed.
+static constexpr int sector_cache_entries = 16;
+struct CachedSector {
+    uint64_t lsn_plus_one;   // 0: empty
+    uint8_t bytes[raw_sector_size];
+};
+static CachedSector sector_cache[sector_cache_entries];
+
 void disc_read_sector(uint64_t lsn, uint8_t out[raw_sector_size]) {
     if (!image_file || lsn >= image_sectors) {
         std::memset(out, 0, raw_sector_size);
+        return;
+    }
+    CachedSector& cached = sector_cache[lsn % sector_cache_entries];
+    if (cached.lsn_plus_one == lsn + 1) {
+        std::memcpy(out, cached.bytes, raw_sector_size);
         return;
     }
     uint64_t offset = lsn * raw_sector_size;
@@ -72,6 +88,8 @@ void disc_read_sector(uint64_t lsn, uint8_t out[raw_sector_size]) {
         return;
     }
     image_position = offset + raw_sector_size;
+    cached.lsn_plus_one = lsn + 1;
+    std::memcpy(cached.bytes, out, raw_sector_size);
 }
 
 // ---- the directory walk
@@ -163,6 +181,7 @@ static bool walk_directory(uint32_t lsn, uint32_t size, int depth, DirectoryWalk
 }
 
 static void close_image() {
+    for (CachedSector& cached : sector_cache) cached.lsn_plus_one = 0;
     if (image_file) std::fclose(image_file);
     image_file = nullptr;
     image_sectors = 0;

@@ -127,17 +127,6 @@ void render_field() {
         host_services.runahead_field_done();
 }
 
-static void serialize_u16(StateStream& stream, uint16_t& value) {
-    uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
-    serialize_bytes(stream, bytes, 2);
-    if (stream.mode == state_read) value = uint16_t(bytes[0] | bytes[1] << 8);
-}
-
-static void serialize_reserved(StateStream& stream, size_t count) {
-    uint8_t zeros[8] = {};
-    serialize_bytes(stream, zeros, count);
-}
-
 // A record read from a state file is trusted only within the sizes a table
 // can be given: 16-bit counts, and the flag 0 or 1 (id 0 never active).
 static bool valid_size(int32_t active, int32_t size, int id) {
@@ -156,16 +145,18 @@ static bool reserve_entries(StateStream& stream, std::vector<uint32_t>& entries,
 }
 
 static void serialize_plane(StateStream& stream, PlaneRegisters& p) {
-    serialize_u32(stream, p.display_address);
-    serialize_i32(stream, p.start_loaded);
-    serialize_u32(stream, p.display_parameters);
-    serialize_i32(stream, p.icf);
-    serialize_i32(stream, p.mosaic_factor);
-    serialize_i32(stream, p.mosaic_on);
-    serialize_u32(stream, p.transparent_colour);
-    serialize_u32(stream, p.mask_colour);
-    serialize_u32(stream, p.dyuv_start);
-    serialize_i32(stream, p.clut_bank);
+    StateRecord<40> r(stream);
+    r.field(p.display_address);
+    r.field(p.start_loaded);
+    r.field(p.display_parameters);
+    r.field(p.icf);
+    r.field(p.mosaic_factor);
+    r.field(p.mosaic_on);
+    r.field(p.transparent_colour);
+    r.field(p.mask_colour);
+    r.field(p.dyuv_start);
+    r.field(p.clut_bank);
+    r.finish();
     if (stream.mode == state_read && (p.icf < 0 || p.icf > 63 || p.clut_bank < 0 || p.clut_bank > 3)) {
         stream.failed = true;
         p.icf &= 63;
@@ -179,13 +170,15 @@ void video_serialize(StateStream& stream) {
 
     for (int id = 0; id < fct_capacity; id++) {
         FctRecord& f = fct_table[id];
-        serialize_i32(stream, f.active);
-        serialize_i32(stream, f.plane);
-        serialize_i32(stream, f.length);
-        serialize_i32(stream, f.creation_byte);
-        serialize_reserved(stream, 8);
-        serialize_i32(stream, f.start_lct);
-        serialize_i32(stream, f.start_line);
+        StateRecord<32> r(stream);
+        r.field(f.active);
+        r.field(f.plane);
+        r.field(f.length);
+        r.field(f.creation_byte);
+        r.reserved(8);
+        r.field(f.start_lct);
+        r.field(f.start_line);
+        r.finish();
         if (reading && !valid_size(f.active, f.length, id)) {
             stream.failed = true;
             f = FctRecord{};
@@ -193,11 +186,13 @@ void video_serialize(StateStream& stream) {
     }
     for (int id = 0; id < lct_capacity; id++) {
         LctRecord& l = lct_table[id];
-        serialize_i32(stream, l.active);
-        serialize_i32(stream, l.plane);
-        serialize_i32(stream, l.lines);
-        serialize_i32(stream, l.full_resolution);
-        serialize_reserved(stream, 8);
+        StateRecord<24> r(stream);
+        r.field(l.active);
+        r.field(l.plane);
+        r.field(l.lines);
+        r.field(l.full_resolution);
+        r.reserved(8);
+        r.finish();
         if (reading && !valid_size(l.active, l.lines, id)) {
             stream.failed = true;
             l = LctRecord{};
@@ -214,43 +209,50 @@ void video_serialize(StateStream& stream) {
         serialize_u32_array(stream, l.entries.data(), l.entries.size());
     }
 
-    serialize_i32(stream, executing_fct[0]);
-    serialize_i32(stream, executing_fct[1]);
-    serialize_i32(stream, line_signal.signal);
-    serialize_i32(stream, line_signal.countdown);
-    serialize_i32(stream, line_signal.pid);
-    serialize_reserved(stream, 4);
+    StateRecord<24> signals(stream);
+    signals.fields(executing_fct);
+    signals.field(line_signal.signal);
+    signals.field(line_signal.countdown);
+    signals.field(line_signal.pid);
+    signals.reserved(4);
+    signals.finish();
 
     serialize_u32_array(stream, decoder.clut, 256);
-    serialize_u32(stream, decoder.icm);
-    serialize_u32(stream, decoder.tcr);
-    serialize_u32(stream, decoder.plane_order);
-    serialize_u32(stream, decoder.backdrop);
-    for (uint32_t& r : decoder.region) serialize_u32(stream, r);
+    StateRecord<48> registers(stream);
+    registers.field(decoder.icm);
+    registers.field(decoder.tcr);
+    registers.field(decoder.plane_order);
+    registers.field(decoder.backdrop);
+    registers.fields(decoder.region);
+    registers.finish();
     serialize_plane(stream, decoder.plane[0]);
     serialize_plane(stream, decoder.plane[1]);
     serialize_i32(stream, decoder.signal_count);
 
     GraphicsCursor& c = graphics_cursor;
-    serialize_i32(stream, c.shown);
-    serialize_i32(stream, c.resolution);
-    serialize_i32(stream, c.x);
-    serialize_i32(stream, c.y);
-    serialize_i32(stream, c.hotspot_x);
-    serialize_i32(stream, c.hotspot_y);
-    serialize_i32(stream, c.width);
-    serialize_i32(stream, c.lines);
-    serialize_i32(stream, c.origin_x);
-    serialize_i32(stream, c.origin_y);
-    serialize_u32(stream, c.colour);
-    serialize_u32(stream, c.flash);
-    for (uint16_t& w : c.pattern) serialize_u16(stream, w);
+    StateRecord<112> cursor(stream);
+    cursor.field(c.shown);
+    cursor.field(c.resolution);
+    cursor.field(c.x);
+    cursor.field(c.y);
+    cursor.field(c.hotspot_x);
+    cursor.field(c.hotspot_y);
+    cursor.field(c.width);
+    cursor.field(c.lines);
+    cursor.field(c.origin_x);
+    cursor.field(c.origin_y);
+    cursor.field(c.colour);
+    cursor.field(c.flash);
+    cursor.fields(c.pattern);
+    cursor.finish();
 
-    serialize_u32(stream, field_counter);
-    serialize_i32(stream, pointer_position.x);
-    serialize_i32(stream, pointer_position.y);
-    serialize_i32(stream, pointer_signal.signal);
-    serialize_i32(stream, pointer_signal.pid);
-    serialize_i32(stream, previous_button1);
-    serialize_i32(stream, previous_button2);
+    StateRecord<28> pointer(stream);
+    pointer.field(field_counter);
+    pointer.field(pointer_position.x);
+    pointer.field(pointer_position.y);
+    pointer.field(pointer_signal.signal);
+    pointer.field(pointer_signal.pid);
+    pointer.field(previous_button1);
+    pointer.field(previous_button2);
+    pointer.finish();
 }

@@ -19,6 +19,7 @@ uint32_t interp_pc;
 int32_t interp_leave;
 int32_t interp_branch_taken;
 int32_t interp_depth;
+int64_t interp_passes_skipped;
 
 #define ALWAYS_INLINE [[gnu::always_inline]] inline
 
@@ -1533,6 +1534,7 @@ ALWAYS_INLINE void ensure_handler_table() {
         uint32_t& r = cpu.d[op & 7];
         r = (r & 0xFFFF0000) | ((r - uint32_t(passes)) & 0xFFFF);
     }
+    interp_passes_skipped += passes;
     return count + passes;
 }
 

@@ -19,6 +19,9 @@ extern int32_t interp_branch_taken;
 // code that calls interpreted code nests them; beyond the limit it is fatal.
 extern int32_t interp_depth;
 inline constexpr int32_t interp_depth_limit = 64;
+// The passes of branches to themselves made at once, counted but not
+// decoded, since the program started (host bookkeeping for the benchmarks).
+extern int64_t interp_passes_skipped;
 
 // A decoded operand.
 enum EffectiveAddressKind : int32_t { ea_data_register = 0, ea_address_register = 1, ea_memory = 2, ea_immediate = 3 };

@@ -54,6 +54,22 @@ static size_t page_bytes(uint32_t p) { return p < guest_page_count ? guest_page_
 
 static bool in_step(const GuestMemoryCopy& copy) { return copy.in_step && copy.clears_seen == guest_dirty_clears; }
 
+// The first marked entry from entry p on, or the count of entries when there
+// is none: the marks are read eight at a time (the lowest address first in a
+// little-endian word), since only a few pages are marked between a take and
+// a put-back.
+inline constexpr uint32_t mark_entries = guest_page_count + 1;
+static uint32_t next_marked(uint32_t p) {
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+    for (; p + 8 <= mark_entries; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, guest_dirty_pages + p, 8);
+        if (word) return p + uint32_t(__builtin_ctzll(word)) / 8;
+    }
+    while (p < mark_entries && !guest_dirty_pages[p]) p++;
+    return p;
+}
+
 static void clear_marks_for(GuestMemoryCopy& copy) {
     guest_clear_dirty_pages();
     copy.clears_seen = guest_dirty_clears;
@@ -62,8 +78,7 @@ static void clear_marks_for(GuestMemoryCopy& copy) {
 
 void guest_copy_take(GuestMemoryCopy& copy) {
     const bool marked_only = in_step(copy);
-    for (uint32_t p = 0; p <= guest_page_count; p++) {
-        if (marked_only && !guest_dirty_pages[p]) continue;
+    for (uint32_t p = marked_only ? next_marked(0) : 0; p < mark_entries; p = marked_only ? next_marked(p + 1) : p + 1) {
         const size_t offset = size_t(p) << guest_page_shift, n = page_bytes(p);
         // Unchanged pages are left alone, so that pages never written stay
         // unbacked in both.
@@ -77,8 +92,7 @@ void guest_copy_put_back(GuestMemoryCopy& copy) {
     if (!in_step(copy)) {
         std::memcpy(guest_ram, copy.bytes, guest_ram_size);
     } else {
-        for (uint32_t p = 0; p <= guest_page_count; p++) {
-            if (!guest_dirty_pages[p]) continue;
+        for (uint32_t p = next_marked(0); p < mark_entries; p = next_marked(p + 1)) {
             const size_t offset = size_t(p) << guest_page_shift;
             std::memcpy(guest_ram + offset, copy.bytes + offset, page_bytes(p));
         }

@@ -8,9 +8,17 @@ StateStream state_reader(const uint8_t* data, size_t length) {
     return StateStream{std::vector<uint8_t>(data, data + length), 0, state_read, false};
 }
 
+void state_stream_grow(StateStream& stream, size_t count) {
+    const size_t need = stream.buffer.size() + count;
+    size_t capacity = stream.buffer.capacity() ? stream.buffer.capacity() : size_t(1) << 20;
+    while (capacity < need) capacity *= 2;
+    stream.buffer.reserve(capacity);
+}
+
 void serialize_long_run(StateStream& stream, void* data, size_t count) {
     if (stream.mode == state_write) {
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        if (stream.buffer.capacity() - stream.buffer.size() < count) state_stream_grow(stream, count);
         stream.buffer.insert(stream.buffer.end(), bytes, bytes + count);
         return;
     }

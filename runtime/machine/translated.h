@@ -416,6 +416,24 @@ inline void check_a5(uint32_t call_pc) {
         goto label;                                            \
     } while (0)
 
+// A wait on what only a yield can change (a flag that a signal handler sets):
+// the passes that would test it again before the deadline, and find it as it
+// was, are made at once, each charging `counts` as it would. Call it where the
+// pass branches back (before AGAIN): the next pass is then the one that
+// reaches the deadline and yields, at the count one by one would reach, as
+// the interpreter does for a branch to itself. At most 2^24 passes at once,
+// for a deadline out of sight. Off, the passes run one by one (tests compare
+// the two).
+inline bool idle_fast_forward = true;
+inline void skip_idle_passes(int64_t counts) {
+    if (!idle_fast_forward || cpu.instruction_count >= cpu.event_deadline) return;
+    const int64_t left = cpu.event_deadline - cpu.instruction_count;
+    if (left <= counts) return;
+    int64_t passes = (left - 1) / counts;
+    if (passes > int64_t(1) << 24) passes = int64_t(1) << 24;
+    cpu.instruction_count += passes * counts;
+}
+
 // JMP through a register or a table: straight to one of this routine's own
 // entries, anywhere else through the run loop.
 #define JUMP(target)                           \

@@ -1,4 +1,5 @@
 // Kernel set-up and the kernel's state record.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -51,48 +52,46 @@ struct KernelRecord {
     uint32_t next_pid;
 };
 
-static void serialize_process(StateStream& s, ProcessRecord& p) {
-    serialize_i32(s, p.active);
-    serialize_i32(s, p.pid);
-    for (uint32_t& signal : p.signal_queue) serialize_u32(s, signal);
-    serialize_i32(s, p.signal_count);
-    serialize_u32(s, p.intercept_pc);
-    serialize_u32(s, p.intercept_a6);
-    serialize_i32(s, p.signal_mask);
-    for (SignalContext& c : p.contexts) {
-        for (uint32_t& d : c.d) serialize_u32(s, d);
-        for (uint32_t& a : c.a) serialize_u32(s, a);
-        serialize_u32(s, c.pc);
-        serialize_u8(s, c.ccr);
-        serialize_u8(s, c.sr_system);
-        serialize_u8(s, c.reserved[0]);
-        serialize_u8(s, c.reserved[1]);
-    }
-    serialize_i32(s, p.context_depth);
-}
+// A process record is stored as its bytes in memory: its fields in order,
+// little-endian, without padding, so it is one run.
+static_assert(offsetof(SignalContext, pc) == 64 && offsetof(SignalContext, ccr) == 68 &&
+              offsetof(SignalContext, sr_system) == 69 && offsetof(SignalContext, reserved) == 70 &&
+              sizeof(SignalContext) == 72);
+static_assert(offsetof(ProcessRecord, signal_queue) == 8 && offsetof(ProcessRecord, signal_count) == 264 &&
+              offsetof(ProcessRecord, intercept_pc) == 268 && offsetof(ProcessRecord, intercept_a6) == 272 &&
+              offsetof(ProcessRecord, signal_mask) == 276 && offsetof(ProcessRecord, contexts) == 280 &&
+              offsetof(ProcessRecord, context_depth) == 280 + 72 * signal_context_capacity &&
+              sizeof(ProcessRecord) == 284 + 72 * signal_context_capacity);
+
+static void serialize_process(StateStream& s, ProcessRecord& p) { serialize_bytes(s, &p, sizeof p); }
 
 static void serialize_alarm(StateStream& s, Alarm& a) {
-    serialize_i32(s, a.active);
-    serialize_i32(s, a.pid);
-    serialize_i32(s, a.id);
-    serialize_i32(s, a.signal);
-    serialize_i64(s, a.due);
-    serialize_i64(s, a.period);
+    StateRecord<32> r(s);
+    r.field(a.active);
+    r.field(a.pid);
+    r.field(a.id);
+    r.field(a.signal);
+    r.field(a.due);
+    r.field(a.period);
+    r.finish();
 }
 
 static void serialize_path(StateStream& s, PathRecord& p) {
-    serialize_i32(s, p.type);
-    serialize_i32(s, p.cd_slot);
-    uint8_t handle[8] = {};   // no host file is ever part of a state
-    serialize_bytes(s, handle, sizeof handle);
+    StateRecord<16> r(s);
+    r.field(p.type);
+    r.field(p.cd_slot);
+    r.reserved(8);   // no host file is ever part of a state
+    r.finish();
     serialize_bytes(s, p.name, sizeof p.name);
 }
 
 static void serialize_module(StateStream& s, ModuleEntry& m) {
     serialize_bytes(s, m.name, sizeof m.name);
-    serialize_u32(s, m.address);
-    serialize_u32(s, m.size);
-    serialize_u32(s, m.link_count);
+    StateRecord<12> r(s);
+    r.field(m.address);
+    r.field(m.size);
+    r.field(m.link_count);
+    r.finish();
 }
 
 // The child's registers in the 104-byte layout of `cpu`.
@@ -135,10 +134,9 @@ static void serialize_record(StateStream& s, std::vector<FreeBlock>& free, Kerne
         }
         free.assign(n, FreeBlock{});
     }
-    for (FreeBlock& block : free) {
-        serialize_u32(s, block.start);
-        serialize_u32(s, block.size);
-    }
+    // The blocks as their bytes in memory: start and size, little-endian.
+    static_assert(offsetof(FreeBlock, size) == 4 && sizeof(FreeBlock) == 8);
+    if (n > 0) serialize_bytes(s, free.data(), size_t(n) * sizeof(FreeBlock));
     serialize_u32(s, k.high_water);
     for (ProcessRecord& p : k.processes) serialize_process(s, p);
     serialize_u32(s, k.current);

@@ -116,7 +116,7 @@ ModuleEntry* register_modules(uint32_t address, uint32_t image_size) {
         uint32_t module = address + uint32_t(d);
         if (guest_read16(module) != 0x4AFC) break;
         uint32_t size = guest_read32(module + 0x04);
-        char name[32], shown[32];
+        char name[32] = {}, shown[32];   // zeros after the name: the entry is saved in states whole
         module_name(module, size, name);
         printable_copy(name, shown, sizeof shown);
 

@@ -288,6 +288,82 @@ TEST_F(AudioMix, RunAheadFieldsReachNoHost) {
     EXPECT_EQ(submitted().frames[0], audio.current.samples[2 * 734]);
 }
 
+// Run-ahead's hidden fields work out no sound, but move everything else as
+// rendering does: a scenario of streamed sectors of several codings (a burst
+// that fills the ring), two maps one queued behind the other, trims, and a
+// stretch without fields that overflows the field buffer, run heard and
+// hidden, gives the same ring positions, resampler phase, audio times, map
+// ends and completions (the status bytes and signals the game sees) at
+// every step.
+TEST_F(AudioMix, RunAheadFieldsMoveTheRingAndTheTimesAsRenderingDoes) {
+    struct Step {
+        int32_t read, write, field_count, current_active, queued_active, signals;
+        int64_t rendered, current_start;
+        double phase;
+        uint8_t status_a, status_b;
+        bool operator==(const Step&) const = default;
+    };
+    auto scenario = [](int32_t hidden) {
+        audio_test_reset();
+        StreamFixture mono = make_stream(0x05, 20, 0x35), stereo = make_stream(0x01, 80), eight = make_stream(0x15, 20);
+        TestMap a = make_map(0x05, 40);
+        TestMap b = make_map(0x11, 30, 999);
+        const uint32_t block_a = 0x200000, block_b = 0x200010;
+        guest_write16(block_a + 2, 307);   // the completion signals
+        guest_write16(block_b + 2, 305);
+        cpu.d[3] = 0x07030B11;
+        audio_setstat(SC_Atten);
+        runahead_active = hidden;
+        std::vector<Step> steps;
+        size_t next = 0;
+        for (int64_t count = 0; count < 60 * 66666; count += 1000) {
+            cpu.instruction_count = count;
+            if (count % 53333 < 1000) {
+                const StreamFixture& f = count < 800000 ? mono : count < 2000000 ? stereo : eight;
+                stream_audio_sector(f.sectors[next++ % f.sectors.size()].data());
+            }
+            if (count == 1010000)   // a burst: the ring fills and drops frames
+                for (const std::vector<uint8_t>& raw : stereo.sectors) stream_audio_sector(raw.data());
+            if (next_audio_event() <= count) sound_map_event();
+            if (count == 200000) sm_call(1, uint32_t(a.id), 0, block_a);
+            if (count == 210000) sm_call(1, uint32_t(b.id), 0, block_b);   // queued behind a
+            if (count == 2500000) sm_call(1, uint32_t(a.id), 0, block_a);
+            const bool no_fields = count > 1200000 && count < 2200000;
+            if (count == 2150000) audio_render(audio_time_now());   // the field buffer overflows
+            if (count % 66666 < 1000 && !no_fields) audio_field();
+            int32_t signals = 0;
+            for (const ProcessRecord& p : process_table) signals += p.signal_count;
+            steps.push_back(Step{audio.audio_ring.read, audio.audio_ring.write, audio.field_audio.count,
+                                 audio.current.active, audio.queued.active, signals, audio.rendered,
+                                 audio.current.start, audio.phase, guest_read8(block_a + 1),
+                                 guest_read8(block_b + 1)});
+        }
+        runahead_active = 0;
+        return steps;
+    };
+    const std::vector<Step> heard = scenario(0);
+    EXPECT_FALSE(submitted().frames.empty());
+    const std::vector<Step> hidden = scenario(1);
+    EXPECT_TRUE(submitted().frames.empty());
+    ASSERT_EQ(hidden.size(), heard.size());
+    bool ring_filled = false, buffer_filled = false, map_ended = false;
+    for (size_t i = 0; i < heard.size(); i++) {
+        ASSERT_TRUE(hidden[i] == heard[i]) << "step " << i << ": ring " << hidden[i].read << "-" << hidden[i].write
+                                           << " for " << heard[i].read << "-" << heard[i].write << ", rendered "
+                                           << hidden[i].rendered << " for " << heard[i].rendered << ", field "
+                                           << hidden[i].field_count << " for " << heard[i].field_count;
+        const int32_t waiting = (heard[i].write - heard[i].read + audio_ring_size) % audio_ring_size;
+        ring_filled = ring_filled || waiting == audio_ring_size - 1;
+        buffer_filled = buffer_filled || heard[i].field_count == field_audio_capacity;
+        map_ended = map_ended || (heard[i].status_a & 1);
+    }
+    // The scenario reaches the cases it is made for.
+    EXPECT_TRUE(ring_filled);
+    EXPECT_TRUE(buffer_filled);
+    EXPECT_TRUE(map_ended);
+    EXPECT_GT(heard.back().signals, 0);
+}
+
 TEST_F(AudioMix, AbsentHostOutputIsFine) {
     host_services.audio_out_submit = nullptr;
     cpu.instruction_count = 66666;

@@ -285,6 +285,36 @@ TEST(DiscImage, SectorsPastTheEndOfTheImageReadAsZeros) {
     for (uint8_t b : raw) ASSERT_EQ(b, 0);
 }
 
+// Sectors read again (as run-ahead does) are the image's bytes, and those of
+// the image opened now, never of one read before it, even one of the same name
+// written anew in between.
+TEST(DiscImage, ASectorReadAgainIsTheOpenImagesSector) {
+    std::string first = build_disc("again_a", "image_size 141120\nfile f at 25\n bytes 4096 seed 3\nend\n");
+    std::string second = build_disc("again_b", "image_size 141120\nfile f at 25\n bytes 4096 seed 4\nend\n");
+    for (int round = 0; round < 2; round++) {
+        const uint8_t seed = round == 0 ? 3 : 4;
+        ASSERT_EQ(disc_open((round == 0 ? first : second).c_str()), 0);
+        for (int pass = 0; pass < 3; pass++)
+            for (uint32_t lsn : {25u, 26u, 25u + 16u, 25u}) {
+                uint8_t raw[2352];
+                std::memset(raw, 0xAA, sizeof raw);
+                disc_read_sector(lsn, raw);
+                const uint32_t from = (lsn - 25) * 2048;
+                for (uint32_t i = 0; i < 2048; i++) {
+                    const uint8_t want = from + i < 4096 ? discbuild_pattern_byte(seed, from + i) : 0;
+                    ASSERT_EQ(raw[24 + i], want) << "round " << round << " lsn " << lsn << " byte " << i;
+                }
+            }
+    }
+    // The first image written anew with other bytes, opened again.
+    first = build_disc("again_a", "image_size 141120\nfile f at 25\n bytes 4096 seed 5\nend\n");
+    ASSERT_EQ(disc_open(first.c_str()), 0);
+    uint8_t raw[2352];
+    disc_read_sector(25, raw);
+    EXPECT_EQ(raw[24], discbuild_pattern_byte(5, 0));
+    disc_open(nullptr);
+}
+
 // The base of the damaged images: root 19 (".", "..", a at 88, sub at 132),
 // a 20, sub 21 (".", "..", b at 88), b 22; 23 sectors.
 static const char damage_base[] = "file a\n bytes 100\nend\ndir sub\n file b\n  bytes 100\n end\nend\n";

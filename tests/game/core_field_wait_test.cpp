@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 #include "game/core/field_wait.h"
 #include "tests/game/core_support.h"
@@ -86,6 +87,86 @@ TEST_F(FieldWait, TheLoopHeadIsWhereTheYieldResumes) {
     yield_service = saved;
     ASSERT_EQ(resumed.size(), 3u);
     for (uint32_t pc : resumed) EXPECT_EQ(pc, 0x10252au);
+}
+
+// The wait makes the passes before the deadline at once: every count, yield
+// and result is that of the passes one by one, whatever the deadline's
+// distance and parity, and with a yield at every back-edge. Each yield moves
+// the deadline on as the event pump does, by a step of either parity.
+struct IdleYields {
+    static inline int32_t left;           // yields before the signal comes
+    static inline int64_t step;           // the deadline's move at each yield
+    static inline std::vector<int64_t> at;   // the count at each yield
+    static void service() {
+        at.push_back(cpu.instruction_count);
+        if (--left == 0) line_event = 1;
+        if (cpu.event_deadline != std::numeric_limits<int64_t>::min()) cpu.event_deadline += step;
+    }
+};
+
+TEST_F(FieldWait, WaitingSkipsTheIdlePassesWithTheCountsOfThePassesOneByOne) {
+    line_event = 0;
+    const GuestSnapshot start = take_snapshot();
+    void (*saved)() = yield_service;
+    const bool saved_fast = idle_fast_forward;
+    struct Case {
+        int64_t first;   // the deadline's distance from the entry
+        int64_t step;
+        int32_t yields;
+    };
+    const Case cases[] = {
+        {-5, 66666, 1},   {0, 66666, 2},  {1, 1, 3},      {2, 2, 3},         {3, 7, 2},       {4, 66667, 4},
+        {5, 66666, 3},    {6, 3, 1},      {1000, 66666, 2}, {1001, 66667, 3}, {66666, 66666, 5},
+        {int64_t(1) << 26, 66666, 2},     // farther than one skip reaches
+        {std::numeric_limits<int64_t>::min(), 0, 4},   // a yield at every back-edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        GuestSnapshot results[2];
+        std::vector<int64_t> yields_at[2];
+        for (int fast = 0; fast < 2; fast++) {
+            restore_snapshot(start);
+            idle_fast_forward = fast == 1;
+            IdleYields::left = c.yields;
+            IdleYields::step = c.step;
+            IdleYields::at.clear();
+            yield_service = IdleYields::service;
+            cpu.event_deadline = c.first == std::numeric_limits<int64_t>::min() ? c.first
+                                                                              : cpu.instruction_count + c.first;
+            run_guest(wait_for_line_event_at);
+            results[fast] = take_snapshot();
+            yields_at[fast] = IdleYields::at;
+        }
+        yield_service = saved;
+        idle_fast_forward = saved_fast;
+        const CpuState& one_by_one = results[0].cpu;
+        const CpuState& skipped = results[1].cpu;
+        EXPECT_EQ(skipped.instruction_count, one_by_one.instruction_count);
+        EXPECT_EQ(yields_at[1], yields_at[0]);
+        EXPECT_EQ(yields_at[1].size(), size_t(c.yields));
+        EXPECT_EQ(skipped.event_deadline, one_by_one.event_deadline);
+        EXPECT_EQ(skipped.yield_requested, one_by_one.yield_requested);
+        EXPECT_EQ(skipped.pc, one_by_one.pc);
+        for (int r = 0; r < 8; r++) EXPECT_EQ(skipped.d[r], one_by_one.d[r]) << "D" << r;
+        for (int r = 0; r < 8; r++) EXPECT_EQ(skipped.a[r], one_by_one.a[r]) << "A" << r;
+        EXPECT_EQ(skipped.flag_x, one_by_one.flag_x);
+        EXPECT_EQ(skipped.flag_n, one_by_one.flag_n);
+        EXPECT_EQ(skipped.flag_z, one_by_one.flag_z);
+        EXPECT_EQ(skipped.flag_v, one_by_one.flag_v);
+        EXPECT_EQ(skipped.flag_c, one_by_one.flag_c);
+        EXPECT_TRUE(changed_since(results[0]).empty()) << "guest memory differs between the two runs";
+        // Each yield at the first count of the passes at or past its deadline.
+        int64_t deadline = c.first == std::numeric_limits<int64_t>::min() ? c.first
+                                                                         : start.cpu.instruction_count + c.first;
+        int64_t count = start.cpu.instruction_count + 3;
+        for (int64_t at : yields_at[1]) {
+            do count += 2;
+            while (count < deadline);
+            EXPECT_EQ(at, count);
+            if (deadline != std::numeric_limits<int64_t>::min()) deadline += c.step;
+        }
+        EXPECT_EQ(skipped.instruction_count, count + 2 + 2);   // the pass that finds the signal, the return
+    }
 }
 
 TEST_F(FieldWait, FlipShowsTheOtherPageAndTogglesPageA) {

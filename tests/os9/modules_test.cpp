@@ -52,6 +52,27 @@ static std::vector<uint8_t> two_module_file(const std::string& first, const std:
     return bytes;
 }
 
+// A host stack left full of ones where register_modules keeps its buffers.
+[[gnu::noinline]] static void dirty_the_stack() {
+    volatile uint8_t junk[4096];
+    for (size_t i = 0; i < sizeof junk; i++) junk[i] = 0xFF;
+}
+
+// The directory entry holds the name and zeros after it, whatever the host
+// stack held: the entry is part of every saved state, which must be the same
+// bytes from run to run.
+TEST_F(Modules, TheEntryHoldsZerosAfterTheName) {
+    ModulePlan m;
+    m.name = "ab";
+    m.type = 0x0401;
+    write_module(0x0C0000, m);
+    dirty_the_stack();
+    ASSERT_NE(register_modules(0x0C0000, m.size), nullptr);
+    EXPECT_STREQ(module_directory[0].name, "ab");
+    for (size_t i = 2; i < sizeof module_directory[0].name; i++)
+        EXPECT_EQ(module_directory[0].name[i], 0) << "byte " << i;
+}
+
 TEST_F(Modules, LinkFindsTheDirectoryEntryIgnoringCase) {
     ModulePlan m;
     m.name = "cdi_vorn";
