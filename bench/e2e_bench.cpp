@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/child_run.h"
 #include "guest_programs/e2e_child.h"
 #include "guest_programs/exerciser.h"
 #include "host/host_main.h"
@@ -118,21 +119,7 @@ static bool measure(int depth, int runs) {
         pid_t child = fork();
         if (child < 0) return false;
         if (child == 0) {
-            // The child tells the parent how many fields it rendered as it exits
-            // (the real fields, which a run-ahead restore keeps, and those run ahead).
-            static int fd;
-            fd = pipe_fds[1];
-            close(pipe_fds[0]);
-            std::atexit([] {
-                uint64_t counts[2] = {field_counter, uint64_t(runahead_fields_run)};
-                ssize_t written = write(fd, counts, sizeof counts);
-                (void)written;
-            });
-            int null_fd = open("/dev/null", O_WRONLY);   // the program's log is not shown
-            if (null_fd >= 0) {
-                dup2(null_fd, 1);
-                dup2(null_fd, 2);
-            }
+            child_reports_its_fields(pipe_fds);
             run_program(depth);
             std::_Exit(3);
         }

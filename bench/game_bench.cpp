@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_run.h"
 #include "host/host_main.h"
 #include "host/options.h"
 #include "host/run_ahead.h"
@@ -99,20 +100,7 @@ static bool run_once(int depth, uint64_t limit, Run* run) {
     pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
-        // The child tells the parent how many fields it rendered as it exits.
-        static int fd;
-        fd = pipe_fds[1];
-        close(pipe_fds[0]);
-        std::atexit([] {
-            uint64_t counts[2] = {field_counter, uint64_t(runahead_fields_run)};
-            ssize_t written = write(fd, counts, sizeof counts);
-            (void)written;
-        });
-        int null_fd = open("/dev/null", O_WRONLY);   // the program's log is not shown
-        if (null_fd >= 0) {
-            dup2(null_fd, 1);
-            dup2(null_fd, 2);
-        }
+        child_reports_its_fields(pipe_fds);
         run_program(depth, limit);
         std::_Exit(3);
     }

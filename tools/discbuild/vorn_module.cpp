@@ -503,8 +503,9 @@ std::vector<uint8_t> vorn_default_demo_record() {
     // (each move's pause takes a byte at rest), where button 1 chooses it.
     // The help's end also ends the demo; the rest of the record is never
     // read. The demo never presses a button anywhere else.
-    std::vector<uint8_t> record = {0, 1, 2, 3, 0, 4, 0, 4, 0, 4, 0, 4, 0, 0x20};
-    record.resize(54, 0);
+    static constexpr uint8_t walk[] = {0, 1, 2, 3, 0, 4, 0, 4, 0, 4, 0, 4, 0, 0x20};
+    std::vector<uint8_t> record(54, 0);
+    std::copy(std::begin(walk), std::end(walk), record.begin());
     return record;
 }
 
