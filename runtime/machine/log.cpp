@@ -48,17 +48,23 @@ static int32_t rename_over(const char* from, const char* to) {
 static std::FILE* open_if_regular(const char* path, const char* mode, const char** reason) {
     std::error_code error;
     std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(path), error);
-    if (error || !std::filesystem::exists(status)) {
-        *reason = "not found";
-        return nullptr;
+    if (!error && std::filesystem::exists(status)) {
+        if (!std::filesystem::is_regular_file(status)) {
+            *reason = "not a regular file";
+            return nullptr;
+        }
+        std::FILE* file = std::fopen(path, mode);
+        if (!file) *reason = "cannot be opened";
+        return file;
     }
-    if (!std::filesystem::is_regular_file(status)) {
+    // No status, yet it may open: a device name such as NUL on Windows.
+    if (std::FILE* device = std::fopen(path, mode)) {
+        std::fclose(device);
         *reason = "not a regular file";
         return nullptr;
     }
-    std::FILE* file = std::fopen(path, mode);
-    if (!file) *reason = "cannot be opened";
-    return file;
+    *reason = "not found";
+    return nullptr;
 }
 static int32_t seek_from_start(std::FILE* file, uint64_t offset) {
     if (offset > uint64_t(std::numeric_limits<long>::max())) return -1;
