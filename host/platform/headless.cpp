@@ -451,4 +451,3 @@ Platform native_platform() { return headless_platform(); }
 #endif
 
 Platform platform = headless_platform();
-int32_t http_allow_loopback_plain = 0;
