@@ -55,12 +55,13 @@ static void reached_main() {
 #endif
 }
 
+// This bench serves main itself, in place of the game's.
 ROUTINE_DECL(startup_main, game_main_at);
 ROUTINE(startup_main)
     COUNT(1);
     reached_main();
     RTS();
-END_ROUTINE(startup_main)
+END_DOUBLE(startup_main)
 
 static int32_t bench_module_path(char* out, int32_t size) {
     std::snprintf(out, size_t(size), "%s", program_path.c_str());
@@ -72,7 +73,6 @@ static int run_program(const std::string& cue) {
     platform.module_path = bench_module_path;
     std::string words[] = {"qarvex", "--headless", cue};
     char* argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
-    withdraw_routine(game_main);   // this bench serves main itself
     started = std::chrono::steady_clock::now();
     return host_main(3, argv);
 }

@@ -88,8 +88,9 @@ ROUTINE_DECL(bench_game_main, game_main_at, bench_handler_at);
     D5 = (d5);                                \
     TRAP0(I_SetStt)
 
-// main(argc, argv, envp): the display and memory set-up, then one pass of the
-// field loop per field for ever. The signal handler is an entry of its own.
+// main(argc, argv, envp), served in place of the game's: the display and
+// memory set-up, then one pass of the field loop per field for ever. The
+// signal handler is an entry of its own.
 ROUTINE(bench_game_main)
     COUNT(4);
     install_field_hook();
@@ -279,7 +280,7 @@ ROUTINE(bench_game_main)
     DISPLAY_CONTROL(17, 500, 0, 0);   // the next field's signal
     COUNT(1);
     RTS();
-END_ROUTINE(bench_game_main)
+END_DOUBLE(bench_game_main)
 
 // The measurement, at the end of each real field (fields of mode 0 and 1; the
 // hidden fields never reach it): a warm-up, then phases at depths 0 to 3.
@@ -380,7 +381,6 @@ static bool run_builder_disc(int32_t fields) {
     field_hook_installed = false;
     std::string words[] = {"qarvex", "--headless", bin};
     char* argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
-    withdraw_routine(game_main);   // this bench serves main itself
     try {
         host_main(3, argv);
     } catch (const BenchExit&) {

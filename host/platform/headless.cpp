@@ -453,4 +453,3 @@ void attach_parent_console() {}
 #endif
 
 Platform platform = headless_platform();
-int32_t http_allow_loopback_plain = 0;

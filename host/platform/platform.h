@@ -187,9 +187,6 @@ struct Platform {
 
 extern Platform platform;
 
-// Tests only: lets http_get use plain HTTP to 127.0.0.1 (never another host).
-extern int32_t http_allow_loopback_plain;
-
 Platform headless_platform();
 Platform win32_platform();    // only in the Windows build
 Platform native_platform();   // Win32 on Windows, headless elsewhere

@@ -19,7 +19,6 @@
 #include "host/platform/platform.h"
 #include "host/platform/win32_crypto.h"
 #include "host/platform/win32_internal.h"
-#include "host/platform/win32_testing.h"
 #include "host/window.h"
 
 static UINT icon_flags(MessageIcon icon) {
@@ -141,6 +140,8 @@ static void win32_timer_resolution() { timeBeginPeriod(1); }
 
 // ---- HTTPS GET through WinHTTP ----
 
+int32_t win32_http_loopback_plain;
+
 static constexpr int url_capacity = 2048;
 static constexpr int host_capacity = 256;
 
@@ -216,7 +217,7 @@ static char* win32_http_get(const char* url, uint64_t limit, uint64_t* length, i
     if (parts.dwUrlPathLength + parts.dwExtraInfoLength > url_capacity) return nullptr;
     std::memcpy(path + parts.dwUrlPathLength, extra, (parts.dwExtraInfoLength + 1) * sizeof(wchar_t));
     bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    bool loopback_plain = parts.nScheme == INTERNET_SCHEME_HTTP && http_allow_loopback_plain &&
+    bool loopback_plain = parts.nScheme == INTERNET_SCHEME_HTTP && win32_http_loopback_plain &&
                           std::wcscmp(host, L"127.0.0.1") == 0;
     if (!secure && !loopback_plain) return nullptr;
 
@@ -282,11 +283,10 @@ static uint32_t win32_process_id() { return uint32_t(GetCurrentProcessId()); }
 // ---- The window ----
 
 static const char window_class_name[] = "QarvexRecomp";
-static const DWORD overlapped_bits = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
 HWND main_window;
-static int32_t key_state[256];
-static int32_t quit_flag;
+int32_t key_state[256];
+int32_t quit_flag;
 static WINDOWPLACEMENT saved_placement;
 
 static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -506,79 +506,6 @@ static void win32_sound_queue(int32_t index, const int16_t* frames, int32_t fram
     if (waveOutPrepareHeader(wave_out, &h, sizeof h) != MMSYSERR_NOERROR ||
         waveOutWrite(wave_out, &h, sizeof h) != MMSYSERR_NOERROR)
         h.dwFlags |= WHDR_DONE;   // never queued: free again
-}
-
-// ---- For the tests: messages to the window and what it shows ----
-
-void win32_post_key(int32_t key, int32_t down, int32_t alt) {
-    UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-    LPARAM lparam = 1 | (alt ? LPARAM(1) << 29 : 0) | (down ? 0 : LPARAM(3) << 30);
-    PostMessageA(main_window, message, WPARAM(key), lparam);
-}
-
-void win32_post_close() { PostMessageA(main_window, WM_CLOSE, 0, 0); }
-void win32_post_focus_lost() { PostMessageA(main_window, WM_KILLFOCUS, 0, 0); }
-
-void win32_reset_window_state() {
-    std::memset(key_state, 0, sizeof key_state);
-    quit_flag = 0;
-}
-
-void win32_window_title(char* out, int32_t size) {
-    if (size <= 0) return;
-    out[0] = 0;
-    if (main_window) GetWindowTextA(main_window, out, size);
-}
-
-int32_t win32_window_borderless() {
-    return main_window && (GetWindowLongPtrA(main_window, GWL_STYLE) & LONG_PTR(overlapped_bits)) == 0;
-}
-
-void win32_window_outer_size(int32_t* width, int32_t* height) {
-    RECT r = {0, 0, 0, 0};
-    if (main_window) GetWindowRect(main_window, &r);
-    *width = r.right - r.left;
-    *height = r.bottom - r.top;
-}
-
-void win32_set_client_size(int32_t width, int32_t height) {
-    if (!main_window) return;
-    RECT r = {0, 0, width, height};
-    AdjustWindowRect(&r, DWORD(GetWindowLongPtrA(main_window, GWL_STYLE)), FALSE);
-    SetWindowPos(main_window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOOWNERZORDER);
-}
-
-int32_t win32_read_client(uint32_t* out, int32_t width, int32_t height) {
-    if (!main_window || width <= 0 || height <= 0) return -1;
-    HDC window_dc = GetDC(main_window);
-    if (!window_dc) return -1;
-    HDC memory_dc = CreateCompatibleDC(window_dc);
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    int32_t result = -1;
-    if (memory_dc && bitmap && bits) {
-        HGDIOBJ old = SelectObject(memory_dc, bitmap);
-        if (BitBlt(memory_dc, 0, 0, width, height, window_dc, 0, 0, SRCCOPY)) {
-            GdiFlush();
-            const uint32_t* p = static_cast<const uint32_t*>(bits);
-            for (int32_t i = 0; i < width * height; i++) out[i] = p[i] & 0xFFFFFF;
-            result = 0;
-        }
-        SelectObject(memory_dc, old);
-    }
-    if (bitmap) DeleteObject(bitmap);
-    if (memory_dc) DeleteDC(memory_dc);
-    ReleaseDC(main_window, window_dc);
-    return result;
 }
 
 Platform win32_platform() {

@@ -6,12 +6,10 @@
 #include <dxgi.h>
 
 #include <cstring>
-#include <vector>
 
 #include "host/filters.h"
 #include "host/platform/win32_filters_hlsl.h"
 #include "host/platform/win32_internal.h"
-#include "host/platform/win32_testing.h"
 #include "host/settings.h"
 #include "runtime/machine/log.h"
 
@@ -49,9 +47,7 @@ static int32_t frame_width, frame_height, frame_levels;
 static RenderTexture render_textures[3];
 static uint32_t halving_buffer[384 * 480];
 
-static int32_t capture_on;
-static std::vector<uint32_t> captured;
-static int32_t captured_width, captured_height;
+void (*win32_gpu_before_present)(ID3D11Device*, ID3D11DeviceContext*, IDXGISwapChain*, int32_t, int32_t);
 
 template <typename T>
 static void release(T*& object) {
@@ -353,35 +349,6 @@ static int32_t present_cartoon(const uint32_t* pixels, int32_t width, int32_t he
     return 0;
 }
 
-static void capture_backbuffer(int32_t width, int32_t height) {
-    ID3D11Texture2D* buffer = nullptr;
-    if (FAILED(swap_chain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&buffer)))) return;
-    D3D11_TEXTURE2D_DESC desc;
-    buffer->GetDesc(&desc);
-    desc.BindFlags = 0;
-    desc.MiscFlags = 0;
-    desc.Usage = D3D11_USAGE_STAGING;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    ID3D11Texture2D* staging = nullptr;
-    if (SUCCEEDED(device->CreateTexture2D(&desc, nullptr, &staging))) {
-        context->CopyResource(staging, buffer);
-        D3D11_MAPPED_SUBRESOURCE mapped;
-        if (SUCCEEDED(context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped))) {
-            captured.assign(size_t(width) * size_t(height), 0);
-            for (int32_t y = 0; y < height; y++) {
-                const uint32_t* row =
-                    reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch);
-                for (int32_t x = 0; x < width; x++) captured[size_t(y) * size_t(width) + size_t(x)] = row[x] & 0xFFFFFF;
-            }
-            captured_width = width;
-            captured_height = height;
-            context->Unmap(staging, 0);
-        }
-        staging->Release();
-    }
-    buffer->Release();
-}
-
 int32_t win32_gpu_present(const uint32_t* pixels, int32_t width, int32_t height) {
     if (!device || !main_window) return -1;
     if (width <= 0 || height <= 0) return -1;
@@ -446,15 +413,7 @@ int32_t win32_gpu_present(const uint32_t* pixels, int32_t width, int32_t height)
         int32_t number = QARVEX_HD ? filter - 2 : filter;
         draw_quad(picture, whole_texture, number, 0, 1, 0, W, H, frame_width, frame_height);
     }
-    if (capture_on) capture_backbuffer(w, h);
+    if (win32_gpu_before_present) win32_gpu_before_present(device, context, swap_chain, w, h);
     if (FAILED(swap_chain->Present(0, 0))) return -1;
-    return 0;
-}
-
-void win32_gpu_capture(int32_t on) { capture_on = on; }
-
-int32_t win32_gpu_read_back(uint32_t* out, int32_t width, int32_t height) {
-    if (captured.empty() || captured_width != width || captured_height != height) return -1;
-    std::memcpy(out, captured.data(), captured.size() * sizeof(uint32_t));
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "host/platform/win32_internal.h"
 #include "host/platform/win32_test_support.h"
 
 // ---- Signing key ----
@@ -103,6 +104,8 @@ static void serve() {
         if (s != INVALID_SOCKET) serve_connection(s);
     }
 }
+
+void test_http_allow_loopback_plain(int32_t on) { win32_http_loopback_plain = on; }
 
 int32_t test_http_start(const TestHttpReply& reply) {
     test_http_stop();

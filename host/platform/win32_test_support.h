@@ -21,6 +21,9 @@ struct TestHttpReply {
     int32_t body_before_delay = -1;
 };
 
+// Lets the platform's http_get reach the server by plain HTTP (to 127.0.0.1
+// only), or no longer.
+void test_http_allow_loopback_plain(int32_t on);
 // Starts the server on a free port of 127.0.0.1: the port, or -1.
 int32_t test_http_start(const TestHttpReply& reply);
 // Stops it (ending a delayed answer early).

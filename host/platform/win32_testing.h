@@ -1,5 +1,6 @@
 // Test access to the Win32 window and presenters: key and close messages
-// posted to the window, its title and style, and what it shows.
+// posted to the window, its title and style, and what it shows. In the test
+// support library (win32_testing.cpp), never in the program.
 #pragma once
 
 #include <cstdint>

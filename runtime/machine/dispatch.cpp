@@ -26,18 +26,12 @@ static std::vector<const char*> entry_owner_names;   // parallel to `entries` wh
 
 // Function-local so that registrations from any translation unit's static
 // initialisation find it constructed.
-static std::vector<const RoutineInfo*>& routine_registry() {
+std::vector<const RoutineInfo*>& routine_registry() {
     static std::vector<const RoutineInfo*> registry;
     return registry;
 }
 
 void register_routine(const RoutineInfo* routine) { routine_registry().push_back(routine); }
-void withdraw_routine(NativeFunction function) {
-    std::vector<const RoutineInfo*>& registry = routine_registry();
-    registry.erase(std::remove_if(registry.begin(), registry.end(),
-                                  [&](const RoutineInfo* r) { return r->function == function; }),
-                   registry.end());
-}
 size_t registered_routine_count() { return routine_registry().size(); }
 const RoutineInfo* registered_routine(size_t index) { return routine_registry()[index]; }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // A translated routine: entered at a guest address, returns the guest address
 // at which execution continues.
@@ -59,12 +60,11 @@ constexpr uint32_t auto_entry_address(uint32_t start, const uint32_t* labels, ui
 // Routines register themselves at static initialisation (see translated.h);
 // the program's entry table is built from every routine linked into it.
 void register_routine(const RoutineInfo* routine);
-// For a test or benchmark program that serves an entry with a routine of its
-// own: the registered routine with this function is left out of every entry
-// table built afterwards.
-void withdraw_routine(NativeFunction function);
 size_t registered_routine_count();
 const RoutineInfo* registered_routine(size_t index);
+// The registered routines themselves, in the order they registered: the list
+// build_dispatch_array builds from.
+std::vector<const RoutineInfo*>& routine_registry();
 
 // The routine names for messages. Set by the program before start: the
 // registered programs' (see guest_program.h) or a test's own.

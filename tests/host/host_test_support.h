@@ -21,6 +21,7 @@
 #include "runtime/machine/dispatch.h"
 #include "runtime/machine/interpreter.h"
 #include "runtime/machine/machine_state.h"
+#include "tests/support/routine_registry.h"
 #include "tests/support/test_folder.h"
 
 namespace host_test {

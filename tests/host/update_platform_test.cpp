@@ -183,10 +183,10 @@ class HttpGet : public ::testing::Test {
     Platform p = win32_platform();
     int32_t port = -1;
 
-    void SetUp() override { http_allow_loopback_plain = 1; }
+    void SetUp() override { test_http_allow_loopback_plain(1); }
     void TearDown() override {
         test_http_stop();
-        http_allow_loopback_plain = 0;
+        test_http_allow_loopback_plain(0);
     }
     std::string serve(int32_t status, const std::string& body, int32_t delay_ms = 0) {
         port = test_http_start({status, body, delay_ms});
@@ -274,9 +274,9 @@ TEST_F(HttpGet, AnAnswerSlowerThanTheReceiveTimeOutIsAFailure) {
 
 TEST_F(HttpGet, OnlyHttpsExceptPlainHttpToLoopbackInTests) {
     std::string base = serve(200, "body");
-    http_allow_loopback_plain = 0;
+    test_http_allow_loopback_plain(0);
     EXPECT_EQ(p.http_get((base + "/x").c_str(), 1000, nullptr, 2000), nullptr);
-    http_allow_loopback_plain = 1;
+    test_http_allow_loopback_plain(1);
     std::string other_loopback = "http://localhost:" + std::to_string(port) + "/x";
     EXPECT_EQ(p.http_get(other_loopback.c_str(), 1000, nullptr, 2000), nullptr);
     EXPECT_EQ(test_http_request_count(), 0);
