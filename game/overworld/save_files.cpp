@@ -113,10 +113,12 @@ ROUTINE(nvr_delete)
 END_ROUTINE(nvr_delete)
 
 // (file name, owner name, extra name, data size, memory type) -> D0 the
-// handle, or 0. The packed names go into areas of the frame: the owner's at
-// A6-32, the extra name's at A6-72. D2 and D3 hold the lengths, then the
-// packed lengths; D4 is 1 while a name does not fit, then the path; A2 the
-// handle.
+// handle, or 0. The packed names go into areas of the frame. D2 and D3 hold
+// the lengths, then the packed lengths; D4 is 1 while a name does not fit,
+// then the path; A2 the handle.
+FRAME_LOCAL(packed_owner, -32, u8)
+FRAME_LOCAL(packed_extra, -72, u8)
+
 ROUTINE(nvr_create)
     COUNT(6);
     link_a6(-72);
@@ -137,14 +139,14 @@ ROUTINE(nvr_create)
     D4 = names_fit(frame_arg(2), D2, frame_arg(3), D3) ? 0 : 1;
     if (D4 != 0) goto test_name;
     COUNT(7);
-    write8(A6 - 32, 0);   // an empty name is stored as one 0 byte
-    push_args({frame_arg(2), A6 - 32, D2, nvr_name_table.address(), nvr_name_code_bits});
+    packed_owner = 0;   // an empty name is stored as one 0 byte
+    push_args({frame_arg(2), packed_owner.address(), D2, nvr_name_table.address(), nvr_name_code_bits});
     CALL(pack_bits);
     COUNT(8);
     A7 += 20;
     D2 = D0;
-    write8(A6 - 72, 0);
-    push_args({frame_arg(3), A6 - 72, D3, nvr_name_table.address(), nvr_name_code_bits});
+    packed_extra = 0;
+    push_args({frame_arg(3), packed_extra.address(), D3, nvr_name_table.address(), nvr_name_code_bits});
     CALL(pack_bits);
     COUNT(4);
     A7 += 20;
@@ -188,13 +190,13 @@ ROUTINE(nvr_create)
     A7 += 12;
     if (D0 == failed) goto write_failed;
     COUNT(2);
-    push_args({D4, A6 - 32, D2});
+    push_args({D4, packed_owner.address(), D2});
     CALL(lib_write);
     COUNT(3);
     A7 += 12;
     if (D0 == failed) goto write_failed;
     COUNT(2);
-    push_args({D4, A6 - 72, D3});
+    push_args({D4, packed_extra.address(), D3});
     CALL(lib_write);
     COUNT(3);
     A7 += 12;
@@ -271,7 +273,10 @@ ROUTINE(nvr_open)
 END_ROUTINE(nvr_open)
 
 // (file name, owner name, memory type, handle) -> D0 the handle, or 0. D2
-// holds the path, A2 the handle; the stored owner name is unpacked at A6-32.
+// holds the path, A2 the handle; the stored owner name is unpacked into the
+// frame.
+FRAME_LOCAL(stored_owner, -32, u8)
+
 ROUTINE(nvr_open_checked)
     COUNT(5);
     link_a6(-32);
@@ -318,13 +323,13 @@ ROUTINE(nvr_open_checked)
     A7 += 8;
     if (D0 == 0) goto summed;
     COUNT(3);
-    push_args({A2, A6 - 32});
+    push_args({A2, stored_owner.address()});
     CALL(nvr_read_names);
     COUNT(3);
     A7 += 8;
     if (D0 != 0) goto other_owner;
     COUNT(3);
-    push_args({frame_arg(2), A6 - 32});
+    push_args({frame_arg(2), stored_owner.address()});
     CALL(lib_strcmp);
     COUNT(3);
     A7 += 8;
@@ -487,8 +492,10 @@ ROUTINE(nvr_update_header)
 END_ROUTINE(nvr_update_header)
 
 // (handle) -> D0 the sum of the bytes from the first-name offset to the end,
-// read one at a time into A6-2; nvr_checksum_failed on a read error or past
-// the store's 8,192 bytes. D2 the sum, D3 the offset of the next byte.
+// read one at a time into the frame; nvr_checksum_failed on a read error or
+// past the store's 8,192 bytes. D2 the sum, D3 the offset of the next byte.
+FRAME_LOCAL(checksum_byte, -2, u8)
+
 ROUTINE(nvr_checksum)
     COUNT(6);
     link_a6(-2);
@@ -502,7 +509,7 @@ ROUTINE(nvr_checksum)
     D3 = read16(A2 + nvr_handle_first_name);
   LOOP(next_byte);
     COUNT(2);
-    push_args({path_of(A2), A6 - 2, 1});
+    push_args({path_of(A2), checksum_byte.address(), 1});
     CALL(lib_read);
     COUNT(3);
     A7 += 12;
@@ -515,7 +522,7 @@ ROUTINE(nvr_checksum)
             goto done;
         }
         COUNT(4);
-        D2 += read8(A6 - 2);
+        D2 += uint32_t(checksum_byte);
         D3 += 1;
         AGAIN(next_byte);
     }
@@ -534,7 +541,9 @@ END_ROUTINE(nvr_checksum)
 
 // (handle, buffer) -> D0 0 with the stored owner name unpacked into the
 // buffer (terminated), or -1 with the buffer an empty string. The packed
-// bytes are read into A6-32; D2 holds their number, A2 the handle.
+// bytes are read into the frame; D2 holds their number, A2 the handle.
+FRAME_LOCAL(name_bytes, -32, u8)
+
 ROUTINE(nvr_read_names)
     COUNT(5);
     link_a6(-32);
@@ -552,7 +561,7 @@ ROUTINE(nvr_read_names)
     CALL(lib_lseek);
     COUNT(2);
     A7 += 12;
-    push_args({path_of(A2), A6 - 32, 1});
+    push_args({path_of(A2), name_bytes.address(), 1});
     CALL(lib_read);
     COUNT(3);
     A7 += 12;
@@ -577,7 +586,7 @@ ROUTINE(nvr_read_names)
         goto empty;
     }
     COUNT(3);
-    push_args({path_of(A2), A6 - 32, D2});
+    push_args({path_of(A2), name_bytes.address(), D2});
     CALL(lib_read);
     COUNT(3);
     A7 += 12;
@@ -587,8 +596,8 @@ ROUTINE(nvr_read_names)
         goto empty;
     }
     COUNT(6);
-    write8(A6 - 32 + D2, 0);
-    push_args({A6 - 32, frame_arg(2), D2, nvr_name_table.address(), nvr_name_code_bits});
+    write8(name_bytes.address() + D2, 0);
+    push_args({name_bytes.address(), frame_arg(2), D2, nvr_name_table.address(), nvr_name_code_bits});
     CALL(unpack_bits);
     COUNT(4);
     A7 += 20;

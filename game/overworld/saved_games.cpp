@@ -232,8 +232,10 @@ ROUTINE(save_game_to_NVR)
     RTS();
 END_ROUTINE(save_game_to_NVR)
 
-// (slot) -> D0 0 loaded, else errno. The data part is read into A6-100 (at
-// most 99 bytes, to see one that is too long); D2 the handle.
+// (slot) -> D0 0 loaded, else errno. The data part is read into the frame
+// (at most 99 bytes, to see one that is too long); D2 the handle.
+FRAME_LOCAL(save_record, -100, u8)
+
 ROUTINE(load_game_from_NVR)
     COUNT(4);
     link_a6(-100);
@@ -256,7 +258,7 @@ ROUTINE(load_game_from_NVR)
     }
     COUNT(4);
     D2 = D0;
-    push_args({D2, A6 - 100, save_record_size + 1});
+    push_args({D2, save_record.address(), save_record_size + 1});
     CALL(nvr_read_data);
     COUNT(3);
     A7 += 12;
@@ -280,7 +282,7 @@ ROUTINE(load_game_from_NVR)
     A7 += 4;
     if (D0 == failed) goto error;
     COUNT(3);
-    A0 = A6 - 100;
+    A0 = save_record.address();
     A1 = save_buffer.address();
     D0 = save_record_size - 1;
   LOOP(record_byte);

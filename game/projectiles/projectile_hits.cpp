@@ -39,13 +39,16 @@ uint32_t type_of(uint32_t record) { return projectile_types + projectile_type::s
 
 // check_map's frame: the block_info record, then x0 and y0.
 constexpr int32_t map_frame = -int32_t(block_info::size) - 8;
-constexpr uint32_t map_block = block_info::size;
-constexpr uint32_t map_x0 = block_info::size + 4;
-constexpr uint32_t map_y0 = block_info::size + 8;
+FRAME_LOCAL(map_block, -int32_t(block_info::size), u8)   // the block_info record's first byte
+FRAME_LOCAL(map_x0, -int32_t(block_info::size) - 4, u32)
+FRAME_LOCAL(map_y0, -int32_t(block_info::size) - 8, u32)
 
 // check_collisions' frame: the body row, the guard row, the hit point.
 constexpr int32_t hit_frame = -16;
-constexpr uint32_t body_row = 4, guard_row = 8, hit_x = 12, hit_y = 16;
+FRAME_LOCAL(body_row, -4, u32)
+FRAME_LOCAL(guard_row, -8, u32)
+FRAME_LOCAL(hit_x, -12, u32)
+FRAME_LOCAL(hit_y, -16, u32)
 
 }  // namespace
 
@@ -126,12 +129,12 @@ ROUTINE(check_map)
     D1 = image_columns;
     CALL(lib_smod32);
     COUNT(5);
-    write32(A6 - map_x0, sign_extend16(read16(A2 + projectile::x)) + D0);
+    map_x0 = sign_extend16(read16(A2 + projectile::x)) + D0;
     D0 = read8(projectile_cmaps[frame_arg(2) & 0xFFFF] + hotspot_start);
     D1 = image_columns;
     CALL(lib_sdiv32);
     COUNT(6);
-    write32(A6 - map_y0, sign_extend16(read16(A2 + projectile::y)) + D0);
+    map_y0 = sign_extend16(read16(A2 + projectile::y)) + D0;
     D4 = read8(A2 + projectile::type) == bomb_projectile ? bomb_probe_rows : 1;
     D3 = 0;
     D6 = 0;
@@ -144,18 +147,18 @@ ROUTINE(check_map)
     COUNT(2);
     if (D5 >= D7) goto next_row;
     COUNT(6);
-    push_args({read32(A6 - map_x0) + uint32_t(pf_x) + D5, read32(A6 - map_y0) + uint32_t(pf_y) + D6, A6 - map_block});
+    push_args({uint32_t(map_x0) + uint32_t(pf_x) + D5, uint32_t(map_y0) + uint32_t(pf_y) + D6, map_block.address()});
     CALL(get_sprite_block);
     COUNT(6);
     A7 += 12;
     if (read8(A3 + projectile_type::walls) == 0) goto rolls;
     COUNT(3);
-    if (read8(A6 - map_block + block_info::wall) == 0 && read32(A6 - map_block + block_info::slide_left) == 0 &&
-        read32(A6 - map_block + block_info::slide_right) == 0)
+    if (read8(map_block.address() + block_info::wall) == 0 && read32(map_block.address() + block_info::slide_left) == 0 &&
+        read32(map_block.address() + block_info::slide_right) == 0)
         goto rolls;
     COUNT(5);
     write8(A2 + projectile::state, projectile_cancelled);
-    push_args({read32(A6 - map_x0) + D5, read32(A6 - map_y0) + D6});
+    push_args({uint32_t(map_x0) + D5, uint32_t(map_y0) + D6});
     CALL(init_miss);
     COUNT(3);
     A7 += 8;
@@ -178,8 +181,8 @@ ROUTINE(check_map)
     COUNT(4);
     {
         const int16_t dx = int16_t(read16(A2 + projectile::dx));
-        if ((read32(A6 - map_block + block_info::slide_left) != 0 && dx > 0) ||
-            (read32(A6 - map_block + block_info::slide_right) != 0 && dx < 0)) {
+        if ((read32(map_block.address() + block_info::slide_left) != 0 && dx > 0) ||
+            (read32(map_block.address() + block_info::slide_right) != 0 && dx < 0)) {
             if (D3 == 0) {
                 write16(A2 + projectile::dx, uint16_t(-dx));
                 D3 = 1;
@@ -188,7 +191,7 @@ ROUTINE(check_map)
         }
     }
     COUNT(3);
-    if (read8(A6 - map_block + block_info::ground) == 0 || int16_t(read16(A2 + projectile::dy)) < 0) goto next_column;
+    if (read8(map_block.address() + block_info::ground) == 0 || int16_t(read16(A2 + projectile::dy)) < 0) goto next_column;
     COUNT(2);
     if (read8(A2 + projectile::type) != bomb_projectile) {
         COUNT(3);
@@ -274,16 +277,16 @@ ROUTINE(check_collisions)
     COUNT(8);
     A7 += 4;
     A0 = cmap_table[frame_arg(2) & 0xFFFF] + record_size * D0;
-    write32(A6 - body_row, read16(A0 + 2 * D5));
-    write32(A6 - guard_row, read16(A0 + guard_rows + 2 * D5));
+    body_row = read16(A0 + 2 * D5);
+    guard_row = read16(A0 + guard_rows + 2 * D5);
     if (D7 == 0 && hero_facing == facing_left) D6 = uint32_t(last_column) - (D6 + D4);
     D0 = D4;
     D1 = 2;
     CALL(lib_sdiv32);
     COUNT(6);
-    write32(A6 - hit_x, D6 + D3 + D0);
-    write32(A6 - hit_y, D5 + D2);
-    if ((read32(A6 - guard_row) & A4) == 0) goto body;
+    hit_x = D6 + D3 + D0;
+    hit_y = D5 + D2;
+    if ((uint32_t(guard_row) & A4) == 0) goto body;
     COUNT(2);
     if (read8(A2 + projectile::type) == bomb_projectile) {
         COUNT(2);
@@ -295,7 +298,7 @@ ROUTINE(check_collisions)
     }
     COUNT(4);
     write8(A2 + projectile::state, projectile_cancelled);
-    push_args({read32(A6 - hit_x), read32(A6 - hit_y)});
+    push_args({uint32_t(hit_x), uint32_t(hit_y)});
     CALL(init_miss);
     COUNT(3);
     A7 += 8;
@@ -321,12 +324,12 @@ ROUTINE(check_collisions)
     goto done;
   body:
     COUNT(2);
-    if ((read32(A6 - body_row) & A4) == 0) goto done;
+    if ((uint32_t(body_row) & A4) == 0) goto done;
     COUNT(3);
     write8(A2 + projectile::state, projectile_cancelled);
     if (D7 != 0) goto enemy;
     COUNT(3);
-    push_args({read32(A6 - hit_x), read32(A6 - hit_y)});
+    push_args({uint32_t(hit_x), uint32_t(hit_y)});
     CALL(init_hit);
     COUNT(3);
     A7 += 8;
@@ -361,7 +364,7 @@ ROUTINE(check_collisions)
         goto done;
     }
     COUNT(5);
-    push_args({read32(A6 - hit_x) + uint32_t(pf_x), read32(A6 - hit_y) + uint32_t(pf_y), 1});
+    push_args({uint32_t(hit_x) + uint32_t(pf_x), uint32_t(hit_y) + uint32_t(pf_y), 1});
     CALL(init_bomb_hit);
     COUNT(3);
     A7 += 12;
@@ -385,7 +388,7 @@ ROUTINE(check_collisions)
     A7 += 12;
     if (pending_animation != -1) goto done;
     COUNT(3);
-    push_args({read32(A6 - hit_x), read32(A6 - hit_y)});
+    push_args({uint32_t(hit_x), uint32_t(hit_y)});
     CALL(init_hit);
     COUNT(3);
     A7 += 8;
@@ -396,7 +399,7 @@ ROUTINE(check_collisions)
     goto done;
   not_hurt:
     COUNT(3);
-    push_args({read32(A6 - hit_x), read32(A6 - hit_y)});
+    push_args({uint32_t(hit_x), uint32_t(hit_y)});
     CALL(init_miss);
     COUNT(3);
     A7 += 8;

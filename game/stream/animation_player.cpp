@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr uint32_t local_ring = 4;
-constexpr uint32_t local_first_frame = 8;
-constexpr uint32_t local_skipped = 12;
-constexpr uint32_t local_state = 16;
-constexpr uint32_t local_x = 20;
-constexpr uint32_t local_y = 24;
+FRAME_LOCAL(local_ring, -4, u32)
+FRAME_LOCAL(local_first_frame, -8, u32)
+FRAME_LOCAL(local_skipped, -12, u32)
+FRAME_LOCAL(local_state, -16, u32)
+FRAME_LOCAL(local_x, -20, u32)
+FRAME_LOCAL(local_y, -24, u32)
 
 // Play control block and list fields.
 constexpr uint32_t pcb_data_cil = 22;
@@ -34,8 +34,6 @@ constexpr uint32_t colours_per_bank = 64;
 constexpr uint32_t block_low_offset = 4;
 constexpr uint32_t block_high_offset = 264;
 
-uint32_t local(uint32_t offset) { return A6 - offset; }
-
 // The list of ring index k and its buffer.
 uint32_t ring_list(uint32_t k) { return read32(play_pcl0.address() + 4 * k); }
 uint32_t ring_buffer(uint32_t k) { return plane_A_buf0 + k * animation_list_bytes; }
@@ -46,8 +44,8 @@ ROUTINE(play_animation)
     // Set-up: the display, the play block and ring, the flags, the seek.
     COUNT(5);
     link_a6(-24);
-    write32(local(local_skipped), 0);
-    write32(local(local_first_frame), 0);
+    local_skipped = 0;
+    local_first_frame = 0;
     push_args({video_path});
     CALL(gc_hide);
     COUNT(3);
@@ -149,8 +147,8 @@ ROUTINE(play_animation)
     COUNT(3);
     A7 += 8;
     COUNT(2);
-    write32(local(local_ring), 0);
-    write32(local(local_state), 0);
+    local_ring = 0;
+    local_state = 0;
 
     // One pass per filled list; a button while none waits skips.
   LOOP(frames);
@@ -159,13 +157,13 @@ ROUTINE(play_animation)
     COUNT(2);
     if (pcl_event != 0) goto frame;
     COUNT(5);
-    push_args({video_path, local(local_state), local(local_x), local(local_y)});
+    push_args({video_path, local_state.address(), local_x.address(), local_y.address()});
     CALL(pt_read);
     COUNT(3);
     A7 += 16;
-    if ((read32(local(local_state)) & 3) == 0) AGAIN(frames);
+    if ((uint32_t(local_state) & 3) == 0) AGAIN(frames);
     COUNT(2);
-    write32(local(local_skipped), 1);
+    local_skipped = 1;
     goto ending;
   frame:
     COUNT(2);
@@ -178,31 +176,31 @@ ROUTINE(play_animation)
     D1 = lct_A0;
   hidden_known:
     COUNT(8);
-    D0 = display_start_instruction | (ring_buffer(read32(local(local_ring))) & 0xFFFFFF);
+    D0 = display_start_instruction | (ring_buffer(uint32_t(local_ring)) & 0xFFFFFF);
     push_args({video_path, D1, 0, 0, D0});
     CALL(dc_write_lct_instr);
     COUNT(9);
     A7 += 20;
-    A0 = ring_list(read32(local(local_ring)));
+    A0 = ring_list(uint32_t(local_ring));
     write8(A0 + pcl_ctrl, 0);
     write32(A0 + pcl_cnt, 0);
-    D0 = read32(local(local_ring)) + 1;
+    D0 = uint32_t(local_ring) + 1;
     if (D0 < animation_ring_lists) goto ring_set;
     COUNT(1);
     D0 = 0;
   ring_set:
     COUNT(2);
-    write32(local(local_ring), D0);
+    local_ring = D0;
     CALL(animation_flip_A);
     COUNT(2);
     pcl_event = 0;
     CALL(wait_for_line_event);
     COUNT(2);
-    if (read32(local(local_first_frame)) != 0) goto next_pass;
+    if (uint32_t(local_first_frame) != 0) goto next_pass;
     COUNT(1);
     CALL(plane_A_over_B);
     COUNT(1);
-    write32(local(local_first_frame), 1);
+    local_first_frame = 1;
   next_pass:
     COUNT(1);
     AGAIN(frames);
@@ -221,9 +219,9 @@ ROUTINE(play_animation)
     A7 += 4;
   LOOP(release);
     COUNT(2);
-    if ((read32(local(local_state)) & 3) == 0) goto released;
+    if ((uint32_t(local_state) & 3) == 0) goto released;
     COUNT(5);
-    push_args({video_path, local(local_state), local(local_x), local(local_y)});
+    push_args({video_path, local_state.address(), local_x.address(), local_y.address()});
     CALL(pt_read);
     COUNT(2);
     A7 += 16;
@@ -259,7 +257,7 @@ ROUTINE(play_animation)
     COUNT(2);
     if (play_failed == 0) goto front;
     COUNT(2);
-    if (read32(local(local_skipped)) != 0) goto front;
+    if (uint32_t(local_skipped) != 0) goto front;
     COUNT(1);
     CALL(clean_disc);
     COUNT(1);
@@ -280,7 +278,7 @@ ROUTINE(play_animation)
     CALL(attenuation);
     COUNT(4);
     A7 += 4;
-    D0 = read32(local(local_skipped));
+    D0 = uint32_t(local_skipped);
     unlink_a6();
     RTS();
 END_ROUTINE(play_animation)
