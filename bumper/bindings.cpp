@@ -16,7 +16,7 @@ constexpr uint16_t m_d1_3 = reg_d1 | reg_d2 | reg_d3;
 
 void fail_result() {
     bumper_errno = D1;
-    D0 = 0xFFFFFFFFu;
+    D0 = minus_one;
 }
 
 void frame_enter(uint16_t mask) { bumper_enter(mask); }
@@ -251,7 +251,7 @@ ROUTINE(bumper_lseek)
     } else {
         COUNT(5);
         bumper_errno = E_BMode;
-        D0 = 0xFFFFFFFFu;
+        D0 = minus_one;
         goto done;
     }
     COUNT(3);

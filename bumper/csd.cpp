@@ -25,7 +25,7 @@ ROUTINE(bumper_csd_devname)
     D1 = 1;
     CALL(bumper_open);
     COUNT(2);
-    if (D0 == 0xFFFFFFFFu) {
+    if (D0 == minus_one) {
         COUNT(1);
         D0 = 0;
         goto done;
@@ -118,7 +118,7 @@ ROUTINE(bumper_strdup)
     COUNT(2);
     if (D0 == 0) {
         COUNT(1);
-        D0 = 0xFFFFFFFFu;
+        D0 = minus_one;
         goto done;
     }
     COUNT(3);

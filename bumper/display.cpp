@@ -47,7 +47,7 @@ ROUTINE(bumper_display_setup)
     CALL(bumper_dc_write_fct);
     COUNT(3);
     A7 += 12;
-    if (D0 == 0xFFFFFFFFu) goto done;
+    if (D0 == minus_one) goto done;
     COUNT(4);
     push_args({20, 0xC3000000});
     D0 = frame_long(f_path);
@@ -55,7 +55,7 @@ ROUTINE(bumper_display_setup)
     CALL(bumper_dc_write_fct_instr);
     COUNT(3);
     A7 += 8;
-    if (D0 == 0xFFFFFFFFu) goto done;
+    if (D0 == minus_one) goto done;
     COUNT(4);
     push_args({85, 0xC3000001});
     D0 = frame_long(f_path);
@@ -63,7 +63,7 @@ ROUTINE(bumper_display_setup)
     CALL(bumper_dc_write_fct_instr);
     COUNT(3);
     A7 += 8;
-    if (D0 == 0xFFFFFFFFu) goto done;
+    if (D0 == minus_one) goto done;
     COUNT(18);
     fill_block(plane_b_head);
     push_args({0, 12, A5 + f_block});
@@ -72,7 +72,7 @@ ROUTINE(bumper_display_setup)
     CALL(bumper_dc_write_fct);
     COUNT(3);
     A7 += 12;
-    if (D0 == 0xFFFFFFFFu) goto done;
+    if (D0 == minus_one) goto done;
     COUNT(5);
     push_args({last_picture_line, 1, both_planes_off});
     D0 = frame_long(f_path);

@@ -123,7 +123,7 @@ ROUTINE(bumper_heap_grow)
     D0 = alu_lsl_l(D0, 3);
     CALL(bumper_srqmem);
     COUNT(2);
-    if (D0 == 0xFFFFFFFFu) {
+    if (D0 == minus_one) {
         COUNT(1);
         D0 = 0;
         goto done;

@@ -45,7 +45,7 @@ ROUTINE(bumper_main)
     D1 = 0;
     CALL(bumper_attach);
     COUNT(2);
-    if (D0 == 0xFFFFFFFFu) {
+    if (D0 == minus_one) {
         COUNT(2);
         D0 = bumper_errno;
         CALL(bumper_exit);
@@ -58,7 +58,7 @@ ROUTINE(bumper_main)
     D1 = 0;
     CALL(bumper_unload);
     COUNT(2);
-    if (D0 == 0xFFFFFFFFu) {
+    if (D0 == minus_one) {
         COUNT(3);
         set_result(0x991);
         D0 = bumper_errno;
@@ -71,7 +71,7 @@ ROUTINE(bumper_main)
         D1 = 3;
         CALL(bumper_open);
         COUNT(2);
-        if (D0 == 0xFFFFFFFFu) goto no_device;
+        if (D0 == minus_one) goto no_device;
         COUNT(1);
         f_path = D0;
         goto play;
@@ -92,7 +92,7 @@ ROUTINE(bumper_main)
     D1 = 3;
     CALL(bumper_open);
     COUNT(2);
-    if (D0 == 0xFFFFFFFFu) goto no_device;
+    if (D0 == minus_one) goto no_device;
     COUNT(3);
     f_path = D0;
     D0 = f_name;

@@ -277,7 +277,7 @@ ROUTINE(bumper_alloc_video_memory)
     D1 = saved_d1(m_find);
     CALL(bumper_srqcmem);
     COUNT(2);
-    if (D0 == 0xFFFFFFFFu) {
+    if (D0 == minus_one) {
         COUNT(1);
         D0 = 0;
         goto done;
@@ -301,7 +301,7 @@ ROUTINE(bumper_free_memory)
     D1 = A0;
     CALL(bumper_srtmem);
     COUNT(2);
-    D0 = D0 == 0xFFFFFFFFu ? 0xFFFFFFFFu : 0;
+    D0 = D0 == minus_one ? 0xFFFFFFFFu : 0;
     leave_keeping_d0(m_find);
     RTS();
 END_ROUTINE(bumper_free_memory)

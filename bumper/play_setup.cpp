@@ -201,7 +201,7 @@ ROUTINE(bumper_play_setup)
     goto done;
 failed:
     COUNT(1);
-    D0 = 0xFFFFFFFFu;
+    D0 = minus_one;
 done:
     COUNT(4);
     A7 = A5 - 12;

@@ -66,7 +66,7 @@ ROUTINE(bumper_play_intro)
     CALL(bumper_display_setup);
     COUNT(3);
     A7 += 12;
-    if (D0 == 0xFFFFFFFFu) {
+    if (D0 == minus_one) {
         COUNT(1);
         D0 = 0x999;
         goto leave;
@@ -109,7 +109,7 @@ ROUTINE(bumper_play_intro)
     D1 = 1;
     CALL(bumper_open);
     COUNT(2);
-    if (D0 == 0xFFFFFFFFu) {
+    if (D0 == minus_one) {
         COUNT(1);
         D0 = 0x995;
         goto leave;
@@ -127,7 +127,7 @@ ROUTINE(bumper_play_intro)
     CALL(bumper_play_setup);
     COUNT(3);
     A7 += 12;
-    if (D0 == 0xFFFFFFFFu) {
+    if (D0 == minus_one) {
         COUNT(1);
         D0 = 0x999;
         goto leave;

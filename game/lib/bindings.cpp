@@ -8,7 +8,7 @@ namespace {
 // A failed call: errno keeps all of D1, the result is -1.
 void fail_result() {
     lib_errno = D1;
-    D0 = 0xFFFFFFFFu;
+    D0 = minus_one;
 }
 
 // The high word of the name pointer above a word-sized mode (MOVE.L name,D0; MOVE.W mode,D0).
@@ -221,7 +221,7 @@ ROUTINE(lib_lseek)
     default:
         COUNT(17);
         lib_errno = E_BMode;
-        D0 = 0xFFFFFFFFu;
+        D0 = minus_one;
         restore_registers(m_d12a0);
         RTS();
     }
@@ -375,7 +375,7 @@ ROUTINE(lib_getstat)
     default:
         COUNT(24);
         lib_errno = E_UnkSvc;
-        D0 = 0xFFFFFFFFu;
+        D0 = minus_one;
         restore_registers(m_d12a0);
         RTS();
     }

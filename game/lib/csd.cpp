@@ -80,7 +80,7 @@ ROUTINE(csd_devname)
     push_args({csd_path_name, 1});
     CALL(lib_open);
     A7 += 8;
-    if (D0 == 0xFFFFFFFFu) {
+    if (D0 == minus_one) {
         COUNT(8);
         D0 = 0;
         restore_registers(devname_saved);
@@ -141,7 +141,7 @@ ROUTINE(csd_devparam)
     push_args({csd_path_name, 1});
     CALL(lib_open);
     A7 += 8;
-    if (D0 == 0xFFFFFFFFu) {
+    if (D0 == minus_one) {
         COUNT(4);
         D0 = 0;
         restore_registers(devparam_saved);

@@ -127,7 +127,7 @@ ROUTINE(lib_exec)
     CALL(lib_srqmem_size);
     COUNT(3);
     A7 += 8;
-    if (D0 == 0xFFFFFFFF) goto leave;
+    if (D0 == minus_one) goto leave;
     COUNT(3);
     write32(A6 + f_block, D0);
     A4 = D0;
@@ -272,14 +272,14 @@ ROUTINE(lib_exec)
     COUNT(4);
     A7 += 32;
     write32(A6 + f_result, D0);
-    if (D0 != 0xFFFFFFFF || lib_errno != exec_retry_error || read32(A6 + f_tried) != 0) goto started;
+    if (D0 != minus_one || lib_errno != exec_retry_error || read32(A6 + f_tried) != 0) goto started;
     COUNT(5);
     write32(A6 + f_tried, 1);
     push_args({frame_arg(2), 0, 0});
     CALL(exec_load_module);
     COUNT(3);
     A7 += 12;
-    if (D0 == 0xFFFFFFFF) goto started;
+    if (D0 == minus_one) goto started;
     COUNT(1);
     write32(A6 + f_loaded, D0);
     AGAIN(start);
@@ -325,7 +325,7 @@ ROUTINE(exec_load_module)
     CALL(lib_load_module);
     COUNT(3);
     A7 += 8;
-    if (D0 == 0xFFFFFFFF) goto search;
+    if (D0 == minus_one) goto search;
     COUNT(4);
     push32(D0);
     push_args({A2, A4});
@@ -386,7 +386,7 @@ ROUTINE(exec_load_module)
     CALL(lib_load_module);
     COUNT(3);
     A7 += 8;
-    if (D0 != 0xFFFFFFFF) goto leave;
+    if (D0 != minus_one) goto leave;
     COUNT(2);
     if (lib_errno != exec_retry_error) goto not_found;
   next_entry:

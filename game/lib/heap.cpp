@@ -76,7 +76,7 @@ ROUTINE(heap_morecore)
     push_args({((saved_arg(reg_a2, 1) + 511u) & ~511u) * 8u});
     CALL(lib_srqmem);
     A7 += 4;
-    if (D0 == 0xFFFFFFFFu) {
+    if (D0 == minus_one) {
         COUNT(4);
         D0 = 0;
         restore_registers(reg_a2);

@@ -55,7 +55,7 @@ END_ROUTINE(lib_close_all_streams)
 ROUTINE(stream_close)
     COUNT(8);
     if (arg(1) == 0) {
-        D0 = 0xFFFFFFFFu;
+        D0 = minus_one;
         RTS();
     }
     COUNT(19);
@@ -100,7 +100,7 @@ END_ROUTINE(stream_close)
 ROUTINE(stream_flush)
     if (arg(1) == 0 || (flags_of(arg(1)) & (sf_write | sf_error)) != sf_write) {
         COUNT(12);
-        D0 = 0xFFFFFFFFu;
+        D0 = minus_one;
         RTS();
     }
     COUNT(18);
@@ -145,7 +145,7 @@ ROUTINE(stream_write_out)
     push_args({path_of(A2), read32(A2 + sr_pos), D2});
     CALL_GUEST(read32(A2 + sr_write_fn));
     A7 += 12;
-    if (D0 == 0xFFFFFFFFu) {
+    if (D0 == minus_one) {
         COUNT(9);
         set_flags(A2, sf_error);
         write32(A2 + sr_pos, read32(A2 + sr_base));
@@ -169,12 +169,12 @@ END_ROUTINE(stream_write_out)
 ROUTINE(stream_tell)
     COUNT(8);
     if (arg(1) == 0) {
-        D0 = 0xFFFFFFFFu;
+        D0 = minus_one;
         RTS();
     }
     COUNT(3);
     if (!(flags_of(arg(1)) & (sf_read | sf_write))) {
-        D0 = 0xFFFFFFFFu;
+        D0 = minus_one;
         RTS();
     }
     if (flags_of(arg(1)) & sf_set_up) goto ask;

@@ -247,7 +247,7 @@ ROUTINE(lib_strdup)
     A7 += 4;
     if (D0 == 0) {
         COUNT(6);
-        D0 = 0xFFFFFFFFu;
+        D0 = minus_one;
         RTS();
     }
     COUNT(3);

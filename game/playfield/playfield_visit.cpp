@@ -284,7 +284,7 @@ ROUTINE(drop_sprite)
     COUNT(6);
     A7 += 8;
     pf_alarm_id = D0;
-    if (D0 == uint32_t(-1)) fatal_error("playfield alarm could not be created");
+    if (D0 == minus_one) fatal_error("playfield alarm could not be created");
     // 24-26: buttons, weapon and glove off; the pointer read; the visit's
     // requests cleared.
     button_hold_count = 0;

@@ -161,7 +161,7 @@ ROUTINE(play_background_animation)
     CALL(pt_read);
     COUNT(3);
     A7 += 16;
-    if (D0 == 0xFFFFFFFFu) local_state = 0;
+    if (D0 == minus_one) local_state = 0;
     if (!button_down()) goto record_test;
     COUNT(3);
     local_interrupted = 1;
@@ -262,7 +262,7 @@ ROUTINE(play_background_animation)
     CALL(pt_read);
     COUNT(2);
     A7 += 16;
-    if (D0 == 0xFFFFFFFFu) local_state = 0;
+    if (D0 == minus_one) local_state = 0;
     AGAIN(release);
   released:
     COUNT(4);

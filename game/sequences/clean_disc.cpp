@@ -41,7 +41,7 @@ ROUTINE(clean_disc)
     CALL(start_voice_over);
     COUNT(2);
     A7 += 4;
-    if (D0 != 0xFFFFFFFFu) goto wait;
+    if (D0 != minus_one) goto wait;
     CALL(wait_for_line_event);
     COUNT(1);
     goto ended;

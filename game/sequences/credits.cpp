@@ -148,7 +148,7 @@ ROUTINE(roll_credits)
     CALL(pt_read);
     COUNT(3);
     A7 += 16;
-    if (D0 != 0xFFFFFFFFu && button_down(A6)) {
+    if (D0 != minus_one && button_down(A6)) {
         COUNT(1);
         write32(play_pcb + pcb_rec, 0);
     }
@@ -201,7 +201,7 @@ ROUTINE(roll_credits)
     CALL(pt_read);
     COUNT(2);
     A7 += 16;
-    if (D0 == 0xFFFFFFFFu) write32(A6 + local_state, 0);
+    if (D0 == minus_one) write32(A6 + local_state, 0);
     D3 = 0;
   LOOP(notice_fields);
     CALL(wait_for_line_event);

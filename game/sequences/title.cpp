@@ -17,7 +17,7 @@ uint32_t ring_list(uint32_t index) { return index == 0 ? play_pcl0 : index == 1 
 constexpr uint32_t local_state = uint32_t(-12), local_x = uint32_t(-8), local_y = uint32_t(-4);
 
 // A failed pointer read counts as no button.
-bool buttons_down() { return D0 != 0xFFFFFFFFu && (read8(A6 + local_state + 3) & 3) != 0; }
+bool buttons_down() { return D0 != minus_one && (read8(A6 + local_state + 3) & 3) != 0; }
 }  // namespace
 
 // The title's waits on the end of a record end on a failed play too: after

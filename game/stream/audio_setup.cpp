@@ -196,7 +196,7 @@ ROUTINE(load_effects)
     CALL(ss_play);
     COUNT(3);
     A7 += 8;
-    if (D0 != 0xFFFFFFFFu) goto wait;
+    if (D0 != minus_one) goto wait;
     COUNT(2);
     if (log_first_time(play_not_started_logged)) log_message(1, "effects play not started: counted as failed");
     play_failed = 1;

@@ -26,7 +26,7 @@ void count_as_failed() {
 
 // After ss_play: a failed call started no play.
 bool play_not_started() {
-    if (D0 != 0xFFFFFFFFu) return false;
+    if (D0 != minus_one) return false;
     if (log_first_time(failed_start_logged))
         log_message(1, "ss_play failed (error %u): the load counts it as a failed play", uint32_t(lib_errno) & 0xFFFF);
     return true;

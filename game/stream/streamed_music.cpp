@@ -133,7 +133,7 @@ ROUTINE(start_music)
     A7 += 8;
     // A play the binding refuses would never bring a sector: the piece
     // counts as ended.
-    if (D0 != 0xFFFFFFFFu) goto first_sector;
+    if (D0 != minus_one) goto first_sector;
     COUNT(1);
     if (log_first_time(music_not_started_logged)) log_message(1, "music play not started: piece %u counted as ended", D7);
     play_done = 1;
@@ -355,7 +355,7 @@ ROUTINE(ac_process)
     CALL(sm_out);
     COUNT(3);
     A7 += 12;
-    if (D0 != 0xFFFFFFFFu) {
+    if (D0 != minus_one) {
         COUNT(1);
         D0 = 0;
     } else {

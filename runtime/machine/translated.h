@@ -155,6 +155,10 @@ inline uint32_t pushed_arg(int longs, int k) { return guest_read32(cpu.a[7] + 4u
 // The long n longs above A7 (0: the one on top), as n*4(A7) reads it.
 inline uint32_t stack_long(int n) { return guest_read32(cpu.a[7] + 4u * uint32_t(n)); }
 
+// -1 as a long: what the C libraries' calls and the system calls answer on
+// failure.
+inline constexpr uint32_t minus_one = 0xFFFFFFFFu;
+
 // MOVEM.L masks: bit n is Dn, bit 8 + n is An.
 enum RegisterMask : uint16_t {
     reg_d0 = 1 << 0, reg_d1 = 1 << 1, reg_d2 = 1 << 2, reg_d3 = 1 << 3,
