@@ -86,26 +86,9 @@ void overwrite_byte(const fs::path& image, uint64_t at, char value) {
 
 void cut(const fs::path& image, uint64_t sectors) { fs::resize_file(image, sectors * raw_sector); }
 
-// The clean-disc sign: the box (128, 85)-(274, 150) of plane A with its
-// outline, as the screen shows it (double width, two lines down), over a
-// background of one colour.
-bool shows_clean_disc_sign(const std::vector<uint32_t>& f) {
-    const int left = 256, right = 549, top = 87, bottom = 152;
-    auto at = [&](int x, int y) { return f[size_t(y) * frame_width + size_t(x)]; };
-    const uint32_t outline = at(left, top), fill = at(left + 8, top + 4), background = at(100, 60);
-    if (outline == fill || outline == background || fill == background) return false;
-    for (int y = top; y <= bottom; y++)
-        if (at(left, y) != outline || at(right, y) != outline) return false;
-    for (int x = left; x <= right; x++)
-        if (at(x, top) != outline || at(x, bottom) != outline) return false;
-    for (int x = 0; x < frame_width; x++)
-        if (at(x, 60) != background || at(x, 200) != background) return false;
-    return true;
-}
-
 size_t sign_fields(const Outcome& o) {
     size_t n = 0;
-    for (const std::vector<uint32_t>& d : o.dumps) n += shows_clean_disc_sign(d) ? 1 : 0;
+    for (const std::vector<uint32_t>& d : o.dumps) n += shows_clean_disc_sign(d, true) ? 1 : 0;
     return n;
 }
 
@@ -120,7 +103,7 @@ void expect_given_up_without_a_game(const Outcome& o) {
     EXPECT_EQ(o.log.find("reached "), std::string::npos) << "ended by the game, not by the field limit";
     EXPECT_GE(sign_fields(o), 1u) << "the clean-disc sign on screen";
     ASSERT_FALSE(o.dumps.empty());
-    EXPECT_FALSE(shows_clean_disc_sign(o.dumps.front())) << "the sign comes with the failure";
+    EXPECT_FALSE(shows_clean_disc_sign(o.dumps.front(), true)) << "the sign comes with the failure";
 }
 
 TEST(DamagedDisc, AMissingDataFileShowsTheCleanDiscSignAndEndsWithStatusZero) {
@@ -187,7 +170,7 @@ TEST(DamagedDisc, APlayfieldRecordWithoutItsEndGivesTheDiscUpDuringAGameAndOpens
     EXPECT_NE(o.log.find("reached 2500 fields"), std::string::npos) << o.log;
     EXPECT_GE(sign_fields(o), 1u) << "the clean-disc sign on screen";
     ASSERT_FALSE(o.dumps.empty());
-    EXPECT_FALSE(shows_clean_disc_sign(o.dumps.back())) << "the menu follows the sign";
+    EXPECT_FALSE(shows_clean_disc_sign(o.dumps.back(), true)) << "the menu follows the sign";
     // The state the give-up leaves: the load marked given up, no game in progress.
     EXPECT_EQ(read_error_count, 3);
     EXPECT_EQ(uint32_t(game_started), 0u);

@@ -760,19 +760,6 @@ TEST_F(Screens, TheDumpsAreTheFramesTaken) {
     EXPECT_GT(compared, 20);
 }
 
-// The clean-disc sign: the box (128, 85)-(274, 150) of plane A with its
-// outline (row r shows line r - 2, at double width) over one background.
-bool shows_clean_disc_sign(const std::vector<uint32_t>& f) {
-    const int left = 256, right = 549, top = 87, bottom = 152;
-    auto at = [&](int x, int y) { return f[size_t(y) * frame_width + size_t(x)]; };
-    const uint32_t outline = at(left, top), fill = at(left + 8, top + 4), background = at(100, 60);
-    if (outline == fill || outline == background || fill == background) return false;
-    for (int y = top; y <= bottom; y++)
-        if (at(left, y) != outline || at(right, y) != outline) return false;
-    for (int x = left; x <= right; x++)
-        if (at(x, top) != outline || at(x, bottom) != outline) return false;
-    return true;
-}
 
 TEST_F(Screens, AMarkedRingListFailsThePlayAndTheCleanDiscScreenFollows) {
     EXPECT_EQ(seen.play3.result, 0u) << "failed, not skipped";

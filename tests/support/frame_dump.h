@@ -46,4 +46,22 @@ inline void expect_dump(const fs::path& saves, uint64_t n, const std::vector<uin
         }
 }
 
+// The clean-disc sign in a field: the box (128, 85)-(274, 150) of plane A
+// with its outline (row r shows line r - 2, at double width), filled in
+// another colour, over a background of a third; with `clear_rows`, rows 60
+// and 200 show the background alone.
+inline bool shows_clean_disc_sign(const std::vector<uint32_t>& f, bool clear_rows = false) {
+    const int left = 256, right = 549, top = 87, bottom = 152;
+    auto at = [&](int x, int y) { return f[size_t(y) * frame_width + size_t(x)]; };
+    const uint32_t outline = at(left, top), fill = at(left + 8, top + 4), background = at(100, 60);
+    if (outline == fill || outline == background || fill == background) return false;
+    for (int y = top; y <= bottom; y++)
+        if (at(left, y) != outline || at(right, y) != outline) return false;
+    for (int x = left; x <= right; x++)
+        if (at(x, top) != outline || at(x, bottom) != outline) return false;
+    for (int x = 0; clear_rows && x < frame_width; x++)
+        if (at(x, 60) != background || at(x, 200) != background) return false;
+    return true;
+}
+
 }  // namespace host_test
