@@ -1,4 +1,5 @@
-// Little-endian fields of the files the host writes (BMP, WAV).
+// Little-endian fields of the files the host writes and reads (BMP, WAV,
+// state files).
 #pragma once
 
 #include <cstdint>
@@ -10,4 +11,7 @@ inline void put16(uint8_t* p, uint32_t v) {
 inline void put32(uint8_t* p, uint32_t v) {
     put16(p, v);
     put16(p + 2, v >> 16);
+}
+inline uint32_t get32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }

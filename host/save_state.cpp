@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/little_endian.h"
 #include "host/options.h"
 #include "host/osd.h"
 #include "host/smooth_motion.h"
@@ -107,13 +108,6 @@ void serialize_machine_covering(StateStream& stream, uint32_t least_bytes) { ser
 void serialize_machine(StateStream& stream) { serialize_parts(stream, 0, true); }
 void serialize_machine_except_memory(StateStream& stream) { serialize_parts(stream, 0, false); }
 
-static void put_u32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
-}
-static uint32_t get_u32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 void build_state_image(StateStream& image) {
     image = state_writer();
     image.buffer.resize(state_header_size);
@@ -122,16 +116,16 @@ void build_state_image(StateStream& image) {
     size_t length = image.buffer.size() - state_header_size;
     uint8_t* header = image.buffer.data();
     std::memcpy(header, state_magic, sizeof state_magic);
-    put_u32(header + 8, state_format_version);
-    put_u32(header + 12, state_build_stamp());
-    put_u32(header + 16, uint32_t(length));
-    put_u32(header + 20, fnv1a32(payload, length));
+    put32(header + 8, state_format_version);
+    put32(header + 12, state_build_stamp());
+    put32(header + 16, uint32_t(length));
+    put32(header + 20, fnv1a32(payload, length));
 }
 
 // Header checks in the order of the messages: short or foreign, then another build.
 static StateLoadResult check_header(const uint8_t* header, size_t got) {
     if (got < state_header_size || std::memcmp(header, state_magic, sizeof state_magic) != 0) return state_damaged;
-    if (get_u32(header + 8) != state_format_version || get_u32(header + 12) != state_build_stamp())
+    if (get32(header + 8) != state_format_version || get32(header + 12) != state_build_stamp())
         return state_other_version;
     return state_loaded;
 }
@@ -142,7 +136,7 @@ static StateLoadResult check_header(const uint8_t* header, size_t got) {
 // when any part of the payload turns out unsound.
 static StateLoadResult restore_payload(const uint8_t* payload, size_t length) {
     uint32_t payload_bytes = 0;
-    if (length >= cpu_record_size + 8) payload_bytes = get_u32(payload + cpu_record_size + 4);
+    if (length >= cpu_record_size + 8) payload_bytes = get32(payload + cpu_record_size + 4);
     if (payload_bytes > guest_memory_size) return state_damaged;
     if (length >= cpu_record_size && cpu_record_fault(payload)) return state_damaged;
     const uint32_t running_a5 = expected_a5;
@@ -173,10 +167,10 @@ static StateLoadResult restore_payload(const uint8_t* payload, size_t length) {
 StateLoadResult load_state_image(const uint8_t* data, size_t size) {
     StateLoadResult header = check_header(data, size);
     if (header != state_loaded) return header;
-    uint32_t length = get_u32(data + 16);
+    uint32_t length = get32(data + 16);
     if (length > size - state_header_size) return state_damaged;
     const uint8_t* payload = data + state_header_size;
-    if (fnv1a32(payload, length) != get_u32(data + 20)) return state_damaged;
+    if (fnv1a32(payload, length) != get32(data + 20)) return state_damaged;
     close_nvr_files();
     return restore_payload(payload, length);
 }
@@ -256,7 +250,7 @@ static StateLoadResult read_and_load(std::FILE* f) {
     size_t got = std::fread(header, 1, sizeof header, f);
     StateLoadResult checked = check_header(header, got);
     if (checked != state_loaded) return checked;
-    uint32_t length = get_u32(header + 16);
+    uint32_t length = get32(header + 16);
     // A length beyond the end of the file is damage, found without allocating for it.
     long here = std::ftell(f);
     if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return state_damaged;

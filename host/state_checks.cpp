@@ -1,13 +1,10 @@
 #include "host/state_checks.h"
 
+#include "host/little_endian.h"
 #include "runtime/cdi/audio.h"
 #include "runtime/cdi/drivers.h"
 #include "runtime/machine/dispatch.h"
 #include "runtime/os9/kernel.h"
-
-static uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 const char* cpu_record_fault(const uint8_t record[cpu_record_size]) {
     for (int i = 68; i <= 72; i++)
@@ -17,7 +14,7 @@ const char* cpu_record_fault(const uint8_t record[cpu_record_size]) {
         if (record[i] != 0) return "reserved bytes of the cpu record in use";
     for (int i = 100; i < 104; i++)
         if (record[i] != 0) return "reserved bytes of the cpu record in use";
-    if (le32(record + 96) > 1) return "a yield request that is neither 0 nor 1";
+    if (get32(record + 96) > 1) return "a yield request that is neither 0 nor 1";
     return nullptr;
 }
 

@@ -14,9 +14,7 @@ namespace {
 // sprite frames, tools, projectiles and ropes are the playfield's own code,
 // called as (x, y, buffer, row table) with the frame in D7.
 bool read_blit(GuestBlit* blit) {
-    uint32_t sp = cpu.a[7];
-    *blit = {guest_read32(sp), cpu.d[7], guest_read32(sp + 4), guest_read32(sp + 8), guest_read32(sp + 12),
-             guest_read32(sp + 16)};
+    *blit = stack_blit();
     return true;
 }
 

@@ -176,7 +176,7 @@ ROUTINE(init_playfield)
     COUNT(9);
     link_a6(0);
     A0 = pf_line_table;
-    A1 = (display_start_instruction | (plane_B_buf0 & 0xFFFFFF)) + uint32_t(int32_t(pf_scroll_x));
+    A1 = display_start(plane_B_buf0) + uint32_t(int32_t(pf_scroll_x));
     D0 = 0;
     D1 = pf_height;
     if (D1 > pf_line_table_entries) {

@@ -176,7 +176,7 @@ ROUTINE(play_animation)
     D1 = lct_A0;
   hidden_known:
     COUNT(8);
-    D0 = display_start_instruction | (ring_buffer(uint32_t(local_ring)) & 0xFFFFFF);
+    D0 = display_start(ring_buffer(uint32_t(local_ring)));
     push_args({video_path, D1, 0, 0, D0});
     CALL(dc_write_lct_instr);
     COUNT(9);

@@ -66,6 +66,12 @@ const GuestProgram* guest_program_at(uint32_t address) {
     return found;
 }
 
+GuestBlit stack_blit() {
+    uint32_t sp = cpu.a[7];
+    return {guest_read32(sp), cpu.d[7], guest_read32(sp + 4), guest_read32(sp + 8), guest_read32(sp + 12),
+            guest_read32(sp + 16)};
+}
+
 void use_program_names() {
     static std::vector<RecompName> names;
     names.clear();

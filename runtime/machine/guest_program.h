@@ -21,6 +21,10 @@ struct GuestBlit {
     uint32_t row_table;
 };
 
+// The drawing call as the game makes it: (x, y, buffer, row table) on the
+// stack above the return address, the frame in D7.
+GuestBlit stack_blit();
+
 struct GuestProgram {
     const char* name;
     // The extent of its translated code, [code_start, code_end): a jump or a

@@ -8,9 +8,7 @@
 namespace {
 
 bool read_blit(GuestBlit* blit) {
-    uint32_t sp = cpu.a[7];
-    *blit = {guest_read32(sp), cpu.d[7], guest_read32(sp + 4), guest_read32(sp + 8), guest_read32(sp + 12),
-             guest_read32(sp + 16)};
+    *blit = stack_blit();
     return true;
 }
 
