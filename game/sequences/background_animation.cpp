@@ -243,7 +243,10 @@ ROUTINE(play_background_animation)
     }
   end_test:
     COUNT(3);
-    if (int32_t(read32(play_pcb + pcb_rec)) > 0 && play_failed == 0) AGAIN(frames);
+    if (int32_t(read32(play_pcb + pcb_rec)) > 0 && play_failed == 0) {
+        SKIP_IDLE_PASSES(frames);   // a pass without a list event or a press finds all as it was
+        AGAIN(frames);
+    }
 
   ending:
     COUNT(2);

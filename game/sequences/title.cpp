@@ -170,7 +170,10 @@ ROUTINE(play_title)
     CALL(check_buttons);
     COUNT(3);
     D6 = D0;
-    if (D6 == 0) AGAIN(first_wait);
+    if (D6 == 0) {
+        SKIP_IDLE_PASSES(first_wait);   // only a yield changes the play's flags or the pointer
+        AGAIN(first_wait);
+    }
   first_waited:
     COUNT(2);
     play_done = 0;
@@ -220,7 +223,10 @@ ROUTINE(play_title)
     CALL(check_buttons);
     COUNT(3);
     D6 = D0;
-    if (D6 == 0) AGAIN(animation);
+    if (D6 == 0) {
+        SKIP_IDLE_PASSES(animation);   // no list event, no press: only a yield brings either
+        AGAIN(animation);
+    }
     CALL(fade_out_plane_A);
     COUNT(1);
     goto restore;
@@ -278,7 +284,10 @@ ROUTINE(play_title)
     CALL(check_buttons);
     COUNT(3);
     D6 = D0;
-    if (D6 == 0) AGAIN(second_wait);
+    if (D6 == 0) {
+        SKIP_IDLE_PASSES(second_wait);   // only a yield changes the play's flags or the pointer
+        AGAIN(second_wait);
+    }
     CALL(fade_out_plane_B);
     COUNT(1);
     goto restore;

@@ -161,7 +161,10 @@ ROUTINE(play_animation)
     CALL(pt_read);
     COUNT(3);
     A7 += 16;
-    if ((uint32_t(local_state) & 3) == 0) AGAIN(frames);
+    if ((uint32_t(local_state) & 3) == 0) {
+        SKIP_IDLE_PASSES(frames);   // no list event, no press: only a yield brings either
+        AGAIN(frames);
+    }
     COUNT(2);
     local_skipped = 1;
     goto ending;

@@ -165,6 +165,7 @@ ROUTINE(load_world)
         COUNT(2);
         count_as_failed();
     }
+    SKIP_IDLE_PASSES(wait);   // the play's flags and status change only at a yield
     AGAIN(wait);
   played:
     CALL(play_error);
@@ -255,6 +256,7 @@ ROUTINE(initial_load)
         COUNT(2);
         count_as_failed();
     }
+    SKIP_IDLE_PASSES(wait);   // the play's flags and status change only at a yield
     AGAIN(wait);
   played:
     CALL(play_error);
@@ -373,6 +375,7 @@ ROUTINE(load_playfield)
         COUNT(2);
         count_as_failed();
     }
+    SKIP_IDLE_PASSES(phase_one);   // the play's flags and status change only at a yield
     AGAIN(phase_one);
   phase_one_over:
     COUNT(2);
@@ -449,6 +452,7 @@ ROUTINE(load_playfield)
         COUNT(2);
         count_as_failed();
     }
+    SKIP_IDLE_PASSES(phase_two);   // the play's flags and status change only at a yield
     AGAIN(phase_two);
   played:
     CALL(play_error);

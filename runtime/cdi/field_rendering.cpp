@@ -2,6 +2,7 @@
 // decoded and mixed lines, the line signal and the hand-over to the host.
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "runtime/cdi/drivers.h"
 #include "runtime/cdi/video.h"
@@ -60,9 +61,16 @@ static void run_lct_row(int plane) {
     int32_t next_row = walk.row + 1;
     if (walk.row >= 0 && walk.row < l.lines) {
         const uint32_t* row = l.entries.data() + size_t(walk.row) * 8;
-        for (int column = 0; column < 8; column++) {
-            uint32_t entry = row[column];
-            if (entry >> 28 == 1) continue;   // opcodes 0x10 to 0x1F (no operation) do nothing
+        // Opcodes 0x10 to 0x1F (no operation) do nothing: the row's other
+        // columns are found at once and run in order.
+        const __m128i nop = _mm_set1_epi32(1);
+        const __m128i low = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), 28);
+        const __m128i high = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4)), 28);
+        uint32_t columns = ~uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, nop))) |
+                                     _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(high, nop))) << 4) &
+                           0xFF;
+        for (; columns != 0; columns &= columns - 1) {
+            uint32_t entry = row[__builtin_ctz(columns)];
             if (entry >> 28 == 2) {
                 lct = int32_t(entry >> 12 & 0xFFF);
                 next_row = int32_t(entry & 0xFFF);

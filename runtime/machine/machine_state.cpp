@@ -190,4 +190,5 @@ void cpu_from_record(const uint8_t record[cpu_record_size]) {
     cpu.instruction_count = int64_t(get_le64(record + 80));
     cpu.event_deadline = int64_t(get_le64(record + 88));
     cpu.yield_requested = int32_t(get_le32(record + 96));
+    idle_pass_epoch += 1;
 }

@@ -27,6 +27,10 @@ static_assert(offsetof(CpuState, flag_v) == offsetof(CpuState, flag_n) + 2);
 static_assert(offsetof(CpuState, flag_c) == offsetof(CpuState, flag_n) + 3);
 
 extern CpuState cpu;
+// Advanced whenever the registers are put back from a record (a state load,
+// the end of run-ahead): what was measured of the machine's run before is
+// not measured against after.
+inline uint32_t idle_pass_epoch = 1;
 
 inline constexpr uint8_t sr_system_mask = 0xA7;
 

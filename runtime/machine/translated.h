@@ -438,6 +438,32 @@ inline void skip_idle_passes(int64_t counts) {
     cpu.instruction_count += passes * counts;
 }
 
+// The same for a wait whose pass calls routines or the kernel (the pointer, a
+// play's status), made at every back-edge of its loop: once two passes in a
+// row cost the same within one stretch between yields (the deadline the same,
+// the machine not put back since), the next passes are taken to cost that
+// too. The first pass of a stretch takes in what the yield changed; the
+// passes after it find everything as it was. `head` names the loop (its LOOP
+// label); two waits that share a slot of the table only measure less often.
+struct IdlePassMark {
+    uint32_t head;
+    uint32_t epoch;
+    int64_t count;      // at the last back-edge
+    int64_t deadline;   // then
+    int64_t pass;       // the pass that ended there, 0 when not measured
+};
+inline IdlePassMark idle_pass_marks[64];
+inline constexpr int64_t longest_idle_pass = 1 << 16;
+inline void skip_measured_idle_passes(uint32_t head) {
+    IdlePassMark& mark = idle_pass_marks[head >> 1 & 63];
+    const bool same_stretch = mark.head == head && mark.epoch == idle_pass_epoch && mark.deadline == cpu.event_deadline;
+    int64_t pass = cpu.instruction_count - mark.count;
+    if (!same_stretch || pass <= 0 || pass > longest_idle_pass) pass = 0;
+    if (pass != 0 && pass == mark.pass) skip_idle_passes(pass);
+    mark = {head, idle_pass_epoch, cpu.instruction_count, cpu.event_deadline, pass};
+}
+#define SKIP_IDLE_PASSES(head) skip_measured_idle_passes(head##_head_)
+
 // JMP through a register or a table: straight to one of this routine's own
 // entries, anywhere else through the run loop.
 #define JUMP(target)                           \

@@ -2,6 +2,7 @@
 // routines of this test's own.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,14 @@ ROUTINE_DECL(t_trap, 0x0E1600, 0x0E1610);
 ROUTINE_DECL(t_stop, 0x0E1700);
 ROUTINE_DECL(t_named_return, 0x0E1800, 0x0E1810);
 ROUTINE_DECL(t_return_seen, 0x0E1900);
+ROUTINE_DECL(t_poll, 0x0E1A00);
+ROUTINE_DECL(t_wait, 0x0E1B00);
 // In the main module: A5 is checked before each call.
 ROUTINE_DECL(t_checked, 0x101000);
 
 inline constexpr uint32_t counter_cell = 0x3000;   // t_middle counts its returns here
+inline constexpr uint32_t flag_cell = 0x3010;      // what t_wait waits for
+inline constexpr uint32_t news_cell = 0x3014;      // what t_poll takes in once after a yield
 
 // Adds D3, D3-1, ..., 1 to successive longs from A0; D3 > 0.
 ROUTINE(t_inner)
@@ -136,6 +141,34 @@ ROUTINE(t_return_seen)
     D5 = read32(A7);
     RTS();
 END_ROUTINE(t_return_seen)
+
+// D0 = the flag; news that came with a yield make the next calls longer, one
+// piece of news each.
+ROUTINE(t_poll)
+    COUNT(2);
+    if (read32(news_cell) != 0) {
+        COUNT(7);
+        write32(news_cell, read32(news_cell) - 1);
+    }
+    COUNT(3);
+    D0 = read32(flag_cell);
+    RTS();
+END_ROUTINE(t_poll)
+
+// Polls until the flag is set.
+ROUTINE(t_wait)
+    COUNT(1);
+  LOOP(wait);
+    COUNT(3);
+    CALL(t_poll);
+    COUNT(2);
+    if (D0 == 0) {
+        SKIP_IDLE_PASSES(wait);
+        AGAIN(wait);
+    }
+    COUNT(1);
+    RTS();
+END_ROUTINE(t_wait)
 
 ROUTINE(t_checked)
     COUNT(1);
@@ -487,4 +520,108 @@ TEST_F(Translated, RunLoopRunsUntilStoppedAndTakesEveryYield) {
     EXPECT_EQ(cpu.pc, harness_sentinel());
     EXPECT_EQ(cpu.instruction_count, 8);
     EXPECT_EQ(cpu.yield_requested, 0);
+}
+
+// ---- waits whose idle passes are made at once ----------------------------------
+
+// At each yield: the count, news for two polls, the flag after `left` yields,
+// the deadline on by `step`.
+struct PollYields {
+    static inline int32_t left;
+    static inline int64_t step;
+    static inline std::vector<int64_t> at;
+    static void service() {
+        at.push_back(cpu.instruction_count);
+        guest_write32(news_cell, 2);
+        if (--left == 0) guest_write32(flag_cell, 1);
+        if (cpu.event_deadline != std::numeric_limits<int64_t>::min()) cpu.event_deadline += step;
+    }
+};
+
+TEST_F(Translated, AWaitThatCallsMakesItsIdlePassesAtOnceWithTheCountsOfThePassesOneByOne) {
+    const GuestSnapshot start = take_snapshot();
+    void (*saved)() = yield_service;
+    const bool saved_fast = idle_fast_forward;
+    struct Case {
+        int64_t first;   // the deadline's distance from the entry
+        int64_t step;
+        int32_t yields;
+        int32_t news;    // passes at the start that take in news
+    };
+    const Case cases[] = {
+        {-5, 66666, 1, 0},   {0, 66666, 2, 2},   {1, 1, 3, 1},       {17, 17, 3, 0},    {30, 29, 2, 2},
+        {40, 1000, 4, 0},    {1000, 66666, 3, 1}, {66666, 66667, 5, 2}, {int64_t(1) << 26, 66666, 2, 0},
+        {std::numeric_limits<int64_t>::min(), 0, 4, 2},   // a yield at every back-edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        GuestSnapshot results[2];
+        std::vector<int64_t> yields_at[2];
+        for (int fast = 0; fast < 2; fast++) {
+            restore_snapshot(start);
+            guest_write32(flag_cell, 0);
+            guest_write32(news_cell, uint32_t(c.news));
+            idle_fast_forward = fast == 1;
+            PollYields::left = c.yields;
+            PollYields::step = c.step;
+            PollYields::at.clear();
+            yield_service = PollYields::service;
+            cpu.event_deadline = c.first == std::numeric_limits<int64_t>::min() ? c.first
+                                                                              : cpu.instruction_count + c.first;
+            run_guest(t_wait_at);
+            results[fast] = take_snapshot();
+            yields_at[fast] = PollYields::at;
+        }
+        yield_service = saved;
+        idle_fast_forward = saved_fast;
+        EXPECT_EQ(results[1].cpu.instruction_count, results[0].cpu.instruction_count);
+        EXPECT_EQ(yields_at[1], yields_at[0]);
+        EXPECT_EQ(yields_at[1].size(), size_t(c.yields));
+        EXPECT_EQ(results[1].cpu.event_deadline, results[0].cpu.event_deadline);
+        EXPECT_EQ(results[1].cpu.pc, results[0].cpu.pc);
+        for (int r = 0; r < 8; r++) EXPECT_EQ(results[1].cpu.d[r], results[0].cpu.d[r]) << "D" << r;
+        for (int r = 0; r < 8; r++) EXPECT_EQ(results[1].cpu.a[r], results[0].cpu.a[r]) << "A" << r;
+        EXPECT_TRUE(changed_since(results[0]).empty()) << "guest memory differs between the two runs";
+    }
+}
+
+// The passes are measured only between two back-edges of the same wait, in
+// the same stretch between yields, of a machine not put back since.
+TEST_F(Translated, IdlePassesAreMeasuredOnlyWithinOneStretchOfOneWait) {
+    const bool saved_fast = idle_fast_forward;
+    idle_fast_forward = true;
+    enum Change { none, other_deadline, other_wait, put_back, other_pass };
+    struct Case {
+        Change change;
+        bool skips;
+    };
+    const Case cases[] = {{none, true}, {other_deadline, false}, {other_wait, false}, {put_back, false},
+                          {other_pass, false}};
+    const uint32_t head = 0x0E1B10, other_head = head + 2 * 64;   // the same slot
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.change));
+        cpu.event_deadline = 100000;
+        cpu.instruction_count = 1000;
+        skip_measured_idle_passes(head);
+        cpu.instruction_count += 40;
+        skip_measured_idle_passes(head);
+        cpu.instruction_count += c.change == other_pass ? 41 : 40;
+        if (c.change == other_deadline) cpu.event_deadline += 1;
+        if (c.change == put_back) {
+            uint8_t record[cpu_record_size];
+            cpu_to_record(record);
+            cpu_from_record(record);
+        }
+        const int64_t before = cpu.instruction_count;
+        skip_measured_idle_passes(c.change == other_wait ? other_head : head);
+        if (c.skips) {
+            EXPECT_GT(cpu.instruction_count, before);
+            EXPECT_LT(cpu.instruction_count, cpu.event_deadline);
+            EXPECT_GE(cpu.instruction_count + 40, cpu.event_deadline);
+            EXPECT_EQ((cpu.instruction_count - before) % 40, 0);
+        } else {
+            EXPECT_EQ(cpu.instruction_count, before);
+        }
+    }
+    idle_fast_forward = saved_fast;
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "runtime/machine/interpreter.h"
+#include "runtime/machine/translated.h"
 #include "runtime/os9/events.h"
 
 static int32_t harness_stop;
@@ -232,7 +233,10 @@ void run_once(uint32_t entry) {
     void (*saved)() = yield_service;
     yield_service = no_service;
     cpu.event_deadline = std::numeric_limits<int64_t>::max();
+    const bool saved_fast = idle_fast_forward;
+    idle_fast_forward = false;
     run_to_sentinel(entry);
+    idle_fast_forward = saved_fast;
     yield_service = saved;
 }
 
@@ -265,7 +269,10 @@ static TwiceResult twice(const std::function<void()>& run, const RunOptions& opt
 
     yield_service = no_service;
     cpu.event_deadline = std::numeric_limits<int64_t>::max();
+    const bool saved_fast = idle_fast_forward;
+    idle_fast_forward = false;
     run();
+    idle_fast_forward = saved_fast;
     result.counts = cpu.instruction_count - result.before.instruction_count;
 
     if (options.twice) {

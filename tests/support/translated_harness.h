@@ -2,7 +2,9 @@
 // a sentinel return address twice from the same state: once with the event
 // deadline never reached and once with a yield at every loop back-edge. Both
 // runs must end with identical registers, guest memory and host state; the
-// second catches any host value kept across a yield.
+// second catches any host value kept across a yield. A wait's idle passes run
+// one by one in the run without yields too: there a test's doubles change
+// what a wait tests, which on the machine only a yield does.
 //
 //   harness_reset()                  clears guest memory and registers and builds
 //                                    the dispatch array of every registered routine
