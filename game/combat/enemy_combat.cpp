@@ -168,6 +168,13 @@ void put_charge_target(uint32_t r) {
     CALL_FOR_SLOT(kill, 2); \
     goto end_of_slot;
 
+// A handler's first test: damage above the word `threshold` kills the
+// enemy; else on at `alive`.
+#define DIE_ABOVE(threshold, alive)                  \
+    COUNT(3);                                        \
+    if (!damage_above(threshold)) goto alive;        \
+    KILL_AND_END(kill_sprite)
+
 // The slot's restart test, then on at `done`.
 #define RESTART(done)                    \
     COUNT(2);                            \
@@ -264,9 +271,7 @@ ROUTINE(check_enemy_combat)
 
     // ---- shooter --------------------------------------------------------------------
   LABEL(shooter, shooter_at);
-    COUNT(3);
-    if (!damage_above(132)) goto shooter_watch;
-    KILL_AND_END(kill_sprite);
+    DIE_ABOVE(132, shooter_watch);
   shooter_watch:
     HERO_IN_BOX(cd::combat_box, cd::box_mode, direction());
     COUNT(2);
@@ -446,9 +451,7 @@ ROUTINE(check_enemy_combat)
 
     // ---- melee ----------------------------------------------------------------------
   LABEL(melee, melee_at);
-    COUNT(3);
-    if (!damage_above(114)) goto melee_watch;
-    KILL_AND_END(kill_sprite);
+    DIE_ABOVE(114, melee_watch);
   melee_watch:
     HERO_IN_BOX(cd::combat_box, cd::box_mode, direction());
     COUNT(2);
@@ -548,9 +551,7 @@ ROUTINE(check_enemy_combat)
 
     // ---- ambusher -------------------------------------------------------------------
   LABEL(ambusher, ambusher_at);
-    COUNT(3);
-    if (!damage_above(112)) goto ambusher_freeze;
-    KILL_AND_END(kill_sprite);
+    DIE_ABOVE(112, ambusher_freeze);
   ambusher_freeze:
     COUNT(2);
     if (combat_freeze == 0) goto ambusher_dispatch;
@@ -768,9 +769,7 @@ ROUTINE(check_enemy_combat)
 
     // ---- striker --------------------------------------------------------------------
   LABEL(striker, striker_at);
-    COUNT(3);
-    if (!damage_above(114)) goto striker_watch;
-    KILL_AND_END(kill_sprite);
+    DIE_ABOVE(114, striker_watch);
   striker_watch:
     HERO_IN_BOX(cd::combat_box, cd::box_mode, direction());
     COUNT(2);
