@@ -126,6 +126,17 @@ void put_charge_target(uint32_t r) {
     A7 += 20;                                                                             \
     CALL_FOR_SLOT(do_alternate_macro, 1);
 
+// The shooter's animations: aiming and firing (state 2), after the shot
+// (3), resting (4).
+#define PLAY_SHOOTER_FIRING() PLAY_MACRO(134, 146, 140, facing())
+#define PLAY_SHOOTER_RELOAD() PLAY_MACRO(136, 148, 142, facing())
+#define PLAY_SHOOTER_REST() PLAY_MACRO(138, 150, 144, facing())
+// The ambusher's: the approach (state 2), its two attacks (3), the retreat (4).
+#define PLAY_AMBUSHER_APPROACH() PLAY_MACRO(116, 120, 118, facing())
+#define PLAY_AMBUSHER_ATTACK_A() PLAY_MACRO(124, 128, 126, facing())
+#define PLAY_AMBUSHER_ATTACK_B() PLAY_MACRO(130, 134, 132, facing())
+#define PLAY_AMBUSHER_RETREAT() PLAY_MACRO(140, 144, 142, facing())
+
 // The ambusher's step without the move: combat_step = t / 8 (DIVS.W),
 // combat_timer_2 = t mod 8 with the sign of t.
 #define TAKE_STEP()                                        \
@@ -216,7 +227,7 @@ void put_charge_target(uint32_t r) {
     if (signed_word(138) <= 0) goto QV_CAT_(restart_, __LINE__); \
     COUNT(1);                                               \
     combat_state[D7] = 4;                                   \
-    PLAY_MACRO(140, 144, 142, facing());                    \
+    PLAY_AMBUSHER_RETREAT();                                \
     goto done;                                              \
     QV_CAT_(restart_, __LINE__) :                           \
     RESTART(done)
@@ -320,7 +331,7 @@ ROUTINE(check_enemy_combat)
     put_word(cd::count, signed_word(110));
     put_word(cd::timer, signed_word(128));
     put_word(cd::timer_2, signed_word(130));
-    PLAY_MACRO(134, 146, 140, facing());
+    PLAY_SHOOTER_FIRING();
     goto end_of_slot;
 
   LABEL(shooter_firing, shooter_firing_at);
@@ -412,7 +423,7 @@ ROUTINE(check_enemy_combat)
   shot_fired:
     COUNT(2);
     if (combat_state[D7] != 2) goto end_of_slot;
-    PLAY_MACRO(136, 148, 142, facing());
+    PLAY_SHOOTER_RELOAD();
     COUNT(6);
     combat_state[D7] = 3;
     put_word(cd::count, signed_word(cd::count) - 1);
@@ -428,13 +439,13 @@ ROUTINE(check_enemy_combat)
     if (signed_word(cd::count) <= 0) goto shooter_rest;
     COUNT(1);
     combat_state[D7] = 2;
-    PLAY_MACRO(134, 146, 140, facing());
+    PLAY_SHOOTER_FIRING();
     goto end_of_slot;
   shooter_rest:
     COUNT(2);
     combat_state[D7] = 4;
     put_word(cd::timer_2, signed_word(130));
-    PLAY_MACRO(138, 150, 144, facing());
+    PLAY_SHOOTER_REST();
     goto end_of_slot;
 
   LABEL(shooter_resting, shooter_resting_at);
@@ -446,7 +457,7 @@ ROUTINE(check_enemy_combat)
     face_hero();
     combat_state[D7] = 2;
     put_word(cd::count, signed_word(110));
-    PLAY_MACRO(134, 146, 140, facing());
+    PLAY_SHOOTER_FIRING();
     goto end_of_slot;
 
     // ---- melee ----------------------------------------------------------------------
@@ -594,7 +605,7 @@ ROUTINE(check_enemy_combat)
     face_hero();
     put_word(cd::timer, signed_word(136));
     put_word(cd::timer_2, 0);
-    PLAY_MACRO(116, 120, 118, facing());
+    PLAY_AMBUSHER_APPROACH();
     COUNT(2);
     if (signed_word(122) != 0) goto end_of_slot;
     COUNT(1);
@@ -652,7 +663,7 @@ ROUTINE(check_enemy_combat)
     COUNT(2);
     if (D0 >= 50) goto ambusher_play_b;
   ambusher_play_a:
-    PLAY_MACRO(124, 128, 126, facing());
+    PLAY_AMBUSHER_ATTACK_A();
     goto end_of_slot;
   ambusher_chase_charge:
     COUNT(6);
@@ -662,7 +673,7 @@ ROUTINE(check_enemy_combat)
     CALL(randomize);
     CHARGE_TARGET();
   ambusher_play_b:
-    PLAY_MACRO(130, 134, 132, facing());
+    PLAY_AMBUSHER_ATTACK_B();
     goto end_of_slot;
 
   ambusher_follow:
@@ -674,11 +685,11 @@ ROUTINE(check_enemy_combat)
     }
     COUNT(1);
     face_hero();
-    PLAY_MACRO(116, 120, 118, facing());
+    PLAY_AMBUSHER_APPROACH();
   ambusher_keep_going:
     COUNT(2);
     if (alternate_running()) goto ambusher_step;
-    PLAY_MACRO(116, 120, 118, facing());
+    PLAY_AMBUSHER_APPROACH();
   ambusher_step:
     COUNT(8);
     TAKE_STEP();
@@ -689,7 +700,7 @@ ROUTINE(check_enemy_combat)
     move_vertically(signed_word(cd::step));
     COUNT(2);
     if (signed_word(114) != 3) goto end_of_slot;
-    PLAY_MACRO(116, 120, 118, facing());
+    PLAY_AMBUSHER_APPROACH();
     goto end_of_slot;
   ambusher_up:
     COUNT(6);
@@ -721,12 +732,12 @@ ROUTINE(check_enemy_combat)
     if (alternate_running()) goto ambusher_charge_move;
     COUNT(2);
     if (signed_word(cd::count) != 0) goto ambusher_charge_b;
-    PLAY_MACRO(124, 128, 126, facing());
+    PLAY_AMBUSHER_ATTACK_A();
     COUNT(1);
     put_word(cd::count, 1);
     goto ambusher_charge_move;
   ambusher_charge_b:
-    PLAY_MACRO(130, 134, 132, facing());
+    PLAY_AMBUSHER_ATTACK_B();
     COUNT(1);
     put_word(cd::count, 0);
   ambusher_charge_move:
@@ -744,7 +755,7 @@ ROUTINE(check_enemy_combat)
     put_word(cd::timer, signed_word(cd::timer) - 1);
     put_word(cd::hero_y, hero_y());
     face_hero();
-    PLAY_MACRO(116, 120, 118, facing());
+    PLAY_AMBUSHER_APPROACH();
     goto end_of_slot;
 
   LABEL(ambusher_retreat, ambusher_retreat_at);
@@ -758,7 +769,7 @@ ROUTINE(check_enemy_combat)
     if (signed_word(138) < 2) goto end_of_slot;
     COUNT(2);
     if (alternate_running()) goto ambusher_run_step;
-    PLAY_MACRO(140, 144, 142, facing());
+    PLAY_AMBUSHER_RETREAT();
   ambusher_run_step:
     COUNT(6);
     TAKE_STEP();
