@@ -126,6 +126,25 @@ void put_charge_target(uint32_t r) {
     A7 += 20;                                                                             \
     CALL_FOR_SLOT(do_alternate_macro, 1);
 
+// The aimed shot's vertical speed held at `limit` (the speed word +116 or
+// its negative); in the scaled aim mode the horizontal speed is first scaled
+// by limit / shot_vy (lib_mul32, lib_sdiv32).
+#define CLAMP_SHOT_VY(limit, clamped)                   \
+    COUNT(2);                                           \
+    if (signed_word(118) != scaled_aim_mode) goto clamped; \
+    COUNT(2);                                           \
+    D0 = uint32_t(int32_t(shot_vx));                    \
+    D1 = uint32_t(limit);                               \
+    CALL(lib_mul32);                                    \
+    COUNT(1);                                           \
+    D1 = uint32_t(int32_t(shot_vy));                    \
+    CALL(lib_sdiv32);                                   \
+    COUNT(1);                                           \
+    shot_vx = int32_t(D0);                              \
+  clamped:                                              \
+    COUNT(1);                                           \
+    shot_vy = (limit)
+
 // The shooter's animations: aiming and firing (state 2), after the shot
 // (3), resting (4).
 #define PLAY_SHOOTER_FIRING() PLAY_MACRO(134, 146, 140, facing())
@@ -379,37 +398,11 @@ ROUTINE(check_enemy_combat)
     shot_vy = int32_t(shot_vy) - int32_t(D0);
     shot_vx = signed_word(116);
     if (int32_t(shot_vy) <= int32_t(shot_vx)) goto low_clamp;
-    COUNT(2);
-    if (signed_word(118) != scaled_aim_mode) goto high_clamped;
-    COUNT(2);
-    D0 = uint32_t(int32_t(shot_vx));
-    D1 = word_of(116);
-    CALL(lib_mul32);
-    COUNT(1);
-    D1 = uint32_t(int32_t(shot_vy));
-    CALL(lib_sdiv32);
-    COUNT(1);
-    shot_vx = int32_t(D0);
-  high_clamped:
-    COUNT(1);
-    shot_vy = signed_word(116);
+    CLAMP_SHOT_VY(signed_word(116), high_clamped);
   low_clamp:
     COUNT(2);
     if (int32_t(shot_vy) >= -int32_t(shot_vx)) goto aimed_direction;
-    COUNT(2);
-    if (signed_word(118) != scaled_aim_mode) goto low_clamped;
-    COUNT(2);
-    D0 = uint32_t(int32_t(shot_vx));
-    D1 = uint32_t(-signed_word(116));
-    CALL(lib_mul32);
-    COUNT(1);
-    D1 = uint32_t(int32_t(shot_vy));
-    CALL(lib_sdiv32);
-    COUNT(1);
-    shot_vx = int32_t(D0);
-  low_clamped:
-    COUNT(1);
-    shot_vy = -signed_word(116);
+    CLAMP_SHOT_VY(-signed_word(116), low_clamped);
   aimed_direction:
     COUNT(3);
     if (facing() == facing_left) shot_vx = -int32_t(shot_vx);
