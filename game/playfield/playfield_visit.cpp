@@ -272,6 +272,15 @@ uint32_t exit_cell_code(uint8_t cell) {
     COUNT(after);                                                                                          \
     A7 += 20
 
+// A pending sign drawn into the page drawn now, then on at `done`.
+#define DRAW_PENDING_SIGN(pending, display, done) \
+    if (pending == 0) goto done;                  \
+    COUNT(2);                                     \
+    push_args({draw_offset});                     \
+    CALL(display);                                \
+    COUNT(1);                                     \
+    A7 += 4
+
 // An answered sign (state 1) stays one more frame (state 2), then
 // `take_out` clears it from the page on show.
 #define TAKE_DOWN_SIGN(state, take_out, out, done) \
@@ -786,20 +795,10 @@ ROUTINE(drop_sprite)
     CALL(draw_life_hearts);
     COUNT(3);
     A7 += 4;
-    if (rubies_sign_pending == 0) goto got_sign;
-    COUNT(2);
-    push_args({draw_offset});
-    CALL(display_rubies_sign);
-    COUNT(1);
-    A7 += 4;
+    DRAW_PENDING_SIGN(rubies_sign_pending, display_rubies_sign, got_sign);
   got_sign:
     COUNT(2);
-    if (got_sign_pending == 0) goto lantern;
-    COUNT(2);
-    push_args({draw_offset});
-    CALL(display_got_sign);
-    COUNT(1);
-    A7 += 4;
+    DRAW_PENDING_SIGN(got_sign_pending, display_got_sign, lantern);
   lantern:
     COUNT(2);
     if (dark_room == 0) goto flip;
@@ -1007,4 +1006,5 @@ END_ROUTINE(drop_sprite)
 #undef DRAW_ENEMY_FIGURE
 #undef DRAW_HERO_FIGURE
 #undef ERASE_SLOT_AREA
+#undef DRAW_PENDING_SIGN
 #undef TAKE_DOWN_SIGN
