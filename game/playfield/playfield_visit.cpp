@@ -84,8 +84,8 @@ void end_animation_requests() {
     pending_animation = -1;
 }
 
-// The idle counts from 0, both colour cyclings on with their countdowns
-// from the start.
+// The idle counts from 0 and the hero not jumping; both colour cyclings on,
+// their countdowns from the start.
 void restart_idle_and_cycling() {
     hero_idle_frames = 0;
     stick_idle_count = 0;
