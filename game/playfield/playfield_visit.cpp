@@ -245,9 +245,9 @@ uint32_t exit_cell_code(uint8_t cell) {
     D7 = slot;                                                                                \
     frame_draw_return((code), A6 + draw_stack)
 
-// The hero's figure, its arguments pushed: `plain`, or `flashing` with the
-// flash counted while he cannot be hit; `after_flash` counts the block after
-// the flashing draw, which goes on at the flash's end.
+// The hero's figure, its arguments pushed: `plain`, then on at the next
+// layer, or while he cannot be hit `flashing` with the flash counted;
+// `after_flash` counts the block after the flashing draw.
 #define DRAW_HERO_FIGURE(plain, flashing, flash, after_flash) \
     COUNT(2);                                                 \
     if (no_combat != 0) goto flash;                           \
