@@ -47,6 +47,36 @@ bool counted_down(uint32_t offset) {
     return true;
 }
 void face_hero() { put_word(cd::facing, hero_x() >= slot_x[D7] ? int32_t(facing_right) : int32_t(facing_left)); }
+// The hero more than `margin` cells behind the enemy's back.
+bool hero_behind(int32_t margin) {
+    int32_t hx = hero_x(), sx = slot_x[D7];
+    return (facing() == facing_left && hx - margin > sx) || (facing() == facing_right && hx + margin < sx);
+}
+// A once-only enemy (1 or 2) counts for the experience.
+bool gives_experience() {
+    uint32_t once = byte_of(sprite_definition::once_only);
+    return once == 1 || once == 2;
+}
+
+// The hero's place and flash kept over the handler of a slot, which may move
+// them for its tests.
+void keep_hero() {
+    kept_hero_x = slot_x[0];
+    kept_hero_y = slot_y[0];
+    kept_no_combat = no_combat;
+}
+void put_hero_back() {
+    slot_x[0] = kept_hero_x;
+    slot_y[0] = kept_hero_y;
+    no_combat = uint8_t(kept_no_combat);
+}
+
+// The ambusher's attack begun: state 3, its count from 0, its blow armed.
+void start_attack() {
+    combat_state[D7] = 3;
+    put_word(cd::count, 0);
+    slot_hit_power[D7] = 1;
+}
 
 // The eighths carried in timer_2 plus the ambusher's speed, widened.
 uint32_t carried_eighths() { return sign_extend16(uint16_t(read16(A2 + cd::timer_2) + read16(A2 + 146))); }
@@ -62,6 +92,13 @@ void move_vertically(int32_t step) {
     write32(position + sprite_position::map_y, read32(position + sprite_position::map_y) + uint32_t(step));
     slot_y[D7] = slot_y[D7] + step;
 }
+// The bound word `bound` of the ambusher's vertical follow (+98 the lower,
+// +94 the upper): from its own place (y + 7) when its attack mode is set,
+// else a height of the playfield.
+int32_t follow_bound(uint32_t bound) {
+    return byte_of(cd::attack_mode) != 0 ? slot_y[D7] + 7 + signed_word(bound) : signed_word(bound);
+}
+
 // The charge target, r (0 to +150) cells beyond the reach +148.
 void put_charge_target(uint32_t r) {
     if (facing() == facing_right)
@@ -72,6 +109,13 @@ void put_charge_target(uint32_t r) {
 
 }  // namespace
 
+// callee(slot); `after` counts the block after the call.
+#define CALL_FOR_SLOT(callee, after) \
+    push_args({D7});                 \
+    CALL(callee);                    \
+    COUNT(after);                    \
+    A7 += 4
+
 // set_alternate_macro(slot, macro, repeat, direction, delay), then
 // do_alternate_macro(slot), the three values words of the definition.
 #define PLAY_MACRO(macro, repeat, delay, dir)                                             \
@@ -80,10 +124,37 @@ void put_charge_target(uint32_t r) {
     CALL(set_alternate_macro);                                                            \
     COUNT(3);                                                                             \
     A7 += 20;                                                                             \
-    push_args({D7});                                                                      \
-    CALL(do_alternate_macro);                                                             \
-    COUNT(1);                                                                             \
-    A7 += 4;
+    CALL_FOR_SLOT(do_alternate_macro, 1);
+
+// The aimed shot's vertical speed held at `limit` (the speed word +116 or
+// its negative); in the scaled aim mode the horizontal speed is first scaled
+// by limit / shot_vy (lib_mul32, lib_sdiv32).
+#define CLAMP_SHOT_VY(limit, clamped)                   \
+    COUNT(2);                                           \
+    if (signed_word(118) != scaled_aim_mode) goto clamped; \
+    COUNT(2);                                           \
+    D0 = uint32_t(int32_t(shot_vx));                    \
+    D1 = uint32_t(limit);                               \
+    CALL(lib_mul32);                                    \
+    COUNT(1);                                           \
+    D1 = uint32_t(int32_t(shot_vy));                    \
+    CALL(lib_sdiv32);                                   \
+    COUNT(1);                                           \
+    shot_vx = int32_t(D0);                              \
+  clamped:                                              \
+    COUNT(1);                                           \
+    shot_vy = (limit)
+
+// The shooter's animations: aiming and firing (state 2), after the shot
+// (3), resting (4).
+#define PLAY_SHOOTER_FIRING() PLAY_MACRO(134, 146, 140, facing())
+#define PLAY_SHOOTER_RELOAD() PLAY_MACRO(136, 148, 142, facing())
+#define PLAY_SHOOTER_REST() PLAY_MACRO(138, 150, 144, facing())
+// The ambusher's: the approach (state 2), its two attacks (3), the retreat (4).
+#define PLAY_AMBUSHER_APPROACH() PLAY_MACRO(116, 120, 118, facing())
+#define PLAY_AMBUSHER_ATTACK_A() PLAY_MACRO(124, 128, 126, facing())
+#define PLAY_AMBUSHER_ATTACK_B() PLAY_MACRO(130, 134, 132, facing())
+#define PLAY_AMBUSHER_RETREAT() PLAY_MACRO(140, 144, 142, facing())
 
 // The ambusher's step without the move: combat_step = t / 8 (DIVS.W),
 // combat_timer_2 = t mod 8 with the sign of t.
@@ -122,13 +193,32 @@ void put_charge_target(uint32_t r) {
     COUNT(1);                                  \
     slot_knockback[D7] = int32_t(D0);
 
-#define KILL_AND_END()       \
-    COUNT(2);                \
-    push_args({D7});         \
-    CALL(kill_sprite);       \
-    COUNT(2);                \
-    A7 += 4;                 \
+#define KILL_AND_END(kill)  \
+    COUNT(2);               \
+    CALL_FOR_SLOT(kill, 2); \
     goto end_of_slot;
+
+// A handler's first test: damage above the word `threshold` kills the
+// enemy; else on at `alive`.
+#define DIE_ABOVE(threshold, alive)                  \
+    COUNT(3);                                        \
+    if (!damage_above(threshold)) goto alive;        \
+    KILL_AND_END(kill_sprite)
+
+// The slot's restart test, then on at `done`.
+#define RESTART(done)                    \
+    COUNT(2);                            \
+    CALL_FOR_SLOT(check_for_restart, 1); \
+    goto done;
+
+// mark_experience for a once-only enemy, then on at `done`.
+#define MARK_EXPERIENCE(done)                            \
+    if (!gives_experience()) goto done;                  \
+    COUNT(2);                                            \
+    push_args({byte_of(sprite_definition::experience)}); \
+    CALL(mark_experience);                               \
+    COUNT(1);                                            \
+    A7 += 4;
 
 // The hero's point in a box of the definition: D0.
 #define HERO_IN_BOX(box, mode, dir)                           \
@@ -143,10 +233,7 @@ void put_charge_target(uint32_t r) {
     COUNT(2);                                       \
     if (!alternate_running()) goto QV_CAT_(abandoned_, __LINE__); \
     COUNT(2);                                       \
-    push_args({D7});                                \
-    CALL(end_alternate_macro);                      \
-    COUNT(1);                                       \
-    A7 += 4;                                        \
+    CALL_FOR_SLOT(end_alternate_macro, 1);          \
     QV_CAT_(abandoned_, __LINE__) : COUNT(1);       \
     combat_state[D7] = 0;
 
@@ -159,14 +246,10 @@ void put_charge_target(uint32_t r) {
     if (signed_word(138) <= 0) goto QV_CAT_(restart_, __LINE__); \
     COUNT(1);                                               \
     combat_state[D7] = 4;                                   \
-    PLAY_MACRO(140, 144, 142, facing());                    \
+    PLAY_AMBUSHER_RETREAT();                                \
     goto done;                                              \
-    QV_CAT_(restart_, __LINE__) : COUNT(2);                 \
-    push_args({D7});                                        \
-    CALL(check_for_restart);                                \
-    COUNT(1);                                               \
-    A7 += 4;                                                \
-    goto done;
+    QV_CAT_(restart_, __LINE__) :                           \
+    RESTART(done)
 
 // D7 = the slot, A2 = its definition, A3 = the handler's parameters
 // (definition +108), A4 = its sprite_info; D6 and D5 hold a handler's
@@ -196,19 +279,11 @@ ROUTINE(check_enemy_combat)
     COUNT(2);
     if (byte_of(sprite_definition::once_only) != comes_back) goto once_only;
     COUNT(2);
-    push_args({D7});
-    CALL(check_for_restart);
-    COUNT(2);
-    A7 += 4;
+    CALL_FOR_SLOT(check_for_restart, 2);
     goto settled;
   once_only:
     COUNT(2);
-    if (byte_of(sprite_definition::once_only) != 1 && byte_of(sprite_definition::once_only) != 2) goto settled;
-    COUNT(2);
-    push_args({byte_of(sprite_definition::experience)});
-    CALL(mark_experience);
-    COUNT(1);
-    A7 += 4;
+    MARK_EXPERIENCE(settled);
   settled:
     COUNT(1);
     slot_killed_quiet[D7] = 0;
@@ -218,9 +293,7 @@ ROUTINE(check_enemy_combat)
     COUNT(8);
     A3 = A2 + cd::parameters;
     A4 = slot_info[D7];
-    kept_hero_x = slot_x[0];
-    kept_hero_y = slot_y[0];
-    kept_no_combat = no_combat;
+    keep_hero();
     D0 = byte_of(cd::kind) - 1;
     if (int32_t(D0) < 0 || D0 >= combat_kinds) goto end_of_slot;
     COUNT(3);
@@ -228,9 +301,7 @@ ROUTINE(check_enemy_combat)
 
     // ---- shooter --------------------------------------------------------------------
   LABEL(shooter, shooter_at);
-    COUNT(3);
-    if (!damage_above(132)) goto shooter_watch;
-    KILL_AND_END();
+    DIE_ABOVE(132, shooter_watch);
   shooter_watch:
     HERO_IN_BOX(cd::combat_box, cd::box_mode, direction());
     COUNT(2);
@@ -279,7 +350,7 @@ ROUTINE(check_enemy_combat)
     put_word(cd::count, signed_word(110));
     put_word(cd::timer, signed_word(128));
     put_word(cd::timer_2, signed_word(130));
-    PLAY_MACRO(134, 146, 140, facing());
+    PLAY_SHOOTER_FIRING();
     goto end_of_slot;
 
   LABEL(shooter_firing, shooter_firing_at);
@@ -327,37 +398,11 @@ ROUTINE(check_enemy_combat)
     shot_vy = int32_t(shot_vy) - int32_t(D0);
     shot_vx = signed_word(116);
     if (int32_t(shot_vy) <= int32_t(shot_vx)) goto low_clamp;
-    COUNT(2);
-    if (signed_word(118) != scaled_aim_mode) goto high_clamped;
-    COUNT(2);
-    D0 = uint32_t(int32_t(shot_vx));
-    D1 = word_of(116);
-    CALL(lib_mul32);
-    COUNT(1);
-    D1 = uint32_t(int32_t(shot_vy));
-    CALL(lib_sdiv32);
-    COUNT(1);
-    shot_vx = int32_t(D0);
-  high_clamped:
-    COUNT(1);
-    shot_vy = signed_word(116);
+    CLAMP_SHOT_VY(signed_word(116), high_clamped);
   low_clamp:
     COUNT(2);
     if (int32_t(shot_vy) >= -int32_t(shot_vx)) goto aimed_direction;
-    COUNT(2);
-    if (signed_word(118) != scaled_aim_mode) goto low_clamped;
-    COUNT(2);
-    D0 = uint32_t(int32_t(shot_vx));
-    D1 = uint32_t(-signed_word(116));
-    CALL(lib_mul32);
-    COUNT(1);
-    D1 = uint32_t(int32_t(shot_vy));
-    CALL(lib_sdiv32);
-    COUNT(1);
-    shot_vx = int32_t(D0);
-  low_clamped:
-    COUNT(1);
-    shot_vy = -signed_word(116);
+    CLAMP_SHOT_VY(-signed_word(116), low_clamped);
   aimed_direction:
     COUNT(3);
     if (facing() == facing_left) shot_vx = -int32_t(shot_vx);
@@ -371,7 +416,7 @@ ROUTINE(check_enemy_combat)
   shot_fired:
     COUNT(2);
     if (combat_state[D7] != 2) goto end_of_slot;
-    PLAY_MACRO(136, 148, 142, facing());
+    PLAY_SHOOTER_RELOAD();
     COUNT(6);
     combat_state[D7] = 3;
     put_word(cd::count, signed_word(cd::count) - 1);
@@ -387,13 +432,13 @@ ROUTINE(check_enemy_combat)
     if (signed_word(cd::count) <= 0) goto shooter_rest;
     COUNT(1);
     combat_state[D7] = 2;
-    PLAY_MACRO(134, 146, 140, facing());
+    PLAY_SHOOTER_FIRING();
     goto end_of_slot;
   shooter_rest:
     COUNT(2);
     combat_state[D7] = 4;
     put_word(cd::timer_2, signed_word(130));
-    PLAY_MACRO(138, 150, 144, facing());
+    PLAY_SHOOTER_REST();
     goto end_of_slot;
 
   LABEL(shooter_resting, shooter_resting_at);
@@ -405,14 +450,12 @@ ROUTINE(check_enemy_combat)
     face_hero();
     combat_state[D7] = 2;
     put_word(cd::count, signed_word(110));
-    PLAY_MACRO(134, 146, 140, facing());
+    PLAY_SHOOTER_FIRING();
     goto end_of_slot;
 
     // ---- melee ----------------------------------------------------------------------
   LABEL(melee, melee_at);
-    COUNT(3);
-    if (!damage_above(114)) goto melee_watch;
-    KILL_AND_END();
+    DIE_ABOVE(114, melee_watch);
   melee_watch:
     HERO_IN_BOX(cd::combat_box, cd::box_mode, direction());
     COUNT(2);
@@ -512,9 +555,7 @@ ROUTINE(check_enemy_combat)
 
     // ---- ambusher -------------------------------------------------------------------
   LABEL(ambusher, ambusher_at);
-    COUNT(3);
-    if (!damage_above(112)) goto ambusher_freeze;
-    KILL_AND_END();
+    DIE_ABOVE(112, ambusher_freeze);
   ambusher_freeze:
     COUNT(2);
     if (combat_freeze == 0) goto ambusher_dispatch;
@@ -557,7 +598,7 @@ ROUTINE(check_enemy_combat)
     face_hero();
     put_word(cd::timer, signed_word(136));
     put_word(cd::timer_2, 0);
-    PLAY_MACRO(116, 120, 118, facing());
+    PLAY_AMBUSHER_APPROACH();
     COUNT(2);
     if (signed_word(122) != 0) goto end_of_slot;
     COUNT(1);
@@ -579,9 +620,7 @@ ROUTINE(check_enemy_combat)
     COUNT(2);
     if (D0 == 0) goto ambusher_wait_out;
     COUNT(4);
-    combat_state[D7] = 3;
-    put_word(cd::count, 0);
-    slot_hit_power[D7] = 1;
+    start_attack();
     if (signed_word(122) != 1) goto ambusher_wait_charge;
     CALL(randomize);
     COUNT(3);
@@ -605,9 +644,7 @@ ROUTINE(check_enemy_combat)
     WITHDRAW(end_of_slot);
   ambusher_chase_attack:
     COUNT(4);
-    combat_state[D7] = 3;
-    put_word(cd::count, 0);
-    slot_hit_power[D7] = 1;
+    start_attack();
     if (signed_word(122) != 1) goto ambusher_chase_charge;
     CALL(randomize);
     COUNT(2);
@@ -619,7 +656,7 @@ ROUTINE(check_enemy_combat)
     COUNT(2);
     if (D0 >= 50) goto ambusher_play_b;
   ambusher_play_a:
-    PLAY_MACRO(124, 128, 126, facing());
+    PLAY_AMBUSHER_ATTACK_A();
     goto end_of_slot;
   ambusher_chase_charge:
     COUNT(6);
@@ -629,7 +666,7 @@ ROUTINE(check_enemy_combat)
     CALL(randomize);
     CHARGE_TARGET();
   ambusher_play_b:
-    PLAY_MACRO(130, 134, 132, facing());
+    PLAY_AMBUSHER_ATTACK_B();
     goto end_of_slot;
 
   ambusher_follow:
@@ -637,43 +674,30 @@ ROUTINE(check_enemy_combat)
     {
         int32_t hx = hero_x(), sx = slot_x[D7];
         bool far = hx - 32 > sx || hx + 32 < sx;
-        bool turned_away = (facing() == facing_left && hx > sx) || (facing() == facing_right && hx < sx);
-        if (!(far && turned_away)) goto ambusher_keep_going;
+        if (!(far && hero_behind(0))) goto ambusher_keep_going;
     }
     COUNT(1);
     face_hero();
-    PLAY_MACRO(116, 120, 118, facing());
+    PLAY_AMBUSHER_APPROACH();
   ambusher_keep_going:
     COUNT(2);
     if (alternate_running()) goto ambusher_step;
-    PLAY_MACRO(116, 120, 118, facing());
+    PLAY_AMBUSHER_APPROACH();
   ambusher_step:
     COUNT(8);
     TAKE_STEP();
     COUNT(2);
     move_by_step();
     if (!hero_airborne()) put_word(cd::hero_y, hero_y());
-    {
-        bool relative = byte_of(cd::attack_mode) != 0;
-        int32_t followed = signed_word(cd::hero_y);
-        bool below = relative ? followed > slot_y[D7] + 7 + signed_word(98)
-                              : int16_t(read16(A2 + cd::hero_y)) > int16_t(read16(A2 + 98));
-        if (!below) goto ambusher_up;
-        move_vertically(signed_word(cd::step));
-    }
+    if (signed_word(cd::hero_y) <= follow_bound(98)) goto ambusher_up;
+    move_vertically(signed_word(cd::step));
     COUNT(2);
     if (signed_word(114) != 3) goto end_of_slot;
-    PLAY_MACRO(116, 120, 118, facing());
+    PLAY_AMBUSHER_APPROACH();
     goto end_of_slot;
   ambusher_up:
     COUNT(6);
-    {
-        bool relative = byte_of(cd::attack_mode) != 0;
-        int32_t followed = signed_word(cd::hero_y);
-        bool above = relative ? followed < slot_y[D7] + 7 + signed_word(94)
-                              : int16_t(read16(A2 + cd::hero_y)) < int16_t(read16(A2 + 94));
-        if (above) move_vertically(-signed_word(cd::step));
-    }
+    if (signed_word(cd::hero_y) < follow_bound(94)) move_vertically(-signed_word(cd::step));
     goto end_of_slot;
 
   LABEL(ambusher_attack, ambusher_attack_at);
@@ -695,22 +719,18 @@ ROUTINE(check_enemy_combat)
     WITHDRAW(end_of_slot);
   ambusher_rise:
     COUNT(10);
-    {
-        int32_t hx = hero_x(), sx = slot_x[D7];
-        bool passed = (facing() == facing_left && hx - 9 > sx) || (facing() == facing_right && hx + 9 < sx);
-        if (signed_word(cd::step) < slot_y[D7] && passed) move_vertically(-signed_word(cd::step));
-    }
+    if (signed_word(cd::step) < slot_y[D7] && hero_behind(9)) move_vertically(-signed_word(cd::step));
   ambusher_charge_animate:
     COUNT(2);
     if (alternate_running()) goto ambusher_charge_move;
     COUNT(2);
     if (signed_word(cd::count) != 0) goto ambusher_charge_b;
-    PLAY_MACRO(124, 128, 126, facing());
+    PLAY_AMBUSHER_ATTACK_A();
     COUNT(1);
     put_word(cd::count, 1);
     goto ambusher_charge_move;
   ambusher_charge_b:
-    PLAY_MACRO(130, 134, 132, facing());
+    PLAY_AMBUSHER_ATTACK_B();
     COUNT(1);
     put_word(cd::count, 0);
   ambusher_charge_move:
@@ -728,7 +748,7 @@ ROUTINE(check_enemy_combat)
     put_word(cd::timer, signed_word(cd::timer) - 1);
     put_word(cd::hero_y, hero_y());
     face_hero();
-    PLAY_MACRO(116, 120, 118, facing());
+    PLAY_AMBUSHER_APPROACH();
     goto end_of_slot;
 
   LABEL(ambusher_retreat, ambusher_retreat_at);
@@ -736,36 +756,24 @@ ROUTINE(check_enemy_combat)
     if (signed_word(138) != 1) goto ambusher_run_away;
     COUNT(2);
     if (alternate_running()) goto end_of_slot;
-    COUNT(2);
-    push_args({D7});
-    CALL(check_for_restart);
-    COUNT(1);
-    A7 += 4;
-    goto end_of_slot;
+    RESTART(end_of_slot);
   ambusher_run_away:
     COUNT(2);
     if (signed_word(138) < 2) goto end_of_slot;
     COUNT(2);
     if (alternate_running()) goto ambusher_run_step;
-    PLAY_MACRO(140, 144, 142, facing());
+    PLAY_AMBUSHER_RETREAT();
   ambusher_run_step:
     COUNT(6);
     TAKE_STEP();
     COUNT(2);
     move_by_step();
     if (slot_x[D7] >= pf_x - 9 && slot_x[D7] <= pf_x + 87) goto end_of_slot;
-    COUNT(2);
-    push_args({D7});
-    CALL(check_for_restart);
-    COUNT(1);
-    A7 += 4;
-    goto end_of_slot;
+    RESTART(end_of_slot);
 
     // ---- striker --------------------------------------------------------------------
   LABEL(striker, striker_at);
-    COUNT(3);
-    if (!damage_above(114)) goto striker_watch;
-    KILL_AND_END();
+    DIE_ABOVE(114, striker_watch);
   striker_watch:
     HERO_IN_BOX(cd::combat_box, cd::box_mode, direction());
     COUNT(2);
@@ -791,27 +799,14 @@ ROUTINE(check_enemy_combat)
   LABEL(quiet_kill, quiet_kill_at);
     COUNT(3);
     if (!damage_above(108)) goto end_of_slot;
-    COUNT(2);
-    push_args({D7});
-    CALL(kill_sprite_noflash);
-    COUNT(2);
-    A7 += 4;
-    goto end_of_slot;
+    KILL_AND_END(kill_sprite_noflash);
 
   LABEL(flash_kill, flash_kill_at);
     COUNT(3);
     if (!damage_above(108)) goto end_of_slot;
     COUNT(2);
-    push_args({D7});
-    CALL(kill_sprite);
-    COUNT(3);
-    A7 += 4;
-    if (byte_of(sprite_definition::once_only) != 1 && byte_of(sprite_definition::once_only) != 2) goto give_back;
-    COUNT(2);
-    push_args({byte_of(sprite_definition::experience)});
-    CALL(mark_experience);
-    COUNT(1);
-    A7 += 4;
+    CALL_FOR_SLOT(kill_sprite, 3);
+    MARK_EXPERIENCE(give_back);
   give_back:
     COUNT(3);
     D6 = read32(slot_position[D7] + sprite_position::map_x);
@@ -836,9 +831,7 @@ ROUTINE(check_enemy_combat)
 
   LABEL(end_of_slot, end_of_combat_slot_at);
     COUNT(4);
-    slot_x[0] = kept_hero_x;
-    slot_y[0] = kept_hero_y;
-    no_combat = uint8_t(kept_no_combat);
+    put_hero_back();
   next:
     COUNT(3);
     D7 += 1;

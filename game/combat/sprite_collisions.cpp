@@ -29,6 +29,28 @@ uint32_t last_bound(int32_t x, int32_t w, int32_t sx) {
 
 }  // namespace
 
+// A sword the hero holds (item) that the slot's enemy is vulnerable to
+// (code): on at hit; a sword not held goes on at `not_held`.
+#define SWORD_HITS(item, code, not_held)         \
+    if (item_quantity[item] == 0) goto not_held; \
+    COUNT(2);                                    \
+    push_args({D7, code});                       \
+    CALL(check_vulnerablility);                  \
+    COUNT(2);                                    \
+    A7 += 8;                                     \
+    if (D0 != 0) goto hit
+
+// The sword's contact: `effect` at the contact point, and its sound.
+#define CONTACT(effect, sound)                                 \
+    push_args({uint32_t(contact_x), uint32_t(contact_y)});     \
+    CALL(effect);                                              \
+    COUNT(2);                                                  \
+    A7 += 8;                                                   \
+    push_args({sound});                                        \
+    CALL(play_sound);                                          \
+    COUNT(1);                                                  \
+    A7 += 4
+
 // D7 = the slot; A2 = the hero's collision_record, A3 = the enemy's; D6 =
 // the weapon's width, D5 its first playfield column, D4 its playfield row;
 // D3 = the enemy's hotspot width.
@@ -96,32 +118,13 @@ ROUTINE(check_sprite_collisions)
     COUNT(4);
     contact_x = slot_x[D7] + 1 + column_at - pf_x;
     contact_y = int32_t(D4) - pf_y;
-    if (item_quantity[sword_item_24] == 0) goto item_22;
-    COUNT(2);
-    push_args({D7, sword_code_24});
-    CALL(check_vulnerablility);
-    COUNT(2);
-    A7 += 8;
-    if (D0 != 0) goto hit;
+    SWORD_HITS(sword_item_24, sword_code_24, item_22);
   item_22:
     COUNT(2);
-    if (item_quantity[sword_item_22] == 0) goto miss;
-    COUNT(2);
-    push_args({D7, sword_code_22});
-    CALL(check_vulnerablility);
-    COUNT(2);
-    A7 += 8;
-    if (D0 != 0) goto hit;
+    SWORD_HITS(sword_item_22, sword_code_22, miss);
   miss:
     COUNT(2);
-    push_args({uint32_t(contact_x), uint32_t(contact_y)});
-    CALL(init_miss);
-    COUNT(2);
-    A7 += 8;
-    push_args({sound_sword_glances});
-    CALL(play_sound);
-    COUNT(1);
-    A7 += 4;
+    CONTACT(init_miss, sound_sword_glances);
     goto spent;
   hit:
     COUNT(3);
@@ -132,14 +135,7 @@ ROUTINE(check_sprite_collisions)
     A7 += 12;
     if (pending_animation != -1) goto spent;
     COUNT(2);
-    push_args({uint32_t(contact_x), uint32_t(contact_y)});
-    CALL(init_hit);
-    COUNT(2);
-    A7 += 8;
-    push_args({sound_sword_hurts});
-    CALL(play_sound);
-    COUNT(1);
-    A7 += 4;
+    CONTACT(init_hit, sound_sword_hurts);
   spent:
     COUNT(2);
     if (weapon_mode != 1) goto attack;
@@ -216,6 +212,9 @@ ROUTINE(check_sprite_collisions)
     unlink_a6();
     RTS();
 END_ROUTINE(check_sprite_collisions)
+
+#undef SWORD_HITS
+#undef CONTACT
 
 // (first, last, row, guard, from_first, mirrored, found, column). D0 = i,
 // D1 = the bit tested.

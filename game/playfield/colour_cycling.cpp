@@ -61,45 +61,37 @@ void carry_colour() {
 
 }  // namespace
 
+// One step of a cycling: each of its `range_count` ranges (first entries
+// from `first`, the tables after them `tables`) that is due carries the
+// colours of `colours` one entry up.
+#define CYCLE_COLOURS(first, range_count, tables, colours)                \
+    COUNT(3);                                                             \
+    save_registers(step_saved);                                           \
+    A2 = uint32_t(first.address());                                       \
+    D2 = range_count - 1;                                                 \
+  LOOP(ranges);                                                           \
+    if (!range_steps(tables, uint32_t(colours.address()))) goto next;     \
+  LOOP(entries);                                                          \
+    COUNT(5);                                                             \
+    carry_colour();                                                       \
+    if (dbra(D3)) AGAIN(entries);                                         \
+  next:                                                                   \
+    COUNT(2);                                                             \
+    A2 += 2;                                                              \
+    if (dbra(D2)) AGAIN(ranges);                                          \
+    COUNT(2);                                                             \
+    restore_registers(step_saved);                                        \
+    RTS()
+
 ROUTINE(cycle_bg_colors)
-    COUNT(3);
-    save_registers(step_saved);
-    A2 = uint32_t(bg_cycle_first.address());
-    D2 = bg_cycle_ranges - 1;
-  LOOP(ranges);
-    if (!range_steps(bg_tables, uint32_t(bg_cycle_colors.address()))) goto next;
-  LOOP(entries);
-    COUNT(5);
-    carry_colour();
-    if (dbra(D3)) AGAIN(entries);
-  next:
-    COUNT(2);
-    A2 += 2;
-    if (dbra(D2)) AGAIN(ranges);
-    COUNT(2);
-    restore_registers(step_saved);
-    RTS();
+    CYCLE_COLOURS(bg_cycle_first, bg_cycle_ranges, bg_tables, bg_cycle_colors);
 END_ROUTINE(cycle_bg_colors)
 
 ROUTINE(cycle_sprite_colors)
-    COUNT(3);
-    save_registers(step_saved);
-    A2 = uint32_t(sprite_cycle_first.address());
-    D2 = sprite_cycle_ranges - 1;
-  LOOP(ranges);
-    if (!range_steps(sprite_tables, uint32_t(sprite_cycle_colors.address()))) goto next;
-  LOOP(entries);
-    COUNT(5);
-    carry_colour();
-    if (dbra(D3)) AGAIN(entries);
-  next:
-    COUNT(2);
-    A2 += 2;
-    if (dbra(D2)) AGAIN(ranges);
-    COUNT(2);
-    restore_registers(step_saved);
-    RTS();
+    CYCLE_COLOURS(sprite_cycle_first, sprite_cycle_ranges, sprite_tables, sprite_cycle_colors);
 END_ROUTINE(cycle_sprite_colors)
+
+#undef CYCLE_COLOURS
 
 // Palette colours 112 to 127 as colour loads of registers 48 to 63: A0 the
 // colour's bytes, A1 the entry, D0 the register, D1 the entries left.

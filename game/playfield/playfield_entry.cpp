@@ -168,31 +168,12 @@ ROUTINE(init_playfield_size)
     RTS();
 END_ROUTINE(init_playfield_size)
 
-// Line-table entry i is the display start of image line i from pf_scroll_x
-// on (A0 the entry, A1 the line start, D0 the line, D1 the lines to build:
-// pf_height, at most the table's 720); then the window from entry pf_scroll_y
-// into lct_B0.
+// The whole line table from pf_scroll_x, then the window from entry
+// pf_scroll_y into lct_B0.
 ROUTINE(init_playfield)
     COUNT(9);
     link_a6(0);
-    A0 = pf_line_table;
-    A1 = display_start(plane_B_buf0) + uint32_t(int32_t(pf_scroll_x));
-    D0 = 0;
-    D1 = pf_height;
-    if (D1 > pf_line_table_entries) {
-        COUNT(1);
-        D1 = pf_line_table_entries;
-    }
-  LOOP(lines);
-    COUNT(2);
-    if (D0 >= D1) goto built;
-    COUNT(5);
-    write32(A0, A1);
-    A0 += 4;
-    A1 += pf_stride;
-    D0 += 1;
-    AGAIN(lines);
-  built:
+    BUILD_LINE_TABLE();
     COUNT(12);
     push_args({video_path, lct_B0, 0, 0, window_lines, 1, pf_line_table + 4u * uint32_t(int32_t(pf_scroll_y))});
     CALL(dc_write_lct);

@@ -17,20 +17,15 @@ namespace {
 
 // drop_sprite's frame.
 constexpr int32_t frame_bytes = 24;
-constexpr uint32_t at_draw_offset = uint32_t(-4);     // long: the page drawn now
-constexpr uint32_t at_shown_offset = uint32_t(-8);    // long: the page on show
-constexpr uint32_t at_scrolled = uint32_t(-12);       // long: check_screen_edges' result
-constexpr uint32_t at_layer = uint32_t(-16);          // long: 5 down to 1
-constexpr uint32_t at_slot = uint32_t(-20);           // long: 1 to 20
-constexpr uint32_t at_entry_fade = uint32_t(-21);     // byte: the entry animation not played
-constexpr uint32_t at_input_live = uint32_t(-22);     // byte: set after the first frame
+FRAME_LOCAL(draw_offset, -4, u32)     // the page drawn now
+FRAME_LOCAL(shown_offset, -8, u32)    // the page on show
+FRAME_LOCAL(scrolled, -12, u32)       // check_screen_edges' result
+FRAME_LOCAL(layer, -16, u32)          // 5 down to 1
+FRAME_LOCAL(slot, -20, u32)           // 1 to 20
+FRAME_LOCAL(entry_fade, -21, u8)      // the entry animation not played
+FRAME_LOCAL(input_live, -22, u8)      // set after the first frame
 // A7 before the pushes of a frame_draw_call: the frame and the saved D7.
 constexpr uint32_t draw_stack = uint32_t(-frame_bytes - 4);
-
-uint32_t local32(uint32_t at) { return read32(A6 + at); }
-void set_local32(uint32_t at, uint32_t value) { write32(A6 + at, value); }
-uint8_t local8(uint32_t at) { return read8(A6 + at); }
-void set_local8(uint32_t at, uint8_t value) { write8(A6 + at, value); }
 
 constexpr uint32_t page_stride = 416;
 constexpr uint32_t hero_rows_minus_one = 55;
@@ -59,13 +54,133 @@ uint32_t hero_action_image() {
     return read32(slot_images + 4 * word);
 }
 
-// Burst image `step` (from 1) of burst_frames.
-uint16_t burst_image(uint32_t step) { return read16(burst_frames.address() + 2 * (step - 1)); }
-uint32_t burst_code(uint16_t image) { return read32(projectile_images.address() + 4 * uint32_t(image)); }
+// The burst of a killed slot: image slot_killed_flash[s] (from 1) of
+// burst_frames, its drawing code, and whether it has run out.
+uint16_t burst_image(uint32_t s) { return read16(burst_frames.address() + 2 * (slot_killed_flash[s] - 1u)); }
+uint32_t burst_code(uint32_t s) { return read32(projectile_images.address() + 4 * uint32_t(burst_image(s))); }
+bool burst_over(uint32_t s) { return burst_image(s) == burst_end; }
 
 uint32_t enemy_draw_x(uint32_t s) { return uint32_t(4 * slot_x[s] - pf_scroll_x); }
 uint32_t enemy_draw_y(uint32_t s) { return uint32_t(4 * slot_y[s] - pf_scroll_y); }
 uint8_t slot_layer(uint32_t s) { return read8(slot_info[s] + sprite_info::layer); }
+
+// An enemy drawn into a page: where it stands in the view, for the erase pass.
+void record_drawn(uint32_t s) {
+    slot_screen_x[s] = slot_x[s] - pf_x;
+    slot_screen_y[s] = slot_y[s] - pf_y;
+    slot_present[s] = 1;
+}
+
+// Where the view stood, for the next frame's scroll.
+void keep_view_place() {
+    hero_prev_view_x = hero_view_x;
+    hero_prev_view_y = hero_view_y;
+}
+
+// After an event animation: the hero's blow and the weapon spent, nothing pending.
+void end_animation_requests() {
+    slot_hit_power[0] = 0;
+    weapon_mode = 0;
+    pending_animation = -1;
+}
+
+// The idle counts from 0 and the hero not jumping; both colour cyclings on,
+// their countdowns from the start.
+void restart_idle_and_cycling() {
+    hero_idle_frames = 0;
+    stick_idle_count = 0;
+    hero_jumping = 0;
+    bg_cycle_on = 1;
+    sprite_cycle_on = 1;
+    for (uint32_t i = 0; i < bg_cycle_ranges; i++) bg_cycle_countdown[i] = bg_cycle_period[i];
+}
+
+// No press, kill, animation delay, leave request or bomb carried into the visit.
+void clear_visit_requests() {
+    pointer_buttons = 0;
+    hero_killed = 0;
+    animation_delay = 0;
+    leave_playfield = 0;
+    bomb_state = 0;
+}
+
+// The exit code of the hero's exit zone, A0 his block_info.
+bool in_exit_zone() {
+    A0 = slot_block_info[0];
+    return read8(A0 + block_info::exit_zone) != 0;
+}
+uint32_t exit_zone_code() {
+    A0 = slot_block_info[0];
+    return exit_cell_code(read8(A0 + block_info::exit_zone));
+}
+
+// D0 = 1 when the stick or a button (of the two) is down, the dimmer's activity.
+void note_activity() {
+    COUNT(3);
+    D0 = 1;
+    if (stick_direction != 0) return;
+    COUNT(3);
+    pointer_buttons = pointer_buttons & 3;
+    if (pointer_buttons != 0) return;
+    COUNT(1);
+    D0 = 0;
+}
+
+// Button `button` alone and the hero alive: a new press selects the
+// weapon mode of that number, a held one is taken back. The caller counts
+// the test.
+bool pressed_alone(uint32_t button) {
+    if (pointer_buttons != button || slot_alive[0] == 0) return false;
+    COUNT(2);
+    if (button_hold_count == 0) {
+        COUNT(2);
+        weapon_mode = button;
+    } else {
+        COUNT(1);
+        pointer_buttons = 0;
+    }
+    return true;
+}
+
+// Each press of one button counts once: button_hold_count counts the frames
+// it is held and starts again when both are up.
+void count_press() {
+    if (!pressed_alone(1)) {
+        COUNT(3);
+        if (!pressed_alone(2)) {
+            COUNT(2);
+            if (pointer_buttons != 0) return;
+            COUNT(1);
+            button_hold_count = 0;
+            return;
+        }
+    }
+    COUNT(1);
+    button_hold_count += 1;
+}
+
+// One frame of the hit flash; the period ends at 64 flashing frames, and the
+// count starts again from 0 for the next one.
+void count_flash() {
+    hero_flash_count += 1;
+    hero_draw_count = hero_flash_count;
+}
+void end_flash_period() {
+    COUNT(2);
+    if (hero_flash_count != flash_frames) return;
+    COUNT(2);
+    no_combat = 0;
+    hero_flash_count = 0;
+}
+
+// The two enemies an event wakes.
+void wake_slots() {
+    slot_asleep[first_woken_slot] = 0;
+    slot_alive[first_woken_slot] = 1;
+    slot_asleep[second_woken_slot] = 0;
+    slot_alive[second_woken_slot] = 1;
+    wake_slots_request = 0;
+}
 
 }  // namespace
 
@@ -87,12 +202,12 @@ uint32_t exit_cell_code(uint8_t cell) {
     D1 = plane_A_page_size;                     \
     CALL(lib_mul32);                            \
     COUNT(4);                                   \
-    set_local32(at_draw_offset, D0 + plane_A_head_size); \
+    draw_offset = D0 + plane_A_head_size;       \
     D0 = page_A;                                \
     D1 = plane_A_page_size;                     \
     CALL(lib_mul32);                            \
     COUNT(after);                               \
-    set_local32(at_shown_offset, D0 + plane_A_head_size)
+    shown_offset = D0 + plane_A_head_size
 
 // The pointer read after the set-up and after the subscreen: the position
 // halved into pointer_x/y and their copies.
@@ -112,15 +227,86 @@ uint32_t exit_cell_code(uint8_t cell) {
     unlink_a6();           \
     RTS()
 
+// The end of the visit behind a fade; `after` counts the block after it.
+#define FADE_AND_RETURN(after, code) \
+    COUNT(1);                        \
+    CALL(fade_out_plane_AB);         \
+    COUNT(after);                    \
+    VISIT_RETURN(code)
+
+// Figure `code` of the enemy slot at work drawn into `page` by the playfield
+// data's drawing code at the slot's place in the view; D7 is read from the
+// frame again after it. `after` counts the block after the call.
+#define DRAW_ENEMY_FIGURE(code, page, after)                                                  \
+    COUNT(8);                                                                                 \
+    D7 = slot;                                                                                \
+    CALL_GUEST(frame_draw_call((code), D7, enemy_draw_x(D7), enemy_draw_y(D7), (page)));      \
+    COUNT(after);                                                                             \
+    D7 = slot;                                                                                \
+    frame_draw_return((code), A6 + draw_stack)
+
+// The hero's figure, its arguments pushed: `plain`, then on at the next
+// layer, or while he cannot be hit `flashing` with the flash counted;
+// `after_flash` counts the block after the flashing draw.
+#define DRAW_HERO_FIGURE(plain, flashing, flash, after_flash) \
+    COUNT(2);                                                 \
+    if (no_combat != 0) goto flash;                           \
+    COUNT(1);                                                 \
+    CALL(plain);                                              \
+    COUNT(2);                                                 \
+    A7 += 12;                                                 \
+    goto next_layer;                                          \
+  flash:                                                      \
+    COUNT(3);                                                 \
+    count_flash();                                            \
+    CALL(flashing);                                           \
+    COUNT(after_flash);                                       \
+    A7 += 12
+
+// Slot s's area off the page on show, its rows first to last (from its top);
+// `after` counts the block after the call.
+#define ERASE_SLOT_AREA(s, first, last, after)                                                             \
+    push_args({uint32_t(slot_screen_x[s]), uint32_t(slot_screen_y[s]), draw_buffer + shown_offset, (first), \
+               (last)});                                                                                   \
+    CALL(erase_sprite_area);                                                                               \
+    COUNT(after);                                                                                          \
+    A7 += 20
+
+// A pending sign drawn into the page drawn now, then on at `done`.
+#define DRAW_PENDING_SIGN(pending, display, done) \
+    if (pending == 0) goto done;                  \
+    COUNT(2);                                     \
+    push_args({draw_offset});                     \
+    CALL(display);                                \
+    COUNT(1);                                     \
+    A7 += 4
+
+// An answered sign (state 1) stays one more frame (state 2), then
+// `take_out` clears it from the page on show.
+#define TAKE_DOWN_SIGN(state, take_out, out, done) \
+    COUNT(2);                                      \
+    if (state != 1) goto out;                      \
+    COUNT(2);                                      \
+    state = 2;                                     \
+    goto done;                                     \
+  out:                                             \
+    COUNT(2);                                      \
+    if (state != 2) goto done;                     \
+    COUNT(2);                                      \
+    push_args({shown_offset});                     \
+    CALL(take_out);                                \
+    COUNT(1);                                      \
+    A7 += 4
+
 ROUTINE(drop_sprite)
     // 1-3: the visit's flags; the cursor off; the slots cleared.
     COUNT(8);
     link_a6(-frame_bytes);
     save_registers(reg_d7);
     no_combat = 0;
-    set_local8(at_entry_fade, 1);
-    set_local8(at_input_live, 0);
-    set_local32(at_scrolled, 0);
+    entry_fade = 1;
+    input_live = 0;
+    scrolled = 0;
     push_args({video_path});
     CALL(gc_hide);
     COUNT(2);
@@ -173,17 +359,15 @@ ROUTINE(drop_sprite)
     A7 += 4;
     if (pending_animation < 0) goto tools;
     COUNT(2);
-    push_args({local32(at_draw_offset)});
+    push_args({draw_offset});
     CALL(back_on_playfield);
     COUNT(3);
     rewrite_args({uint32_t(pending_animation)});
     CALL(play_animation);
     COUNT(6);
     A7 += 4;
-    slot_hit_power[0] = 0;
-    weapon_mode = 0;
-    pending_animation = -1;
-    set_local8(at_entry_fade, 0);
+    end_animation_requests();
+    entry_fade = 0;
   tools:
     // 13-14: the tools into page 0, the music.
     COUNT(2);
@@ -195,10 +379,10 @@ ROUTINE(drop_sprite)
     // 15: the first picture, layer 5 down to 1, into page 0.
     COUNT(3);
     A7 += 4;
-    set_local32(at_layer, first_layer);
+    layer = first_layer;
   LOOP(first_layers);
     COUNT(2);
-    if (local32(at_layer) != hero_layer) goto first_enemies;
+    if (layer != hero_layer) goto first_enemies;
     COUNT(4);
     push_args({draw_buffer + plane_A_head_size, 0, page_stride});
     CALL(draw_sprite_rle);
@@ -207,46 +391,38 @@ ROUTINE(drop_sprite)
     goto first_next_layer;
   first_enemies:
     COUNT(1);
-    set_local32(at_slot, 1);
+    slot = 1;
   LOOP(first_slots);
     COUNT(3);
-    D7 = local32(at_slot);
-    if (slot_layer(D7) != local32(at_layer) || slot_alive[D7] == 0) goto first_next_slot;
+    D7 = slot;
+    if (slot_layer(D7) != layer || slot_alive[D7] == 0) goto first_next_slot;
     COUNT(2);
     push_args({D7});
     CALL(check_if_on_screen);
     COUNT(2);
     A7 += 4;
     if (D0 == 0) goto first_next_slot;
-    COUNT(8);
-    D7 = local32(at_slot);
-    CALL_GUEST(frame_draw_call(slot_frame[D7], D7, enemy_draw_x(D7), enemy_draw_y(D7),
-                               draw_buffer + plane_A_head_size));
-    COUNT(8);
-    D7 = local32(at_slot);
-    frame_draw_return(slot_frame[D7], A6 + draw_stack);
-    slot_screen_x[D7] = slot_x[D7] - pf_x;
-    slot_screen_y[D7] = slot_y[D7] - pf_y;
-    slot_present[D7] = 1;
+    DRAW_ENEMY_FIGURE(slot_frame[D7], draw_buffer + plane_A_head_size, 8);
+    record_drawn(D7);
   first_next_slot:
     COUNT(3);
-    set_local32(at_slot, local32(at_slot) + 1);
-    if (local32(at_slot) <= last_enemy_slot) AGAIN(first_slots);
+    slot += 1;
+    if (slot <= last_enemy_slot) AGAIN(first_slots);
   first_next_layer:
     COUNT(3);
-    set_local32(at_layer, local32(at_layer) - 1);
-    if (local32(at_layer) != 0) AGAIN(first_layers);
+    layer -= 1;
+    if (layer != 0) AGAIN(first_layers);
     // 16-18: hearts on both pages; the planes up unless the entry
     // animation did it; one field.
     COUNT(2);
-    push_args({local32(at_draw_offset)});
+    push_args({draw_offset});
     CALL(draw_life_hearts);
     COUNT(2);
-    rewrite_args({local32(at_shown_offset)});
+    rewrite_args({shown_offset});
     CALL(draw_life_hearts);
     COUNT(3);
     A7 += 4;
-    if (local8(at_entry_fade) != 1) goto faded_in;
+    if (entry_fade != 1) goto faded_in;
     COUNT(1);
     CALL(back_on_playfield);
   faded_in:
@@ -254,18 +430,12 @@ ROUTINE(drop_sprite)
     CALL(wait_for_line_event);
     // 19-20: idle counts, colour cycling restarted, the view's last place.
     COUNT(7 + 4 * bg_cycle_ranges);
-    hero_idle_frames = 0;
-    stick_idle_count = 0;
-    hero_jumping = 0;
-    bg_cycle_on = 1;
-    sprite_cycle_on = 1;
-    for (uint32_t i = 0; i < bg_cycle_ranges; i++) bg_cycle_countdown[i] = bg_cycle_period[i];
+    restart_idle_and_cycling();
     CALL(read_bg_cycle_colors);
     COUNT(1);
     CALL(read_sprite_cycle_colors2);
     COUNT(3);
-    hero_prev_view_x = hero_view_x;
-    hero_prev_view_y = hero_view_y;
+    keep_view_place();
     CALL(init_combat);
     // 22-23: the playfield alarm, the one before deleted first.
     COUNT(4);
@@ -291,11 +461,7 @@ ROUTINE(drop_sprite)
     weapon_mode = 0;
     glove_timer = 0;
     READ_POINTER(6);
-    pointer_buttons = 0;
-    hero_killed = 0;
-    animation_delay = 0;
-    leave_playfield = 0;
-    bomb_state = 0;
+    clear_visit_requests();
 
   LABEL(frame, drop_sprite_frame_at);
     // 1: one alarm tick.
@@ -304,13 +470,8 @@ ROUTINE(drop_sprite)
     // 2: the exit zone.
     COUNT(5);
     frame_tick = 0;
-    A0 = slot_block_info[0];
-    if (read8(A0 + block_info::exit_zone) == 0 || slot_alive[0] == 0) goto cell;
-    COUNT(1);
-    CALL(fade_out_plane_AB);
-    COUNT(5);
-    A0 = slot_block_info[0];
-    VISIT_RETURN(exit_cell_code(read8(A0 + block_info::exit_zone)));
+    if (!in_exit_zone() || slot_alive[0] == 0) goto cell;
+    FADE_AND_RETURN(5, exit_zone_code());
   cell:
     // 3-4: the hero's cell; a hazard or a hit kills him.
     COUNT(4);
@@ -343,10 +504,7 @@ ROUTINE(drop_sprite)
     hero_killed = 0;
     death_count += 1;
     if (death_count < last_death) goto death_screen;
-    COUNT(1);
-    CALL(fade_out_plane_AB);
-    COUNT(4);
-    VISIT_RETURN(death_game_over);
+    FADE_AND_RETURN(4, death_game_over);
   death_screen:
     COUNT(1);
     CALL(init_death);
@@ -361,10 +519,7 @@ ROUTINE(drop_sprite)
     COUNT(4);
     VISIT_RETURN(death_continue);
   given_up:
-    COUNT(1);
-    CALL(fade_out_plane_AB);
-    COUNT(4);
-    VISIT_RETURN(death_game_over);
+    FADE_AND_RETURN(4, death_game_over);
   music:
     // 6: the help's voice queue, else the music looped.
     COUNT(2);
@@ -386,7 +541,7 @@ ROUTINE(drop_sprite)
   stick:
     // 7: the stick, from the second frame on.
     COUNT(3);
-    if (local8(at_input_live) != 1 || leave_playfield != 0) goto dimmer;
+    if (input_live != 1 || leave_playfield != 0) goto dimmer;
     COUNT(2);
     push_args({stick_direction.address()});
     CALL(check_stick);
@@ -394,52 +549,15 @@ ROUTINE(drop_sprite)
     A7 += 4;
   dimmer:
     // 8: the screen dimmer, idle when neither stick nor button moved.
-    COUNT(3);
-    D0 = 1;
-    if (stick_direction != 0) goto dim;
-    COUNT(3);
-    pointer_buttons = pointer_buttons & 3;
-    if (pointer_buttons != 0) goto dim;
-    COUNT(1);
-    D0 = 0;
-  dim:
+    note_activity();
     COUNT(7);
     push_args({D0, dimmer_limit, dark_room == 0 ? 1u : 0u, 1, 0});
     CALL(screen_dimmer);
     COUNT(3);
     A7 += 20;
-    // 9: each press of one button counts once.
-    if (pointer_buttons != 1 || slot_alive[0] == 0) goto button_2;
-    COUNT(2);
-    if (button_hold_count != 0) goto held_1;
-    COUNT(2);
-    weapon_mode = 1;
-    goto counted;
-  held_1:
-    COUNT(1);
-    pointer_buttons = 0;
-    goto counted;
-  button_2:
-    COUNT(3);
-    if (pointer_buttons != 2 || slot_alive[0] == 0) goto released;
-    COUNT(2);
-    if (button_hold_count != 0) goto held_2;
-    COUNT(2);
-    weapon_mode = 2;
-    goto counted;
-  held_2:
-    COUNT(1);
-    pointer_buttons = 0;
-  counted:
-    COUNT(1);
-    button_hold_count += 1;
-    goto button_use;
-  released:
-    COUNT(2);
-    if (pointer_buttons != 0) goto button_use;
-    COUNT(1);
-    button_hold_count = 0;
-  button_use:
+    // 9: each press of one button counts once; button 1 thrusts, button 2
+    // opens a door above the hero or, crouching, the subscreen.
+    count_press();
     COUNT(2);
     if (pointer_buttons != 1) goto up_button;
     COUNT(1);
@@ -448,7 +566,7 @@ ROUTINE(drop_sprite)
     goto leave;
   up_button:
     COUNT(4);
-    if (pointer_buttons != 2 || local8(at_input_live) != 1 || slot_alive[0] == 0) goto leave;
+    if (pointer_buttons != 2 || input_live != 1 || slot_alive[0] == 0) goto leave;
     COUNT(5);
     push_args({uint32_t(hero_map_x), uint32_t(hero_map_y - 1), hero_block_info.address()});
     CALL(get_sprite_block);
@@ -493,9 +611,9 @@ ROUTINE(drop_sprite)
         goto leave;
     COUNT(10);
     stick_direction = 0;
-    push_args({draw_buffer + local32(at_shown_offset), draw_buffer + local32(at_draw_offset),
-               read32(stick_record.address()), read32(stick_record.address() + 4),
-               read32(stick_record.address() + 8), read32(stick_record.address() + 12), frame_arg(1)});
+    push_args({draw_buffer + shown_offset, draw_buffer + draw_offset, read32(stick_record.address()),
+               read32(stick_record.address() + 4), read32(stick_record.address() + 8),
+               read32(stick_record.address() + 12), frame_arg(1)});
     CALL(call_subscreen);
     COUNT(8);
     A7 += 28;
@@ -515,14 +633,11 @@ ROUTINE(drop_sprite)
     // 10: a leave request.
     COUNT(2);
     if (leave_playfield == 0) goto motion;
-    COUNT(1);
-    CALL(fade_out_plane_AB);
-    COUNT(3);
-    VISIT_RETURN(exit_leave);
+    FADE_AND_RETURN(3, exit_leave);
   motion:
     // 11-14: the hero, the view, the enemies and their combat.
     COUNT(4);
-    if (slot_alive[0] == 0 || local8(at_input_live) != 1) goto stepped;
+    if (slot_alive[0] == 0 || input_live != 1) goto stepped;
     COUNT(1);
     CALL(move_vorn);
   stepped:
@@ -534,10 +649,9 @@ ROUTINE(drop_sprite)
     COUNT(1);
     CALL(check_screen_edges);
     COUNT(4);
-    set_local32(at_scrolled, D0);
-    hero_prev_view_x = hero_view_x;
-    hero_prev_view_y = hero_view_y;
-    if (local8(at_input_live) != 1) goto pages;
+    scrolled = D0;
+    keep_view_place();
+    if (input_live != 1) goto pages;
     COUNT(1);
     CALL(check_enemy_motion);
     COUNT(1);
@@ -548,84 +662,52 @@ ROUTINE(drop_sprite)
     VISIT_PAGES(1);
     CALL(update_tools);
     COUNT(2);
-    push_args({local32(at_draw_offset)});
+    push_args({draw_offset});
     CALL(draw_tools);
     COUNT(2);
     A7 += 4;
     // 16: the layers, 5 down to 1, into the hidden page.
-    set_local32(at_layer, first_layer);
+    layer = first_layer;
   LOOP(layers);
     COUNT(2);
-    if (local32(at_layer) != hero_layer) goto enemies;
+    if (layer != hero_layer) goto enemies;
     COUNT(2);
-    push_args({local32(at_draw_offset)});
+    push_args({draw_offset});
     CALL(draw_rope);
     COUNT(3);
     A7 += 4;
     if (slot_killed_flash[0] == 0) goto hero_image;
     COUNT(3);
-    if (burst_image(slot_killed_flash[0]) != burst_end) goto hero_burst;
+    if (!burst_over(0)) goto hero_burst;
     COUNT(2);
     slot_killed_flash[0] = 0;
     goto next_layer;
   hero_burst:
     COUNT(8);
-    CALL_GUEST(frame_draw_call(burst_code(burst_image(slot_killed_flash[0])), 0, uint32_t(4 * slot_x[0]),
-                               uint32_t(4 * slot_y[0]), draw_buffer + local32(at_draw_offset)));
+    CALL_GUEST(frame_draw_call(burst_code(0), 0, uint32_t(4 * slot_x[0]), uint32_t(4 * slot_y[0]),
+                               draw_buffer + draw_offset));
     COUNT(4);
-    frame_draw_return(burst_code(burst_image(slot_killed_flash[0])), A6 + draw_stack);
+    frame_draw_return(burst_code(0), A6 + draw_stack);
     slot_killed_flash[0] += 1;
     goto next_layer;
   hero_image:
     COUNT(5);
-    push_args({draw_buffer + local32(at_draw_offset), 0, page_stride});
+    push_args({draw_buffer + draw_offset, 0, page_stride});
     if (hero_facing != facing_right) goto mirrored;
-    COUNT(2);
-    if (no_combat != 0) goto flash_right;
-    COUNT(1);
-    CALL(draw_sprite_rle);
-    COUNT(2);
-    A7 += 12;
-    goto next_layer;
-  flash_right:
-    COUNT(3);
-    hero_flash_count += 1;
-    hero_draw_count = hero_flash_count;
-    CALL(draw_sprite_flash);
-    COUNT(2);
-    A7 += 12;
+    DRAW_HERO_FIGURE(draw_sprite_rle, draw_sprite_flash, flash_right, 2);
     goto flash_end;
   mirrored:
-    COUNT(2);
-    if (no_combat != 0) goto flash_left;
-    COUNT(1);
-    CALL(draw_sprite_rle_mirrored);
-    COUNT(2);
-    A7 += 12;
-    goto next_layer;
-  flash_left:
-    COUNT(3);
-    hero_flash_count += 1;
-    hero_draw_count = hero_flash_count;
-    CALL(draw_sprite_flash_mirrored);
-    COUNT(1);
-    A7 += 12;
+    DRAW_HERO_FIGURE(draw_sprite_rle_mirrored, draw_sprite_flash_mirrored, flash_left, 1);
   flash_end:
-    // The flash period ends at 64 flashing frames; the count starts again
-    // from 0 for the next one.
-    COUNT(2);
-    if (hero_flash_count != flash_frames) goto next_layer;
-    COUNT(2);
-    no_combat = 0;
-    hero_flash_count = 0;
+    end_flash_period();
     goto next_layer;
   enemies:
     COUNT(1);
-    set_local32(at_slot, 1);
+    slot = 1;
   LOOP(slots);
     COUNT(3);
-    D7 = local32(at_slot);
-    if (slot_layer(D7) != local32(at_layer)) goto next_slot;
+    D7 = slot;
+    if (slot_layer(D7) != layer) goto next_slot;
     COUNT(2);
     if (slot_alive[D7] != 1) goto burst;
     COUNT(2);
@@ -634,19 +716,14 @@ ROUTINE(drop_sprite)
     COUNT(2);
     A7 += 4;
     if (D0 == 0) goto next_slot;
-    COUNT(8);
-    D7 = local32(at_slot);
-    CALL_GUEST(frame_draw_call(slot_frame[D7], D7, enemy_draw_x(D7), enemy_draw_y(D7),
-                               draw_buffer + local32(at_draw_offset)));
-    COUNT(3);
-    D7 = local32(at_slot);
-    frame_draw_return(slot_frame[D7], A6 + draw_stack);
+    DRAW_ENEMY_FIGURE(slot_frame[D7], draw_buffer + draw_offset, 3);
     goto next_slot;
   burst:
+    // A killed enemy's burst, its event when it has run out.
     COUNT(2);
     if (slot_killed_flash[D7] == 0) goto next_slot;
     COUNT(3);
-    if (burst_image(slot_killed_flash[D7]) != burst_end) goto burst_frame;
+    if (!burst_over(D7)) goto burst_frame;
     COUNT(6);
     slot_killed_flash[D7] = 0;
     slot_killed_quiet[D7] = 1;
@@ -662,25 +739,19 @@ ROUTINE(drop_sprite)
     COUNT(2);
     A7 += 4;
     if (D0 == 0) goto burst_step;
-    COUNT(8);
-    D7 = local32(at_slot);
-    CALL_GUEST(frame_draw_call(burst_code(burst_image(slot_killed_flash[D7])), D7, enemy_draw_x(D7),
-                               enemy_draw_y(D7), draw_buffer + local32(at_draw_offset)));
-    COUNT(2);
-    D7 = local32(at_slot);
-    frame_draw_return(burst_code(burst_image(slot_killed_flash[D7])), A6 + draw_stack);
+    DRAW_ENEMY_FIGURE(burst_code(D7), draw_buffer + draw_offset, 2);
   burst_step:
     COUNT(2);
-    D7 = local32(at_slot);
+    D7 = slot;
     slot_killed_flash[D7] += 1;
   next_slot:
     COUNT(3);
-    set_local32(at_slot, local32(at_slot) + 1);
-    if (local32(at_slot) <= last_enemy_slot) AGAIN(slots);
+    slot += 1;
+    if (slot <= last_enemy_slot) AGAIN(slots);
   next_layer:
     COUNT(3);
-    set_local32(at_layer, local32(at_layer) - 1);
-    if (local32(at_layer) != 0) AGAIN(layers);
+    layer -= 1;
+    if (layer != 0) AGAIN(layers);
     // 17: the power glove's steps.
     COUNT(2);
     if (glove_timer == 0) goto projectiles;
@@ -717,46 +788,36 @@ ROUTINE(drop_sprite)
     COUNT(1);
     CALL(update_projectiles);
     COUNT(2);
-    push_args({local32(at_draw_offset)});
+    push_args({draw_offset});
     CALL(draw_projectiles);
     COUNT(2);
-    rewrite_args({local32(at_draw_offset)});
+    rewrite_args({draw_offset});
     CALL(draw_life_hearts);
     COUNT(3);
     A7 += 4;
-    if (rubies_sign_pending == 0) goto got_sign;
-    COUNT(2);
-    push_args({local32(at_draw_offset)});
-    CALL(display_rubies_sign);
-    COUNT(1);
-    A7 += 4;
+    DRAW_PENDING_SIGN(rubies_sign_pending, display_rubies_sign, got_sign);
   got_sign:
     COUNT(2);
-    if (got_sign_pending == 0) goto lantern;
-    COUNT(2);
-    push_args({local32(at_draw_offset)});
-    CALL(display_got_sign);
-    COUNT(1);
-    A7 += 4;
+    DRAW_PENDING_SIGN(got_sign_pending, display_got_sign, lantern);
   lantern:
     COUNT(2);
     if (dark_room == 0) goto flip;
     COUNT(1);
     CALL(dim_lantern);
     COUNT(2);
-    push_args({local32(at_scrolled)});
+    push_args({scrolled});
     CALL(lantern_brightness);
     COUNT(1);
     A7 += 4;
   flip:
     // 21: the line table when the view moved; the page shown.
     COUNT(2);
-    if (local32(at_scrolled) == 0) goto flip_page;
+    if (scrolled == 0) goto flip_page;
     COUNT(1);
     CALL(update_pf_lct);
   flip_page:
     COUNT(2);
-    set_local32(at_scrolled, 0);
+    scrolled = 0;
     CALL(flip_A);
     // 22-24: the signs stay until a press; collisions; the weapon.
     COUNT(3);
@@ -777,7 +838,7 @@ ROUTINE(drop_sprite)
     COUNT(1);
     CALL(check_tool_collision);
     COUNT(4);
-    if (weapon_mode == 0 || slot_alive[0] == 0 || local8(at_input_live) != 1) goto field;
+    if (weapon_mode == 0 || slot_alive[0] == 0 || input_live != 1) goto field;
     COUNT(1);
     CALL(init_weapon);
   LOOP(field);
@@ -819,9 +880,7 @@ ROUTINE(drop_sprite)
     A7 += 4;
     CALL(clear_projectiles);
     COUNT(4);
-    slot_hit_power[0] = 0;
-    weapon_mode = 0;
-    pending_animation = -1;
+    end_animation_requests();
     CALL(end_thrust_after_anim);
     COUNT(2);
     if (heart_gained == 0) goto restored;
@@ -842,11 +901,7 @@ ROUTINE(drop_sprite)
     COUNT(2);
     if (wake_slots_request == 0) goto cycling;
     COUNT(5);
-    slot_asleep[first_woken_slot] = 0;
-    slot_alive[first_woken_slot] = 1;
-    slot_asleep[second_woken_slot] = 0;
-    slot_alive[second_woken_slot] = 1;
-    wake_slots_request = 0;
+    wake_slots();
   cycling:
     // 27: colour cycling.
     COUNT(2);
@@ -873,110 +928,83 @@ ROUTINE(drop_sprite)
     COUNT(2);
     if (locked_sign_done != 0) goto rubies_down;
     COUNT(2);
-    push_args({local32(at_shown_offset)});
+    push_args({shown_offset});
     CALL(take_out_locked_sign);
     COUNT(1);
     A7 += 4;
   rubies_down:
-    COUNT(2);
-    if (rubies_sign_state != 1) goto rubies_out;
-    COUNT(2);
-    rubies_sign_state = 2;
-    goto got_down;
-  rubies_out:
-    COUNT(2);
-    if (rubies_sign_state != 2) goto got_down;
-    COUNT(2);
-    push_args({local32(at_shown_offset)});
-    CALL(take_out_rubies_sign);
-    COUNT(1);
-    A7 += 4;
+    TAKE_DOWN_SIGN(rubies_sign_state, take_out_rubies_sign, rubies_out, got_down);
   got_down:
-    COUNT(2);
-    if (got_sign_state != 1) goto got_out;
-    COUNT(2);
-    got_sign_state = 2;
-    goto hero_erase;
-  got_out:
-    COUNT(2);
-    if (got_sign_state != 2) goto hero_erase;
-    COUNT(2);
-    push_args({local32(at_shown_offset)});
-    CALL(take_out_got_sign);
-    COUNT(1);
-    A7 += 4;
+    TAKE_DOWN_SIGN(got_sign_state, take_out_got_sign, got_out, hero_erase);
   hero_erase:
     // 29: the hero off the page on show; where he stands now.
     COUNT(6);
-    push_args({uint32_t(slot_screen_x[0]), uint32_t(slot_screen_y[0]), draw_buffer + local32(at_shown_offset), 0,
-               hero_rows_minus_one});
-    CALL(erase_sprite_area);
-    COUNT(4);
-    A7 += 20;
+    ERASE_SLOT_AREA(0, 0, hero_rows_minus_one, 4);
     slot_screen_y[0] = slot_y[0];
     slot_screen_x[0] = slot_x[0];
-    // 30: the enemies off the page on show, each over its band.
-    set_local32(at_slot, 1);
+    // 30: the enemies off the page on show, each over its band (a burst over
+    // the full height).
+    slot = 1;
   LOOP(erase_slots);
     COUNT(3);
-    D7 = local32(at_slot);
+    D7 = slot;
     if (slot_present[D7] == 0) goto erase_record;
     COUNT(2);
     push_args({D7});
     CALL(check_if_was_on_screen);
     COUNT(3);
     A7 += 4;
-    D7 = local32(at_slot);
+    D7 = slot;
     if (D0 == 0) goto erase_record;
     COUNT(2);
     if (slot_killed_flash[D7] == 0 && slot_killed_quiet[D7] == 0) goto erase_band;
     COUNT(6);
-    push_args({uint32_t(slot_screen_x[D7]), uint32_t(slot_screen_y[D7]), draw_buffer + local32(at_shown_offset), 0,
-               hero_rows_minus_one});
-    CALL(erase_sprite_area);
-    COUNT(2);
-    A7 += 20;
+    ERASE_SLOT_AREA(D7, 0, hero_rows_minus_one, 2);
     goto erase_record;
   erase_band:
     COUNT(8);
-    push_args({uint32_t(slot_screen_x[D7]), uint32_t(slot_screen_y[D7]), draw_buffer + local32(at_shown_offset),
-               read8(slot_image_high + images_per_slot * D7 + slot_prev_image[D7]),
-               read8(slot_image_low + images_per_slot * D7 + slot_prev_image[D7])});
-    CALL(erase_sprite_area);
-    COUNT(1);
-    A7 += 20;
+    ERASE_SLOT_AREA(D7, read8(slot_image_high + images_per_slot * D7 + slot_prev_image[D7]),
+                    read8(slot_image_low + images_per_slot * D7 + slot_prev_image[D7]), 1);
   erase_record:
     COUNT(3);
-    D7 = local32(at_slot);
+    D7 = slot;
     if (slot_alive[D7] != 0 || slot_killed_flash[D7] != 0) goto recorded;
     COUNT(1);
     slot_present[D7] = 0;
     goto prev_image;
   recorded:
     COUNT(5);
-    slot_screen_x[D7] = slot_x[D7] - pf_x;
-    slot_screen_y[D7] = slot_y[D7] - pf_y;
-    slot_present[D7] = 1;
+    record_drawn(D7);
   prev_image:
     COUNT(4);
     slot_prev_image[D7] = slot_image[D7];
-    set_local32(at_slot, local32(at_slot) + 1);
-    if (local32(at_slot) <= last_enemy_slot) AGAIN(erase_slots);
+    slot += 1;
+    if (slot <= last_enemy_slot) AGAIN(erase_slots);
     // 31-32: projectiles, rope, tools and hearts off the page on show.
     COUNT(2);
-    push_args({local32(at_shown_offset)});
+    push_args({shown_offset});
     CALL(erase_projectiles);
     COUNT(2);
-    rewrite_args({local32(at_shown_offset)});
+    rewrite_args({shown_offset});
     CALL(erase_rope);
     COUNT(2);
-    rewrite_args({local32(at_shown_offset)});
+    rewrite_args({shown_offset});
     CALL(erase_tools);
     COUNT(2);
-    rewrite_args({local32(at_shown_offset)});
+    rewrite_args({shown_offset});
     CALL(erase_life_hearts);
     COUNT(3);
     A7 += 4;
-    set_local8(at_input_live, 1);
+    input_live = 1;
     AGAIN(frame);
 END_ROUTINE(drop_sprite)
+
+#undef VISIT_PAGES
+#undef READ_POINTER
+#undef VISIT_RETURN
+#undef FADE_AND_RETURN
+#undef DRAW_ENEMY_FIGURE
+#undef DRAW_HERO_FIGURE
+#undef ERASE_SLOT_AREA
+#undef DRAW_PENDING_SIGN
+#undef TAKE_DOWN_SIGN

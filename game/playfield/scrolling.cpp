@@ -265,31 +265,13 @@ ROUTINE(reinit_lct_A)
     RTS();
 END_ROUTINE(reinit_lct_A)
 
-// The whole line table from pf_scroll_x (A0 the entry, A1 the line start, D0
-// the line, D1 the lines to build: pf_height, at most the table's 720), then
-// the window from entry pf_scroll_y into both plane-B page LCTs. pf_lct_page
-// and the head's chain stay as they are.
+// The whole line table from pf_scroll_x, then the window from entry
+// pf_scroll_y into both plane-B page LCTs. pf_lct_page and the head's chain
+// stay as they are.
 ROUTINE(reinit_lct_B)
     COUNT(9);
     link_a6(0);
-    A0 = pf_line_table;
-    A1 = display_start(plane_B_buf0) + uint32_t(int32_t(pf_scroll_x));
-    D0 = 0;
-    D1 = pf_height;
-    if (D1 > pf_line_table_entries) {
-        COUNT(1);
-        D1 = pf_line_table_entries;
-    }
-  LOOP(lines);
-    COUNT(2);
-    if (D0 >= D1) goto built;
-    COUNT(5);
-    write32(A0, A1);
-    A0 += 4;
-    A1 += pf_stride;
-    D0 += 1;
-    AGAIN(lines);
-  built:
+    BUILD_LINE_TABLE();
     COUNT(12);
     push_args({video_path, lct_B0, 0, 0, window_lines, 1, window_start()});
     CALL(dc_write_lct);
