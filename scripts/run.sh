@@ -18,7 +18,7 @@ rm -rf "$demo"
 build/native/tests/qarvex_game_disc "$demo"
 saves=build/native/host/saves
 rm -f "$saves"/frame_*.bmp
-# The scripted player of the game run (tests/e2e_game/game_run_plan.h): the
+# The scripted player of the game run (tests/e2e/game/game_run_plan.h): the
 # new game, the pointer to the open area's hotspot, on the playfield the walk,
 # the combat and the area's tool, back on the map the save in slot 1 and the
 # quit. Its options come as a CMake list.
