@@ -1,5 +1,5 @@
 // The whole program, headless and interpreted, on the end-to-end exerciser
-// disc (tests/e2e), which the builder makes here first. The exerciser ends
+// disc (tests/e2e/program), which the builder makes here first. The exerciser ends
 // itself with F$Exit after 60 fields; each run is the complete program, start
 // to exit. Prints, for run-ahead depths 0 to 3, emulated fields per second of
 // wall time, the peak memory of a run and how many fields really ran ahead
@@ -17,7 +17,7 @@
 #include <string>
 
 #include "bench/child_run.h"
-#include "guest_programs/e2e_child.h"
+#include "guest_programs/exerciser_child.h"
 #include "guest_programs/exerciser.h"
 #include "host/host_main.h"
 #include "host/run_ahead.h"
@@ -53,7 +53,7 @@ static bool make_disc(const std::filesystem::path& dir) {
         return false;
     }
     if (!write_file(dir / "exerciser.bin", guest_exerciser, guest_exerciser_size) ||
-        !write_file(dir / "e2e_child.bin", guest_e2e_child, guest_e2e_child_size))
+        !write_file(dir / "exerciser_child.bin", guest_exerciser_child, guest_exerciser_child_size))
         return false;
     std::string error;
     disc_cue = (dir / "disc.cue").string();

@@ -1,4 +1,4 @@
-// The whole program on the synthetic game disc (tests/e2e_game), headless,
+// The whole program on the synthetic game disc (tests/e2e/game), headless,
 // with the whole-game run's scripted player from the intro to the game's own
 // exit, at run-ahead depth 0 and at depth 3 (the default): the CPU time of a
 // run at each depth, how many times real time that is, and the ratio of
@@ -21,8 +21,8 @@
 #include "host/options.h"
 #include "host/run_ahead.h"
 #include "runtime/cdi/video.h"
-#include "tests/e2e_game/game_disc.h"
-#include "tests/e2e_game/game_run_plan.h"
+#include "tests/e2e/game/game_disc.h"
+#include "tests/e2e/game/game_run_plan.h"
 
 #ifndef _WIN32
 #include <fcntl.h>

@@ -15,14 +15,14 @@ cd "$repo"
 cmake --build build/native --target qarvex qarvex_game_disc qarvex_game_check
 demo=build/native/demo/game
 rm -rf "$demo"
-build/native/tests/qarvex_game_disc "$demo"
+build/native/tests/e2e/game/qarvex_game_disc "$demo"
 saves=build/native/host/saves
 rm -f "$saves"/frame_*.bmp
-# The scripted player of the game run (tests/e2e_game/game_run_plan.h): the
+# The scripted player of the game run (tests/e2e/game/game_run_plan.h): the
 # new game, the pointer to the open area's hotspot, on the playfield the walk,
 # the combat and the area's tool, back on the map the save in slot 1 and the
 # quit. Its options come as a CMake list.
-IFS=';' read -r -a options <<< "$(build/native/tests/qarvex_game_check --args)"
+IFS=';' read -r -a options <<< "$(build/native/tests/e2e/game/qarvex_game_check --args)"
 echo "No disc image given: playing the synthetic game disc $demo/game.cue"
 status=0
 build/native/host/qarvex "${options[@]}" --wav "$demo/game.wav" "$demo/game.cue" || status=$?

@@ -28,7 +28,7 @@
 #include "game/lib/globals.h"
 #include "host/present.h"
 #include "runtime/cdi/video.h"
-#include "tests/e2e_game/game_disc.h"
+#include "tests/e2e/game/game_disc.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
 

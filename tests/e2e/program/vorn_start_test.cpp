@@ -23,7 +23,7 @@
 #include "game/lib/startup.h"
 #include "game/lib/streams.h"
 #include "game/lib/strings.h"
-#include "guest_programs/e2e_child.h"
+#include "guest_programs/exerciser_child.h"
 #include "host/host_main.h"
 #include "host/log.h"
 #include "host/options.h"
@@ -580,7 +580,8 @@ TEST(VornEndToEnd, HeadlessNativeRunFromLibStartThroughTheLibraryToMainsExitWith
     fs::path dir = fresh_folder("vorn");
     fs::path program = dir / "program";
     fs::create_directories(program);
-    write_file(dir / "child.bin", std::string(reinterpret_cast<const char*>(guest_e2e_child), guest_e2e_child_size));
+    write_file(dir / "child.bin",
+               std::string(reinterpret_cast<const char*>(guest_exerciser_child), guest_exerciser_child_size));
     std::string bin = native(dir / "vorn.bin");
     std::string description = std::string("file cdi_vorn\n  vorn\nend\n") +
                               "file vorn_child\n"

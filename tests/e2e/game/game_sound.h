@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e_game/game_disc.h"
+#include "tests/e2e/game/game_disc.h"
 #include "tools/discbuild/discbuild.h"
 
 namespace game_sound {

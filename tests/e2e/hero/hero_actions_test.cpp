@@ -1,5 +1,5 @@
 // The hero's sword, rope and knockback end to end in the real playfield
-// loop (tests/e2e_hero/hero_e2e_support.h gives the program, with the real
+// loop (tests/e2e/hero/hero_support.h gives the program, with the real
 // move_vorn, and the rope's segment code on the disc): on one floor he walks
 // two steps, thrusts standing (the first image 4 cells forward), jumps and
 // thrusts in the jump, which keeps rising and falls back to the floor; he
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e_hero/hero_e2e_support.h"
+#include "tests/e2e/hero/hero_support.h"
 
 using namespace hero_e2e;
 

@@ -1,5 +1,5 @@
-// The hero walking end to end in the real playfield visit (tests/e2e_hero/
-// hero_e2e_support.h gives the program): the scripted stick walks him right
+// The hero walking end to end in the real playfield visit (tests/e2e/hero/
+// hero_support.h gives the program): the scripted stick walks him right
 // from the entry cell, one step each frame. The map has a floor, a three-cell stair and a
 // wall: the frames show him stepping right, up the stair by three units in
 // one step, and stopping at the wall, with the walking macro's images in
@@ -11,7 +11,7 @@
 
 #include "game/enemies/sprite_records.h"
 #include "game/hero/hero_setup.h"
-#include "tests/e2e_hero/hero_e2e_support.h"
+#include "tests/e2e/hero/hero_support.h"
 #include "tests/support/one_run_suite.h"
 #include "tools/discbuild/vorn_module.h"
 

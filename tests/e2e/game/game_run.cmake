@@ -15,7 +15,7 @@ file(REMOVE_RECURSE ${WORK})
 set(save_file saves/nvr_vorn1.nvri)
 
 include(${CMAKE_CURRENT_LIST_DIR}/log_tail.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/../support/same_files.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../support/same_files.cmake)
 
 foreach(pass 1 2)
   set(dir ${WORK}/pass${pass})

@@ -5,7 +5,7 @@
 # frame dumps and the WAV must also be byte-identical to that run's.
 #   -DPROGRAM=path -DCHECKER=path -DEMULATOR=wine (optional) -DDISC=cue -DWORK=folder [-DREFERENCE=folder]
 get_filename_component(program_name ${PROGRAM} NAME)
-include(${CMAKE_CURRENT_LIST_DIR}/../support/same_files.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../support/same_files.cmake)
 file(REMOVE_RECURSE ${WORK})
 set(dumps saves/frame_000020.bmp saves/frame_000040.bmp saves/frame_000060.bmp)
 set(pass_lines

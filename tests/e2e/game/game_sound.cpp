@@ -1,9 +1,9 @@
-#include "tests/e2e_game/game_sound.h"
+#include "tests/e2e/game/game_sound.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "tests/e2e_game/game_run_plan.h"
+#include "tests/e2e/game/game_run_plan.h"
 
 namespace game_sound {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e_game/game_sound.h"
+#include "tests/e2e/game/game_sound.h"
 #include "tests/support/test_folder.h"
 
 namespace {

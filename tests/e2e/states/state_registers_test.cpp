@@ -21,7 +21,7 @@
 #include "runtime/machine/dispatch.h"
 #include "runtime/machine/machine_state.h"
 #include "runtime/os9/kernel.h"
-#include "tests/e2e_game/game_disc.h"
+#include "tests/e2e/game/game_disc.h"
 #include "tests/host/host_test_support.h"
 
 using namespace host_test;

@@ -1,5 +1,5 @@
 // The hero's weapons and items end to end in the real playfield loop
-// (tests/e2e_hero/hero_e2e_support.h gives the program): the playfield's
+// (tests/e2e/hero/hero_support.h gives the program): the playfield's
 // keys record holds two standing enemies of combat kind 7, placed at the
 // scene's set-up 16 cells right of the hero and 17 cells left. The --script input presses the
 // buttons through the real check_stick and button filter; each new press
@@ -27,7 +27,7 @@
 #include "host/options.h"
 #include "host/present.h"
 #include "runtime/machine/translated.h"
-#include "tests/e2e_hero/hero_e2e_support.h"
+#include "tests/e2e/hero/hero_support.h"
 #include "tests/support/frame_dump.h"
 #include "tests/support/one_run_suite.h"
 

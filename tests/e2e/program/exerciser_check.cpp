@@ -1,9 +1,9 @@
-// e2e_check SAVES_FOLDER WAV_FILE: checks what a run of the exerciser disc
-// (tests/e2e/exerciser.s, exerciser.disc) left behind against values computed
-// here from the exerciser's tables, the disc's sector pattern and the
-// player's timing: the frame dumps of fields 20 and 60, pixel by pixel, and
-// the WAV dump's header, length and samples. Prints each failure and ends
-// with status 1 when there was one.
+// qarvex_exerciser_check SAVES_FOLDER WAV_FILE: checks what a run of the
+// exerciser disc (tests/e2e/program/exerciser.s, exerciser.disc) left behind
+// against values computed here from the exerciser's tables, the disc's sector
+// pattern and the player's timing: the frame dumps of fields 20 and 60, pixel
+// by pixel, and the WAV dump's header, length and samples. Prints each
+// failure and ends with status 1 when there was one.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -30,7 +30,7 @@ constexpr int16_t sound_sample = 4096;   // nibble 1, range 0, filter 0
 int failures;
 
 void fail(const std::string& what) {
-    std::printf("e2e_check: %s\n", what.c_str());
+    std::printf("qarvex_exerciser_check: %s\n", what.c_str());
     failures++;
 }
 
@@ -131,12 +131,13 @@ void check_wav(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: e2e_check SAVES_FOLDER WAV_FILE\n");
+        std::fprintf(stderr, "usage: qarvex_exerciser_check SAVES_FOLDER WAV_FILE\n");
         return 2;
     }
     check_frame(argv[1], 20);
     check_frame(argv[1], exit_field);
     check_wav(argv[2]);
-    if (failures == 0) std::printf("e2e_check: frames 20 and %d and the WAV are as expected\n", exit_field);
+    if (failures == 0)
+        std::printf("qarvex_exerciser_check: frames 20 and %d and the WAV are as expected\n", exit_field);
     return failures == 0 ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-#include "tests/e2e_hero/hero_e2e_support.h"
+#include "tests/e2e/hero/hero_support.h"
 
 #include <gtest/gtest.h>
 

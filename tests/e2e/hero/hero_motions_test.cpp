@@ -1,5 +1,5 @@
-// The hero's motions end to end in the real playfield loop (tests/e2e_hero/
-// hero_e2e_support.h gives the program): five scenes on one map, each with its stick
+// The hero's motions end to end in the real playfield loop (tests/e2e/hero/
+// hero_support.h gives the program): five scenes on one map, each with its stick
 // script. He walks off a ledge and drops into a pit three cells deep; slides
 // down a slope of 86s; climbs a ladder and over its top; jumps straight and
 // up-right against a low ceiling; and makes a big jump onto a ledge. The
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/hero/hero_setup.h"
-#include "tests/e2e_hero/hero_e2e_support.h"
+#include "tests/e2e/hero/hero_support.h"
 #include "tools/discbuild/vorn_module.h"
 
 using namespace hero_e2e;

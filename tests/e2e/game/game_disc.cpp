@@ -1,4 +1,4 @@
-#include "tests/e2e_game/game_disc.h"
+#include "tests/e2e/game/game_disc.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/e2e_game/game_disc.h"
+#include "tests/e2e/game/game_disc.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
