@@ -51,7 +51,10 @@ ROUTINE(call_subscreen)
 
   LABEL(tick, subscreen_tick_at);
     COUNT(2);
-    if (frame_tick == 0) AGAIN(tick);
+    if (frame_tick == 0) {
+        skip_idle_passes(2);   // only a signal handler at a yield sets it
+        AGAIN(tick);
+    }
     COUNT(3);
     frame_tick = 0;
     if (help_mode != 0) goto help_sound;
@@ -124,13 +127,19 @@ ROUTINE(call_subscreen)
     tool_hold_count = 0;
   LABEL(move_tick, subscreen_move_tick_at);
     COUNT(2);
-    if (frame_tick == 0) AGAIN(move_tick);
+    if (frame_tick == 0) {
+        skip_idle_passes(2);   // only a signal handler at a yield sets it
+        AGAIN(move_tick);
+    }
     COUNT(2);
     frame_tick = 0;
     goto hold_test;
   LABEL(hold_wait, subscreen_hold_wait_at);
     COUNT(2);
-    if (frame_tick == 0) AGAIN(hold_wait);
+    if (frame_tick == 0) {
+        skip_idle_passes(2);   // only a signal handler at a yield sets it
+        AGAIN(hold_wait);
+    }
     COUNT(3);
     frame_tick = 0;
     push_args({stick_word_at()});

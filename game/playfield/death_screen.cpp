@@ -105,7 +105,10 @@ ROUTINE(death_loop)
     sound_played = 0;
   LOOP(tick);
     COUNT(2);
-    if (frame_tick == 0) AGAIN(tick);
+    if (frame_tick == 0) {
+        skip_idle_passes(2);   // only a signal handler at a yield sets it
+        AGAIN(tick);
+    }
     COUNT(3);
     frame_tick = 0;
     push_args({stick_direction.address()});

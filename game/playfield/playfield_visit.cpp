@@ -466,7 +466,10 @@ ROUTINE(drop_sprite)
   LABEL(frame, drop_sprite_frame_at);
     // 1: one alarm tick.
     COUNT(2);
-    if (frame_tick == 0) AGAIN(frame);
+    if (frame_tick == 0) {
+        skip_idle_passes(2);   // only a signal handler at a yield sets it
+        AGAIN(frame);
+    }
     // 2: the exit zone.
     COUNT(5);
     frame_tick = 0;
@@ -844,7 +847,10 @@ ROUTINE(drop_sprite)
   LOOP(field);
     // 25: the next field since the flip.
     COUNT(2);
-    if (line_event == 0) AGAIN(field);
+    if (line_event == 0) {
+        skip_idle_passes(2);   // only a signal handler at a yield sets it
+        AGAIN(field);
+    }
     // 26: a due event animation.
     COUNT(2);
     if (int32_t(animation_delay) <= 0) goto animation;

@@ -59,7 +59,10 @@ ROUTINE(load_backgrounds)
     COUNT(2);
     if (play_done != 0) goto played;
     COUNT(2);
-    if (play_failed == 0) AGAIN(wait);
+    if (play_failed == 0) {
+        skip_idle_passes(4);   // only a signal handler at a yield sets either
+        AGAIN(wait);
+    }
   played:
     COUNT(2);
     restore_registers(load_kept);

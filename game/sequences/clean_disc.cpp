@@ -49,7 +49,10 @@ ROUTINE(clean_disc)
     COUNT(2);
     if (play_done != 0) goto ended;
     COUNT(2);
-    if (play_trigger == 0) AGAIN(wait);
+    if (play_trigger == 0) {
+        skip_idle_passes(4);   // only a signal handler at a yield sets either
+        AGAIN(wait);
+    }
   ended:
     COUNT(2);
     push_args({255});

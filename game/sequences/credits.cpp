@@ -86,7 +86,10 @@ ROUTINE(roll_credits)
     CALL(start_playing_credits);
   LOOP(first_wait);
     COUNT(2);
-    if (play_done == 0 && play_failed == 0) AGAIN(first_wait);
+    if (play_done == 0 && play_failed == 0) {
+        skip_idle_passes(2);   // only a signal handler at a yield sets either
+        AGAIN(first_wait);
+    }
     COUNT(2);
     play_done = 0;
     D5 = 0;
@@ -104,7 +107,10 @@ ROUTINE(roll_credits)
     CALL(fade_up_plane_B);
   LOOP(second_wait);
     COUNT(2);
-    if (play_done == 0 && play_failed == 0) AGAIN(second_wait);
+    if (play_done == 0 && play_failed == 0) {
+        skip_idle_passes(2);   // only a signal handler at a yield sets either
+        AGAIN(second_wait);
+    }
     COUNT(4);
     play_done = 0;
     D7 = 0;

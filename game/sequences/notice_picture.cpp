@@ -21,7 +21,10 @@ ROUTINE(load_piracy)
     PICTURE_PLAY_START(1, notice_channels, 0, notice_picture_sectors, credits_slot_byte(tall_display));
   LOOP(wait);
     COUNT(2);
-    if (play_done == 0) AGAIN(wait);
+    if (play_done == 0) {
+        skip_idle_passes(2);   // only a signal handler at a yield sets it
+        AGAIN(wait);
+    }
     COUNT(1);
     D7 = 0;
   LOOP(palette);

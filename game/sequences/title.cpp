@@ -78,7 +78,10 @@ ROUTINE(play_title)
     count_failed_play_start();
   LOOP(pictures);
     COUNT(2);
-    if (play_done == 0) AGAIN(pictures);
+    if (play_done == 0) {
+        skip_idle_passes(2);   // only a signal handler at a yield sets it
+        AGAIN(pictures);
+    }
 
     COUNT(4);
     push_args({fct_A, plane_B_buf2, clut_A.address()});

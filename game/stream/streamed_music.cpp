@@ -141,7 +141,10 @@ ROUTINE(start_music)
     COUNT(3);
     if (music_half != 0) goto arrived;
     COUNT(2);
-    if (play_done == 0) AGAIN(first_sector);
+    if (play_done == 0) {
+        skip_idle_passes(5);   // only a signal handler at a yield sets either
+        AGAIN(first_sector);
+    }
   arrived:
     COUNT(5);
     push_args({smap_data[0], 0, smap_bytes});
