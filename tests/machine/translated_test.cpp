@@ -540,8 +540,6 @@ struct PollYields {
 
 TEST_F(Translated, AWaitThatCallsMakesItsIdlePassesAtOnceWithTheCountsOfThePassesOneByOne) {
     const GuestSnapshot start = take_snapshot();
-    void (*saved)() = yield_service;
-    const bool saved_fast = idle_fast_forward;
     struct Case {
         int64_t first;   // the deadline's distance from the entry
         int64_t step;
@@ -555,33 +553,16 @@ TEST_F(Translated, AWaitThatCallsMakesItsIdlePassesAtOnceWithTheCountsOfThePasse
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
-        GuestSnapshot results[2];
-        std::vector<int64_t> yields_at[2];
-        for (int fast = 0; fast < 2; fast++) {
-            restore_snapshot(start);
+        expect_idle_passes_unseen(start, t_wait_at, [&c] {
             guest_write32(flag_cell, 0);
             guest_write32(news_cell, uint32_t(c.news));
-            idle_fast_forward = fast == 1;
             PollYields::left = c.yields;
             PollYields::step = c.step;
-            PollYields::at.clear();
             yield_service = PollYields::service;
             cpu.event_deadline = c.first == std::numeric_limits<int64_t>::min() ? c.first
                                                                               : cpu.instruction_count + c.first;
-            run_guest(t_wait_at);
-            results[fast] = take_snapshot();
-            yields_at[fast] = PollYields::at;
-        }
-        yield_service = saved;
-        idle_fast_forward = saved_fast;
-        EXPECT_EQ(results[1].cpu.instruction_count, results[0].cpu.instruction_count);
-        EXPECT_EQ(yields_at[1], yields_at[0]);
-        EXPECT_EQ(yields_at[1].size(), size_t(c.yields));
-        EXPECT_EQ(results[1].cpu.event_deadline, results[0].cpu.event_deadline);
-        EXPECT_EQ(results[1].cpu.pc, results[0].cpu.pc);
-        for (int r = 0; r < 8; r++) EXPECT_EQ(results[1].cpu.d[r], results[0].cpu.d[r]) << "D" << r;
-        for (int r = 0; r < 8; r++) EXPECT_EQ(results[1].cpu.a[r], results[0].cpu.a[r]) << "A" << r;
-        EXPECT_TRUE(changed_since(results[0]).empty()) << "guest memory differs between the two runs";
+        }, PollYields::at);
+        EXPECT_EQ(PollYields::at.size(), size_t(c.yields));
     }
 }
 

@@ -242,18 +242,47 @@ void run_once(uint32_t entry) {
 
 void run_guest(uint32_t entry) { run_to_sentinel(entry); }
 
-static void expect_same_registers(const CpuState& first, const CpuState& second) {
-    for (int i = 0; i < 8; i++) EXPECT_EQ(first.d[i], second.d[i]) << "D" << i << " with yields";
-    for (int i = 0; i < 8; i++) EXPECT_EQ(first.a[i], second.a[i]) << "A" << i << " with yields";
-    EXPECT_EQ(first.pc, second.pc) << "pc with yields";
-    EXPECT_EQ(first.flag_x, second.flag_x) << "X with yields";
-    EXPECT_EQ(first.flag_n, second.flag_n) << "N with yields";
-    EXPECT_EQ(first.flag_z, second.flag_z) << "Z with yields";
-    EXPECT_EQ(first.flag_v, second.flag_v) << "V with yields";
-    EXPECT_EQ(first.flag_c, second.flag_c) << "C with yields";
-    EXPECT_EQ(first.sr_system, second.sr_system) << "sr_system with yields";
-    EXPECT_EQ(first.instruction_count, second.instruction_count) << "instruction counts with yields";
-    EXPECT_EQ(first.yield_requested, second.yield_requested) << "yield_requested with yields";
+static void expect_same_registers(const CpuState& first, const CpuState& second, const char* how) {
+    for (int i = 0; i < 8; i++) EXPECT_EQ(first.d[i], second.d[i]) << "D" << i << " " << how;
+    for (int i = 0; i < 8; i++) EXPECT_EQ(first.a[i], second.a[i]) << "A" << i << " " << how;
+    EXPECT_EQ(first.pc, second.pc) << "pc " << how;
+    EXPECT_EQ(first.flag_x, second.flag_x) << "X " << how;
+    EXPECT_EQ(first.flag_n, second.flag_n) << "N " << how;
+    EXPECT_EQ(first.flag_z, second.flag_z) << "Z " << how;
+    EXPECT_EQ(first.flag_v, second.flag_v) << "V " << how;
+    EXPECT_EQ(first.flag_c, second.flag_c) << "C " << how;
+    EXPECT_EQ(first.sr_system, second.sr_system) << "sr_system " << how;
+    EXPECT_EQ(first.instruction_count, second.instruction_count) << "instruction counts " << how;
+    EXPECT_EQ(first.yield_requested, second.yield_requested) << "yield_requested " << how;
+}
+
+void expect_idle_passes_unseen(const GuestSnapshot& start, uint32_t entry, const std::function<void()>& prepare,
+                               std::vector<int64_t>& yields_at) {
+    void (*saved_service)() = yield_service;
+    const bool saved_fast = idle_fast_forward;
+    GuestSnapshot one_by_one;
+    std::vector<int64_t> one_by_one_yields;
+    for (int fast = 0; fast < 2; fast++) {
+        restore_snapshot(start);
+        yields_at.clear();
+        prepare();
+        idle_fast_forward = fast == 1;
+        run_guest(entry);
+        if (fast == 0) {
+            one_by_one = take_snapshot();
+            one_by_one_yields = yields_at;
+        }
+    }
+    yield_service = saved_service;
+    idle_fast_forward = saved_fast;
+    expect_same_machine(one_by_one, "with the idle passes made at once");
+    EXPECT_EQ(yields_at, one_by_one_yields) << "the counts at the yields";
+}
+
+void expect_same_machine(const GuestSnapshot& first, const char* how) {
+    expect_same_registers(first.cpu, cpu, how);
+    EXPECT_EQ(first.cpu.event_deadline, cpu.event_deadline) << "event deadline " << how;
+    report_changes(changed_since(first), first, "first", how, "");
 }
 
 static TwiceResult twice(const std::function<void()>& run, const RunOptions& options) {
@@ -289,7 +318,7 @@ static TwiceResult twice(const std::function<void()>& run, const RunOptions& opt
         result.yields = int64_t(yield_pcs.size());
         result.yield_pcs = yield_pcs;
 
-        expect_same_registers(without_yields.cpu, cpu);
+        expect_same_registers(without_yields.cpu, cpu, "with yields");
         report_changes(changed_since(without_yields), without_yields, "without yields", "with yields", "");
         for (size_t i = 0; i < options.host.size(); i++) {
             if (!options.host[i].same) continue;

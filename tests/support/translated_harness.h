@@ -106,6 +106,18 @@ std::vector<uint32_t> changed_since(const GuestSnapshot& before, const std::vect
 void expect_changes_only(const GuestSnapshot& before, const std::vector<GuestRange>& allowed,
                          const std::string& what = "");
 
+// Test failures for every register, the event deadline and every guest byte
+// that differ now from `first`; `how` names the second run.
+void expect_same_machine(const GuestSnapshot& first, const char* how);
+
+// A wait's idle passes made at once against one by one: `entry` runs from
+// `start` both ways, `prepare` (the test's guest state, yield service and
+// deadline) before each; every difference of registers and guest memory and
+// of the counts the yield service notes in `yields_at` is a test failure.
+// Leaves the state of the run with the passes made at once.
+void expect_idle_passes_unseen(const GuestSnapshot& start, uint32_t entry, const std::function<void()>& prepare,
+                               std::vector<int64_t>& yields_at);
+
 // ---- the twice-run ----------------------------------------------------------------
 
 // State outside guest memory and registers that a run changes: saved before

@@ -107,8 +107,6 @@ struct IdleYields {
 TEST_F(FieldWait, WaitingSkipsTheIdlePassesWithTheCountsOfThePassesOneByOne) {
     line_event = 0;
     const GuestSnapshot start = take_snapshot();
-    void (*saved)() = yield_service;
-    const bool saved_fast = idle_fast_forward;
     struct Case {
         int64_t first;   // the deadline's distance from the entry
         int64_t step;
@@ -122,50 +120,25 @@ TEST_F(FieldWait, WaitingSkipsTheIdlePassesWithTheCountsOfThePassesOneByOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
-        GuestSnapshot results[2];
-        std::vector<int64_t> yields_at[2];
-        for (int fast = 0; fast < 2; fast++) {
-            restore_snapshot(start);
-            idle_fast_forward = fast == 1;
+        expect_idle_passes_unseen(start, wait_for_line_event_at, [&c] {
             IdleYields::left = c.yields;
             IdleYields::step = c.step;
-            IdleYields::at.clear();
             yield_service = IdleYields::service;
             cpu.event_deadline = c.first == std::numeric_limits<int64_t>::min() ? c.first
                                                                               : cpu.instruction_count + c.first;
-            run_guest(wait_for_line_event_at);
-            results[fast] = take_snapshot();
-            yields_at[fast] = IdleYields::at;
-        }
-        yield_service = saved;
-        idle_fast_forward = saved_fast;
-        const CpuState& one_by_one = results[0].cpu;
-        const CpuState& skipped = results[1].cpu;
-        EXPECT_EQ(skipped.instruction_count, one_by_one.instruction_count);
-        EXPECT_EQ(yields_at[1], yields_at[0]);
-        EXPECT_EQ(yields_at[1].size(), size_t(c.yields));
-        EXPECT_EQ(skipped.event_deadline, one_by_one.event_deadline);
-        EXPECT_EQ(skipped.yield_requested, one_by_one.yield_requested);
-        EXPECT_EQ(skipped.pc, one_by_one.pc);
-        for (int r = 0; r < 8; r++) EXPECT_EQ(skipped.d[r], one_by_one.d[r]) << "D" << r;
-        for (int r = 0; r < 8; r++) EXPECT_EQ(skipped.a[r], one_by_one.a[r]) << "A" << r;
-        EXPECT_EQ(skipped.flag_x, one_by_one.flag_x);
-        EXPECT_EQ(skipped.flag_n, one_by_one.flag_n);
-        EXPECT_EQ(skipped.flag_z, one_by_one.flag_z);
-        EXPECT_EQ(skipped.flag_v, one_by_one.flag_v);
-        EXPECT_EQ(skipped.flag_c, one_by_one.flag_c);
-        EXPECT_TRUE(changed_since(results[0]).empty()) << "guest memory differs between the two runs";
+        }, IdleYields::at);
+        EXPECT_EQ(IdleYields::at.size(), size_t(c.yields));
         // Each yield at the first count of the passes at or past its deadline.
         int64_t deadline = c.first == std::numeric_limits<int64_t>::min() ? c.first
                                                                          : start.cpu.instruction_count + c.first;
         int64_t count = start.cpu.instruction_count + 3;
-        for (int64_t at : yields_at[1]) {
+        for (int64_t at : IdleYields::at) {
             do count += 2;
             while (count < deadline);
             EXPECT_EQ(at, count);
             if (deadline != std::numeric_limits<int64_t>::min()) deadline += c.step;
         }
-        EXPECT_EQ(skipped.instruction_count, count + 2 + 2);   // the pass that finds the signal, the return
+        EXPECT_EQ(cpu.instruction_count, count + 2 + 2);   // the pass that finds the signal, the return
     }
 }
 
