@@ -1,13 +1,13 @@
 // Host-level rules that the game module's library and the intro program's
 // library share, written once: the argument splitter's separators and
 // quotes, the exec block's vector-form slots, the heap's block header and
-// unit rule, the CSD line's field marks.
+// unit rule, the CSD line's field marks, a system-call binding's tail.
 // Each library's routines stay its own; these are their common pieces.
 #pragma once
 
 #include <cstdint>
 
-#include "runtime/machine/machine_state.h"
+#include "runtime/machine/translated.h"
 
 // Argument splitting: bytes between words (NUL, blank, tab, comma), the two
 // quotes that open a word running to the same quote, the line's end.
@@ -38,3 +38,17 @@ constexpr uint32_t clib_units_for(uint32_t bytes) { return ((bytes + 7u) >> 3) +
 
 // CSD lines: "type:name:fields..." ended by a carriage return.
 inline constexpr uint8_t clib_csd_field_mark = ':';
+
+// A system-call binding's tail: on success (carry clear) `then`, counting `ok`
+// more; on failure the library's fail_result() (its errno, D0 = -1), counting
+// `bad` more; then `leave`, the routine's register restore, and RTS.
+#define QV_TAIL(ok, bad, then, leave) \
+    if (!cpu.flag_c) {                \
+        COUNT(ok);                    \
+        then;                         \
+    } else {                          \
+        COUNT(bad);                   \
+        fail_result();                \
+    }                                 \
+    leave;                            \
+    RTS()
