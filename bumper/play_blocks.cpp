@@ -301,7 +301,7 @@ ROUTINE(bumper_free_memory)
     D1 = A0;
     CALL(bumper_srtmem);
     COUNT(2);
-    D0 = D0 == minus_one ? 0xFFFFFFFFu : 0;
+    D0 = D0 == minus_one ? minus_one : 0;
     leave_keeping_d0(m_find);
     RTS();
 END_ROUTINE(bumper_free_memory)

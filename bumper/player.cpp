@@ -292,7 +292,7 @@ release:
     D0 = f_file;
     CALL(bumper_close);
     COUNT(4);
-    if (int16_t(read16(bumper_pcb)) < 0) D0 = 0x990;
+    if (read16_signed(bumper_pcb) < 0) D0 = 0x990;
     else if (bumper_skip != 0) D0 = 0x99A;
     else D0 = 0;
 leave:
@@ -325,7 +325,7 @@ ROUTINE(bumper_signal_handler)
     CALL(bumper_stack_check);
     COUNT(5);
     A7 -= 16;
-    h_status = sign_extend16(read16(bumper_pcb));
+    h_status = read16_signed(bumper_pcb);
     D0 = h_signal;
     if (D0 == play_signal) goto play_status;
     COUNT(1);

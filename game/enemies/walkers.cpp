@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint8_t walker_with_alternate = 3;
 
-int32_t word_field(uint32_t info, uint32_t field) { return int32_t(sign_extend16(read16(info + field))); }
 bool flag(uint32_t record, uint32_t field) { return read8(record + field) != 0; }
 bool flag_long(uint32_t record, uint32_t field) { return read32(record + field) != 0; }
 
@@ -44,7 +43,7 @@ ROUTINE(move_types_1_and_3)
 
   ranged:
     COUNT(3);
-    if (word_field(A2, walker_info::target) != map_x_of(A3)) goto step;
+    if (read16_signed(A2 + walker_info::target) != map_x_of(A3)) goto step;
     COUNT(2);
     D5 = read32(A2 + sprite_info::direction);
     if (D5 != facing_right) goto turn_right;
@@ -56,7 +55,7 @@ ROUTINE(move_types_1_and_3)
     CALL(go_find_action);
     COUNT(3);
     A7 += 8;
-    if (word_field(A2, walker_info::range_left) != map_x_of(A3)) goto draw_left;
+    if (read16_signed(A2 + walker_info::range_left) != map_x_of(A3)) goto draw_left;
     COUNT(2);
     write16(A2 + walker_info::target, read16(A2 + walker_info::range_left));
     goto turned;
@@ -76,7 +75,7 @@ ROUTINE(move_types_1_and_3)
     CALL(go_find_action);
     COUNT(3);
     A7 += 8;
-    if (word_field(A2, walker_info::range_right) != map_x_of(A3)) goto draw_right;
+    if (read16_signed(A2 + walker_info::range_right) != map_x_of(A3)) goto draw_right;
     COUNT(2);
     write16(A2 + walker_info::target, read16(A2 + walker_info::range_right));
     goto turned;
@@ -88,7 +87,7 @@ ROUTINE(move_types_1_and_3)
     A7 += 8;
   turned:
     COUNT(3);
-    if (word_field(A2, walker_info::target) == map_x_of(A3)) goto no_alternate;
+    if (read16_signed(A2 + walker_info::target) == map_x_of(A3)) goto no_alternate;
     COUNT(2);
     if (read8(A2 + sprite_info::movement_type) != walker_with_alternate) goto step;
     COUNT(2);
@@ -217,12 +216,12 @@ ROUTINE(get_random_bound)
     A3 = slot_position[D7];
     if (frame_arg(2) != facing_left) goto right_end;
     COUNT(3);
-    D6 = uint32_t(word_field(A2, walker_info::range_left));
+    D6 = read16_signed(A2 + walker_info::range_left);
     D5 = uint32_t(map_x_of(A3)) - D6;
     goto ends;
   right_end:
     COUNT(2);
-    D6 = uint32_t(word_field(A2, walker_info::range_right));
+    D6 = read16_signed(A2 + walker_info::range_right);
     D5 = D6 - uint32_t(map_x_of(A3));
   ends:
     COUNT(2);
@@ -232,14 +231,14 @@ ROUTINE(get_random_bound)
     COUNT(4);
     D4 = D0;
     D0 = D5 * 100;
-    D1 = uint32_t(word_field(A2, walker_info::turn_chance));
+    D1 = read16_signed(A2 + walker_info::turn_chance);
     CALL(lib_sdiv32);
     COUNT(2);
     if (D0 != 0) goto remainder;
     COUNT(1);
     if (log_first_time(zero_quotient_logged))
         log_message(1, "walker slot %u: a turn chance of %d over a distance of %d leaves no draw; it walks to the "
-                       "range end", D7, word_field(A2, walker_info::turn_chance), int32_t(D5));
+                       "range end", D7, read16_signed(A2 + walker_info::turn_chance), int32_t(D5));
     goto at_end;
   remainder:
     COUNT(4);

@@ -75,7 +75,7 @@ ROUTINE(init_vorn)
     AGAIN(search);
   found:
     COUNT(7);
-    slot_frame[0] = read32(slot_images + 4 * sign_extend16(read16(read32(hero_entry(D7) + action_entry::macro))));
+    slot_frame[0] = read32(slot_images + 4 * read16_signed(read32(hero_entry(D7) + action_entry::macro)));
     D0 = D7;
     restore_registers(reg_d7 | reg_a2);
     unlink_a6();

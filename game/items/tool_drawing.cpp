@@ -63,8 +63,8 @@ ROUTINE(draw_tools)
     write16(A4 + tool_last_view_x, read16(A4 + tool_view_x));
     write16(A4 + tool_last_view_y, read16(A4 + tool_view_y));
     write8(A4 + tool_was_on_screen, read8(A4 + tool_on_screen));
-    D0 = sign_extend16(read16(A4 + tool_map_x)) - uint32_t(pf_x);
-    D1 = sign_extend16(read16(A4 + tool_map_y)) - uint32_t(pf_y);
+    D0 = read16_signed(A4 + tool_map_x) - uint32_t(pf_x);
+    D1 = read16_signed(A4 + tool_map_y) - uint32_t(pf_y);
     write16(A4 + tool_view_x, uint16_t(read16(A4 + tool_map_x) - uint32_t(pf_x)));
     write16(A4 + tool_view_y, uint16_t(read16(A4 + tool_map_y) - uint32_t(pf_y)));
     if (int32_t(D0) >= window_left && int32_t(D0) <= window_right && int32_t(D1) >= window_top &&
@@ -117,7 +117,7 @@ ROUTINE(erase_tools)
     A4 = tool_record(D7);
     if (read8(A4 + tool_was_on_screen) == 0 && read8(A4 + tool_erase_left) == 0) goto owed;
     COUNT(4);
-    push_args({sign_extend16(read16(A4 + tool_last_view_x)), sign_extend16(read16(A4 + tool_last_view_y)),
+    push_args({uint32_t(read16_signed(A4 + tool_last_view_x)), uint32_t(read16_signed(A4 + tool_last_view_y)),
                draw_buffer + frame_arg(1)});
     CALL(erase_block_16x16);
     COUNT(2);

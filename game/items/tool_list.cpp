@@ -173,7 +173,7 @@ ROUTINE(find_next_item)
     RTS();
   dispatch:
     COUNT(3);
-    JUMP(stick_move_base + sign_extend16(read16(stick_move_table_at + 2 * D0)));
+    JUMP(stick_move_base + read16_signed(stick_move_table_at + 2 * D0));
 
   LABEL(up, move_up_at);
     COUNT(2);

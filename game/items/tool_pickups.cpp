@@ -63,9 +63,9 @@ ROUTINE(check_tool_collision)
     COUNT(3);
     if (pf_number != shop_playfield && read8(A4 + tool_image) == bomb_image) goto next;
     COUNT(10);
-    D3 = sign_extend16(read16(A4 + tool_map_y));
+    D3 = read16_signed(A4 + tool_map_y);
     if (int32_t(D5) < int32_t(D3 - 2) || int32_t(D5) > int32_t(D3 + 5)) goto next;
-    D3 = sign_extend16(read16(A4 + tool_map_x));
+    D3 = read16_signed(A4 + tool_map_x);
     if (int32_t(D4) > int32_t(D3 + 3) || int32_t(D3) > int32_t(D4 + D6 - 1)) goto next;
     COUNT(3);
     if (read8(A4 + tool_image) >= fake_bombs_image && read8(A4 + tool_image) <= fake_oil_image) goto next;
@@ -124,7 +124,7 @@ ROUTINE(sprite_hits_tool)
     D0 = uint32_t(read8(A4 + tool_image)) - 6;
     if (D0 >= ware_entries) goto outcome;
     COUNT(3);
-    D0 = sign_extend16(read16(ware_table_at + 2 * D0));
+    D0 = read16_signed(ware_table_at + 2 * D0);
     JUMP(ware_table_base + D0);
 
   LABEL(buy_bombs, buy_bombs_at);
@@ -158,7 +158,7 @@ ROUTINE(sprite_hits_tool)
     D0 = read8(A4 + tool_image);
     if (D0 > last_pickup_image) goto outcome;
     COUNT(3);
-    D0 = sign_extend16(read16(pickup_table_at + 2 * D0));
+    D0 = read16_signed(pickup_table_at + 2 * D0);
     JUMP(pickup_table_base + D0);
 
   LABEL(ruby, pickup_ruby_at);

@@ -398,7 +398,7 @@ ROUTINE(exec_load_module)
   not_found:
     COUNT(2);
     write8(A2, 0);
-    D0 = 0xFFFFFFFF;
+    D0 = minus_one;
   leave:
     COUNT(3);
     restore_registers(load_saved);

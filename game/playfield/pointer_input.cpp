@@ -205,7 +205,7 @@ ROUTINE(retrieve_help_state)
     D0 = uint32_t(help_input) - help_first_command;
     if (D0 >= help_commands) goto done;
     COUNT(3);
-    D0 = sign_extend16(read16(help_command_table_at + 2 * D0));
+    D0 = read16_signed(help_command_table_at + 2 * D0);
     JUMP(help_command_base + D0);
   count:
     COUNT(4);

@@ -52,7 +52,7 @@ ROUTINE(explode_bomb)
     CALL(play_sound);
     COUNT(6);
     A7 += 4;
-    push_args({sign_extend16(read16(A2 + tool_x)) + blast_offset, sign_extend16(read16(A2 + tool_y)) + blast_offset, 0});
+    push_args({read16_signed(A2 + tool_x) + blast_offset, read16_signed(A2 + tool_y) + blast_offset, 0});
     CALL(init_bomb_hit);
     COUNT(4);
     A7 += 12;

@@ -378,7 +378,7 @@ ROUTINE(ac_signal_process)
     COUNT(2);
     if (int32_t(D0) > 1) goto other;
     COUNT(3);
-    JUMP(ac_signal_base + sign_extend16(read16(ac_signal_table_at + 2 * D0)));
+    JUMP(ac_signal_base + read16_signed(ac_signal_table_at + 2 * D0));
   other:
     COUNT(2);
     push_args({frame_arg(1)});
