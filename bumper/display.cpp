@@ -2,7 +2,6 @@
 // coding instructions of plane A's first LCT, and the skip fade of both planes.
 #include "bumper/display.h"
 
-#include "bumper/frame.h"
 #include "bumper/globals.h"
 
 namespace {

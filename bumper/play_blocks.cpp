@@ -2,9 +2,6 @@
 // control block and lists with their buffers, typed memory with a hidden size.
 #include "bumper/play_blocks.h"
 
-#include "bumper/frame.h"
-#include "bumper/globals.h"
-
 namespace {
 
 constexpr uint32_t header_tag = 0xBABEFACEu;

@@ -2,7 +2,6 @@
 // opening of the real-time files.
 #include "game/core/main_sequence.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 
 namespace {

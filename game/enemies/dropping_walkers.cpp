@@ -4,6 +4,7 @@
 #include "game/enemies/sprite_records.h"
 #include "game/enemies/walker_setup.h"
 #include "game/lib/globals.h"
+#include "game/playfield/map_cells.h"
 
 namespace {
 

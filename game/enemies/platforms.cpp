@@ -3,8 +3,10 @@
 // the track.
 #include "game/enemies/platforms.h"
 
+#include "game/enemies/riding_setup.h"
 #include "game/enemies/sprite_records.h"
 #include "game/lib/globals.h"
+#include "game/playfield/map_cells.h"
 #include "runtime/machine/log.h"
 
 namespace {

@@ -2,7 +2,6 @@
 #include "game/enemies/sleepers.h"
 
 #include "game/enemies/sprite_records.h"
-#include "game/lib/arithmetic.h"
 #include "game/lib/globals.h"
 #include "runtime/machine/log.h"
 

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 
-#include "game/playfield/map_cells.h"
 #include "runtime/machine/machine_state.h"
 
 inline constexpr uint32_t facing_right = 2;

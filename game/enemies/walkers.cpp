@@ -3,8 +3,9 @@
 #include "game/enemies/walkers.h"
 
 #include "game/enemies/sprite_records.h"
-#include "game/lib/arithmetic.h"
+#include "game/enemies/walker_setup.h"
 #include "game/lib/globals.h"
+#include "game/playfield/map_cells.h"
 #include "runtime/machine/log.h"
 
 namespace {

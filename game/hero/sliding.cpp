@@ -6,7 +6,6 @@
 #include "game/hero/sliding.h"
 
 #include "game/lib/globals.h"
-#include "game/playfield/map_cells.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "game/enemies/sprite_records.h"
 #include "game/lib/globals.h"
+#include "game/playfield/map_cells.h"
 
 namespace {
 

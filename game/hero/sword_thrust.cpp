@@ -1,12 +1,13 @@
 // init_sword_thrust picks the thrust's pose; sword_thrust advances the thrust
 // macro before its image is shown, so a macro of n images shows indexes 1 to
 // n - 1 and the n-th frame ends the thrust.
+#include "game/enemies/sprite_records.h"
 #include "game/hero/hero_cells.h"
 #include "game/hero/sword_thrust.h"
 
 #include "game/hero/hero_images.h"
-#include "game/hero/hero_setup.h"
 #include "game/lib/globals.h"
+#include "game/playfield/map_cells.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "game/hero/weapon_use.h"
 
 #include "game/hero/power_glove.h"
+#include "game/items/tool_list.h"
 #include "game/lib/globals.h"
 #include "game/playfield/map_cells.h"
 

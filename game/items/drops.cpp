@@ -4,7 +4,6 @@
 #include "game/items/drops.h"
 
 #include "game/items/perm_tools.h"
-#include "game/lib/arithmetic.h"
 #include "game/lib/globals.h"
 
 namespace {

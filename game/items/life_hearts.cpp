@@ -2,6 +2,7 @@
 // damage, the refill animation and the row of hearts on a plane A page.
 #include "game/items/playfield_tools.h"
 #include "game/core/cheats.h"
+#include "game/lib/globals.h"
 #include "runtime/machine/log.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // data, the per-frame draw on the page being built and the erase of what the
 // other page still shows, removed tools included.
 #include "game/items/playfield_tools.h"
+#include "game/lib/globals.h"
 #include "runtime/machine/log.h"
 
 namespace {

@@ -6,6 +6,7 @@
 // find_next_item(stick, index): the new index on the grid, or 99 for no move.
 #include "game/items/tool_list.h"
 
+#include "game/hero/weapon_use.h"
 #include "game/lib/globals.h"
 
 ROUTINE(fill_tool_list)

@@ -2,6 +2,7 @@
 // touched tool gives (a permanent tool, a ware bought with rubies, a dropped
 // item), and the capped additions of buying and picking up.
 #include "game/items/playfield_tools.h"
+#include "game/lib/globals.h"
 
 namespace {
 

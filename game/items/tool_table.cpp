@@ -2,6 +2,7 @@
 // visit, the once-per-frame timers, and the shop's wares with their sold-out
 // placeholders.
 #include "game/items/playfield_tools.h"
+#include "game/lib/globals.h"
 
 namespace {
 

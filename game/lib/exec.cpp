@@ -1,8 +1,6 @@
 #include "game/lib/exec.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
-#include "game/lib/strings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Heap of the game library.
 #include "game/lib/heap.h"
 
-#include "game/lib/bindings.h"
+#include "game/lib/c_library.h"
 #include "game/lib/globals.h"
 
 namespace {

@@ -1,9 +1,7 @@
 // Buffered streams of the game library.
 #include "game/lib/streams.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
-#include "game/lib/heap.h"
 
 namespace {
 uint16_t flags_of(uint32_t record) { return read16(record + sr_flags); }

@@ -2,7 +2,6 @@
 #include "game/lib/strings.h"
 
 #include "game/lib/globals.h"
-#include "game/lib/heap.h"
 
 namespace {
 // Class bits of char_class, which a character code indexes as a signed word.

@@ -5,6 +5,7 @@
 // are bounded as the game bounds them.
 #include "game/overworld/saved_games.h"
 
+#include "game/items/tool_list.h"
 #include "game/lib/globals.h"
 #include "game/overworld/save_files.h"
 #include "runtime/machine/log.h"

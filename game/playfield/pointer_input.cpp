@@ -5,7 +5,6 @@
 // A6-20).
 #include "game/playfield/pointer_input.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 
 namespace {
@@ -22,7 +21,6 @@ constexpr uint8_t sign_timer = 30;
 
 constexpr uint32_t facing_right = 2;
 constexpr uint32_t facing_left = 6;
-
 
 // The stick direction of a motion (dx, dy): the thresholds are -2 and 3.
 uint32_t stick_code(int32_t dx, int32_t dy) {

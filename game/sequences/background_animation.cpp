@@ -6,8 +6,10 @@
 // slot 60.
 #include "game/sequences/background_animation.h"
 
-#include "game/lib/bindings.h"
+#include "game/core/display_setup.h"
 #include "game/lib/globals.h"
+#include "game/sequences/presentation.h"
+#include "game/stream/play_structures.h"
 
 namespace {
 constexpr uint16_t kept = reg_d4 | reg_d5 | reg_d6 | reg_d7 | reg_a3 | reg_a4;

@@ -4,8 +4,10 @@
 // cuts the title short at its waits and during the animation.
 #include "game/sequences/title.h"
 
-#include "game/lib/bindings.h"
+#include "game/core/display_setup.h"
 #include "game/lib/globals.h"
+#include "game/sequences/presentation.h"
+#include "game/stream/play_structures.h"
 
 namespace {
 constexpr uint16_t kept = reg_d4 | reg_d5 | reg_d6 | reg_d7;

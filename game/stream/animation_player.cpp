@@ -5,8 +5,6 @@
 
 #include "game/core/buffer_layout.h"
 #include "game/core/display_setup.h"
-#include "game/lib/arithmetic.h"
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 
 namespace {

@@ -9,7 +9,6 @@
 // count as failed plays, so that the reopen and the clean-disc screen follow.
 #include "game/stream/loaders.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "game/stream/play_structures.h"
 #include "runtime/machine/log.h"

@@ -5,11 +5,9 @@
 // outside it changes the shared state only with signals masked.
 #include "game/stream/streamed_music.h"
 
-#include "game/core/field_wait.h"
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "game/stream/audio_setup.h"
-#include "game/stream/sound_effects.h"
+#include "game/stream/play_structures.h"
 #include "runtime/machine/log.h"
 
 namespace {

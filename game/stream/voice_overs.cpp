@@ -1,9 +1,9 @@
 #include "game/stream/voice_overs.h"
 
 #include "game/core/signal_handler.h"
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "game/stream/audio_setup.h"
+#include "game/stream/play_structures.h"
 
 namespace {
 
