@@ -52,7 +52,7 @@ ROUTINE(update_projectiles)
     write16(A2 + projectile::dx, read16(A2 + projectile::start_dx));
     write16(A2 + projectile::dy, read16(A2 + projectile::start_dy));
     A4 = read16_signed(A2 + projectile::dx) < 0 ? read32(A3 + projectile_type::left_frames)
-                                          : read32(A3 + projectile_type::frames);
+                                                : read32(A3 + projectile_type::frames);
     write32(A2 + projectile::frames, A4);
     D6 = 0;
     if (A4 == 0) goto scanned;
