@@ -410,8 +410,7 @@ ROUTINE(ac_signal_process)
         music_flowing = 0;
     }
     COUNT(9);
-    write8(A0 + pcl_ctrl, 0);
-    write32(A0 + pcl_cnt, 0);
+    rearm_list(A0);
     music_half = music_half == 0 ? 1 : 0;
     music_flowing = 1;
     D0 = 1;
