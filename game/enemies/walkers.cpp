@@ -12,9 +12,6 @@ namespace {
 
 constexpr uint8_t walker_with_alternate = 3;
 
-bool flag(uint32_t record, uint32_t field) { return read8(record + field) != 0; }
-bool flag_long(uint32_t record, uint32_t field) { return read32(record + field) != 0; }
-
 }  // namespace
 
 bool zero_quotient_logged = false;
@@ -156,7 +153,7 @@ ROUTINE(finish_move)
     A3 = slot_position[D7];
     A4 = slot_block_info[D7];
     D6 = pf_height_cells - 1;
-    if (!flag(A4, block_info::wall)) goto bottom;
+    if (!field_set(A4, block_info::wall)) goto bottom;
     COUNT(7);
     write8(A2 + sprite_info::macro_step, 0);
     write32(A2 + sprite_info::direction, frame_arg(1));
@@ -186,9 +183,10 @@ ROUTINE(finish_move)
     COUNT(2);
     if (map_y_of(A3) >= int32_t(D6)) goto done;
     COUNT(9);
-    if (flag(A4, block_info::step) || flag(A4, block_info::wall) || flag(A4, block_info::ground_14) ||
-        flag(A4, block_info::ground_31) || flag(A4, block_info::ground_8) || flag(A4, block_info::ground_5) ||
-        flag_long(A4, block_info::ladder) || flag_long(A4, block_info::climbable))
+    if (field_set(A4, block_info::step) || field_set(A4, block_info::wall) || field_set(A4, block_info::ground_14) ||
+        field_set(A4, block_info::ground_31) || field_set(A4, block_info::ground_8) ||
+        field_set(A4, block_info::ground_5) || long_field_set(A4, block_info::ladder) ||
+        long_field_set(A4, block_info::climbable))
         goto done;
     COUNT(5);
     write32(A3 + sprite_position::map_y, read32(A3 + sprite_position::map_y) + 1);

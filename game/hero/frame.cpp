@@ -13,10 +13,7 @@
 
 namespace {
 
-constexpr uint8_t action_standing = 0;
 constexpr uint8_t action_walking = 2;
-constexpr uint8_t action_unsupported = 4;
-constexpr uint8_t action_crouching = 9;
 constexpr uint8_t action_climb_cell = 11;
 constexpr uint8_t action_climb_ladder = 12;
 constexpr uint8_t action_ladder_top = 13;

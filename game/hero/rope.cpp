@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint8_t action_standing = 0;
 constexpr uint8_t action_climbing = 11;
 constexpr uint8_t action_climbing_over = 14;
 constexpr uint8_t action_throwing = 15;

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr uint8_t ladder_code = 48;
-constexpr uint8_t climbable_code = 25;
-
 // The cells the hero slides into: ground, ladder, climbable, hazard, exit
 // zone or the slope of his own kind.
 bool slides_into(uint32_t slope_flag) {
