@@ -1,6 +1,8 @@
 // Tool pickups: the hero's weapon reach laid over the tool table, what a
 // touched tool gives (a permanent tool, a ware bought with rubies, a dropped
 // item), and the capped additions of buying and picking up.
+#include "game/enemies/sprite_records.h"
+#include "game/hero/weapon_use.h"
 #include "game/items/playfield_tools.h"
 #include "game/lib/globals.h"
 
@@ -10,8 +12,6 @@ constexpr uint32_t collision_record_size = 58;
 constexpr uint32_t weapon_cell = 56;
 constexpr uint32_t weapon_length = 57;
 constexpr uint32_t cell_columns = 18;
-constexpr uint32_t facing_left = 6;
-constexpr uint32_t weapon_sword = 1;
 constexpr uint8_t first_tool_class = 100;
 constexpr uint8_t heart_container_image = 0;
 constexpr uint32_t last_pickup_image = 12;
