@@ -14,18 +14,9 @@ constexpr int32_t window_right = 99;
 constexpr int32_t window_top = 0;
 constexpr int32_t window_bottom = 55;
 constexpr uint32_t flash_below = 32;
-constexpr uint32_t picture_args = 4;
 constexpr uint32_t saved_bytes = 8;   // D7 and A4 below the frame
 
 bool flashing_kind(uint8_t kind) { return kind == 102 || kind == 104 || kind == 103 || kind == 111 || kind == 112; }
-
-// The picture routine came back with A7 where it left it.
-void tool_draw_return(uint32_t image, uint32_t stack_before) {
-    const uint32_t expected = stack_before - 4 * picture_args;
-    if (A7 != expected)
-        fatal_error("tool image %u returned with A7 %06x instead of %06x", image, A7, expected);
-    A7 += 4 * picture_args;
-}
 
 void log_tool_image(uint32_t image) {
     if (log_first_time(tool_image_logged))
@@ -95,7 +86,7 @@ ROUTINE(draw_tools)
     CALL_GUEST(A0);
     COUNT(2);
     A4 = tool_record(D7);
-    tool_draw_return(read8(A4 + tool_image), A6 - saved_bytes);
+    picture_return("tool image", read8(A4 + tool_image), A6 - saved_bytes);
   next:
     COUNT(3);
     D7 += 1;
