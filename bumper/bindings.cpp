@@ -5,6 +5,7 @@
 
 #include "bumper/frame.h"
 #include "bumper/globals.h"
+#include "game/lib/c_library.h"
 #include "runtime/machine/log.h"
 
 namespace {
@@ -24,16 +25,6 @@ void frame_leave(uint16_t mask) { bumper_leave(mask); }
 
 }  // namespace
 
-// Success: `then`, counting `ok` more; failure: errno and -1, counting `bad` more.
-#define QV_TAIL(ok, bad, then) \
-    if (!cpu.flag_c) {         \
-        COUNT(ok);             \
-        then;                  \
-    } else {                   \
-        COUNT(bad);            \
-        fail_result();         \
-    }
-
 // ---- CD file manager ----------------------------------------------------------
 
 ROUTINE(bumper_ss_play)
@@ -42,9 +33,7 @@ ROUTINE(bumper_ss_play)
     A0 = D1;
     set_word(D1, SS_Play);
     TRAP0(I_SetStt);
-    QV_TAIL(4, 5, D0 = 0);
-    restore_registers(m_d12a0);
-    RTS();
+    QV_TAIL(4, 5, D0 = 0, restore_registers(m_d12a0));
 END_ROUTINE(bumper_ss_play)
 
 ROUTINE(bumper_ss_abort)
@@ -52,9 +41,7 @@ ROUTINE(bumper_ss_abort)
     save_registers(m_d12a0);
     set_word(D1, SS_Abort);
     TRAP0(I_SetStt);
-    QV_TAIL(4, 5, D0 = 0);
-    restore_registers(m_d12a0);
-    RTS();
+    QV_TAIL(4, 5, D0 = 0, restore_registers(m_d12a0));
 END_ROUTINE(bumper_ss_abort)
 
 ROUTINE(bumper_get_position)
@@ -62,9 +49,7 @@ ROUTINE(bumper_get_position)
     save_registers(m_d12a0);
     set_word(D1, SS_Pos);
     TRAP0(I_GetStt);
-    QV_TAIL(5, 5, D0 = D2);
-    restore_registers(m_d12a0);
-    RTS();
+    QV_TAIL(5, 5, D0 = D2, restore_registers(m_d12a0));
 END_ROUTINE(bumper_get_position)
 
 // ---- display control ------------------------------------------------------------
@@ -80,9 +65,7 @@ ROUTINE(bumper_dc_write_lct_instr)
     set_word(D3, D1);
     set_word(D1, SS_DC);
     TRAP0(I_SetStt);
-    QV_TAIL(3, 4, D0 = 0);
-    restore_registers(m_d1_6);
-    RTS();
+    QV_TAIL(3, 4, D0 = 0, restore_registers(m_d1_6));
 END_ROUTINE(bumper_dc_write_lct_instr)
 
 // (path, fct, index, instruction): DC function 4.
@@ -95,9 +78,7 @@ ROUTINE(bumper_dc_write_fct_instr)
     set_word(D3, D1);
     set_word(D1, SS_DC);
     TRAP0(I_SetStt);
-    QV_TAIL(3, 4, D0 = 0);
-    restore_registers(m_d1_6);
-    RTS();
+    QV_TAIL(3, 4, D0 = 0, restore_registers(m_d1_6));
 END_ROUTINE(bumper_dc_write_fct_instr)
 
 // (path, fct, first, count, buffer): DC function 2.
@@ -111,9 +92,7 @@ ROUTINE(bumper_dc_write_fct)
     set_word(D3, D1);
     set_word(D1, SS_DC);
     TRAP0(I_SetStt);
-    QV_TAIL(3, 4, D0 = 0);
-    restore_registers(m_d1_7a0);
-    RTS();
+    QV_TAIL(3, 4, D0 = 0, restore_registers(m_d1_7a0));
 END_ROUTINE(bumper_dc_write_fct)
 
 // ---- pointer --------------------------------------------------------------------
@@ -148,9 +127,7 @@ ROUTINE(bumper_pt_signal)
     D2 = 1;
     set_word(D1, SS_PT);
     TRAP0(I_SetStt);
-    QV_TAIL(3, 4, D0 = 0);
-    restore_registers(m_d1_3);
-    RTS();
+    QV_TAIL(3, 4, D0 = 0, restore_registers(m_d1_3));
 END_ROUTINE(bumper_pt_signal)
 
 // ---- memory ---------------------------------------------------------------------
@@ -159,18 +136,14 @@ ROUTINE(bumper_srqcmem)
     COUNT(3);
     frame_enter(reg_d1 | reg_a2);
     TRAP0(F_SRqCMem);
-    QV_TAIL(6, 6, D0 = A2);
-    frame_leave(reg_d1 | reg_a2);
-    RTS();
+    QV_TAIL(6, 6, D0 = A2, frame_leave(reg_d1 | reg_a2));
 END_ROUTINE(bumper_srqcmem)
 
 ROUTINE(bumper_srqmem)
     COUNT(3);
     frame_enter(reg_a2);
     TRAP0(F_SRqMem);
-    QV_TAIL(6, 6, (bumper_last_srqmem_size = D0, D0 = A2));
-    frame_leave(reg_a2);
-    RTS();
+    QV_TAIL(6, 6, (bumper_last_srqmem_size = D0, D0 = A2), frame_leave(reg_a2));
 END_ROUTINE(bumper_srqmem)
 
 ROUTINE(bumper_srtmem)
@@ -178,9 +151,7 @@ ROUTINE(bumper_srtmem)
     frame_enter(reg_a2);
     A2 = D1;
     TRAP0(F_SRtMem);
-    QV_TAIL(4, 6, (void)0);
-    frame_leave(reg_a2);
-    RTS();
+    QV_TAIL(4, 6, (void)0, frame_leave(reg_a2));
 END_ROUTINE(bumper_srtmem)
 
 // ---- files ----------------------------------------------------------------------
@@ -193,18 +164,14 @@ ROUTINE(bumper_open)
     set_word(D0, D1);
     D2 = 0;
     TRAP0(I_Open);
-    QV_TAIL(6, 6, (void)0);
-    frame_leave(m_d12a0);
-    RTS();
+    QV_TAIL(6, 6, (void)0, frame_leave(m_d12a0));
 END_ROUTINE(bumper_open)
 
 ROUTINE(bumper_close)
     COUNT(3);
     frame_enter(m_d12a0);
     TRAP0(I_Close);
-    QV_TAIL(6, 6, (void)0);
-    frame_leave(m_d12a0);
-    RTS();
+    QV_TAIL(6, 6, (void)0, frame_leave(m_d12a0));
 END_ROUTINE(bumper_close)
 
 // (path, buffer, count): the end of the file reads as 0 bytes.
@@ -284,9 +251,7 @@ ROUTINE(bumper_sleep)
     COUNT(3);
     frame_enter(m_d12a0);
     TRAP0(F_Sleep);
-    QV_TAIL(6, 6, (void)0);
-    frame_leave(m_d12a0);
-    RTS();
+    QV_TAIL(6, 6, (void)0, frame_leave(m_d12a0));
 END_ROUTINE(bumper_sleep)
 
 // (offset, size): reads a system global.
@@ -295,9 +260,7 @@ ROUTINE(bumper_setsys)
     frame_enter(m_d12a0);
     D1 |= 0x80000000u;
     TRAP0(F_SetSys);
-    QV_TAIL(7, 6, D0 = D2);
-    frame_leave(m_d12a0);
-    RTS();
+    QV_TAIL(7, 6, D0 = D2, frame_leave(m_d12a0));
 END_ROUTINE(bumper_setsys)
 
 ROUTINE(bumper_attach)
@@ -306,9 +269,7 @@ ROUTINE(bumper_attach)
     A0 = D0;
     set_word(D0, D1);
     TRAP0(F_Link);
-    QV_TAIL(7, 6, D0 = A2);
-    frame_leave(m_d12a0 | reg_a1 | reg_a2);
-    RTS();
+    QV_TAIL(7, 6, D0 = A2, frame_leave(m_d12a0 | reg_a1 | reg_a2));
 END_ROUTINE(bumper_attach)
 
 ROUTINE(bumper_unload)
@@ -317,9 +278,7 @@ ROUTINE(bumper_unload)
     A0 = D0;
     set_word(D0, D1);
     TRAP0(F_UnLoad);
-    QV_TAIL(6, 6, (void)0);
-    frame_leave(m_d12a0);
-    RTS();
+    QV_TAIL(6, 6, (void)0, frame_leave(m_d12a0));
 END_ROUTINE(bumper_unload)
 
 // (handler): the kernel enters bumper_intercept_entry; 0 removes the intercept.
@@ -333,9 +292,7 @@ ROUTINE(bumper_intercept)
         A0 = 0;
     }
     TRAP0(F_Icpt);
-    QV_TAIL(6, 6, (void)0);
-    frame_leave(m_d12a0);
-    RTS();
+    QV_TAIL(6, 6, (void)0, frame_leave(m_d12a0));
 END_ROUTINE(bumper_intercept)
 
 // Entered by the kernel with D1 = the signal; the handler returns to the F$RTE.
@@ -355,9 +312,7 @@ ROUTINE(bumper_sigmask)
     D1 = D0;
     D0 = 0;
     TRAP0(F_SigMask);
-    QV_TAIL(6, 6, D0 = 0);
-    frame_leave(reg_d1);
-    RTS();
+    QV_TAIL(6, 6, D0 = 0, frame_leave(reg_d1));
 END_ROUTINE(bumper_sigmask)
 
 // (status): two end-of-program calls that do nothing, then F$Exit.

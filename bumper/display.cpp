@@ -2,7 +2,6 @@
 // coding instructions of plane A's first LCT, and the skip fade of both planes.
 #include "bumper/display.h"
 
-#include "bumper/frame.h"
 #include "bumper/globals.h"
 
 namespace {
@@ -113,7 +112,7 @@ ROUTINE(bumper_fade)
     D0 = bumper_state;
     if (D0 < 2 || D0 > 5) goto step;
     COUNT(3);
-    JUMP(fade_switch_at + sign_extend16(read16(fade_switch_at + 2 * (D0 - 2))));
+    JUMP(fade_switch_at + read16_signed(fade_switch_at + 2 * (D0 - 2)));
   LABEL(frames_setup, 0x0e0aac);
     COUNT(2);
     if (bumper_frames_shown > 0) {

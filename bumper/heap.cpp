@@ -10,9 +10,7 @@
 
 namespace {
 
-uint32_t next_of(uint32_t block) { return read32(block); }
-uint32_t units_of(uint32_t block) { return read32(block + 4); }
-uint32_t end_of(uint32_t block) { return block + alu_lsl_l(units_of(block), 3); }
+uint32_t end_of(uint32_t block) { return block + alu_lsl_l(clib_units_of(block), 3); }
 uint32_t bytes_to_units(uint32_t bytes) { return alu_lsr_l(bytes + 7, 3); }
 
 constexpr uint16_t m_d1 = reg_d1;
@@ -55,17 +53,17 @@ ROUTINE(bumper_malloc)
     }
     COUNT(2);
     A1 = bumper_heap_freep;
-    A2 = next_of(A1);
+    A2 = clib_next_of(A1);
   LOOP(search);
     COUNT(3);
-    if (units_of(A2) >= D2) {
-        if (units_of(A2) == D2) {
+    if (clib_units_of(A2) >= D2) {
+        if (clib_units_of(A2) == D2) {
             COUNT(3);
-            write32(A1, next_of(A2));
+            write32(A1, clib_next_of(A2));
             D0 = A2;
         } else {
             COUNT(5);
-            write32(A2 + 4, units_of(A2) - D2);
+            write32(A2 + 4, clib_units_of(A2) - D2);
             D0 = end_of(A2);
         }
         COUNT(1);
@@ -81,12 +79,12 @@ ROUTINE(bumper_malloc)
         if (D0 == 0) goto done;
         COUNT(2);
         A1 = D0;
-        A2 = next_of(A1);
+        A2 = clib_next_of(A1);
         AGAIN(search);
     }
     COUNT(3);
     A1 = A2;
-    A2 = next_of(A2);
+    A2 = clib_next_of(A2);
     AGAIN(search);
 done:
     COUNT(3);
@@ -152,7 +150,7 @@ ROUTINE(bumper_heap_add_area)
     A0 = D0;
     D1 = end_of(A0);
     A1 = uint32_t(bumper_heap_areas.address());
-    A2 = next_of(A1);
+    A2 = clib_next_of(A1);
   LOOP(walk);
     COUNT(2);
     if (A2 == 0) {
@@ -164,8 +162,8 @@ ROUTINE(bumper_heap_add_area)
     COUNT(2);
     if (D1 == A2) {
         COUNT(6);
-        write32(A0, next_of(A2));
-        write32(A0 + 4, units_of(A0) + units_of(A2));
+        write32(A0, clib_next_of(A2));
+        write32(A0 + 4, clib_units_of(A0) + clib_units_of(A2));
         write32(A1, A0);
         D0 = A2;
         D1 = 8;
@@ -175,7 +173,7 @@ ROUTINE(bumper_heap_add_area)
     COUNT(2);
     if (end_of(A2) == A0) {
         COUNT(4);
-        write32(A2 + 4, units_of(A2) + units_of(A0));
+        write32(A2 + 4, clib_units_of(A2) + clib_units_of(A0));
         D0 = A0;
         D1 = 8;
         CALL(bumper_heap_insert);
@@ -190,7 +188,7 @@ ROUTINE(bumper_heap_add_area)
     }
     COUNT(3);
     A1 = A2;
-    A2 = next_of(A2);
+    A2 = clib_next_of(A2);
     AGAIN(walk);
 done:
     COUNT(3);
@@ -264,7 +262,7 @@ ROUTINE(bumper_heap_owns)
         goto done;
     }
     COUNT(2);
-    A0 = next_of(A0);
+    A0 = clib_next_of(A0);
     AGAIN(areas);
 done:
     COUNT(3);
@@ -283,28 +281,28 @@ ROUTINE(bumper_heap_insert)
     A1 = bumper_heap_freep;
   LOOP(find);
     COUNT(4);
-    if (A1 < A0 && A0 < next_of(A1)) goto placed;
+    if (A1 < A0 && A0 < clib_next_of(A1)) goto placed;
     COUNT(3);
-    if (A1 >= next_of(A1) && (A0 > A1 || A0 < next_of(A1))) goto placed;
+    if (A1 >= clib_next_of(A1) && (A0 > A1 || A0 < clib_next_of(A1))) goto placed;
     COUNT(2);
-    A1 = next_of(A1);
+    A1 = clib_next_of(A1);
     AGAIN(find);
 placed:
     COUNT(3);
-    if (A0 + alu_lsl_l(D2, 3) == next_of(A1)) {
+    if (A0 + alu_lsl_l(D2, 3) == clib_next_of(A1)) {
         COUNT(3);
-        write32(A0 + 4, D2 + units_of(next_of(A1)));
-        write32(A0, next_of(next_of(A1)));
+        write32(A0 + 4, D2 + clib_units_of(clib_next_of(A1)));
+        write32(A0, clib_next_of(clib_next_of(A1)));
     } else {
         COUNT(2);
         write32(A0 + 4, D2);
-        write32(A0, next_of(A1));
+        write32(A0, clib_next_of(A1));
     }
     COUNT(2);
     if (end_of(A1) == A0) {
         COUNT(3);
-        write32(A1 + 4, units_of(A1) + units_of(A0));
-        write32(A1, next_of(A0));
+        write32(A1 + 4, clib_units_of(A1) + clib_units_of(A0));
+        write32(A1, clib_next_of(A0));
         A0 = A1;
     } else {
         COUNT(1);
@@ -312,7 +310,7 @@ placed:
     }
     COUNT(4);
     bumper_heap_freep = A1;
-    D0 = units_of(A0) >= uint32_t(bumper_heap_release_units) - 1 ? A0 : 0;
+    D0 = clib_units_of(A0) >= uint32_t(bumper_heap_release_units) - 1 ? A0 : 0;
     bumper_leave(m_insert);
     RTS();
 END_ROUTINE(bumper_heap_insert)
@@ -323,10 +321,10 @@ ROUTINE(bumper_heap_release)
     COUNT(4);
     bumper_enter(m_area);
     A0 = D0;
-    if (units_of(A0) + 1 != read32(A0 - 4)) goto done;
+    if (clib_units_of(A0) + 1 != read32(A0 - 4)) goto done;
     COUNT(2);
     A1 = uint32_t(bumper_heap_areas.address());
-    A2 = next_of(A1);
+    A2 = clib_next_of(A1);
   LOOP(area);
     COUNT(2);
     if (A2 == 0) goto done;
@@ -334,22 +332,22 @@ ROUTINE(bumper_heap_release)
     if (A2 == A0 - 8) goto found;
     COUNT(2);
     A1 = A2;
-    A2 = next_of(A2);
+    A2 = clib_next_of(A2);
     AGAIN(area);
 found:
     COUNT(2);
-    write32(A1, next_of(A2));
+    write32(A1, clib_next_of(A2));
     A1 = bumper_heap_freep;
   LOOP(predecessor);
     COUNT(2);
-    if (next_of(A1) != A0) {
-        A1 = next_of(A1);
+    if (clib_next_of(A1) != A0) {
+        A1 = clib_next_of(A1);
         AGAIN(predecessor);
     }
     COUNT(5);
     if (bumper_heap_freep == A0) bumper_heap_freep = A1;
-    write32(A1, next_of(A0));
-    D0 = alu_lsl_l(units_of(A2), 3);
+    write32(A1, clib_next_of(A0));
+    D0 = alu_lsl_l(clib_units_of(A2), 3);
     D1 = A2;
     CALL(bumper_srtmem);
 done:

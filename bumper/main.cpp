@@ -2,7 +2,6 @@
 // player, the result, the exit.
 #include "bumper/main.h"
 
-#include "bumper/frame.h"
 #include "bumper/globals.h"
 #include "runtime/machine/log.h"
 
@@ -16,7 +15,6 @@ INTRO_FRAME_LOCAL(f_record, -24, u32)
 INTRO_FRAME_LOCAL(f_name, -28, u32)
 constexpr int32_t frame_size = 132;
 constexpr uint32_t locals = 28;
-
 
 // bumper_params fields.
 constexpr uint32_t p_video_device = 40;

@@ -2,9 +2,6 @@
 // control block and lists with their buffers, typed memory with a hidden size.
 #include "bumper/play_blocks.h"
 
-#include "bumper/frame.h"
-#include "bumper/globals.h"
-
 namespace {
 
 constexpr uint32_t header_tag = 0xBABEFACEu;
@@ -301,7 +298,7 @@ ROUTINE(bumper_free_memory)
     D1 = A0;
     CALL(bumper_srtmem);
     COUNT(2);
-    D0 = D0 == minus_one ? 0xFFFFFFFFu : 0;
+    D0 = D0 == minus_one ? minus_one : 0;
     leave_keeping_d0(m_find);
     RTS();
 END_ROUTINE(bumper_free_memory)

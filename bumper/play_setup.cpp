@@ -21,19 +21,14 @@ constexpr uint32_t locals = 56;
 constexpr uint32_t plane_a_slot = 8;    // A5 + 8: the plane A memory argument, used as a cursor
 constexpr uint32_t plane_b_slot = 12;   // A5 + 12: plane B's
 
-constexpr uint16_t play_signal = 300;
-constexpr uint16_t frame_signal = 302;
 constexpr uint32_t intro_channels = 0x00018001;
 constexpr uint16_t intro_audio = 0x8000;
-constexpr uint32_t ring_sectors = 3;
 
 // The names of the header block's four items, in the module image.
 constexpr uint32_t colour_count_name = 0x0e101d;
 constexpr uint32_t colour_table_name = 0x0e1023;
 constexpr uint32_t frame_sizes_name = 0x0e1029;
 constexpr uint32_t frame_count_name = 0x0e1035;
-
-uint32_t ids(uint32_t k) { return read32(bumper_display_ids + 4 * k); }
 
 }  // namespace
 
@@ -114,7 +109,7 @@ ROUTINE(bumper_play_setup)
     write32(f_pcb + 4, f_records + 1);
     push_args({bumper_line_offset, 0, 0x40000000u | (read32(bumper_backdrop_pcl + 10) & 0xFFFFFFu)});
     D0 = bumper_video_path;
-    D1 = ids(3);
+    D1 = display_id(3);
     CALL(bumper_dc_write_lct_instr);
     COUNT(5);
     A7 += 12;
@@ -154,13 +149,13 @@ ROUTINE(bumper_play_setup)
     bumper_frame_count = int32_t(read32(D0));
     push_args({21, 64, f_table});
     D0 = bumper_video_path;
-    D1 = ids(0);
+    D1 = display_id(0);
     CALL(bumper_dc_write_fct);
     COUNT(7);
     A7 += 12;
     push_args({86, int32_t(f_colours) > 64 ? f_colours - 64 : 0, f_table + 256});
     D0 = bumper_video_path;
-    D1 = ids(0);
+    D1 = display_id(0);
     CALL(bumper_dc_write_fct);
     COUNT(2);
     A7 += 12;

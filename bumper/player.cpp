@@ -4,6 +4,7 @@
 #include "bumper/player.h"
 
 #include "bumper/globals.h"
+#include "bumper/play_setup.h"
 
 namespace {
 
@@ -25,14 +26,10 @@ enum : int { a_fct_b = 1, a_lct_a0, a_lct_b0, a_line_count, a_tall, a_pcb, a_ski
 constexpr uint32_t intro_file_name = 0x0e1012;
 constexpr uint32_t plane_a_bytes = 14352;
 constexpr uint32_t plane_b_bytes = 95344;
-constexpr uint32_t play_signal = 300;
-constexpr uint32_t frame_signal = 302;
 constexpr uint32_t pointer_signal = 400;
 constexpr uint32_t nop_instruction = 0x10000000;
 
 enum : uint32_t { state_setup = 1, state_frames, state_crossfade, state_hold, state_fade_out };
-
-uint32_t id(uint32_t k) { return read32(bumper_display_ids + 4 * k); }
 
 }  // namespace
 
@@ -170,13 +167,13 @@ ROUTINE(bumper_play_intro)
             COUNT(5);
             push_args({4, 0xDC000000u | (f_level & 63)});
             D0 = bumper_video_path;
-            D1 = id(1);
+            D1 = display_id(1);
             CALL(bumper_dc_write_fct_instr);
             COUNT(6);
             A7 += 8;
             push_args({4, 0xDB000000u | ((63 - f_level) & 63)});
             D0 = bumper_video_path;
-            D1 = id(0);
+            D1 = display_id(0);
             CALL(bumper_dc_write_fct_instr);
             COUNT(4);
             A7 += 8;
@@ -194,7 +191,7 @@ ROUTINE(bumper_play_intro)
         COUNT(5);
         push_args({4, 0xDC000000u | (f_level & 63)});
         D0 = bumper_video_path;
-        D1 = id(1);
+        D1 = display_id(1);
         CALL(bumper_dc_write_fct_instr);
         COUNT(3);
         A7 += 8;
@@ -203,7 +200,7 @@ ROUTINE(bumper_play_intro)
             COUNT(5);
             push_args({4, 0xDC000000u});
             D0 = bumper_video_path;
-            D1 = id(1);
+            D1 = display_id(1);
             CALL(bumper_dc_write_fct_instr);
             COUNT(2);
             A7 += 8;
@@ -270,29 +267,29 @@ release:
     A7 += 12;
     push_args({bumper_line_offset, 0, nop_instruction});
     D0 = bumper_video_path;
-    D1 = id(2);
+    D1 = display_id(2);
     CALL(bumper_dc_write_lct_instr);
     COUNT(5);
     rewrite_args({bumper_line_offset, 0, nop_instruction});
     D0 = bumper_video_path;
-    D1 = id(3);
+    D1 = display_id(3);
     CALL(bumper_dc_write_lct_instr);
     COUNT(5);
     rewrite_args({bumper_line_offset, 1, nop_instruction});
     D0 = bumper_video_path;
-    D1 = id(2);
+    D1 = display_id(2);
     CALL(bumper_dc_write_lct_instr);
     COUNT(5);
     rewrite_args({478, 1, nop_instruction});
     D0 = bumper_video_path;
-    D1 = id(2);
+    D1 = display_id(2);
     CALL(bumper_dc_write_lct_instr);
     COUNT(3);
     A7 += 12;
     D0 = f_file;
     CALL(bumper_close);
     COUNT(4);
-    if (int16_t(read16(bumper_pcb)) < 0) D0 = 0x990;
+    if (read16_signed(bumper_pcb) < 0) D0 = 0x990;
     else if (bumper_skip != 0) D0 = 0x99A;
     else D0 = 0;
 leave:
@@ -312,7 +309,6 @@ INTRO_FRAME_LOCAL(h_status, -20, u32)
 INTRO_FRAME_LOCAL(h_buttons, -24, u32)
 INTRO_FRAME_LOCAL(h_x, -28, u32)
 INTRO_FRAME_LOCAL(h_y, -32, u32)
-constexpr uint32_t ring_sectors = 3;
 
 }  // namespace
 
@@ -325,7 +321,7 @@ ROUTINE(bumper_signal_handler)
     CALL(bumper_stack_check);
     COUNT(5);
     A7 -= 16;
-    h_status = sign_extend16(read16(bumper_pcb));
+    h_status = read16_signed(bumper_pcb);
     D0 = h_signal;
     if (D0 == play_signal) goto play_status;
     COUNT(1);
@@ -368,7 +364,7 @@ frame_loaded:
     A1 = bumper_frame_pcl;
     push_args({bumper_line_offset, 0, 0x40000000u | (read32(A1 + 10) & 0xFFFFFFu)});
     D0 = bumper_video_path;
-    D1 = id(2);
+    D1 = display_id(2);
     CALL(bumper_dc_write_lct_instr);
     COUNT(2);
     A7 += 12;
@@ -376,7 +372,7 @@ frame_loaded:
         COUNT(4);
         push_args({4, 0xDB00003Fu});
         D0 = bumper_video_path;
-        D1 = id(0);
+        D1 = display_id(0);
         CALL(bumper_dc_write_fct_instr);
         COUNT(1);
         A7 += 8;

@@ -15,10 +15,6 @@ uint8_t char_class_of(uint32_t c) {
     return bumper_char_class[c];
 }
 
-constexpr uint8_t class_space = 0x10;
-constexpr uint8_t class_digit = 0x08;
-constexpr uint8_t class_letter = 0x06;
-
 }  // namespace
 
 // (s1, s2): negative, 0 or positive; bytes compare unsigned.
@@ -154,7 +150,7 @@ ROUTINE(bumper_strtol)
     A0 = D0;
   LOOP(blanks);
     COUNT(3);
-    if (char_class_of(read8(A0)) & class_space) {
+    if (char_class_of(read8(A0)) & clib_class_space) {
         A0 += 1;
         AGAIN(blanks);
     }
@@ -202,7 +198,7 @@ ROUTINE(bumper_strtol_core)
     D4 = 0;
   LOOP(blanks);
     COUNT(3);
-    if (char_class_of(read8(A0)) & class_space) {
+    if (char_class_of(read8(A0)) & clib_class_space) {
         A0 += 1;
         AGAIN(blanks);
     }
@@ -248,11 +244,11 @@ ROUTINE(bumper_strtol_core)
         const uint32_t c = read8(A0);
         const uint8_t cls = char_class_of(c);
         if (D3 <= 10) {
-            if (!(cls & class_digit) || c - '0' >= D3) goto ended;
+            if (!(cls & clib_class_digit) || c - '0' >= D3) goto ended;
             D5 = c - '0';
-        } else if (cls & class_digit) {
+        } else if (cls & clib_class_digit) {
             D5 = c - '0';
-        } else if (cls & class_letter) {
+        } else if (cls & clib_class_letter) {
             D5 = (c & 0xDFu) - 55;
             if (D5 >= D3) goto ended;
         } else {

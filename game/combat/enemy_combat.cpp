@@ -29,8 +29,7 @@ constexpr int32_t frame_size = -40;
 constexpr uint16_t kept_registers = reg_d5 | reg_d6 | reg_d7 | reg_a2 | reg_a3 | reg_a4;
 
 // A2 = the slot's definition, A4 = its sprite_info, D7 = the slot.
-uint32_t word_of(uint32_t offset) { return sign_extend16(read16(A2 + offset)); }
-int32_t signed_word(uint32_t offset) { return int32_t(word_of(offset)); }
+int32_t word_of(uint32_t offset) { return read16_signed(A2 + offset); }
 void put_word(uint32_t offset, int32_t value) { write16(A2 + offset, uint16_t(value)); }
 uint32_t byte_of(uint32_t offset) { return read8(A2 + offset); }
 uint32_t direction() { return read32(A4 + sprite_info::direction); }
@@ -39,11 +38,11 @@ bool alternate_running() { return read8(A4 + sprite_info::alt_running) != 0; }
 bool hero_airborne() { return hero_jumping != 0 || hero_falling != 0; }
 int32_t hero_x() { return pf_x + slot_x[0]; }
 uint16_t hero_y() { return uint16_t(pf_y + slot_y[0] + 14); }
-bool damage_above(uint32_t offset) { return slot_damage[D7] > signed_word(offset); }
+bool damage_above(uint32_t offset) { return slot_damage[D7] > word_of(offset); }
 // A timer word above 0 is counted down: true; 0 or less: false.
 bool counted_down(uint32_t offset) {
-    if (signed_word(offset) <= 0) return false;
-    put_word(offset, signed_word(offset) - 1);
+    if (word_of(offset) <= 0) return false;
+    put_word(offset, word_of(offset) - 1);
     return true;
 }
 void face_hero() { put_word(cd::facing, hero_x() >= slot_x[D7] ? int32_t(facing_right) : int32_t(facing_left)); }
@@ -81,7 +80,7 @@ void start_attack() {
 // The eighths carried in timer_2 plus the ambusher's speed, widened.
 uint32_t carried_eighths() { return sign_extend16(uint16_t(read16(A2 + cd::timer_2) + read16(A2 + 146))); }
 void move_by_step() {
-    int32_t step = signed_word(cd::step);
+    int32_t step = word_of(cd::step);
     if (facing() == facing_left) step = -step;
     uint32_t position = slot_position[D7];
     write32(position + sprite_position::map_x, read32(position + sprite_position::map_x) + uint32_t(step));
@@ -96,15 +95,15 @@ void move_vertically(int32_t step) {
 // +94 the upper): from its own place (y + 7) when its attack mode is set,
 // else a height of the playfield.
 int32_t follow_bound(uint32_t bound) {
-    return byte_of(cd::attack_mode) != 0 ? slot_y[D7] + 7 + signed_word(bound) : signed_word(bound);
+    return byte_of(cd::attack_mode) != 0 ? slot_y[D7] + 7 + word_of(bound) : word_of(bound);
 }
 
 // The charge target, r (0 to +150) cells beyond the reach +148.
 void put_charge_target(uint32_t r) {
     if (facing() == facing_right)
-        put_word(cd::target_x, slot_x[D7] + signed_word(148) + int32_t(r));
+        put_word(cd::target_x, slot_x[D7] + word_of(148) + int32_t(r));
     else
-        put_word(cd::target_x, slot_x[D7] - (signed_word(148) + int32_t(r)));
+        put_word(cd::target_x, slot_x[D7] - (word_of(148) + int32_t(r)));
 }
 
 }  // namespace
@@ -120,7 +119,8 @@ void put_charge_target(uint32_t r) {
 // do_alternate_macro(slot), the three values words of the definition.
 #define PLAY_MACRO(macro, repeat, delay, dir)                                             \
     COUNT(6);                                                                             \
-    push_args({D7, word_of(macro), word_of(repeat), (dir), word_of(delay)});              \
+    push_args({D7, uint32_t(word_of(macro)), uint32_t(word_of(repeat)), (dir),            \
+               uint32_t(word_of(delay))});                                                \
     CALL(set_alternate_macro);                                                            \
     COUNT(3);                                                                             \
     A7 += 20;                                                                             \
@@ -131,7 +131,7 @@ void put_charge_target(uint32_t r) {
 // by limit / shot_vy (lib_mul32, lib_sdiv32).
 #define CLAMP_SHOT_VY(limit, clamped)                   \
     COUNT(2);                                           \
-    if (signed_word(118) != scaled_aim_mode) goto clamped; \
+    if (word_of(118) != scaled_aim_mode) goto clamped; \
     COUNT(2);                                           \
     D0 = uint32_t(int32_t(shot_vx));                    \
     D1 = uint32_t(limit);                               \
@@ -243,7 +243,7 @@ void put_charge_target(uint32_t r) {
 // The ambusher's withdraw: the retreat (state 4) or the restart.
 #define WITHDRAW(done)                                      \
     COUNT(2);                                               \
-    if (signed_word(138) <= 0) goto QV_CAT_(restart_, __LINE__); \
+    if (word_of(138) <= 0) goto QV_CAT_(restart_, __LINE__); \
     COUNT(1);                                               \
     combat_state[D7] = 4;                                   \
     PLAY_AMBUSHER_RETREAT();                                \
@@ -297,7 +297,7 @@ ROUTINE(check_enemy_combat)
     D0 = byte_of(cd::kind) - 1;
     if (int32_t(D0) < 0 || D0 >= combat_kinds) goto end_of_slot;
     COUNT(3);
-    JUMP(combat_kind_base + sign_extend16(read16(combat_kind_table_at + 2 * D0)));
+    JUMP(combat_kind_base + read16_signed(combat_kind_table_at + 2 * D0));
 
     // ---- shooter --------------------------------------------------------------------
   LABEL(shooter, shooter_at);
@@ -306,11 +306,11 @@ ROUTINE(check_enemy_combat)
     HERO_IN_BOX(cd::combat_box, cd::box_mode, direction());
     COUNT(2);
     D6 = D0;
-    if (signed_word(118) != keep_distance_mode) goto shooter_normal;
+    if (word_of(118) != keep_distance_mode) goto shooter_normal;
     COUNT(8);
     {
         int32_t d = hero_x() - slot_x[D7];
-        int32_t m = signed_word(112);
+        int32_t m = word_of(112);
         bool near = d < 0 ? d > int32_t(int16_t(5 - m)) : d < int32_t(int16_t(m - 5));
         D5 = near ? 1 : 0;
     }
@@ -332,14 +332,14 @@ ROUTINE(check_enemy_combat)
     COUNT(4);
     combat_state[D7] = 1;
     put_word(cd::count, 0);
-    put_word(cd::timer, signed_word(126));
+    put_word(cd::timer, word_of(126));
     put_word(cd::timer_2, 0);
   shooter_dispatch:
     COUNT(4);
     D0 = combat_state[D7];
     if (D0 >= combat_states) goto end_of_slot;
     COUNT(3);
-    JUMP(shooter_state_base + sign_extend16(read16(shooter_state_table_at + 2 * D0)));
+    JUMP(shooter_state_base + read16_signed(shooter_state_table_at + 2 * D0));
 
   LABEL(shooter_alert, shooter_alert_at);
     COUNT(3);
@@ -347,9 +347,9 @@ ROUTINE(check_enemy_combat)
     COUNT(6);
     face_hero();
     combat_state[D7] = 2;
-    put_word(cd::count, signed_word(110));
-    put_word(cd::timer, signed_word(128));
-    put_word(cd::timer_2, signed_word(130));
+    put_word(cd::count, word_of(110));
+    put_word(cd::timer, word_of(128));
+    put_word(cd::timer_2, word_of(130));
     PLAY_SHOOTER_FIRING();
     goto end_of_slot;
 
@@ -358,20 +358,20 @@ ROUTINE(check_enemy_combat)
     if (alternate_running()) goto end_of_slot;
     COUNT(10);
     {
-        int32_t m = signed_word(112);
+        int32_t m = word_of(112);
         shot_x = facing() == facing_left ? slot_x[D7] + (10 - m) : slot_x[D7] + m;
-        shot_y = slot_y[D7] + signed_word(114);
+        shot_y = slot_y[D7] + word_of(114);
     }
-    if (signed_word(118) >= scaled_aim_mode) goto aimed_shot;
+    if (word_of(118) >= scaled_aim_mode) goto aimed_shot;
     COUNT(6);
-    shot_vx = facing() == facing_left ? -signed_word(116) : signed_word(116);
-    shot_vy = -signed_word(118);
+    shot_vx = facing() == facing_left ? -word_of(116) : word_of(116);
+    shot_vy = -word_of(118);
     goto fire;
   aimed_shot:
     COUNT(8);
     aim_dx = int32_t(uint32_t(pf_x + slot_x[0] + 5 - int32_t(shot_x)) << 3);
     aim_dy = int32_t(uint32_t(pf_y + slot_y[0] + 6 - int32_t(shot_y)) << 3);
-    if (signed_word(116) > 0) goto aimed_frames;
+    if (word_of(116) > 0) goto aimed_frames;
     COUNT(1);
     combat_state[D7] = 0;
     goto shot_fired;
@@ -396,20 +396,21 @@ ROUTINE(check_enemy_combat)
     CALL(lib_sdiv32);
     COUNT(4);
     shot_vy = int32_t(shot_vy) - int32_t(D0);
-    shot_vx = signed_word(116);
+    shot_vx = word_of(116);
     if (int32_t(shot_vy) <= int32_t(shot_vx)) goto low_clamp;
-    CLAMP_SHOT_VY(signed_word(116), high_clamped);
+    CLAMP_SHOT_VY(word_of(116), high_clamped);
   low_clamp:
     COUNT(2);
     if (int32_t(shot_vy) >= -int32_t(shot_vx)) goto aimed_direction;
-    CLAMP_SHOT_VY(-signed_word(116), low_clamped);
+    CLAMP_SHOT_VY(-word_of(116), low_clamped);
   aimed_direction:
     COUNT(3);
     if (facing() == facing_left) shot_vx = -int32_t(shot_vx);
   fire:
     COUNT(12);
     push_args({slot_graphics[D7] + 1, uint32_t(int32_t(shot_x)), uint32_t(int32_t(shot_y)), uint32_t(int32_t(shot_vx)),
-               uint32_t(int32_t(shot_vy)), word_of(120), 1, 0, 0, word_of(122), word_of(124)});
+               uint32_t(int32_t(shot_vy)), uint32_t(word_of(120)), 1, 0, 0, uint32_t(word_of(122)),
+               uint32_t(word_of(124))});
     CALL(init_projectile);
     COUNT(1);
     A7 += 44;
@@ -419,8 +420,8 @@ ROUTINE(check_enemy_combat)
     PLAY_SHOOTER_RELOAD();
     COUNT(6);
     combat_state[D7] = 3;
-    put_word(cd::count, signed_word(cd::count) - 1);
-    put_word(cd::timer, signed_word(cd::count) > 0 ? signed_word(128) : 0);
+    put_word(cd::count, word_of(cd::count) - 1);
+    put_word(cd::timer, word_of(cd::count) > 0 ? word_of(128) : 0);
     goto end_of_slot;
 
   LABEL(shooter_reloading, shooter_reloading_at);
@@ -429,7 +430,7 @@ ROUTINE(check_enemy_combat)
     COUNT(2);
     if (alternate_running()) goto end_of_slot;
     COUNT(2);
-    if (signed_word(cd::count) <= 0) goto shooter_rest;
+    if (word_of(cd::count) <= 0) goto shooter_rest;
     COUNT(1);
     combat_state[D7] = 2;
     PLAY_SHOOTER_FIRING();
@@ -437,7 +438,7 @@ ROUTINE(check_enemy_combat)
   shooter_rest:
     COUNT(2);
     combat_state[D7] = 4;
-    put_word(cd::timer_2, signed_word(130));
+    put_word(cd::timer_2, word_of(130));
     PLAY_SHOOTER_REST();
     goto end_of_slot;
 
@@ -449,7 +450,7 @@ ROUTINE(check_enemy_combat)
     COUNT(4);
     face_hero();
     combat_state[D7] = 2;
-    put_word(cd::count, signed_word(110));
+    put_word(cd::count, word_of(110));
     PLAY_SHOOTER_FIRING();
     goto end_of_slot;
 
@@ -464,14 +465,14 @@ ROUTINE(check_enemy_combat)
     if (combat_state[D7] != 0) goto melee_states;
     COUNT(2);
     combat_state[D7] = 1;
-    put_word(cd::timer, signed_word(110));
+    put_word(cd::timer, word_of(110));
     goto melee_states;
   melee_outside:
     COUNT(3);
     if (combat_state[D7] == 0 || hero_airborne()) goto melee_states;
     CALL(randomize);
     COUNT(5);
-    D1 = sign_extend16(read16(A4 + sprite_info::type_fields + 2)) - sign_extend16(read16(A4 + sprite_info::type_fields));
+    D1 = read16_signed(A4 + sprite_info::type_fields + 2) - read16_signed(A4 + sprite_info::type_fields);
     D0 = 0;
     if (D1 != 0) goto melee_roll;
     COUNT(1);
@@ -484,7 +485,7 @@ ROUTINE(check_enemy_combat)
     CALL(lib_umod32);
   melee_target:
     COUNT(3);
-    push_args({D7, D0 + sign_extend16(read16(A4 + sprite_info::type_fields))});
+    push_args({D7, D0 + read16_signed(A4 + sprite_info::type_fields)});
     CALL(set_walker);
     COUNT(1);
     A7 += 8;
@@ -502,7 +503,7 @@ ROUTINE(check_enemy_combat)
     D6 = 0;   // the walk target only
   melee_aim:
     COUNT(6);
-    push_args({byte_of(cd::box_mode), word_of(facing() == facing_left ? cd::combat_box : cd::combat_box + 4),
+    push_args({byte_of(cd::box_mode), uint32_t(word_of(facing() == facing_left ? cd::combat_box : cd::combat_box + 4)),
                uint32_t(slot_x[D7]), facing()});
     CALL(get_abs_x);
     COUNT(3);
@@ -518,9 +519,9 @@ ROUTINE(check_enemy_combat)
     if (alternate_running()) goto end_of_slot;
     COUNT(3);
     slot_hit_power[D7] = 0;
-    if (signed_word(cd::timer) <= 0) goto melee_approach;
+    if (word_of(cd::timer) <= 0) goto melee_approach;
     COUNT(6);
-    put_word(cd::timer, signed_word(cd::timer) - 1);
+    put_word(cd::timer, word_of(cd::timer) - 1);
     D5 = facing() == facing_left ? 1u : uint32_t(-1);
     D6 = (slot_x[D7] == int32_t(slot_screen_x[D7]) && slot_y[D7] == int32_t(slot_screen_y[D7])) ? 1 : 2;
   LOOP(back_off);
@@ -533,7 +534,7 @@ ROUTINE(check_enemy_combat)
     if (D6 != 0) AGAIN(back_off);
     COUNT(8);
     if (slot_x[D7] == int32_t(slot_screen_x[D7]) && slot_y[D7] == int32_t(slot_screen_y[D7]) &&
-        !alternate_running() && signed_word(cd::timer) > 0)
+        !alternate_running() && word_of(cd::timer) > 0)
         put_word(cd::timer, 1);
     goto end_of_slot;
   melee_approach:
@@ -549,7 +550,7 @@ ROUTINE(check_enemy_combat)
     slot_hit_power[D7] = uint8_t(byte_of(109));
     ARM_KNOCKBACK(facing());
     COUNT(1);
-    put_word(cd::timer, signed_word(112));
+    put_word(cd::timer, word_of(112));
     PLAY_MACRO(116, 120, 118, facing());
     goto end_of_slot;
 
@@ -567,40 +568,40 @@ ROUTINE(check_enemy_combat)
     D0 = combat_state[D7];
     if (D0 >= combat_states) goto end_of_slot;
     COUNT(3);
-    JUMP(ambusher_state_base + sign_extend16(read16(ambusher_state_table_at + 2 * D0)));
+    JUMP(ambusher_state_base + read16_signed(ambusher_state_table_at + 2 * D0));
 
   LABEL(ambusher_start, ambusher_start_at);
     COUNT(3);
-    put_word(cd::count, signed_word(108));
+    put_word(cd::count, word_of(108));
     combat_state[D7] = 1;
     goto end_of_slot;
 
   LABEL(ambusher_waiting, ambusher_waiting_at);
     COUNT(2);
-    if (signed_word(110) <= 0) goto ambusher_count;
+    if (word_of(110) <= 0) goto ambusher_count;
     HERO_IN_BOX(cd::combat_box, cd::box_mode, read8(A4 + sprite_info::alt_running));
     COUNT(2);
     if (D0 != 0) goto ambusher_count;
     COUNT(2);
     if (hero_airborne()) goto ambusher_emerge_test;
     COUNT(1);
-    put_word(cd::count, signed_word(108));
+    put_word(cd::count, word_of(108));
     goto ambusher_emerge_test;
   ambusher_count:
     COUNT(4);
     counted_down(cd::count);
-    if (signed_word(cd::count) == 0) combat_state[D7] = 2;
+    if (word_of(cd::count) == 0) combat_state[D7] = 2;
   ambusher_emerge_test:
     COUNT(2);
     if (combat_state[D7] != 2) goto end_of_slot;
     COUNT(5);
     put_word(cd::hero_y, hero_y());
     face_hero();
-    put_word(cd::timer, signed_word(136));
+    put_word(cd::timer, word_of(136));
     put_word(cd::timer_2, 0);
     PLAY_AMBUSHER_APPROACH();
     COUNT(2);
-    if (signed_word(122) != 0) goto end_of_slot;
+    if (word_of(122) != 0) goto end_of_slot;
     COUNT(1);
     slot_hit_power[D7] = 1;
     goto end_of_slot;
@@ -611,20 +612,20 @@ ROUTINE(check_enemy_combat)
     WITHDRAW(ambusher_approach_mode);
   ambusher_approach_mode:
     COUNT(3);
-    if (signed_word(114) >= 2) goto ambusher_chase;
+    if (word_of(114) >= 2) goto ambusher_chase;
     COUNT(2);
-    if (signed_word(114) != 1) goto end_of_slot;
+    if (word_of(114) != 1) goto end_of_slot;
     COUNT(2);
-    if (signed_word(122) == 0) goto ambusher_wait_out;
+    if (word_of(122) == 0) goto ambusher_wait_out;
     HERO_IN_BOX(cd::attack_box, cd::attack_mode, facing());
     COUNT(2);
     if (D0 == 0) goto ambusher_wait_out;
     COUNT(4);
     start_attack();
-    if (signed_word(122) != 1) goto ambusher_wait_charge;
+    if (word_of(122) != 1) goto ambusher_wait_charge;
     CALL(randomize);
     COUNT(3);
-    if (signed_word(130) != 0 && (random_seed & 1) == 0) goto ambusher_play_b;
+    if (word_of(130) != 0 && (random_seed & 1) == 0) goto ambusher_play_b;
     goto ambusher_play_a;
   ambusher_wait_charge:
     CALL(randomize);
@@ -640,15 +641,15 @@ ROUTINE(check_enemy_combat)
     COUNT(2);
     if (D0 == 0) goto ambusher_follow;
     COUNT(2);
-    if (signed_word(122) > 0) goto ambusher_chase_attack;
+    if (word_of(122) > 0) goto ambusher_chase_attack;
     WITHDRAW(end_of_slot);
   ambusher_chase_attack:
     COUNT(4);
     start_attack();
-    if (signed_word(122) != 1) goto ambusher_chase_charge;
+    if (word_of(122) != 1) goto ambusher_chase_charge;
     CALL(randomize);
     COUNT(2);
-    if (signed_word(130) == 0) goto ambusher_play_a;
+    if (word_of(130) == 0) goto ambusher_play_a;
     COUNT(2);
     D0 = uint32_t(random_seed);
     D1 = 100;
@@ -689,24 +690,24 @@ ROUTINE(check_enemy_combat)
     COUNT(2);
     move_by_step();
     if (!hero_airborne()) put_word(cd::hero_y, hero_y());
-    if (signed_word(cd::hero_y) <= follow_bound(98)) goto ambusher_up;
-    move_vertically(signed_word(cd::step));
+    if (word_of(cd::hero_y) <= follow_bound(98)) goto ambusher_up;
+    move_vertically(word_of(cd::step));
     COUNT(2);
-    if (signed_word(114) != 3) goto end_of_slot;
+    if (word_of(114) != 3) goto end_of_slot;
     PLAY_AMBUSHER_APPROACH();
     goto end_of_slot;
   ambusher_up:
     COUNT(6);
-    if (signed_word(cd::hero_y) < follow_bound(94)) move_vertically(-signed_word(cd::step));
+    if (word_of(cd::hero_y) < follow_bound(94)) move_vertically(-word_of(cd::step));
     goto end_of_slot;
 
   LABEL(ambusher_attack, ambusher_attack_at);
     COUNT(2);
-    if (signed_word(122) != 1) goto ambusher_charge;
+    if (word_of(122) != 1) goto ambusher_charge;
     COUNT(2);
     if (alternate_running()) goto end_of_slot;
     COUNT(2);
-    if (signed_word(cd::timer) > 0) goto ambusher_back;
+    if (word_of(cd::timer) > 0) goto ambusher_back;
     WITHDRAW(end_of_slot);
   ambusher_charge:
     TAKE_STEP();
@@ -715,16 +716,16 @@ ROUTINE(check_enemy_combat)
     if (D0 != 0) goto ambusher_charge_animate;
     COUNT(3);
     put_word(cd::count, 0);
-    if (signed_word(cd::timer) != 0) goto ambusher_rise;
+    if (word_of(cd::timer) != 0) goto ambusher_rise;
     WITHDRAW(end_of_slot);
   ambusher_rise:
     COUNT(10);
-    if (signed_word(cd::step) < slot_y[D7] && hero_behind(9)) move_vertically(-signed_word(cd::step));
+    if (word_of(cd::step) < slot_y[D7] && hero_behind(9)) move_vertically(-word_of(cd::step));
   ambusher_charge_animate:
     COUNT(2);
     if (alternate_running()) goto ambusher_charge_move;
     COUNT(2);
-    if (signed_word(cd::count) != 0) goto ambusher_charge_b;
+    if (word_of(cd::count) != 0) goto ambusher_charge_b;
     PLAY_AMBUSHER_ATTACK_A();
     COUNT(1);
     put_word(cd::count, 1);
@@ -736,16 +737,16 @@ ROUTINE(check_enemy_combat)
   ambusher_charge_move:
     COUNT(10);
     move_by_step();
-    if (signed_word(cd::timer) <= 0) goto end_of_slot;
+    if (word_of(cd::timer) <= 0) goto end_of_slot;
     {
-        int32_t target = signed_word(cd::target_x);
+        int32_t target = word_of(cd::target_x);
         bool passed = (facing() == facing_right && target < slot_x[D7]) || (facing() == facing_left && target > slot_x[D7]);
         if (!passed) goto end_of_slot;
     }
   ambusher_back:
     COUNT(6);
     combat_state[D7] = 2;
-    put_word(cd::timer, signed_word(cd::timer) - 1);
+    put_word(cd::timer, word_of(cd::timer) - 1);
     put_word(cd::hero_y, hero_y());
     face_hero();
     PLAY_AMBUSHER_APPROACH();
@@ -753,13 +754,13 @@ ROUTINE(check_enemy_combat)
 
   LABEL(ambusher_retreat, ambusher_retreat_at);
     COUNT(2);
-    if (signed_word(138) != 1) goto ambusher_run_away;
+    if (word_of(138) != 1) goto ambusher_run_away;
     COUNT(2);
     if (alternate_running()) goto end_of_slot;
     RESTART(end_of_slot);
   ambusher_run_away:
     COUNT(2);
-    if (signed_word(138) < 2) goto end_of_slot;
+    if (word_of(138) < 2) goto end_of_slot;
     COUNT(2);
     if (alternate_running()) goto ambusher_run_step;
     PLAY_AMBUSHER_RETREAT();
@@ -779,7 +780,7 @@ ROUTINE(check_enemy_combat)
     COUNT(2);
     if (D0 != 0) goto striker_in_box;
     COUNT(2);
-    put_word(cd::timer, signed_word(110));
+    put_word(cd::timer, word_of(110));
     slot_hit_power[D7] = 0;
     goto end_of_slot;
   striker_in_box:
@@ -789,7 +790,7 @@ ROUTINE(check_enemy_combat)
     if (alternate_running()) goto end_of_slot;
     PLAY_MACRO(116, 120, 118, direction());
     COUNT(6);
-    put_word(cd::timer, signed_word(112));
+    put_word(cd::timer, word_of(112));
     ARM_KNOCKBACK(direction());
     COUNT(1);
     slot_hit_power[D7] = uint8_t(byte_of(109));
@@ -811,7 +812,7 @@ ROUTINE(check_enemy_combat)
     COUNT(3);
     D6 = read32(slot_position[D7] + sprite_position::map_x);
     D5 = read32(slot_position[D7] + sprite_position::map_y);
-    if (signed_word(110) != 0) goto give_back_columns;
+    if (word_of(110) != 0) goto give_back_columns;
     COUNT(2);
     push_args({D6 - 9, D5 - 1, 18, riding_paths + 18 * D7});
     CALL(restore_sprite_blocks);

@@ -11,8 +11,7 @@ struct Box {
 };
 
 Box read_box(uint32_t at) {
-    return {int32_t(sign_extend16(read16(at))), int32_t(sign_extend16(read16(at + 2))),
-            int32_t(sign_extend16(read16(at + 4))), int32_t(sign_extend16(read16(at + 6)))};
+    return {read16_signed(at), read16_signed(at + 2), read16_signed(at + 4), read16_signed(at + 6)};
 }
 
 bool holds(const Box& b, int32_t x, int32_t y) { return !(x < b.x0 || y < b.y0 || x > b.x1 || y > b.y1); }
@@ -103,7 +102,7 @@ ROUTINE(get_abs_x)
     D0 = arg(1);
     if (int32_t(D0) < 0 || int32_t(D0) >= int32_t(abs_x_modes)) goto done;
     COUNT(3);
-    D0 = sign_extend16(read16(abs_x_table_at + 2 * D0));
+    D0 = read16_signed(abs_x_table_at + 2 * D0);
     JUMP(abs_x_base + D0);
   LABEL(absolute, abs_x_absolute_at);
     COUNT(2);

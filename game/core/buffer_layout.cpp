@@ -1,8 +1,10 @@
 // The layout of the game's buffers and tables in its colour-memory blocks.
 #include "game/core/buffer_layout.h"
 
-#include "game/core/buffer_clears.h"
+#include "game/enemies/sprite_records.h"
 #include "game/lib/globals.h"
+#include "game/playfield/map_cells.h"
+#include "game/projectiles/projectile_records.h"
 
 ROUTINE(align_buffers_and_tables)
     COUNT(63);

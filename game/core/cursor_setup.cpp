@@ -3,7 +3,6 @@
 // back at the end.
 #include "game/core/cursor_setup.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 
 ROUTINE(initialize_cursor)

@@ -3,13 +3,8 @@
 #include "game/core/display_setup.h"
 
 #include "game/core/buffer_layout.h"
-#include "game/core/field_wait.h"
 #include "game/core/signal_handler.h"
-#include "game/lib/bindings.h"
-#include "game/lib/csd.h"
 #include "game/lib/globals.h"
-#include "game/lib/heap.h"
-#include "game/lib/strings.h"
 
 #include <initializer_list>
 
@@ -25,7 +20,6 @@ constexpr uint32_t fct_length = 150;
 constexpr uint32_t page_lines = 480;
 constexpr uint32_t head_lines = 4;
 constexpr uint32_t top_lines = 40;
-
 
 }  // namespace
 

@@ -5,7 +5,6 @@
 
 #include "game/core/cursor_setup.h"
 #include "game/core/field_wait.h"
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The field wait, the plane-A page flip and the ICF writer.
 #include "game/core/field_wait.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 
 ROUTINE(wait_for_line_event)

@@ -2,7 +2,6 @@
 // opening of the real-time files.
 #include "game/core/main_sequence.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 
 namespace {
@@ -10,11 +9,11 @@ namespace {
 // The start values of the next playfield from a pf_entry record, each word
 // sign-extended: D5 hero x, D4 hero y, D3 view x, D2 view y, then pf_number.
 void take_entry_record(uint32_t record) {
-    D5 = sign_extend16(read16(record + pf_entry_hero_x));
-    D4 = sign_extend16(read16(record + pf_entry_hero_y));
-    D3 = sign_extend16(read16(record + pf_entry_view_x));
-    D2 = sign_extend16(read16(record + pf_entry_view_y));
-    pf_number = sign_extend16(read16(record + pf_entry_number));
+    D5 = read16_signed(record + pf_entry_hero_x);
+    D4 = read16_signed(record + pf_entry_hero_y);
+    D3 = read16_signed(record + pf_entry_view_x);
+    D2 = read16_signed(record + pf_entry_view_y);
+    pf_number = read16_signed(record + pf_entry_number);
 }
 
 constexpr uint16_t main_saved = reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_d6 | reg_d7 | reg_a2;

@@ -3,13 +3,11 @@
 #include "game/core/plane_modes.h"
 
 #include "game/core/display_setup.h"
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 
 namespace {
 
 constexpr uint32_t display_lines = 240;
-
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 // The game as the runtime and the host know it: its translated code, its
 // routine names, its drawing calls for smooth motion and its cheats.
-#include "game/core/cheats.h"
 #include "game/lib/globals.h"
 #include "game/lib/name_table.h"
 #include "runtime/machine/guest_program.h"

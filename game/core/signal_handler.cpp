@@ -1,7 +1,6 @@
 // The game's signal handler. D7 holds the signal number for the whole call.
 #include "game/core/signal_handler.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 
 namespace {

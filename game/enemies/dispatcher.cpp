@@ -8,8 +8,6 @@ namespace {
 
 constexpr uint8_t frozen_kind = 4;
 
-uint32_t definition_of(uint32_t slot) { return sprite_defs + sprite_definition::size * (slot - 1); }
-
 // The byte at `address` lowered by one (0 becomes 255); its new value.
 uint8_t count_byte_down(uint32_t address) {
     write8(address, uint8_t(read8(address) - 1));

@@ -4,6 +4,7 @@
 #include "game/enemies/sprite_records.h"
 #include "game/enemies/walker_setup.h"
 #include "game/lib/globals.h"
+#include "game/playfield/map_cells.h"
 
 namespace {
 
@@ -14,13 +15,10 @@ constexpr uint32_t max_fall = 3;
 constexpr uint32_t in_air_local = uint32_t(-4);
 constexpr uint32_t fallen_local = uint32_t(-8);
 
-bool flag(uint32_t record, uint32_t field) { return read8(record + field) != 0; }
-bool flag_long(uint32_t record, uint32_t field) { return read32(record + field) != 0; }
-
 // A cell a type-4 walker lands on: ground, a wall or either climbable class.
 bool holds(uint32_t record) {
-    return flag(record, block_info::ground) || flag(record, block_info::wall) || flag_long(record, block_info::ladder) ||
-           flag_long(record, block_info::climbable);
+    return field_set(record, block_info::ground) || field_set(record, block_info::wall) ||
+           long_field_set(record, block_info::ladder) || long_field_set(record, block_info::climbable);
 }
 
 }  // namespace
@@ -43,7 +41,7 @@ ROUTINE(move_type_4)
     CALL(get_sprite_block);
     COUNT(3);
     A7 += 12;
-    if (flag(A4, block_info::free)) goto fall;
+    if (field_set(A4, block_info::free)) goto fall;
     COUNT(2);
     if (read32(A2 + sprite_info::direction) != facing_right) goto walk_left;
     COUNT(1);

@@ -103,10 +103,10 @@ ROUTINE(init_enemies)
     slot_present[D7] = 0;
   graphics:
     COUNT(4);
-    D6 = graphics_index(sign_extend16(read16(A3 + sprite_definition::graphics_key)));
+    D6 = graphics_index(read16_signed(A3 + sprite_definition::graphics_key));
     if (D6 < data_directory_entries) goto found;
     COUNT(2);
-    log_unknown_graphics(D7, sign_extend16(read16(A3 + sprite_definition::graphics_key)));
+    log_unknown_graphics(D7, read16_signed(A3 + sprite_definition::graphics_key));
     switch_off(D7);
     goto next;
   found:
@@ -173,8 +173,8 @@ ROUTINE(main_init)
     A3 = frame_arg(2);
     A2 = slot_info[D7];
     slot_damage[D7] = 0;
-    write32(slot_position[D7] + sprite_position::map_x, sign_extend16(read16(A3 + sprite_definition::start_x)));
-    write32(slot_position[D7] + sprite_position::map_y, sign_extend16(read16(A3 + sprite_definition::start_y)));
+    write32(slot_position[D7] + sprite_position::map_x, read16_signed(A3 + sprite_definition::start_x));
+    write32(slot_position[D7] + sprite_position::map_y, read16_signed(A3 + sprite_definition::start_y));
     write8(A2 + sprite_info::countdown, read8(A2 + sprite_info::frame_delay));
     write8(A2 + sprite_info::alt_running, 0);
     slot_macro_index[D7] = 0;

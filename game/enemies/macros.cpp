@@ -90,7 +90,7 @@ ROUTINE(get_new_image)
     slot_macro_index[D7] = 0;
   show:
     COUNT(8);
-    D0 = sign_extend16(read16(A0 + 2 * slot_macro_index[D7]));
+    D0 = read16_signed(A0 + 2 * slot_macro_index[D7]);
     slot_frame[D7] = image_pointer(D7, D0);
     slot_image[D7] = D0;
     restore_registers(reg_d7 | reg_a2);
@@ -156,9 +156,9 @@ ROUTINE(get_image_number)
     COUNT(2);
     if (D1 != 0) goto enemy;
     COUNT(5);
-    D0 = sign_extend16(read16(read32(hero_actions.address() + uint32_t(slot_action[0]) * action_entry::size +
-                                     action_entry::macro) +
-                              2 * slot_macro_index[0]));
+    D0 = read16_signed(read32(hero_actions.address() + uint32_t(slot_action[0]) * action_entry::size +
+                              action_entry::macro) +
+                       2 * slot_macro_index[0]);
     goto done;
   enemy:
     COUNT(5);
@@ -175,7 +175,7 @@ ROUTINE(get_image_number)
     goto done;
   walker:
     COUNT(4);
-    D0 = sign_extend16(read16(enemy_action_macro(D1) + 2 * slot_macro_index[D1]));
+    D0 = read16_signed(enemy_action_macro(D1) + 2 * slot_macro_index[D1]);
   done:
     COUNT(2);
     unlink_a6();

@@ -3,7 +3,6 @@
 
 #include "game/enemies/alternate_macros.h"
 #include "game/enemies/enemy_setup.h"
-#include "game/enemies/macros.h"
 #include "game/enemies/sprite_records.h"
 #include "game/lib/globals.h"
 #include "runtime/machine/log.h"

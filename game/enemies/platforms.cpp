@@ -3,15 +3,15 @@
 // the track.
 #include "game/enemies/platforms.h"
 
+#include "game/enemies/riding_setup.h"
 #include "game/enemies/sprite_records.h"
 #include "game/lib/globals.h"
+#include "game/playfield/map_cells.h"
 #include "runtime/machine/log.h"
 
 namespace {
 
 constexpr uint32_t floor_cell = 1;
-
-bool flag(uint32_t record, uint32_t field) { return read8(record + field) != 0; }
 
 // The arguments of restore_sprite_blocks for the deck of a platform at
 // `position`, with the slot's save record.
@@ -84,7 +84,7 @@ ROUTINE(move_type_6)
 
     // Carrying the hero.
     COUNT(2);
-    if (!flag(A4, block_info::exit_zone)) goto carry;
+    if (!field_set(A4, block_info::exit_zone)) goto carry;
     COUNT(2);
     push_args({read32(A3 + sprite_position::map_x), read32(A3 + sprite_position::map_y) - 1});
     CALL(old_get_sprite_block);
@@ -220,14 +220,14 @@ ROUTINE(move_type_5_or_6_1_block)
     CALL(get_sprite_block);
     COUNT(3);
     A7 += 12;
-    if (!flag(A4, block_info::exit_zone)) goto climb;
+    if (!field_set(A4, block_info::exit_zone)) goto climb;
     COUNT(3);
     move_x(D7, A3, D6);
     move_y(D7, A3, -1);
     goto moved;
   climb:
     COUNT(2);
-    if (!flag(A4, block_info::cell_20)) goto level;
+    if (!field_set(A4, block_info::cell_20)) goto level;
     COUNT(1);
     D5 = pf_height_cells;
   LOOP(up);
@@ -238,7 +238,7 @@ ROUTINE(move_type_5_or_6_1_block)
     COUNT(4);
     A7 += 12;
     D5 -= 1;
-    if (flag(A4, block_info::cell_20) && int32_t(D5) > 0) AGAIN(up);
+    if (field_set(A4, block_info::cell_20) && int32_t(D5) > 0) AGAIN(up);
     COUNT(2);
     move_x(D7, A3, D6);
     goto moved;
@@ -249,7 +249,7 @@ ROUTINE(move_type_5_or_6_1_block)
     CALL(get_sprite_block);
     COUNT(3);
     A7 += 12;
-    if (!flag(A4, block_info::exit_zone) && !flag(A4, block_info::cell_20)) goto below;
+    if (!field_set(A4, block_info::exit_zone) && !field_set(A4, block_info::cell_20)) goto below;
     COUNT(2);
     move_x(D7, A3, D6);
     goto moved;
@@ -260,14 +260,14 @@ ROUTINE(move_type_5_or_6_1_block)
     CALL(get_sprite_block);
     COUNT(3);
     A7 += 12;
-    if (!flag(A4, block_info::exit_zone)) goto descend;
+    if (!field_set(A4, block_info::exit_zone)) goto descend;
     COUNT(3);
     move_x(D7, A3, D6);
     move_y(D7, A3, 1);
     goto moved;
   descend:
     COUNT(2);
-    if (!flag(A4, block_info::cell_20)) goto under;
+    if (!field_set(A4, block_info::cell_20)) goto under;
     COUNT(1);
     D5 = pf_height_cells;
   LOOP(down);
@@ -278,7 +278,7 @@ ROUTINE(move_type_5_or_6_1_block)
     COUNT(4);
     A7 += 12;
     D5 -= 1;
-    if (flag(A4, block_info::cell_20) && int32_t(D5) > 0) AGAIN(down);
+    if (field_set(A4, block_info::cell_20) && int32_t(D5) > 0) AGAIN(down);
     COUNT(2);
     move_x(D7, A3, D6);
     goto moved;
@@ -289,13 +289,13 @@ ROUTINE(move_type_5_or_6_1_block)
     CALL(get_sprite_block);
     COUNT(3);
     A7 += 12;
-    if (!flag(A4, block_info::exit_zone)) goto sink;
+    if (!field_set(A4, block_info::exit_zone)) goto sink;
     COUNT(2);
     move_y(D7, A3, 1);
     goto moved;
   sink:
     COUNT(2);
-    if (!flag(A4, block_info::cell_20)) goto no_way;
+    if (!field_set(A4, block_info::cell_20)) goto no_way;
     COUNT(1);
     D5 = pf_height_cells;
   LOOP(sinking);
@@ -306,7 +306,7 @@ ROUTINE(move_type_5_or_6_1_block)
     COUNT(4);
     A7 += 12;
     D5 -= 1;
-    if (flag(A4, block_info::cell_20) && int32_t(D5) > 0) AGAIN(sinking);
+    if (field_set(A4, block_info::cell_20) && int32_t(D5) > 0) AGAIN(sinking);
   moved:
     COUNT(1);
     D0 = 0;

@@ -4,7 +4,6 @@
 // its riding box and carrying him while he stands in it.
 #pragma once
 
-#include "game/enemies/riding_setup.h"
 #include "game/routines.h"
 
 #include "runtime/machine/translated.h"

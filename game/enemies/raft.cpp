@@ -2,7 +2,7 @@
 // deck of the first live platform and writes it at the site.
 #include "game/enemies/raft.h"
 
-#include "game/enemies/platforms.h"
+#include "game/enemies/riding_setup.h"
 #include "game/enemies/sprite_records.h"
 #include "game/lib/globals.h"
 

@@ -2,7 +2,6 @@
 #include "game/enemies/sleepers.h"
 
 #include "game/enemies/sprite_records.h"
-#include "game/lib/arithmetic.h"
 #include "game/lib/globals.h"
 #include "runtime/machine/log.h"
 
@@ -23,8 +22,6 @@ constexpr SleepSet second_set = {sprite_definition::sleep_mode_2, sprite_definit
                                  sprite_definition::wake_reload_2};
 
 const SleepSet& set_of(uint32_t info) { return read8(info + sprite_info::restarted) == 0 ? first_set : second_set; }
-
-uint32_t definition_of(uint32_t slot) { return sprite_defs + sprite_definition::size * (slot - 1); }
 
 // The arguments of check_combat_box for the set's wake box: (box, mirror
 // mode, slot, direction 0).

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "game/playfield/map_cells.h"
+#include "game/lib/globals.h"
 #include "runtime/machine/machine_state.h"
 
 inline constexpr uint32_t facing_right = 2;
@@ -105,3 +105,10 @@ inline constexpr uint32_t images_per_slot = 24;
 // The end mark of an action_macro, and of a move_macro.
 inline constexpr uint16_t action_macro_end = 999;
 inline constexpr uint16_t move_macro_end = 0xFFFF;
+
+// Slot n's definition (slots 1 to 20): record n - 1 at sprite_defs.
+inline uint32_t definition_of(uint32_t slot) { return sprite_defs + sprite_definition::size * (slot - 1); }
+
+// A byte or long field of a record (block_info's cell tests) that is set.
+inline bool field_set(uint32_t record, uint32_t field) { return guest_read8(record + field) != 0; }
+inline bool long_field_set(uint32_t record, uint32_t field) { return guest_read32(record + field) != 0; }

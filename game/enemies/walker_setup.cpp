@@ -19,7 +19,7 @@ ROUTINE(init_type_1)
     D7 = frame_arg(1);
     A3 = frame_arg(2);
     A2 = slot_info[D7];
-    write32(A2 + sprite_info::direction, sign_extend16(read16(A3 + walker_definition::direction)));
+    write32(A2 + sprite_info::direction, read16_signed(A3 + walker_definition::direction));
     write16(A2 + walker_info::range_left, read16(A3 + walker_definition::range_left));
     write16(A2 + walker_info::range_right, read16(A3 + walker_definition::range_right));
     write16(A2 + walker_info::turn_chance, uint16_t(read16(A3 + walker_definition::turn_chance) * 10));
@@ -67,7 +67,7 @@ ROUTINE(init_1_or_4)
     COUNT(8);
     A0 = read32(enemy_actions.address() + D1 * enemy_actions_slot_size + uint32_t(slot_action[D1]) * action_entry::size +
                 action_entry::macro);
-    D0 = sign_extend16(read16(A0 + 2 * slot_macro_index[D1]));
+    D0 = read16_signed(A0 + 2 * slot_macro_index[D1]);
     slot_frame[D1] = read32(slot_images + 4 * (D1 * images_per_slot + D0));
     slot_image[D1] = D0;
     slot_y[D1] = int32_t(read32(A1 + sprite_position::map_y)) - sprite_height;

@@ -3,17 +3,14 @@
 #include "game/enemies/walkers.h"
 
 #include "game/enemies/sprite_records.h"
-#include "game/lib/arithmetic.h"
+#include "game/enemies/walker_setup.h"
 #include "game/lib/globals.h"
+#include "game/playfield/map_cells.h"
 #include "runtime/machine/log.h"
 
 namespace {
 
 constexpr uint8_t walker_with_alternate = 3;
-
-int32_t word_field(uint32_t info, uint32_t field) { return int32_t(sign_extend16(read16(info + field))); }
-bool flag(uint32_t record, uint32_t field) { return read8(record + field) != 0; }
-bool flag_long(uint32_t record, uint32_t field) { return read32(record + field) != 0; }
 
 }  // namespace
 
@@ -44,7 +41,7 @@ ROUTINE(move_types_1_and_3)
 
   ranged:
     COUNT(3);
-    if (word_field(A2, walker_info::target) != map_x_of(A3)) goto step;
+    if (read16_signed(A2 + walker_info::target) != map_x_of(A3)) goto step;
     COUNT(2);
     D5 = read32(A2 + sprite_info::direction);
     if (D5 != facing_right) goto turn_right;
@@ -56,7 +53,7 @@ ROUTINE(move_types_1_and_3)
     CALL(go_find_action);
     COUNT(3);
     A7 += 8;
-    if (word_field(A2, walker_info::range_left) != map_x_of(A3)) goto draw_left;
+    if (read16_signed(A2 + walker_info::range_left) != map_x_of(A3)) goto draw_left;
     COUNT(2);
     write16(A2 + walker_info::target, read16(A2 + walker_info::range_left));
     goto turned;
@@ -76,7 +73,7 @@ ROUTINE(move_types_1_and_3)
     CALL(go_find_action);
     COUNT(3);
     A7 += 8;
-    if (word_field(A2, walker_info::range_right) != map_x_of(A3)) goto draw_right;
+    if (read16_signed(A2 + walker_info::range_right) != map_x_of(A3)) goto draw_right;
     COUNT(2);
     write16(A2 + walker_info::target, read16(A2 + walker_info::range_right));
     goto turned;
@@ -88,7 +85,7 @@ ROUTINE(move_types_1_and_3)
     A7 += 8;
   turned:
     COUNT(3);
-    if (word_field(A2, walker_info::target) == map_x_of(A3)) goto no_alternate;
+    if (read16_signed(A2 + walker_info::target) == map_x_of(A3)) goto no_alternate;
     COUNT(2);
     if (read8(A2 + sprite_info::movement_type) != walker_with_alternate) goto step;
     COUNT(2);
@@ -156,7 +153,7 @@ ROUTINE(finish_move)
     A3 = slot_position[D7];
     A4 = slot_block_info[D7];
     D6 = pf_height_cells - 1;
-    if (!flag(A4, block_info::wall)) goto bottom;
+    if (!field_set(A4, block_info::wall)) goto bottom;
     COUNT(7);
     write8(A2 + sprite_info::macro_step, 0);
     write32(A2 + sprite_info::direction, frame_arg(1));
@@ -186,9 +183,10 @@ ROUTINE(finish_move)
     COUNT(2);
     if (map_y_of(A3) >= int32_t(D6)) goto done;
     COUNT(9);
-    if (flag(A4, block_info::step) || flag(A4, block_info::wall) || flag(A4, block_info::ground_14) ||
-        flag(A4, block_info::ground_31) || flag(A4, block_info::ground_8) || flag(A4, block_info::ground_5) ||
-        flag_long(A4, block_info::ladder) || flag_long(A4, block_info::climbable))
+    if (field_set(A4, block_info::step) || field_set(A4, block_info::wall) || field_set(A4, block_info::ground_14) ||
+        field_set(A4, block_info::ground_31) || field_set(A4, block_info::ground_8) ||
+        field_set(A4, block_info::ground_5) || long_field_set(A4, block_info::ladder) ||
+        long_field_set(A4, block_info::climbable))
         goto done;
     COUNT(5);
     write32(A3 + sprite_position::map_y, read32(A3 + sprite_position::map_y) + 1);
@@ -217,12 +215,12 @@ ROUTINE(get_random_bound)
     A3 = slot_position[D7];
     if (frame_arg(2) != facing_left) goto right_end;
     COUNT(3);
-    D6 = uint32_t(word_field(A2, walker_info::range_left));
+    D6 = read16_signed(A2 + walker_info::range_left);
     D5 = uint32_t(map_x_of(A3)) - D6;
     goto ends;
   right_end:
     COUNT(2);
-    D6 = uint32_t(word_field(A2, walker_info::range_right));
+    D6 = read16_signed(A2 + walker_info::range_right);
     D5 = D6 - uint32_t(map_x_of(A3));
   ends:
     COUNT(2);
@@ -232,14 +230,14 @@ ROUTINE(get_random_bound)
     COUNT(4);
     D4 = D0;
     D0 = D5 * 100;
-    D1 = uint32_t(word_field(A2, walker_info::turn_chance));
+    D1 = read16_signed(A2 + walker_info::turn_chance);
     CALL(lib_sdiv32);
     COUNT(2);
     if (D0 != 0) goto remainder;
     COUNT(1);
     if (log_first_time(zero_quotient_logged))
         log_message(1, "walker slot %u: a turn chance of %d over a distance of %d leaves no draw; it walks to the "
-                       "range end", D7, word_field(A2, walker_info::turn_chance), int32_t(D5));
+                       "range end", D7, read16_signed(A2 + walker_info::turn_chance), int32_t(D5));
     goto at_end;
   remainder:
     COUNT(4);

@@ -5,7 +5,6 @@
 // sends a walker towards a cell of the caller's choice.
 #pragma once
 
-#include "game/enemies/walker_setup.h"
 #include "game/routines.h"
 
 #include "runtime/machine/translated.h"

@@ -6,14 +6,12 @@
 #include "game/hero/climbing.h"
 
 #include "game/enemies/sprite_records.h"
+#include "game/hero/hero_setup.h"
 #include "game/lib/globals.h"
 #include "game/playfield/map_cells.h"
 
 namespace {
 
-constexpr uint32_t action_standing = 0;
-constexpr uint32_t action_jump = 4;
-constexpr uint32_t action_directed_jump = 5;
 constexpr uint32_t latched_up = 8;
 constexpr int32_t look_above = 11;     // rows above the feet that tell the top is near
 constexpr uint8_t delay_threshold = 10;

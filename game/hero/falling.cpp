@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr uint8_t ladder_code = 48;
-constexpr uint8_t climbable_code = 25;
-
 bool field(uint32_t offset) { return read8(uint32_t(hero_block_info.address()) + offset) != 0; }
 bool field_long(uint32_t offset) { return read32(uint32_t(hero_block_info.address()) + offset) != 0; }
 

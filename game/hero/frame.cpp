@@ -2,19 +2,18 @@
 // reset, the thrust, the rise, the fall, the climbs, the drop of an
 // unsupported hero, the slides, and the crouched and standing hero by the
 // stick. The state part of every frame ends at the animation step.
+#include "game/enemies/sprite_records.h"
 #include "game/hero/hero_cells.h"
 #include "game/hero/frame.h"
 
 #include "game/hero/hero_images.h"
 #include "game/hero/hero_setup.h"
 #include "game/lib/globals.h"
+#include "game/playfield/map_cells.h"
 
 namespace {
 
-constexpr uint8_t action_standing = 0;
 constexpr uint8_t action_walking = 2;
-constexpr uint8_t action_unsupported = 4;
-constexpr uint8_t action_crouching = 9;
 constexpr uint8_t action_climb_cell = 11;
 constexpr uint8_t action_climb_ladder = 12;
 constexpr uint8_t action_ladder_top = 13;

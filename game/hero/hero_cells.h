@@ -7,6 +7,10 @@
 #include "game/lib/globals.h"
 #include "runtime/machine/translated.h"
 
+// The cell codes of a ladder and of a climbable cell.
+inline constexpr uint8_t ladder_code = 48;
+inline constexpr uint8_t climbable_code = 25;
+
 // The arguments of get_sprite_block for the hero's cell (x + dx, y + dy),
 // the answer into hero_block_info.
 inline void push_cell_test(int32_t dx, int32_t dy) {

@@ -6,6 +6,7 @@
 
 #include "game/enemies/sprite_records.h"
 #include "game/lib/globals.h"
+#include "game/playfield/map_cells.h"
 #include "runtime/machine/translated.h"
 
 inline uint32_t hero_action_entry(uint32_t index) { return hero_actions.address() + index * action_entry::size; }

@@ -3,6 +3,7 @@
 #include "game/hero/hero_setup.h"
 
 #include "game/enemies/sprite_records.h"
+#include "game/hero/hero_images.h"
 #include "game/lib/globals.h"
 
 const HeroAction hero_action_table[hero_action_count] = {
@@ -13,8 +14,6 @@ const HeroAction hero_action_table[hero_action_count] = {
 };
 
 namespace {
-
-uint32_t hero_entry(uint32_t index) { return hero_actions.address() + index * action_entry::size; }
 
 void set_facing(uint32_t direction) { write32(hero_sprite_info.address() + sprite_info::direction, direction); }
 
@@ -61,21 +60,21 @@ ROUTINE(init_vorn)
     if (int32_t(D7) < int32_t(images_per_slot)) AGAIN(images);
     COUNT(2 * hero_action_count + 1);
     for (uint32_t i = 0; i < hero_action_count; i++) {
-        write8(hero_entry(i) + action_entry::id, hero_action_table[i].id);
-        write32(hero_entry(i) + action_entry::macro, A5 + uint32_t(hero_action_table[i].macro));
+        write8(hero_action_entry(i) + action_entry::id, hero_action_table[i].id);
+        write32(hero_action_entry(i) + action_entry::macro, A5 + uint32_t(hero_action_table[i].macro));
     }
     D7 = 0;
   LOOP(search);
     COUNT(2);
     if (D7 == hero_action_count) goto found;
     COUNT(2);
-    if (read8(hero_entry(D7) + action_entry::id) == 0) goto found;
+    if (read8(hero_action_entry(D7) + action_entry::id) == 0) goto found;
     COUNT(2);
     D7 += 1;
     AGAIN(search);
   found:
     COUNT(7);
-    slot_frame[0] = read32(slot_images + 4 * sign_extend16(read16(read32(hero_entry(D7) + action_entry::macro))));
+    slot_frame[0] = read32(slot_images + 4 * read16_signed(read32(hero_action_entry(D7) + action_entry::macro)));
     D0 = D7;
     restore_registers(reg_d7 | reg_a2);
     unlink_a6();
@@ -90,7 +89,7 @@ ROUTINE(go_find_hero_action)
     D0 = 0;
   LOOP(entries);
     COUNT(3);
-    if (read8(hero_entry(D0) + action_entry::id) == D1) goto done;
+    if (read8(hero_action_entry(D0) + action_entry::id) == D1) goto done;
     COUNT(3);
     D0 += 1;
     if (D0 < hero_action_count) AGAIN(entries);

@@ -13,6 +13,13 @@
 #include "runtime/machine/translated.h"
 
 inline constexpr uint32_t hero_action_count = 15;
+// Actions the hero's moves start. Action 4 is the hero in the air, from a
+// jump or with nothing under him.
+inline constexpr uint32_t action_standing = 0;
+inline constexpr uint32_t action_jump = 4;
+inline constexpr uint32_t action_unsupported = 4;
+inline constexpr uint32_t action_directed_jump = 5;
+inline constexpr uint32_t action_crouching = 9;
 inline constexpr int32_t hero_reference_right = 8;   // slot_x[0] = view x - 8 facing right
 inline constexpr int32_t hero_reference_left = 9;    // and view x - 9 facing left
 inline constexpr int32_t hero_height = 14;           // slot_y[0] = view y - 14

@@ -4,14 +4,12 @@
 #include "game/hero/jumps.h"
 
 #include "game/enemies/sprite_records.h"
+#include "game/hero/hero_setup.h"
 #include "game/lib/globals.h"
 #include "game/playfield/map_cells.h"
 
 namespace {
 
-constexpr uint32_t action_standing = 0;
-constexpr uint32_t action_jump = 4;
-constexpr uint32_t action_directed_jump = 5;
 constexpr int8_t rise_steps = 4;
 constexpr int8_t big_fall_first_step = 9;
 

@@ -4,12 +4,12 @@
 #include "game/hero/knockback.h"
 
 #include "game/hero/hero_images.h"
+#include "game/hero/hero_setup.h"
 #include "game/lib/globals.h"
 
 namespace {
 
 constexpr uint8_t action_knocked_back = 16;
-constexpr uint8_t action_standing = 0;
 
 bool in_a_special_state() {
     return hero_thrusting != 0 || hero_on_rope != 0 || hero_jumping != 0 || hero_falling != 0 ||

@@ -3,7 +3,7 @@
 // erase_rope draw and clear the rope row by row within the view.
 #include "game/hero/rope.h"
 
-#include "game/core/buffer_clears.h"
+#include "game/enemies/sprite_records.h"
 #include "game/hero/hero_images.h"
 #include "game/hero/hero_setup.h"
 #include "game/lib/globals.h"
@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint8_t action_standing = 0;
 constexpr uint8_t action_climbing = 11;
 constexpr uint8_t action_climbing_over = 14;
 constexpr uint8_t action_throwing = 15;

@@ -6,12 +6,8 @@
 #include "game/hero/sliding.h"
 
 #include "game/lib/globals.h"
-#include "game/playfield/map_cells.h"
 
 namespace {
-
-constexpr uint8_t ladder_code = 48;
-constexpr uint8_t climbable_code = 25;
 
 // The cells the hero slides into: ground, ladder, climbable, hazard, exit
 // zone or the slope of his own kind.

@@ -5,13 +5,11 @@
 
 #include "game/enemies/sprite_records.h"
 #include "game/lib/globals.h"
+#include "game/playfield/map_cells.h"
 
 namespace {
 
 constexpr uint8_t movement_type_rider = 6;   // steps down onto cell 20
-
-bool flag(uint32_t record, uint32_t field) { return read8(record + field) != 0; }
-bool flag_long(uint32_t record, uint32_t field) { return read32(record + field) != 0; }
 
 // Up (delta -1) or down (+1) by one unit.
 void move_vertically(uint32_t slot, uint32_t position, int32_t delta) {
@@ -50,12 +48,13 @@ ROUTINE(move_1_block)
     CALL(get_sprite_block);
     COUNT(3);
     A7 += 12;
-    if (flag(A4, block_info::wall)) goto decide;
+    if (field_set(A4, block_info::wall)) goto decide;
     COUNT(2);
-    if (flag(A4, block_info::step)) goto stairs;
+    if (field_set(A4, block_info::step)) goto stairs;
     COUNT(12);
-    if (flag(A4, block_info::ground_14) || flag(A4, block_info::ground_31) || flag(A4, block_info::ground_8) ||
-        flag(A4, block_info::ground_5) || flag(A4, block_info::exit_zone) || flag(A4, block_info::hazard))
+    if (field_set(A4, block_info::ground_14) || field_set(A4, block_info::ground_31) ||
+        field_set(A4, block_info::ground_8) || field_set(A4, block_info::ground_5) ||
+        field_set(A4, block_info::exit_zone) || field_set(A4, block_info::hazard))
         goto step_up;
 
     // Foot height.
@@ -64,10 +63,11 @@ ROUTINE(move_1_block)
     CALL(get_sprite_block);
     COUNT(3);
     A7 += 12;
-    if (flag(A4, block_info::wall)) goto decide;
+    if (field_set(A4, block_info::wall)) goto decide;
     COUNT(10);
-    if (flag(A4, block_info::ground) || flag_long(A4, block_info::ladder) || flag_long(A4, block_info::climbable) ||
-        flag(A4, block_info::exit_zone) || flag(A4, block_info::hazard))
+    if (field_set(A4, block_info::ground) || long_field_set(A4, block_info::ladder) ||
+        long_field_set(A4, block_info::climbable) || field_set(A4, block_info::exit_zone) ||
+        field_set(A4, block_info::hazard))
         goto decide;
 
     // One row below.
@@ -76,15 +76,15 @@ ROUTINE(move_1_block)
     CALL(get_sprite_block);
     COUNT(5);
     A7 += 12;
-    if (flag_long(A4, block_info::slide_left) || flag_long(A4, block_info::slide_right)) goto down;
+    if (long_field_set(A4, block_info::slide_left) || long_field_set(A4, block_info::slide_right)) goto down;
     COUNT(2);
-    if (flag(A4, block_info::wall)) goto decide;
+    if (field_set(A4, block_info::wall)) goto decide;
     COUNT(2);
     if (D5 == 0) goto down;
     COUNT(2);
-    if (flag(A4, block_info::free)) goto refused;
+    if (field_set(A4, block_info::free)) goto refused;
     COUNT(2);
-    if (!flag(A4, block_info::cell_20)) goto down;
+    if (!field_set(A4, block_info::cell_20)) goto down;
     COUNT(2);
     if (read8(A3 + sprite_info::movement_type) == movement_type_rider) goto down;
   refused:
@@ -122,7 +122,7 @@ ROUTINE(move_1_block)
 
   decide:
     COUNT(2);
-    if (!flag(A4, block_info::wall)) goto sideways;
+    if (!field_set(A4, block_info::wall)) goto sideways;
     COUNT(3);
     write8(A3 + sprite_info::macro_step, 0);
     write8(A3 + sprite_info::step_flag, 0);

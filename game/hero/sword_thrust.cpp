@@ -1,20 +1,19 @@
 // init_sword_thrust picks the thrust's pose; sword_thrust advances the thrust
 // macro before its image is shown, so a macro of n images shows indexes 1 to
 // n - 1 and the n-th frame ends the thrust.
+#include "game/enemies/sprite_records.h"
 #include "game/hero/hero_cells.h"
 #include "game/hero/sword_thrust.h"
 
 #include "game/hero/hero_images.h"
 #include "game/hero/hero_setup.h"
 #include "game/lib/globals.h"
+#include "game/playfield/map_cells.h"
 
 namespace {
 
-constexpr uint8_t action_standing = 0;
-constexpr uint8_t action_unsupported = 4;
 constexpr uint8_t action_thrust_standing = 6;
 constexpr uint8_t action_thrust_air = 7;
-constexpr uint8_t action_crouching = 9;
 constexpr uint8_t action_thrust_crouching = 10;
 constexpr int32_t hero_width = 18;
 

@@ -4,16 +4,15 @@
 #include "game/hero/up_and_down.h"
 
 #include "game/enemies/sprite_records.h"
+#include "game/hero/hero_cells.h"
+#include "game/hero/hero_setup.h"
 #include "game/lib/globals.h"
 #include "game/playfield/map_cells.h"
 
 namespace {
 
-constexpr uint8_t ladder_code = 48;
-constexpr uint8_t climbable_code = 25;
 constexpr uint8_t delay_threshold = 10;
 
-constexpr uint32_t action_jump = 4;
 constexpr uint32_t action_climb_climbable_up = 11;
 constexpr uint32_t action_climb_ladder_up = 12;
 constexpr uint32_t action_climb_ladder_down = 13;

@@ -6,6 +6,7 @@
 #include "game/hero/weapon_use.h"
 
 #include "game/hero/power_glove.h"
+#include "game/items/tool_list.h"
 #include "game/lib/globals.h"
 #include "game/playfield/map_cells.h"
 
@@ -66,7 +67,7 @@ ROUTINE(init_weapon)
     D0 = selected_tool;
     if (int8_t(D0) < 0 || D0 >= item_use_entries) goto done;
     COUNT(4);
-    D0 = sign_extend16(read16(item_use_table_at + 2 * D0));
+    D0 = read16_signed(item_use_table_at + 2 * D0);
     JUMP(item_use_base + D0);
 
   LABEL(rope, use_rope_at);

@@ -3,7 +3,6 @@
 // blocks that item_use_table names for the selected tool (button 2).
 #pragma once
 
-#include "game/items/tool_list.h"
 #include "game/routines.h"
 
 #include "runtime/machine/translated.h"

@@ -2,7 +2,7 @@
 // otherwise check_for_key decides, and a locked door shows the locked sign on
 // the page shown now and waits for a button. D7 = the answer.
 #include "game/core/buffer_layout.h"
-#include "game/items/playfield_tools.h"
+#include "game/lib/globals.h"
 
 ROUTINE(can_open_door)
     COUNT(2);

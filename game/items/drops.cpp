@@ -4,7 +4,6 @@
 #include "game/items/drops.h"
 
 #include "game/items/perm_tools.h"
-#include "game/lib/arithmetic.h"
 #include "game/lib/globals.h"
 
 namespace {
@@ -31,7 +30,7 @@ ROUTINE(leave_item)
     D0 = saved_arg(drop_registers, 1) - 1;
     if (int32_t(D0) < 0 || int32_t(D0) >= int32_t(drop_kinds)) goto pickup_4;
     COUNT(4);
-    D0 = sign_extend16(read16(drop_table_at + 2 * D0));
+    D0 = read16_signed(drop_table_at + 2 * D0);
     JUMP(drop_block_base + D0);
 
   LABEL(pickup_2, drop_pickup_2_at);

@@ -1,7 +1,8 @@
 // The lantern of a dark playfield: lighting (the level reflected about the
 // middle of its course), one frame of dimming with the brightness it gives,
 // and the brightness written into both page tables of plane B.
-#include "game/items/playfield_tools.h"
+#include "game/lib/globals.h"
+#include "game/routines.h"
 
 namespace {
 

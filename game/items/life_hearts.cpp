@@ -2,7 +2,7 @@
 // damage, the refill animation and the row of hearts on a plane A page.
 #include "game/items/playfield_tools.h"
 #include "game/core/cheats.h"
-#include "runtime/machine/log.h"
+#include "game/lib/globals.h"
 
 namespace {
 
@@ -10,15 +10,6 @@ constexpr uint32_t base_hearts = 3;
 constexpr uint32_t heart_full = 0;
 constexpr uint32_t heart_half = 1;
 constexpr uint32_t refill_fields = 20;
-constexpr uint32_t picture_args = 4;
-
-// The heart picture routine came back with A7 where it left it.
-void heart_draw_return(uint32_t kind, uint32_t stack_before) {
-    const uint32_t expected = stack_before - 4 * picture_args;
-    if (A7 != expected)
-        fatal_error("heart picture %d returned with A7 %06x instead of %06x", int(int16_t(kind)), A7, expected);
-    A7 += 4 * picture_args;
-}
 
 }  // namespace
 
@@ -169,7 +160,7 @@ ROUTINE(draw_heart)
                row_offsets});
     CALL_GUEST(A0);
     COUNT(3);
-    heart_draw_return(frame_arg(1), A6);
+    picture_return("heart picture", int16_t(frame_arg(1)), A6);
     unlink_a6();
     RTS();
 END_ROUTINE(draw_heart)

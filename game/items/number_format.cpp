@@ -4,8 +4,6 @@
 // counts nothing, so the position shows "0".
 #include "game/items/number_format.h"
 
-#include "game/lib/arithmetic.h"
-
 namespace {
 constexpr uint16_t format_registers = reg_d3 | reg_d4 | reg_d5 | reg_d6 | reg_d7 | reg_a2;
 }

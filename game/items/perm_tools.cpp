@@ -104,7 +104,7 @@ ROUTINE(pick_up_perm_tool)
     goto done;
   dispatch:
     COUNT(4);
-    D0 = sign_extend16(read16(perm_tool_table_at + 2 * D7));
+    D0 = read16_signed(perm_tool_table_at + 2 * D7);
     JUMP(perm_tool_block_base + D0);
 
   LABEL(key, take_key_at);

@@ -6,6 +6,7 @@
 #include "game/routines.h"
 
 #include "game/lib/globals.h"
+#include "runtime/machine/log.h"
 #include "runtime/machine/translated.h"
 
 // Fields of a playfield_tool record.
@@ -25,6 +26,16 @@ inline constexpr uint32_t tool_timer = 18;          // u16, frames left, 0 none
 inline constexpr uint32_t tool_record_size = 20;
 inline constexpr uint32_t tool_records = 20;
 inline constexpr uint8_t tool_free = 255;
+
+// A picture routine of tool_images (the hearts' too) takes four stack
+// arguments and comes back with A7 where it left it; the caller then drops
+// them. `what` and `number` name the picture in the fatal report.
+inline constexpr uint32_t picture_args = 4;
+inline void picture_return(const char* what, int number, uint32_t stack_before) {
+    const uint32_t expected = stack_before - 4 * picture_args;
+    if (A7 != expected) fatal_error("%s %d returned with A7 %06x instead of %06x", what, number, A7, expected);
+    A7 += 4 * picture_args;
+}
 
 // perm_tool_places: 54 entries of 6 bytes (image, playfield, x, y).
 inline constexpr uint32_t perm_place_size = 6;

@@ -3,7 +3,6 @@
 // division.
 #include "game/items/quantities.h"
 
-#include "game/lib/arithmetic.h"
 #include "game/lib/globals.h"
 
 ROUTINE(initial_item_quantity)

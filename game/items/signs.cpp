@@ -2,7 +2,8 @@
 // not-enough-rubies sign, the locked-door sign and the clean-disc sign, with
 // the pending and state bytes by which the playfield loop shows, answers and
 // takes them out.
-#include "game/items/playfield_tools.h"
+#include "game/lib/globals.h"
+#include "game/routines.h"
 
 namespace {
 

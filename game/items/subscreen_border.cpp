@@ -42,7 +42,7 @@ ROUTINE(draw_border)
     COUNT(2);
     if (int32_t(D0) > 7) goto left_common;
     COUNT(3);
-    JUMP(left_edge_base + sign_extend16(read16(left_edge_table_at + 2 * D0)));
+    JUMP(left_edge_base + read16_signed(left_edge_table_at + 2 * D0));
   LABEL(left_6, left_piece_6_at);
     COUNT(2);
     D5 = 6;
@@ -72,7 +72,7 @@ ROUTINE(draw_border)
     COUNT(2);
     if (int32_t(D0) > 7) goto right_common;
     COUNT(3);
-    JUMP(right_edge_base + sign_extend16(read16(right_edge_table_at + 2 * D0)));
+    JUMP(right_edge_base + read16_signed(right_edge_table_at + 2 * D0));
   LABEL(right_10, right_piece_10_at);
     COUNT(2);
     D5 = 10;

@@ -92,7 +92,7 @@ ROUTINE(draw_initial_subscreen)
     D0 = listed_item(D7) - 5;
     if (D0 > 3) goto next;
     COUNT(3);
-    JUMP(item_count_base + sign_extend16(read16(item_count_table_at + 2 * D0)));
+    JUMP(item_count_base + read16_signed(item_count_table_at + 2 * D0));
   LABEL(count, item_count_at);
     COUNT(3);
     push_args({D7, saved_arg(reg_d7, 1)});

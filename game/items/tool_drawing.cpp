@@ -2,6 +2,7 @@
 // data, the per-frame draw on the page being built and the erase of what the
 // other page still shows, removed tools included.
 #include "game/items/playfield_tools.h"
+#include "game/lib/globals.h"
 #include "runtime/machine/log.h"
 
 namespace {
@@ -13,18 +14,9 @@ constexpr int32_t window_right = 99;
 constexpr int32_t window_top = 0;
 constexpr int32_t window_bottom = 55;
 constexpr uint32_t flash_below = 32;
-constexpr uint32_t picture_args = 4;
 constexpr uint32_t saved_bytes = 8;   // D7 and A4 below the frame
 
 bool flashing_kind(uint8_t kind) { return kind == 102 || kind == 104 || kind == 103 || kind == 111 || kind == 112; }
-
-// The picture routine came back with A7 where it left it.
-void tool_draw_return(uint32_t image, uint32_t stack_before) {
-    const uint32_t expected = stack_before - 4 * picture_args;
-    if (A7 != expected)
-        fatal_error("tool image %u returned with A7 %06x instead of %06x", image, A7, expected);
-    A7 += 4 * picture_args;
-}
 
 void log_tool_image(uint32_t image) {
     if (log_first_time(tool_image_logged))
@@ -63,8 +55,8 @@ ROUTINE(draw_tools)
     write16(A4 + tool_last_view_x, read16(A4 + tool_view_x));
     write16(A4 + tool_last_view_y, read16(A4 + tool_view_y));
     write8(A4 + tool_was_on_screen, read8(A4 + tool_on_screen));
-    D0 = sign_extend16(read16(A4 + tool_map_x)) - uint32_t(pf_x);
-    D1 = sign_extend16(read16(A4 + tool_map_y)) - uint32_t(pf_y);
+    D0 = read16_signed(A4 + tool_map_x) - uint32_t(pf_x);
+    D1 = read16_signed(A4 + tool_map_y) - uint32_t(pf_y);
     write16(A4 + tool_view_x, uint16_t(read16(A4 + tool_map_x) - uint32_t(pf_x)));
     write16(A4 + tool_view_y, uint16_t(read16(A4 + tool_map_y) - uint32_t(pf_y)));
     if (int32_t(D0) >= window_left && int32_t(D0) <= window_right && int32_t(D1) >= window_top &&
@@ -94,7 +86,7 @@ ROUTINE(draw_tools)
     CALL_GUEST(A0);
     COUNT(2);
     A4 = tool_record(D7);
-    tool_draw_return(read8(A4 + tool_image), A6 - saved_bytes);
+    picture_return("tool image", read8(A4 + tool_image), A6 - saved_bytes);
   next:
     COUNT(3);
     D7 += 1;
@@ -117,7 +109,7 @@ ROUTINE(erase_tools)
     A4 = tool_record(D7);
     if (read8(A4 + tool_was_on_screen) == 0 && read8(A4 + tool_erase_left) == 0) goto owed;
     COUNT(4);
-    push_args({sign_extend16(read16(A4 + tool_last_view_x)), sign_extend16(read16(A4 + tool_last_view_y)),
+    push_args({uint32_t(read16_signed(A4 + tool_last_view_x)), uint32_t(read16_signed(A4 + tool_last_view_y)),
                draw_buffer + frame_arg(1)});
     CALL(erase_block_16x16);
     COUNT(2);

@@ -6,6 +6,7 @@
 // find_next_item(stick, index): the new index on the grid, or 99 for no move.
 #include "game/items/tool_list.h"
 
+#include "game/hero/weapon_use.h"
 #include "game/lib/globals.h"
 
 ROUTINE(fill_tool_list)
@@ -173,7 +174,7 @@ ROUTINE(find_next_item)
     RTS();
   dispatch:
     COUNT(3);
-    JUMP(stick_move_base + sign_extend16(read16(stick_move_table_at + 2 * D0)));
+    JUMP(stick_move_base + read16_signed(stick_move_table_at + 2 * D0));
 
   LABEL(up, move_up_at);
     COUNT(2);

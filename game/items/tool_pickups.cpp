@@ -1,7 +1,10 @@
 // Tool pickups: the hero's weapon reach laid over the tool table, what a
 // touched tool gives (a permanent tool, a ware bought with rubies, a dropped
 // item), and the capped additions of buying and picking up.
+#include "game/enemies/sprite_records.h"
+#include "game/hero/weapon_use.h"
 #include "game/items/playfield_tools.h"
+#include "game/lib/globals.h"
 
 namespace {
 
@@ -9,8 +12,6 @@ constexpr uint32_t collision_record_size = 58;
 constexpr uint32_t weapon_cell = 56;
 constexpr uint32_t weapon_length = 57;
 constexpr uint32_t cell_columns = 18;
-constexpr uint32_t facing_left = 6;
-constexpr uint32_t weapon_sword = 1;
 constexpr uint8_t first_tool_class = 100;
 constexpr uint8_t heart_container_image = 0;
 constexpr uint32_t last_pickup_image = 12;
@@ -63,9 +64,9 @@ ROUTINE(check_tool_collision)
     COUNT(3);
     if (pf_number != shop_playfield && read8(A4 + tool_image) == bomb_image) goto next;
     COUNT(10);
-    D3 = sign_extend16(read16(A4 + tool_map_y));
+    D3 = read16_signed(A4 + tool_map_y);
     if (int32_t(D5) < int32_t(D3 - 2) || int32_t(D5) > int32_t(D3 + 5)) goto next;
-    D3 = sign_extend16(read16(A4 + tool_map_x));
+    D3 = read16_signed(A4 + tool_map_x);
     if (int32_t(D4) > int32_t(D3 + 3) || int32_t(D3) > int32_t(D4 + D6 - 1)) goto next;
     COUNT(3);
     if (read8(A4 + tool_image) >= fake_bombs_image && read8(A4 + tool_image) <= fake_oil_image) goto next;
@@ -124,7 +125,7 @@ ROUTINE(sprite_hits_tool)
     D0 = uint32_t(read8(A4 + tool_image)) - 6;
     if (D0 >= ware_entries) goto outcome;
     COUNT(3);
-    D0 = sign_extend16(read16(ware_table_at + 2 * D0));
+    D0 = read16_signed(ware_table_at + 2 * D0);
     JUMP(ware_table_base + D0);
 
   LABEL(buy_bombs, buy_bombs_at);
@@ -158,7 +159,7 @@ ROUTINE(sprite_hits_tool)
     D0 = read8(A4 + tool_image);
     if (D0 > last_pickup_image) goto outcome;
     COUNT(3);
-    D0 = sign_extend16(read16(pickup_table_at + 2 * D0));
+    D0 = read16_signed(pickup_table_at + 2 * D0);
     JUMP(pickup_table_base + D0);
 
   LABEL(ruby, pickup_ruby_at);

@@ -2,6 +2,7 @@
 // visit, the once-per-frame timers, and the shop's wares with their sold-out
 // placeholders.
 #include "game/items/playfield_tools.h"
+#include "game/lib/globals.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ ROUTINE(create_playfield_tools)
     if (D0 != 0) goto next;
     COUNT(8);
     A4 = perm_tools.address() + perm_place_size * D7;
-    push_args({0, D7, sign_extend16(read16(A4 + perm_place_x)), sign_extend16(read16(A4 + perm_place_y)),
+    push_args({0, D7, uint32_t(read16_signed(A4 + perm_place_x)), uint32_t(read16_signed(A4 + perm_place_y)),
                read8(A4 + perm_place_image), 0});
     CALL(add_to_playfield_tools);
     COUNT(1);

@@ -1,6 +1,7 @@
 // OS-9 system-call, intercept and driver bindings of the game library.
 #include "game/lib/bindings.h"
 
+#include "game/lib/c_library.h"
 #include "game/lib/globals.h"
 
 namespace {
@@ -30,18 +31,6 @@ constexpr uint16_t m_d12a0 = reg_d1 | reg_d2 | reg_a0;
 
 }  // namespace
 
-// Success: `then`, counting `ok` more; failure: errno and -1, counting `bad` more.
-#define QV_TAIL(mask, ok, bad, then) \
-    if (!cpu.flag_c) {               \
-        COUNT(ok);                   \
-        then;                        \
-    } else {                         \
-        COUNT(bad);                  \
-        fail_result();               \
-    }                                \
-    restore_registers(mask);         \
-    RTS()
-
 // ---- OS-9 system calls ----------------------------------------------------
 
 ROUTINE(lib_srqmem_size)
@@ -50,7 +39,7 @@ ROUTINE(lib_srqmem_size)
     D0 = saved_arg(reg_a0 | reg_a2, 1);
     D1 = saved_arg(reg_a0 | reg_a2, 2);
     TRAP0_AT(F_SRqMem, 0x11ee3e);
-    QV_TAIL(reg_a0 | reg_a2, 6, 6, (write32(D1, D0), D0 = A2));
+    QV_TAIL(6, 6, (write32(D1, D0), D0 = A2), restore_registers(reg_a0 | reg_a2));
 END_ROUTINE(lib_srqmem_size)
 
 ROUTINE(lib_srtmem_quiet)
@@ -73,7 +62,7 @@ ROUTINE(lib_open)
     D1 = saved_arg(m_d12a0, 2);
     D2 = 0;
     TRAP0_AT(I_Open, 0x11ef60);
-    QV_TAIL(m_d12a0, 5, 8, (void)0);
+    QV_TAIL(5, 8, (void)0, restore_registers(m_d12a0));
 END_ROUTINE(lib_open)
 
 ROUTINE(lib_close)
@@ -81,7 +70,7 @@ ROUTINE(lib_close)
     save_registers(m_d12a0);
     D0 = saved_arg(m_d12a0, 1);
     TRAP0_AT(I_Close, 0x11ef74);
-    QV_TAIL(m_d12a0, 5, 8, (void)0);
+    QV_TAIL(5, 8, (void)0, restore_registers(m_d12a0));
 END_ROUTINE(lib_close)
 
 ROUTINE(lib_create)
@@ -92,7 +81,7 @@ ROUTINE(lib_create)
     D1 = saved_arg(m_d12a0, 3);
     D2 = saved_arg(m_d12a0, 4);
     TRAP0_AT(I_Create, 0x11efd8);
-    QV_TAIL(m_d12a0, 5, 8, (void)0);
+    QV_TAIL(5, 8, (void)0, restore_registers(m_d12a0));
 END_ROUTINE(lib_create)
 
 ROUTINE(lib_delete)
@@ -101,7 +90,7 @@ ROUTINE(lib_delete)
     A0 = saved_arg(m_d12a0, 1);
     D0 = 2;
     TRAP0_AT(I_Delete, 0x11f06a);
-    QV_TAIL(m_d12a0, 6, 8, D0 = 0);
+    QV_TAIL(6, 8, D0 = 0, restore_registers(m_d12a0));
 END_ROUTINE(lib_delete)
 
 ROUTINE(lib_alarm_delete)
@@ -110,7 +99,7 @@ ROUTINE(lib_alarm_delete)
     D0 = saved_arg(reg_d1, 1);
     D1 = 0;
     TRAP0_AT(F_Alarm, 0x11f092);
-    QV_TAIL(reg_d1, 5, 7, D0 = 0);
+    QV_TAIL(5, 7, D0 = 0, restore_registers(reg_d1));
 END_ROUTINE(lib_alarm_delete)
 
 // The trap lies below the entry: the set-up branches back to it.
@@ -118,7 +107,7 @@ ROUTINE(lib_alarm_cycle)
     goto setup;
   LOOP(trap);
     TRAP0_AT(F_Alarm, 0x11f0c0);
-    QV_TAIL(reg_d1 | reg_d2 | reg_d3 | reg_d4, 4, 6, (void)0);
+    QV_TAIL(4, 6, (void)0, restore_registers(reg_d1 | reg_d2 | reg_d3 | reg_d4));
   setup:
     COUNT(10);
     save_registers(reg_d1 | reg_d2 | reg_d3 | reg_d4);
@@ -135,7 +124,7 @@ ROUTINE(lib_srqcmem)
     D0 = saved_arg(reg_d1 | reg_a2, 1);
     D1 = saved_arg(reg_d1 | reg_a2, 2);
     TRAP0_AT(F_SRqCMem, 0x11f158);
-    QV_TAIL(reg_d1 | reg_a2, 6, 7, (D0 = A2, last_srqcmem = A2));
+    QV_TAIL(6, 7, (D0 = A2, last_srqcmem = A2), restore_registers(reg_d1 | reg_a2));
 END_ROUTINE(lib_srqcmem)
 
 ROUTINE(lib_load)
@@ -145,14 +134,14 @@ ROUTINE(lib_load)
     D0 = (A0 & 0xFFFFFF00u) | ((saved_arg(reg_d1 | reg_a0 | reg_a1 | reg_a2, 2) | 0x80u) & 0xFFu);
     D1 = saved_arg(reg_d1 | reg_a0 | reg_a1 | reg_a2, 3);
     TRAP0_AT(F_Load, 0x11f190);
-    QV_TAIL(reg_d1 | reg_a0 | reg_a1 | reg_a2, 5, 7, D0 = A2);
+    QV_TAIL(5, 7, D0 = A2, restore_registers(reg_d1 | reg_a0 | reg_a1 | reg_a2));
 END_ROUTINE(lib_load)
 
 ROUTINE(lib_getpid)
     COUNT(3);
     save_registers(m_d12a0);
     TRAP0_AT(F_ID, 0x11f1ec);
-    QV_TAIL(m_d12a0, 5, 8, (void)0);
+    QV_TAIL(5, 8, (void)0, restore_registers(m_d12a0));
 END_ROUTINE(lib_getpid)
 
 // I$Read and I$ReadLn: end of file (E$EOF in D1.w) is a read of 0 bytes.
@@ -190,13 +179,13 @@ END_ROUTINE(lib_readln)
 ROUTINE(lib_write)
     QV_TRANSFER_ENTRY(7);
     TRAP0_AT(I_Write, 0x11f33a);
-    QV_TAIL(m_d12a0, 7, 8, D0 = D1);
+    QV_TAIL(7, 8, D0 = D1, restore_registers(m_d12a0));
 END_ROUTINE(lib_write)
 
 ROUTINE(lib_writeln)
     QV_TRANSFER_ENTRY(7);
     TRAP0_AT(I_WritLn, 0x11f35a);
-    QV_TAIL(m_d12a0, 7, 8, D0 = D1);
+    QV_TAIL(7, 8, D0 = D1, restore_registers(m_d12a0));
 END_ROUTINE(lib_writeln)
 
 // whence 0: from the start; 1: from the current position (SS_Pos); 2: from
@@ -242,7 +231,7 @@ ROUTINE(lib_lseek)
     D1 = D2;
   seek:
     TRAP0_AT(I_Seek, 0x11f3a8);
-    QV_TAIL(m_d12a0, 7, 8, D0 = D1);
+    QV_TAIL(7, 8, D0 = D1, restore_registers(m_d12a0));
 END_ROUTINE(lib_lseek)
 
 ROUTINE(lib_srqmem)
@@ -250,7 +239,7 @@ ROUTINE(lib_srqmem)
     save_registers(reg_a2);
     D0 = saved_arg(reg_a2, 1);
     TRAP0_AT(F_SRqMem, 0x11f4a0);
-    QV_TAIL(reg_a2, 6, 7, (last_srqmem_size = D0, D0 = A2));
+    QV_TAIL(6, 7, (last_srqmem_size = D0, D0 = A2), restore_registers(reg_a2));
 END_ROUTINE(lib_srqmem)
 
 ROUTINE(lib_srtmem)
@@ -260,7 +249,7 @@ ROUTINE(lib_srtmem)
     D1 = saved_arg(reg_a2, 2);
     A2 = D1;
     TRAP0_AT(F_SRtMem, 0x11f4c4);
-    QV_TAIL(reg_a2, 4, 7, (void)0);
+    QV_TAIL(4, 7, (void)0, restore_registers(reg_a2));
 END_ROUTINE(lib_srtmem)
 
 ROUTINE(lib_attach)
@@ -270,7 +259,7 @@ ROUTINE(lib_attach)
     D1 = saved_arg(m_d12a0 | reg_a1 | reg_a2, 2);
     D0 = word_under(A0, D1);
     TRAP0_AT(F_Link, 0x11f4ea);
-    QV_TAIL(m_d12a0 | reg_a1 | reg_a2, 8, 10, D0 = A2);
+    QV_TAIL(8, 10, D0 = A2, restore_registers(m_d12a0 | reg_a1 | reg_a2));
 END_ROUTINE(lib_attach)
 
 ROUTINE(lib_load_module)
@@ -280,7 +269,7 @@ ROUTINE(lib_load_module)
     D1 = saved_arg(m_d12a0 | reg_a1 | reg_a2, 2);
     D0 = word_under(A0, D1);
     TRAP0_AT(F_Load, 0x11f512);
-    QV_TAIL(m_d12a0 | reg_a1 | reg_a2, 9, 11, D0 = A2);
+    QV_TAIL(9, 11, D0 = A2, restore_registers(m_d12a0 | reg_a1 | reg_a2));
 END_ROUTINE(lib_load_module)
 
 ROUTINE(lib_detach)
@@ -289,7 +278,7 @@ ROUTINE(lib_detach)
     A2 = saved_arg(m_d12a0 | reg_a2, 1);
     D0 = A2;
     TRAP0_AT(F_UnLink, 0x11f528);
-    QV_TAIL(m_d12a0 | reg_a2, 6, 9, (void)0);
+    QV_TAIL(6, 9, (void)0, restore_registers(m_d12a0 | reg_a2));
 END_ROUTINE(lib_detach)
 
 ROUTINE(lib_send)
@@ -298,7 +287,7 @@ ROUTINE(lib_send)
     D0 = saved_arg(m_d12a0, 1);
     D1 = saved_arg(m_d12a0, 2);
     TRAP0_AT(F_Send, 0x11f55e);
-    QV_TAIL(m_d12a0, 5, 8, (void)0);
+    QV_TAIL(5, 8, (void)0, restore_registers(m_d12a0));
 END_ROUTINE(lib_send)
 
 ROUTINE(lib_wait)
@@ -332,7 +321,7 @@ ROUTINE(lib_fork)
     D4 = saved_arg(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_a0 | reg_a1, 7);
     D3 = saved_arg(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_a0 | reg_a1, 8);
     TRAP0_AT(F_Fork, 0x11f62e);
-    QV_TAIL(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_a0 | reg_a1, 7, 10, (void)0);
+    QV_TAIL(7, 10, (void)0, restore_registers(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_a0 | reg_a1));
 END_ROUTINE(lib_fork)
 
 ROUTINE(lib_null)
@@ -346,7 +335,7 @@ ROUTINE(lib_sigmask)
     D0 = 0;
     D1 = saved_arg(reg_d1, 1);
     TRAP0_AT(F_SigMask, 0x11f650);
-    QV_TAIL(reg_d1, 5, 7, D0 = 0);
+    QV_TAIL(5, 7, D0 = 0, restore_registers(reg_d1));
 END_ROUTINE(lib_sigmask)
 
 // SS_Opt (into the buffer arg), SS_Ready, SS_Size and SS_Pos (both stored at
@@ -381,13 +370,13 @@ ROUTINE(lib_getstat)
     }
   into_arg:
     TRAP0_AT(I_GetStt, 0x11f6a2);
-    QV_TAIL(m_d12a0, 9, 7, (write32(saved_arg(m_d12a0, 3), D2), D0 = 0));
+    QV_TAIL(9, 7, (write32(saved_arg(m_d12a0, 3), D2), D0 = 0), restore_registers(m_d12a0));
   ready:
     TRAP0_AT(I_GetStt, 0x11f6b4);
-    QV_TAIL(m_d12a0, 7, 7, D0 = D1);
+    QV_TAIL(7, 7, D0 = D1, restore_registers(m_d12a0));
   path_answer:
     TRAP0_AT(I_GetStt, 0x11f6c6);
-    QV_TAIL(m_d12a0, 5, 8, (void)0);
+    QV_TAIL(5, 8, (void)0, restore_registers(m_d12a0));
 END_ROUTINE(lib_getstat)
 
 ROUTINE(lib_time)
@@ -428,7 +417,7 @@ ROUTINE(lib_intercept)
     }
     A6 = A5;
     TRAP0_AT(F_Icpt, 0x11f2c0);
-    QV_TAIL(m_d12a0 | reg_a6, 6, 9, (void)0);
+    QV_TAIL(6, 9, (void)0, restore_registers(m_d12a0 | reg_a6));
 END_ROUTINE(lib_intercept)
 
 // Entered by the kernel with D1 = the signal and A6 = the game's A5: calls
@@ -454,7 +443,7 @@ ROUTINE(ss_play)
     A0 = saved_arg(m_d12a0, 2);
   LOOP(trap);
     TRAP0_AT(I_SetStt, 0x11face);
-    QV_TAIL(m_d12a0, 6, 5, D0 = 0);
+    QV_TAIL(6, 5, D0 = 0, restore_registers(m_d12a0));
   LABEL(abort, 0x11fa3e);
     COUNT(5);
     driver_enter(m_d12a0, false, SS_Abort);
@@ -476,7 +465,7 @@ ROUTINE(sm_creat)
         A1 = saved_arg(mask, 4);
     }
     TRAP0_AT(I_SetStt, 0x11fc1e);
-    QV_TAIL(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_a0 | reg_a1, 4, 6, write32(A1, A0));
+    QV_TAIL(4, 6, write32(A1, A0), restore_registers(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_a0 | reg_a1));
 END_ROUTINE(sm_creat)
 
 // sm_out and sm_off share the trap; sm_off lies above it.
@@ -488,7 +477,7 @@ ROUTINE(sm_out)
     A0 = saved_arg(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_a0, 3);
   LOOP(trap);
     TRAP0_AT(I_SetStt, 0x11fc4c);
-    QV_TAIL(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_a0, 4, 6, D0 = 0);
+    QV_TAIL(4, 6, D0 = 0, restore_registers(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_a0));
   LABEL(off, 0x11fc5e);
     COUNT(7);
     D0 = arg(1);
@@ -523,7 +512,7 @@ ROUTINE(sc_atten)
     D2 = 0;
     D3 = saved_arg(reg_d1 | reg_d2 | reg_d3, 2);
     TRAP0_AT(I_SetStt, 0x11fcfa);
-    QV_TAIL(reg_d1 | reg_d2 | reg_d3, 5, 5, D0 = 0);
+    QV_TAIL(5, 5, D0 = 0, restore_registers(reg_d1 | reg_d2 | reg_d3));
 END_ROUTINE(sc_atten)
 
 // ---- display control (I$SetStt SS_DC) --------------------------------------------
@@ -549,7 +538,7 @@ ROUTINE(dc_crfct)
     create_args(0);
   LOOP(trap);
     TRAP0_AT(I_SetStt, 0x11fd2c);
-    QV_TAIL(m_create, 3, 6, (void)0);
+    QV_TAIL(3, 6, (void)0, restore_registers(m_create));
   LABEL(crlct, 0x11fd3c);
     COUNT(10);
     driver_enter(m_create, true, SS_DC);
@@ -561,7 +550,7 @@ ROUTINE(dc_setstat_15)
     goto setup;
   LOOP(trap);
     TRAP0_AT(I_SetStt, 0x11fd84);
-    QV_TAIL(reg_d1 | reg_d2 | reg_d3, 4, 6, D0 = 0);
+    QV_TAIL(4, 6, D0 = 0, restore_registers(reg_d1 | reg_d2 | reg_d3));
   setup:
     COUNT(8);
     driver_enter(reg_d1 | reg_d2 | reg_d3, true, SS_DC);
@@ -576,7 +565,7 @@ ROUTINE(dc_setstat_19)
     D2 = 19;
     set_word(D3, saved_arg(reg_d1 | reg_d2 | reg_d3, 2));
     TRAP0_AT(I_SetStt, 0x11fdda);
-    QV_TAIL(reg_d1 | reg_d2 | reg_d3, 3, 6, (void)0);
+    QV_TAIL(3, 6, (void)0, restore_registers(reg_d1 | reg_d2 | reg_d3));
 END_ROUTINE(dc_setstat_19)
 
 // Linking, single instructions, the line signal and DC_Exec share one trap.
@@ -589,7 +578,7 @@ ROUTINE(dc_flnk)
     D5 = saved_arg(m_link, 4);
   LOOP(trap);
     TRAP0_AT(I_SetStt, 0x11fe02);
-    QV_TAIL(m_link, 4, 6, D0 = 0);
+    QV_TAIL(4, 6, D0 = 0, restore_registers(m_link));
   LABEL(llnk, 0x11fe14);
     COUNT(11);
     driver_enter(m_link, true, SS_DC);
@@ -652,7 +641,7 @@ ROUTINE(dc_read_lct)
     lct_block_args(7);
   LOOP(trap);
     TRAP0_AT(I_SetStt, 0x11fe98);
-    QV_TAIL(m_block, 4, 6, D0 = 0);
+    QV_TAIL(4, 6, D0 = 0, restore_registers(m_block));
   LABEL(write_lct, 0x11feca);
     COUNT(13);
     driver_enter(m_block, true, SS_DC);
@@ -679,9 +668,10 @@ ROUTINE(pt_read)
     D1 = SS_PT;
     set_word(D2, 0);
     TRAP0_AT(I_GetStt, 0x11ff2a);
-    QV_TAIL(m_d12a0, 15, 6,
+    QV_TAIL(15, 6,
             (write32(saved_arg(m_d12a0, 2), D0 & 0xFFFFu), write32(saved_arg(m_d12a0, 3), sign_extend16(D1 >> 16)),
-             write32(saved_arg(m_d12a0, 4), sign_extend16(D1)), D0 = 0));
+             write32(saved_arg(m_d12a0, 4), sign_extend16(D1)), D0 = 0),
+            restore_registers(m_d12a0));
 END_ROUTINE(pt_read)
 
 ROUTINE(pt_set_position)
@@ -691,7 +681,7 @@ ROUTINE(pt_set_position)
     D3 = pack_words(saved_arg(reg_d1 | reg_d2 | reg_d3, 2), saved_arg(reg_d1 | reg_d2 | reg_d3, 3));
   LOOP(trap);
     TRAP0_AT(I_SetStt, 0x11ff76);
-    QV_TAIL(reg_d1 | reg_d2 | reg_d3, 4, 6, D0 = 0);
+    QV_TAIL(4, 6, D0 = 0, restore_registers(reg_d1 | reg_d2 | reg_d3));
   LABEL(setstat_4, 0x11ff88);
     COUNT(10);
     driver_enter(reg_d1 | reg_d2 | reg_d3, true, SS_PT);
@@ -716,7 +706,7 @@ ROUTINE(gc_flash)
     cursor_pair(6);
   LOOP(trap);
     TRAP0_AT(I_SetStt, 0x11fff0);
-    QV_TAIL(m_cursor, 4, 6, D0 = 0);
+    QV_TAIL(4, 6, D0 = 0, restore_registers(m_cursor));
   LABEL(position, 0x11ffa8);
     COUNT(10);
     driver_enter(m_cursor, true, SS_GC);
@@ -758,5 +748,5 @@ ROUTINE(gc_pattern)
         A0 = saved_arg(mask, 7);
     }
     TRAP0_AT(I_SetStt, 0x120032);
-    QV_TAIL(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_a0, 4, 6, D0 = 0);
+    QV_TAIL(4, 6, D0 = 0, restore_registers(reg_d1 | reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_a0));
 END_ROUTINE(gc_pattern)

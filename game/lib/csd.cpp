@@ -2,9 +2,7 @@
 // line by line into csd_line_buffer and closes it before returning.
 #include "game/lib/csd.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
-#include "game/lib/strings.h"
 #include "game/lib/c_library.h"
 
 namespace {

@@ -1,8 +1,6 @@
 #include "game/lib/exec.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
-#include "game/lib/strings.h"
 
 namespace {
 
@@ -398,7 +396,7 @@ ROUTINE(exec_load_module)
   not_found:
     COUNT(2);
     write8(A2, 0);
-    D0 = 0xFFFFFFFF;
+    D0 = minus_one;
   leave:
     COUNT(3);
     restore_registers(load_saved);

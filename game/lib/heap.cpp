@@ -1,13 +1,11 @@
 // Heap of the game library.
 #include "game/lib/heap.h"
 
-#include "game/lib/bindings.h"
+#include "game/lib/c_library.h"
 #include "game/lib/globals.h"
 
 namespace {
-uint32_t next_of(uint32_t block) { return read32(block); }
-uint32_t units_of(uint32_t block) { return read32(block + 4); }
-uint32_t end_of(uint32_t block) { return block + 8u * units_of(block); }
+uint32_t end_of(uint32_t block) { return block + 8u * clib_units_of(block); }
 // heap_areas entries, from the first (A5-368) down to the last (A5-616).
 uint32_t first_area() { return heap_areas.address() + 8u * 31u; }
 uint32_t last_area() { return heap_areas.address(); }
@@ -33,10 +31,10 @@ ROUTINE(lib_malloc)
         write32(heap_arena.address() + 4, heap_arena_units);
     }
     A2 = heap_freep;
-    A3 = next_of(A2);
+    A3 = clib_next_of(A2);
   LOOP(examine);
     COUNT(6);
-    if (units_of(A3) >= D2) goto found;
+    if (clib_units_of(A3) >= D2) goto found;
     if (A3 != heap_freep) goto step;
     COUNT(6);
     push_args({D2});
@@ -50,14 +48,14 @@ ROUTINE(lib_malloc)
     A3 = D0;
   step:
     A2 = A3;
-    A3 = next_of(A3);
+    A3 = clib_next_of(A3);
     AGAIN(examine);
   found:
-    if (units_of(A3) == D2) {
-        write32(A2, next_of(A3));
+    if (clib_units_of(A3) == D2) {
+        write32(A2, clib_next_of(A3));
     } else {
         COUNT(3);
-        write32(A3 + 4, units_of(A3) - D2);
+        write32(A3 + 4, clib_units_of(A3) - D2);
         A3 = end_of(A3);
         write32(A3 + 4, D2);
     }
@@ -116,20 +114,20 @@ ROUTINE(heap_record_area)
     if (read32(A1) == 0) {
         COUNT(10);
         write32(A1, A0);
-        write32(A1 + 4, units_of(A0));
+        write32(A1 + 4, clib_units_of(A0));
         D0 = A0;
         RTS();
     }
     if (read32(A1) == end_of(A0)) {
         COUNT(16);
         write32(A1, A0);
-        write32(A1 + 4, read32(A1 + 4) + units_of(A0));
+        write32(A1 + 4, read32(A1 + 4) + clib_units_of(A0));
         D0 = A0;
         RTS();
     }
     if (read32(A1) + 8u * read32(A1 + 4) == A0) {
         COUNT(20);
-        write32(A1 + 4, read32(A1 + 4) + units_of(A0));
+        write32(A1 + 4, read32(A1 + 4) + clib_units_of(A0));
         D0 = A0;
         RTS();
     }
@@ -200,7 +198,7 @@ ROUTINE(heap_insert_free)
     A0 = arg(1) - 8;
     A1 = heap_freep;
   LOOP(find);
-    D1 = next_of(A1);
+    D1 = clib_next_of(A1);
     if (A0 > A1 && A0 < D1) goto insert;
     if (A1 >= D1 && (A0 > A1 || A0 < D1)) {
         COUNT(A0 > A1 ? 6 : 5);
@@ -212,24 +210,24 @@ ROUTINE(heap_insert_free)
     A1 = D1;
     AGAIN(find);
   insert:
-    if (end_of(A0) == next_of(A1)) {
+    if (end_of(A0) == clib_next_of(A1)) {
         COUNT(5);
-        write32(A0 + 4, units_of(A0) + units_of(next_of(A1)));
-        write32(A0, next_of(next_of(A1)));
+        write32(A0 + 4, clib_units_of(A0) + clib_units_of(clib_next_of(A1)));
+        write32(A0, clib_next_of(clib_next_of(A1)));
     } else {
-        write32(A0, next_of(A1));
+        write32(A0, clib_next_of(A1));
     }
     if (end_of(A1) == A0) {
         COUNT(4);
-        write32(A1 + 4, units_of(A1) + units_of(A0));
-        write32(A1, next_of(A0));
+        write32(A1 + 4, clib_units_of(A1) + clib_units_of(A0));
+        write32(A1, clib_next_of(A0));
         D0 = A1;
     } else {
         write32(A1, A0);
         D0 = A0;
     }
     heap_freep = A1;
-    if (units_of(D0) >= heap_release_min) {
+    if (clib_units_of(D0) >= heap_release_min) {
         COUNT(1);
     } else {
         D0 = 0;
@@ -249,7 +247,7 @@ ROUTINE(heap_release_areas)
         heap_release_cursor = A2;
         goto done;
     }
-    if (read32(A2) == A3 && units_of(A3) >= read32(A2 + 4)) goto release;
+    if (read32(A2) == A3 && clib_units_of(A3) >= read32(A2 + 4)) goto release;
     COUNT(read32(A2) > A3 ? 13 : 23);
     A2 -= 8;
     if (A2 < last_area()) A2 = first_area();
@@ -259,24 +257,24 @@ ROUTINE(heap_release_areas)
     COUNT(47);
     A4 = heap_freep;
   LOOP(walk);
-    if (next_of(A4) != A3) {
+    if (clib_next_of(A4) != A3) {
         COUNT(3);
-        A4 = next_of(A4);
+        A4 = clib_next_of(A4);
         AGAIN(walk);
     }
     if (heap_freep == A3) {
         COUNT(4);
         heap_freep = A4;
     }
-    if (units_of(A3) == read32(A2 + 4)) {
-        write32(A4, next_of(A3));
+    if (clib_units_of(A3) == read32(A2 + 4)) {
+        write32(A4, clib_next_of(A3));
         A4 = 0;
     } else {
         COUNT(13);
         A1 = A3 + 8u * read32(A2 + 4);
         write32(A4, A1);
-        write32(A1 + 4, units_of(A3) - read32(A2 + 4));
-        write32(A1, next_of(A3));
+        write32(A1 + 4, clib_units_of(A3) - read32(A2 + 4));
+        write32(A1, clib_next_of(A3));
         A4 = A1;
     }
     push_args({read32(A2 + 4) * 8u, A3});

@@ -1,9 +1,6 @@
 #include "game/lib/startup.h"
 
-#include "game/lib/arguments.h"
 #include "game/lib/globals.h"
-#include "game/lib/initial_data.h"
-#include "game/lib/streams.h"
 #include "game/lib/c_library.h"
 #include "runtime/machine/log.h"
 

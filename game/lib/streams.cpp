@@ -1,16 +1,14 @@
 // Buffered streams of the game library.
 #include "game/lib/streams.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
-#include "game/lib/heap.h"
 
 namespace {
 uint16_t flags_of(uint32_t record) { return read16(record + sr_flags); }
 void set_flags(uint32_t record, uint32_t bits) { write16(record + sr_flags, uint16_t(flags_of(record) | bits)); }
 void clear_flags(uint32_t record, uint32_t bits) { write16(record + sr_flags, uint16_t(flags_of(record) & ~bits)); }
-uint32_t path_of(uint32_t record) { return sign_extend16(read16(record + sr_path)); }
-uint32_t size_of(uint32_t record) { return sign_extend16(read16(record + sr_size)); }
+uint32_t path_of(uint32_t record) { return read16_signed(record + sr_path); }
+uint32_t size_of(uint32_t record) { return read16_signed(record + sr_size); }
 constexpr uint16_t close_saved = reg_d2 | reg_a2;
 constexpr uint16_t write_out_saved = reg_d2 | reg_a2;
 }  // namespace

@@ -1,13 +1,10 @@
 // Strings and number conversion of the game library.
 #include "game/lib/strings.h"
 
+#include "game/lib/c_library.h"
 #include "game/lib/globals.h"
-#include "game/lib/heap.h"
 
 namespace {
-// Class bits of char_class, which a character code indexes as a signed word.
-constexpr uint8_t class_digit = 0x08;
-constexpr uint8_t class_lower = 0x04;
 constexpr uint16_t strpos_saved = reg_d2 | reg_a2;
 }  // namespace
 
@@ -188,7 +185,7 @@ END_ROUTINE(lib_strchr)
 
 ROUTINE(lib_toupper)
     D0 = arg(1);
-    if (char_class[D0] & class_lower) {
+    if (char_class[D0] & clib_class_lower) {
         COUNT(14);
         D0 &= 0xFFFFFFDFu;
     } else {
@@ -223,7 +220,7 @@ ROUTINE(lib_atoi)
         A0 += 1;
     }
   LOOP(digits);
-    if (char_class[sign_extend8(read8(A0))] & class_digit) {
+    if (char_class[sign_extend8(read8(A0))] & clib_class_digit) {
         COUNT(17);
         D0 = D0 * 10u + (uint32_t(read8(A0)) - uint32_t('0'));
         A0 += 1;

@@ -10,7 +10,6 @@
 // tables of signed word offsets in the module image, read at the dispatch.
 #pragma once
 
-#include "game/items/tool_list.h"
 #include "game/routines.h"
 
 #include "runtime/machine/translated.h"

@@ -68,7 +68,7 @@ ROUTINE(mmenu_loop)
     D0 = stick_direction;
     if (D0 >= mmenu_direction_codes) goto no_move;
     COUNT(4);
-    JUMP(mmenu_direction_base + sign_extend16(read16(mmenu_direction_table_at + 2 * D0)));
+    JUMP(mmenu_direction_base + read16_signed(mmenu_direction_table_at + 2 * D0));
 
   LABEL(previous_option, mmenu_previous_option_at);
     COUNT(3);

@@ -13,7 +13,7 @@ namespace {
 bool option_target(uint32_t page, uint32_t option, uint32_t& target) {
     const MenuOptionTable& t = mmenu_option_tables[page];
     if (int32_t(option) < 0 || int32_t(option) > int32_t(t.last_option)) return false;
-    target = t.base + sign_extend16(read16(t.entries_at + 2 * option));
+    target = t.base + read16_signed(t.entries_at + 2 * option);
     return true;
 }
 
@@ -75,7 +75,7 @@ ROUTINE(mmenu_choice)
     link_a6(0);
     if (mmenu_page > 6) goto done;
     COUNT(4);
-    JUMP(mmenu_page_base + sign_extend16(read16(mmenu_page_table_at + 2 * uint32_t(mmenu_page))));
+    JUMP(mmenu_page_base + read16_signed(mmenu_page_table_at + 2 * uint32_t(mmenu_page)));
 
 #define OPTION_DISPATCH(page)                                   \
     COUNT(5);                                                   \

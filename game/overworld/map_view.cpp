@@ -3,6 +3,7 @@
 // flip_world_lcts keeps the page it writes in D7.
 #include "game/overworld/map_view.h"
 
+#include "game/core/display_setup.h"
 #include "game/lib/globals.h"
 
 namespace {

@@ -7,7 +7,6 @@
 
 #include "game/routines.h"
 
-#include "game/core/display_setup.h"
 #include "runtime/machine/translated.h"
 
 inline constexpr uint32_t map_row_bytes = 704;

@@ -2,6 +2,7 @@
 // and the end of the program, a new game or the rest of the idle demo, the
 // help's start), and quitting. do_mmenu_code calls itself for the inner menu
 // of the demo and after a help cut short.
+#include "game/items/tool_list.h"
 #include "game/overworld/main_menu.h"
 
 #include "game/lib/globals.h"

@@ -68,7 +68,7 @@ ROUTINE(mmenu_initial_draw)
     COUNT(2);
     if (D0 > 5) goto left_common;
     COUNT(4);
-    JUMP(mmenu_left_variants_base + sign_extend16(read16(mmenu_left_variants_at + 2 * D0)));
+    JUMP(mmenu_left_variants_base + read16_signed(mmenu_left_variants_at + 2 * D0));
   LABEL(left_piece_6, mmenu_left_piece_6_at);
     COUNT(2);
     D6 = 6;
@@ -97,7 +97,7 @@ ROUTINE(mmenu_initial_draw)
     COUNT(2);
     if (D0 > 5) goto right_common;
     COUNT(4);
-    JUMP(mmenu_right_variants_base + sign_extend16(read16(mmenu_right_variants_at + 2 * D0)));
+    JUMP(mmenu_right_variants_base + read16_signed(mmenu_right_variants_at + 2 * D0));
   LABEL(right_piece_10, mmenu_right_piece_10_at);
     COUNT(2);
     D6 = 10;

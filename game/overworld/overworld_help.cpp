@@ -99,7 +99,7 @@ ROUTINE(get_help_instruction)
     D0 &= 0x7F;
     if (D0 >= overworld_commands) RTS();
     COUNT(3);
-    JUMP(overworld_command_base + sign_extend16(read16(overworld_command_table + 2 * D0)));
+    JUMP(overworld_command_base + read16_signed(overworld_command_table + 2 * D0));
   count:
     COUNT(5);
     help_step_count = D0;

@@ -16,8 +16,6 @@ namespace {
 bool short_header_logged, bad_offsets_logged, header_logged, long_file_logged, short_name_logged, read_error_logged,
     long_name_logged;
 
-constexpr uint32_t failed = 0xFFFFFFFFu;
-
 constexpr uint16_t create_saved = reg_d2 | reg_d3 | reg_d4 | reg_a2;
 constexpr uint16_t checked_saved = reg_d2 | reg_a2;
 constexpr uint16_t summed_saved = reg_d2 | reg_d3 | reg_a2;
@@ -50,7 +48,7 @@ ROUTINE(nvr_alloc)
     CALL(lib_srqcmem);
     COUNT(4);
     A7 += 8;
-    if (D0 == failed) D0 = 0;
+    if (D0 == minus_one) D0 = 0;
     RTS();
 END_ROUTINE(nvr_alloc)
 
@@ -101,14 +99,14 @@ ROUTINE(nvr_delete)
     CALL(lib_delete);
     COUNT(3);
     A7 += 4;
-    if (D0 == failed) goto refused;
+    if (D0 == minus_one) goto refused;
     COUNT(2);
     D0 = 0;
     RTS();
   refused:
     COUNT(3);
     lib_errno = nvr_error_delete;
-    D0 = failed;
+    D0 = minus_one;
     RTS();
 END_ROUTINE(nvr_delete)
 
@@ -170,7 +168,7 @@ ROUTINE(nvr_create)
     CALL(lib_create);
     COUNT(3);
     A7 += 16;
-    if (D0 == failed) goto create_failed;
+    if (D0 == minus_one) goto create_failed;
     COUNT(4);
     D4 = D0;
     push_args({nvr_handle_size, frame_arg(5)});
@@ -188,19 +186,19 @@ ROUTINE(nvr_create)
     CALL(lib_write);
     COUNT(3);
     A7 += 12;
-    if (D0 == failed) goto write_failed;
+    if (D0 == minus_one) goto write_failed;
     COUNT(2);
     push_args({D4, packed_owner.address(), D2});
     CALL(lib_write);
     COUNT(3);
     A7 += 12;
-    if (D0 == failed) goto write_failed;
+    if (D0 == minus_one) goto write_failed;
     COUNT(2);
     push_args({D4, packed_extra.address(), D3});
     CALL(lib_write);
     COUNT(3);
     A7 += 12;
-    if (D0 == failed) goto write_failed;
+    if (D0 == minus_one) goto write_failed;
     COUNT(6);
     write32(A2 + nvr_handle_path, D4);
     write16(A2 + nvr_handle_memory_type, uint16_t(frame_arg(5)));
@@ -295,7 +293,7 @@ ROUTINE(nvr_open_checked)
     CALL(lib_open);
     COUNT(3);
     A7 += 8;
-    if (D0 == failed) {
+    if (D0 == minus_one) {
         COUNT(1);
         D0 = 0;
         goto done;
@@ -312,7 +310,7 @@ ROUTINE(nvr_open_checked)
     COUNT(3);
     A7 += 12;
     if (D0 != nvr_header_size) {
-        if (D0 != failed && log_first_time(short_header_logged))
+        if (D0 != minus_one && log_first_time(short_header_logged))
             log_message(1, "NVR file with a header of %u bytes refused", D0);
         goto close_path;
     }
@@ -355,8 +353,8 @@ ROUTINE(nvr_open_checked)
     CALL(lib_lseek);
     COUNT(6);
     A7 += 12;
-    if (D0 == failed || !header_in_order(A2, D0)) {
-        if (D0 != failed && log_first_time(header_logged))
+    if (D0 == minus_one || !header_in_order(A2, D0)) {
+        if (D0 != minus_one && log_first_time(header_logged))
             log_message(1, "NVR file with header offsets %u, %u, %u and %u bytes refused",
                         read16(A2 + nvr_handle_first_name), read16(A2 + nvr_handle_second_name),
                         read16(A2 + nvr_handle_data_offset), D0);
@@ -397,7 +395,7 @@ END_ROUTINE(nvr_open_checked)
         if (A2 == 0) {                                                                       \
             COUNT(3);                                                                        \
             lib_errno = nvr_error_no_handle;                                                 \
-            D0 = failed;                                                                     \
+            D0 = minus_one;                                                                  \
             goto done;                                                                       \
         }                                                                                    \
         COUNT(4);                                                                            \
@@ -405,20 +403,20 @@ END_ROUTINE(nvr_open_checked)
         CALL(lib_lseek);                                                                     \
         COUNT(3);                                                                            \
         A7 += 12;                                                                            \
-        if (D0 == failed) goto transfer_failed;                                              \
+        if (D0 == minus_one) goto transfer_failed;                                           \
         COUNT(4);                                                                            \
         push_args({path_of(A2), saved_arg(reg_a2, 2), saved_arg(reg_a2, 3)});                \
         CALL(binding);                                                                       \
         COUNT(3);                                                                            \
         A7 += 12;                                                                            \
-        if (D0 == failed) goto transfer_failed;                                              \
+        if (D0 == minus_one) goto transfer_failed;                                           \
         COUNT(2);                                                                            \
         write32(A2 + nvr_handle_data_position, read32(A2 + nvr_handle_data_position) + D0); \
         goto done;                                                                           \
       transfer_failed:                                                                       \
         COUNT(2);                                                                            \
         lib_errno = nvr_error_transfer;                                                      \
-        D0 = failed;                                                                         \
+        D0 = minus_one;                                                                      \
       done:                                                                                  \
         COUNT(2);                                                                            \
         restore_registers(reg_a2);                                                           \
@@ -437,7 +435,7 @@ ROUTINE(nvr_close)
     A7 += 4;
     if (D0 != 0) {
         COUNT(2);
-        D0 = failed;
+        D0 = minus_one;
         RTS();
     }
     COUNT(2);
@@ -458,7 +456,7 @@ ROUTINE(nvr_update_header)
     if (A2 == 0) {
         COUNT(3);
         lib_errno = nvr_error_no_handle;
-        D0 = failed;
+        D0 = minus_one;
         goto done;
     }
     COUNT(2);
@@ -474,7 +472,7 @@ ROUTINE(nvr_update_header)
     CALL(lib_lseek);
     COUNT(3);
     A7 += 12;
-    if (D0 == failed) goto done;
+    if (D0 == minus_one) goto done;
     COUNT(4);
     push_args({path_of(A2), A2 + nvr_handle_check_word, 2});
     CALL(lib_write);
@@ -484,7 +482,7 @@ ROUTINE(nvr_update_header)
     CALL(lib_close);
     COUNT(3);
     A7 += 4;
-    if (D0 != failed) D0 = 0;
+    if (D0 != minus_one) D0 = 0;
   done:
     COUNT(2);
     restore_registers(reg_a2);
@@ -552,7 +550,7 @@ ROUTINE(nvr_read_names)
     if (A2 == 0) {
         COUNT(3);
         lib_errno = nvr_error_no_handle;
-        D0 = failed;
+        D0 = minus_one;
         goto done;
     }
     // A file longer than the store has a byte at offset 8,192.
@@ -575,7 +573,7 @@ ROUTINE(nvr_read_names)
     CALL(lib_lseek);
     COUNT(3);
     A7 += 12;
-    if (D0 == failed) goto empty;
+    if (D0 == minus_one) goto empty;
     COUNT(4);
     D2 = uint32_t(int32_t(read16(A2 + nvr_handle_second_name)) - int32_t(read16(A2 + nvr_handle_first_name)));
     if (D2 == 0) goto empty;
@@ -591,7 +589,7 @@ ROUTINE(nvr_read_names)
     COUNT(3);
     A7 += 12;
     if (D0 != D2) {
-        if (D0 != 0 && D0 != failed && log_first_time(short_name_logged))
+        if (D0 != 0 && D0 != minus_one && log_first_time(short_name_logged))
             log_message(1, "NVR file ends inside its owner name; refused");
         goto empty;
     }
@@ -607,7 +605,7 @@ ROUTINE(nvr_read_names)
   empty:
     COUNT(3);
     write8(frame_arg(2), 0);
-    D0 = failed;
+    D0 = minus_one;
   done:
     COUNT(3);
     restore_registers(checked_saved);
@@ -623,7 +621,7 @@ ROUTINE(nvr_free_space)
     D1 = nvr_free_space_code;
     TRAP0(I_GetStt);
     COUNT(3);
-    D0 = cpu.flag_c ? failed : D2;
+    D0 = cpu.flag_c ? minus_one : D2;
     restore_registers(reg_d2 | reg_d3 | reg_d4 | reg_d5 | reg_d6 | reg_d7);
     RTS();
 END_ROUTINE(nvr_free_space)

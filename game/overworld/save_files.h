@@ -40,4 +40,4 @@ inline constexpr uint32_t nvr_extra_area = 40;
 inline constexpr uint32_t nvr_largest_file = 8192;   // what the store holds
 // nvr_checksum's answer for a file that cannot be summed (a read error, a
 // file longer than the store): above any sum of 8,192 bytes.
-inline constexpr uint32_t nvr_checksum_failed = 0xFFFFFFFFu;
+inline constexpr uint32_t nvr_checksum_failed = minus_one;

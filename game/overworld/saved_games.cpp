@@ -5,6 +5,7 @@
 // are bounded as the game bounds them.
 #include "game/overworld/saved_games.h"
 
+#include "game/items/tool_list.h"
 #include "game/lib/globals.h"
 #include "game/overworld/save_files.h"
 #include "runtime/machine/log.h"
@@ -13,7 +14,6 @@ namespace {
 
 bool wrong_size_logged;
 
-constexpr uint32_t failed = 0xFFFFFFFFu;
 constexpr uint32_t rubies_item = 21;
 constexpr uint32_t item_count = 26;
 constexpr uint32_t experience_bytes = 32;
@@ -212,13 +212,13 @@ ROUTINE(save_game_to_NVR)
     A7 += 12;
     // A failed write leaves the handle and its path open: the new file never
     // reaches the store, and the old save stays in its backup.
-    if (D0 == failed) goto error;
+    if (D0 == minus_one) goto error;
     COUNT(2);
     push_args({D2});
     CALL(nvr_close);
     COUNT(3);
     A7 += 4;
-    if (D0 == failed) goto error;
+    if (D0 == minus_one) goto error;
     COUNT(4);
     slot_empty[saved_arg(reg_d2 | reg_d3, 1) - 1] = 0;
     D0 = 0;
@@ -263,7 +263,7 @@ ROUTINE(load_game_from_NVR)
     COUNT(3);
     A7 += 12;
     if (D0 != save_record_size) {
-        if (D0 != failed) {
+        if (D0 != minus_one) {
             if (log_first_time(wrong_size_logged))
                 log_message(1, "save file with a data part of %u bytes, not %u: not loaded", D0, save_record_size);
             lib_errno = nvr_error_transfer;
@@ -280,7 +280,7 @@ ROUTINE(load_game_from_NVR)
     CALL(nvr_close);
     COUNT(3);
     A7 += 4;
-    if (D0 == failed) goto error;
+    if (D0 == minus_one) goto error;
     COUNT(3);
     A0 = save_record.address();
     A1 = save_buffer.address();

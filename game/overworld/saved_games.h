@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "game/items/tool_list.h"
 #include "game/routines.h"
 
 #include "runtime/machine/translated.h"

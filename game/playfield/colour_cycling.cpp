@@ -18,7 +18,7 @@ struct RangeTables {
     uint32_t first(uint32_t at) const { return read16(at); }
     uint32_t period(uint32_t at) const { return read16(at + gap); }
     uint32_t countdown_at(uint32_t at) const { return at + 2 * gap; }
-    int32_t count(uint32_t at) const { return int16_t(read16(at + 3 * gap)); }
+    int32_t count(uint32_t at) const { return read16_signed(at + 3 * gap); }
 };
 constexpr RangeTables bg_tables{uint32_t(bg_cycle_period.offset - bg_cycle_first.offset)};
 constexpr RangeTables sprite_tables{uint32_t(sprite_cycle_period.offset - sprite_cycle_first.offset)};

@@ -5,7 +5,6 @@
 #include "game/playfield/death_screen.h"
 
 #include "game/core/buffer_layout.h"
-#include "game/lib/arithmetic.h"
 #include "game/lib/globals.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // of every dead enemy settled at once. D7 = the slot, A3 = its definition.
 #include "game/enemies/sprite_records.h"
 #include "game/lib/globals.h"
+#include "game/routines.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 // all divisions through lib_sdiv32 (signed, truncating toward zero).
 #include "game/playfield/playfield_entry.h"
 
-#include "game/core/buffer_layout.h"
 #include "game/core/display_setup.h"
 #include "game/lib/globals.h"
 #include "game/playfield/scrolling.h"

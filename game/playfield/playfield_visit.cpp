@@ -10,6 +10,7 @@
 #include "game/enemies/sprite_records.h"
 #include "game/lib/globals.h"
 #include "game/playfield/death_screen.h"
+#include "game/playfield/map_cells.h"
 #include "game/playfield/sprite_slots.h"
 #include "runtime/machine/log.h"
 

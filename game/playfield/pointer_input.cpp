@@ -5,7 +5,6 @@
 // A6-20).
 #include "game/playfield/pointer_input.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 
 namespace {
@@ -22,7 +21,6 @@ constexpr uint8_t sign_timer = 30;
 
 constexpr uint32_t facing_right = 2;
 constexpr uint32_t facing_left = 6;
-
 
 // The stick direction of a motion (dx, dy): the thresholds are -2 and 3.
 uint32_t stick_code(int32_t dx, int32_t dy) {
@@ -205,7 +203,7 @@ ROUTINE(retrieve_help_state)
     D0 = uint32_t(help_input) - help_first_command;
     if (D0 >= help_commands) goto done;
     COUNT(3);
-    D0 = sign_extend16(read16(help_command_table_at + 2 * D0));
+    D0 = read16_signed(help_command_table_at + 2 * D0);
     JUMP(help_command_base + D0);
   count:
     COUNT(4);

@@ -3,8 +3,6 @@
 // the ticks at A6-14.
 #include "game/playfield/random.h"
 
-#include "game/lib/arithmetic.h"
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 
 // init_random's frame: what lib_time gives.

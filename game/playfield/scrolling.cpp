@@ -5,13 +5,11 @@
 #include "game/playfield/scrolling.h"
 
 #include "game/core/display_setup.h"
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 
 namespace {
 
 constexpr uint32_t unit = 4;
-
 
 // ADD and SUB of a signed long global: wrapping, as the guest's.
 template <typename Global>

@@ -2,14 +2,13 @@
 // fuse runs out, and the explosion: eight fragments and 10 damage to every
 // enemy in reach that bombs hurt.
 #include "game/enemies/sprite_records.h"
+#include "game/items/playfield_tools.h"
 #include "game/lib/globals.h"
 #include "game/projectiles/projectile_records.h"
 
 namespace {
 
 constexpr uint32_t tool_size = 20;
-constexpr uint32_t tool_x = 0, tool_y = 2, tool_kind = 13;
-constexpr uint8_t tool_free = 255;
 constexpr uint32_t bomb_tool_class = 1, bomb_tool_id = 6, bomb_tool_image = 6, bomb_fuse = 32;
 constexpr uint32_t sound_explosion = 8;
 constexpr uint32_t blast_offset = 2;
@@ -52,7 +51,7 @@ ROUTINE(explode_bomb)
     CALL(play_sound);
     COUNT(6);
     A7 += 4;
-    push_args({sign_extend16(read16(A2 + tool_x)) + blast_offset, sign_extend16(read16(A2 + tool_y)) + blast_offset, 0});
+    push_args({read16_signed(A2 + tool_map_x) + blast_offset, read16_signed(A2 + tool_map_y) + blast_offset, 0});
     CALL(init_bomb_hit);
     COUNT(4);
     A7 += 12;

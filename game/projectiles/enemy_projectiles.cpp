@@ -35,7 +35,7 @@ ROUTINE(init_enemy_projectiles)
     COUNT(8);
     D3 = slot_graphics[D7];
     {
-        const int32_t n = int16_t(read16(A2 + definition_shot_images));
+        const int32_t n = read16_signed(A2 + definition_shot_images);
         // Data the six entries, the 66-entry tables or the 4-byte lists
         // cannot hold gives the enemy no shots.
         if (n > most_shot_images || D3 < 1 || D3 > shooter_graphics) {

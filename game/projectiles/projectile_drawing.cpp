@@ -61,8 +61,8 @@ ROUTINE(draw_projectiles)
         goto next;
     }
     COUNT(14);
-    push_args({uint32_t(sign_extend16(read16(A2 + projectile::x)) * 4u),
-               uint32_t(sign_extend16(read16(A2 + projectile::y)) * 4u), draw_buffer + frame_arg(1), row_offsets});
+    push_args({uint32_t(read16_signed(A2 + projectile::x) * 4u),
+               uint32_t(read16_signed(A2 + projectile::y) * 4u), draw_buffer + frame_arg(1), row_offsets});
     kept_image = D7;
     D5 = frame_arg(1);
     D0 = D6 * 4;
@@ -95,7 +95,7 @@ ROUTINE(erase_projectiles)
     A2 = projectiles + projectile::size * D7;
     if (read8(A2 + projectile::state) == projectile_free || read8(A2 + projectile::was_on_screen) == 0) goto next;
     COUNT(6);
-    push_args({sign_extend16(read16(A2 + projectile::last_x)), sign_extend16(read16(A2 + projectile::last_y)),
+    push_args({uint32_t(read16_signed(A2 + projectile::last_x)), uint32_t(read16_signed(A2 + projectile::last_y)),
                draw_buffer + frame_arg(1)});
     CALL(erase_block_32x32);
     COUNT(1);

@@ -129,12 +129,12 @@ ROUTINE(check_map)
     D1 = image_columns;
     CALL(lib_smod32);
     COUNT(5);
-    map_x0 = sign_extend16(read16(A2 + projectile::x)) + D0;
+    map_x0 = read16_signed(A2 + projectile::x) + D0;
     D0 = read8(projectile_cmaps[frame_arg(2) & 0xFFFF] + hotspot_start);
     D1 = image_columns;
     CALL(lib_sdiv32);
     COUNT(6);
-    map_y0 = sign_extend16(read16(A2 + projectile::y)) + D0;
+    map_y0 = read16_signed(A2 + projectile::y) + D0;
     D4 = read8(A2 + projectile::type) == bomb_projectile ? bomb_probe_rows : 1;
     D3 = 0;
     D6 = 0;
@@ -180,7 +180,7 @@ ROUTINE(check_map)
     if (read8(A3 + projectile_type::lands) == 0) goto next_column;
     COUNT(4);
     {
-        const int16_t dx = int16_t(read16(A2 + projectile::dx));
+        const int16_t dx = read16_signed(A2 + projectile::dx);
         if ((read32(map_block.address() + block_info::slide_left) != 0 && dx > 0) ||
             (read32(map_block.address() + block_info::slide_right) != 0 && dx < 0)) {
             if (D3 == 0) {
@@ -191,7 +191,7 @@ ROUTINE(check_map)
         }
     }
     COUNT(3);
-    if (read8(map_block.address() + block_info::ground) == 0 || int16_t(read16(A2 + projectile::dy)) < 0) goto next_column;
+    if (read8(map_block.address() + block_info::ground) == 0 || read16_signed(A2 + projectile::dy) < 0) goto next_column;
     COUNT(2);
     if (read8(A2 + projectile::type) != bomb_projectile) {
         COUNT(3);
@@ -200,8 +200,8 @@ ROUTINE(check_map)
         goto done;
     }
     COUNT(6);
-    push_args({sign_extend16(read16(A2 + projectile::x)) + uint32_t(pf_x) + 1,
-               sign_extend16(read16(A2 + projectile::y)) + uint32_t(pf_y) + D6 - 1});
+    push_args({read16_signed(A2 + projectile::x) + uint32_t(pf_x) + 1,
+               read16_signed(A2 + projectile::y) + uint32_t(pf_y) + D6 - 1});
     CALL(init_bomb);
     COUNT(3);
     A7 += 8;
@@ -251,12 +251,12 @@ ROUTINE(check_collisions)
     D1 = image_columns;
     CALL(lib_smod32);
     COUNT(3);
-    D6 = sign_extend16(read16(A2 + projectile::x)) + D0 - D3;
+    D6 = read16_signed(A2 + projectile::x) + D0 - D3;
     D0 = read8(A3 + hotspot_start);
     D1 = image_columns;
     CALL(lib_sdiv32);
     COUNT(5);
-    D5 = sign_extend16(read16(A2 + projectile::y)) + D0 - D2;
+    D5 = read16_signed(A2 + projectile::y) + D0 - D2;
     if (D7 == 0 && hero_facing == facing_left) D6 = uint32_t(last_column) - (D6 + D4);
     COUNT(8);
     if (int32_t(D5) < 0 || int32_t(D5) >= image_rows || int32_t(D6 + D4) <= 0 || int32_t(D6) >= last_column) goto done;
@@ -425,9 +425,9 @@ ROUTINE(reflect_projectile)
             read32(A3 + projectile_type::left_frames));
     write32(projectile_types + projectile_type::size * reflected_projectile + projectile_type::frames,
             read32(A3 + projectile_type::frames));
-    push_args({reflected_projectile, uint32_t(pf_x) + sign_extend16(read16(A2 + projectile::x)),
-               uint32_t(pf_y) + sign_extend16(read16(A2 + projectile::y)),
-               0u - sign_extend16(read16(A2 + projectile::dx)), 0u - sign_extend16(read16(A2 + projectile::dy)),
+    push_args({reflected_projectile, uint32_t(pf_x) + read16_signed(A2 + projectile::x),
+               uint32_t(pf_y) + read16_signed(A2 + projectile::y),
+               0u - read16_signed(A2 + projectile::dx), 0u - read16_signed(A2 + projectile::dy),
                read8(A2 + projectile::gravity), 1, 0, 0, 0, read8(A2 + projectile::power)});
     CALL(init_projectile);
     COUNT(4);

@@ -8,8 +8,6 @@ namespace {
 
 constexpr uint32_t motion_mask = reg_d6 | reg_d7 | reg_a2 | reg_a3 | reg_a4;
 
-int16_t word_at(uint32_t at) { return int16_t(read16(at)); }
-
 }  // namespace
 
 // No arguments. D7 = the projectile, A2 its record, A3 its type record;
@@ -53,8 +51,8 @@ ROUTINE(update_projectiles)
     write16(A2 + projectile::fine_y, uint16_t(read16(A2 + projectile::start_y) * 8u));
     write16(A2 + projectile::dx, read16(A2 + projectile::start_dx));
     write16(A2 + projectile::dy, read16(A2 + projectile::start_dy));
-    A4 = word_at(A2 + projectile::dx) < 0 ? read32(A3 + projectile_type::left_frames)
-                                          : read32(A3 + projectile_type::frames);
+    A4 = read16_signed(A2 + projectile::dx) < 0 ? read32(A3 + projectile_type::left_frames)
+                                                : read32(A3 + projectile_type::frames);
     write32(A2 + projectile::frames, A4);
     D6 = 0;
     if (A4 == 0) goto scanned;
@@ -91,21 +89,21 @@ ROUTINE(update_projectiles)
     write16(A2 + projectile::fine_x, uint16_t(read16(A2 + projectile::fine_x) + read16(A2 + projectile::dx)));
     write16(A2 + projectile::fine_y, uint16_t(read16(A2 + projectile::fine_y) + read16(A2 + projectile::dy)));
     write16(A2 + projectile::dy, uint16_t(read16(A2 + projectile::dy) + read8(A2 + projectile::gravity)));
-    if (word_at(A2 + projectile::dy) > bomb_fall_cap && read8(A2 + projectile::type) == bomb_projectile)
+    if (read16_signed(A2 + projectile::dy) > bomb_fall_cap && read8(A2 + projectile::type) == bomb_projectile)
         write16(A2 + projectile::dy, uint16_t(bomb_fall_cap));
-    D0 = sign_extend16(read16(A2 + projectile::fine_x));
+    D0 = read16_signed(A2 + projectile::fine_x);
     D1 = 8;
     CALL(lib_sdiv32);
     COUNT(4);
     write16(A2 + projectile::x, uint16_t(D0 - uint32_t(pf_x)));
-    D0 = sign_extend16(read16(A2 + projectile::fine_y));
+    D0 = read16_signed(A2 + projectile::fine_y);
     D1 = 8;
     CALL(lib_sdiv32);
     COUNT(10);
     write16(A2 + projectile::y, uint16_t(D0 - uint32_t(pf_y)));
     write8(A2 + projectile::was_on_screen, read8(A2 + projectile::on_screen));
     {
-        const int16_t x = word_at(A2 + projectile::x), y = word_at(A2 + projectile::y);
+        const int16_t x = read16_signed(A2 + projectile::x), y = read16_signed(A2 + projectile::y);
         if (x >= screen_left && x <= screen_right && y >= screen_top && y <= screen_bottom) {
             write8(A2 + projectile::on_screen, 1);
         } else {
@@ -121,7 +119,7 @@ ROUTINE(update_projectiles)
     }
     COUNT(10);
     {
-        const int32_t fx = word_at(A2 + projectile::fine_x), fy = word_at(A2 + projectile::fine_y);
+        const int32_t fx = read16_signed(A2 + projectile::fine_x), fy = read16_signed(A2 + projectile::fine_y);
         if (fx < projectile_limit_left || fx > projectile_limit_right || fy < projectile_limit_top ||
             fy > projectile_limit_bottom) {
             write8(A2 + projectile::state, projectile_ended);

@@ -151,8 +151,8 @@ ROUTINE(init_projectile)
     write16(A2 + projectile::start_dy, uint16_t(frame_arg(5)));
     write16(A2 + projectile::dy, uint16_t(frame_arg(5)));
     write8(A2 + projectile::gravity, uint8_t(frame_arg(6)));
-    A4 = int16_t(read16(A2 + projectile::dx)) < 0 ? read32(A3 + projectile_type::left_frames)
-                                                   : read32(A3 + projectile_type::frames);
+    A4 = read16_signed(A2 + projectile::dx) < 0 ? read32(A3 + projectile_type::left_frames)
+                                                : read32(A3 + projectile_type::frames);
     write32(A2 + projectile::frames, A4);
     D6 = 0;
     // A type whose list was never set shows nothing: index 0.

@@ -6,8 +6,10 @@
 // slot 60.
 #include "game/sequences/background_animation.h"
 
-#include "game/lib/bindings.h"
+#include "game/core/display_setup.h"
 #include "game/lib/globals.h"
+#include "game/sequences/presentation.h"
+#include "game/stream/play_structures.h"
 
 namespace {
 constexpr uint16_t kept = reg_d4 | reg_d5 | reg_d6 | reg_d7 | reg_a3 | reg_a4;
@@ -22,7 +24,6 @@ FRAME_LOCAL(local_x, -20, u32)
 FRAME_LOCAL(local_y, -24, u32)
 constexpr int32_t frame_size = -24;
 
-uint32_t ring_list(uint32_t index) { return index == 0 ? play_pcl0 : index == 1 ? play_pcl1 : play_pcl2; }
 uint32_t background_save_area() { return plane_A_buf0 + ring_bytes; }
 bool button_down() { return (uint32_t(local_state) & 3) != 0; }
 }  // namespace
@@ -175,8 +176,7 @@ ROUTINE(play_background_animation)
     CALL(dc_write_lct_instr);
     COUNT(9);
     A7 += 20;
-    write8(ring_list(D6) + pcl_ctrl, 0);
-    write32(ring_list(D6) + pcl_cnt, 0);
+    rearm_list(ring_list(D6));
     D6 = D6 == 2 ? 0 : D6 + 1;
     CALL(animation_flip_A);
     COUNT(4);

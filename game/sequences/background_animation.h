@@ -3,8 +3,6 @@
 
 #include "game/routines.h"
 
-#include "game/sequences/presentation.h"
-
 inline constexpr uint32_t menu_slot = 54, ending_slot = 57;
 inline constexpr uint32_t menu_records = 12, ending_records = 1;
 inline constexpr uint32_t menu_backgrounds = 10;

@@ -1,9 +1,10 @@
 // The still pictures behind the background animations: load_backgrounds
 // plays one record of the picture file into plane_B_buf2; flip_backgrounds
 // shows one picture of it on the plane-B page that map_active selects.
-#include "game/lib/bindings.h"
+#include "game/core/display_setup.h"
 #include "game/lib/globals.h"
 #include "game/sequences/presentation.h"
+#include "game/stream/play_structures.h"
 
 namespace {
 constexpr uint16_t load_kept = reg_d5 | reg_d6 | reg_d7;

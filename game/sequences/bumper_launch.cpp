@@ -4,7 +4,6 @@
 // waits for it.
 #include "game/sequences/bumper_launch.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The launch of the intro program and its parameter record.
 #pragma once
 
+#include "game/lib/globals.h"
 #include "game/routines.h"
 
 #include "runtime/machine/translated.h"

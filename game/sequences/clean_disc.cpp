@@ -3,9 +3,8 @@
 // whose play is refused (start_voice_over leaves ss_play's -1 in D0, as with
 // a data file that did not open) would never end the wait: it ends after the
 // one field that puts the sign on the screen.
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
-#include "game/sequences/presentation.h"
+#include "game/routines.h"
 
 namespace {
 constexpr uint32_t clean_disc_voice_over = 26;

@@ -3,7 +3,7 @@
 // out with the sound, and the notice picture after it.
 #include "game/sequences/credits.h"
 
-#include "game/lib/bindings.h"
+#include "game/core/display_setup.h"
 #include "game/lib/globals.h"
 
 namespace {

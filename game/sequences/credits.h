@@ -2,9 +2,11 @@
 // (65 on a tall display).
 #pragma once
 
+#include "game/lib/globals.h"
 #include "game/routines.h"
 
 #include "game/sequences/presentation.h"
+#include "game/stream/play_structures.h"
 
 constexpr uint32_t credits_slot(uint32_t tall) { return tall != 0 ? 65 : 61; }
 constexpr uint32_t credits_slot_byte(uint32_t tall) { return picture_slot_byte(credits_slot(tall)); }

@@ -1,9 +1,7 @@
 // win_game(): the music stops, the ending plays, and the game goes back to
 // the state of a new game with no game in progress.
 #include "game/items/tool_list.h"
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
-#include "game/sequences/presentation.h"
 
 namespace {
 constexpr uint32_t ending_mode = 1;

@@ -2,7 +2,6 @@
 // by real-time play into plane_B_buf0, and its palette into plane B.
 #include "game/sequences/credits.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // install_palette(fct, rgb, clut): 128 RGB colours to colour-load
 // instructions in the block, then into FCT entries 13-76 and 78-141. Entries
 // 12 and 77 (the bank selects) and the block's longs for them stay as they are.
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "game/sequences/presentation.h"
 

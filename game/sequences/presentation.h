@@ -4,7 +4,6 @@
 
 #include "game/routines.h"
 
-#include "game/core/display_setup.h"
 #include "game/stream/play_structures.h"
 #include "runtime/machine/translated.h"
 

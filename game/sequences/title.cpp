@@ -4,14 +4,14 @@
 // cuts the title short at its waits and during the animation.
 #include "game/sequences/title.h"
 
-#include "game/lib/bindings.h"
+#include "game/core/display_setup.h"
 #include "game/lib/globals.h"
+#include "game/sequences/presentation.h"
+#include "game/stream/play_structures.h"
 
 namespace {
 constexpr uint16_t kept = reg_d4 | reg_d5 | reg_d6 | reg_d7;
 constexpr uint32_t fct_A_transparency_second = 0xC1000808u, fct_A_transparency_kept = 0xC1800801u;
-
-uint32_t ring_list(uint32_t index) { return index == 0 ? play_pcl0 : index == 1 ? play_pcl1 : play_pcl2; }
 
 // check_buttons' locals below A6: the pointer state, x and y.
 constexpr uint32_t local_state = uint32_t(-12), local_x = uint32_t(-8), local_y = uint32_t(-4);
@@ -209,8 +209,7 @@ ROUTINE(play_title)
     CALL(dc_write_lct_instr);
     COUNT(8);
     A7 += 20;
-    write8(ring_list(D5) + pcl_ctrl, 0);
-    write32(ring_list(D5) + pcl_cnt, 0);
+    rearm_list(ring_list(D5));
     D5 = D5 == 2 ? 0 : D5 + 1;
     CALL(animation_flip_A);
     COUNT(1);

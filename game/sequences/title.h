@@ -3,8 +3,6 @@
 
 #include "game/routines.h"
 
-#include "game/sequences/presentation.h"
-
 inline constexpr uint32_t title_picture_slot = 51, title_sound_slot = 52;
 inline constexpr uint32_t title_picture_channels = 7, title_sound_channels = 3, title_sound_records = 4;
 inline constexpr uint32_t title_list_sectors = 255;

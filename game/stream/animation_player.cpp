@@ -5,9 +5,9 @@
 
 #include "game/core/buffer_layout.h"
 #include "game/core/display_setup.h"
-#include "game/lib/arithmetic.h"
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
+#include "game/stream/audio_setup.h"
+#include "game/stream/play_structures.h"
 
 namespace {
 
@@ -18,13 +18,6 @@ FRAME_LOCAL(local_state, -16, u32)
 FRAME_LOCAL(local_x, -20, u32)
 FRAME_LOCAL(local_y, -24, u32)
 
-// Play control block and list fields.
-constexpr uint32_t pcb_data_cil = 22;
-constexpr uint32_t pcl_ctrl = 0;
-constexpr uint32_t pcl_cnt = 24;
-
-constexpr uint32_t full_level = 0;
-constexpr uint32_t silent_level = 255;
 constexpr uint32_t full_contrast = 63;
 // The colour loads of plane A's FCT: entries 13 to 76 and 78 to 141, from
 // longs 1 to 64 and 66 to 129 of a colour-load block.
@@ -35,7 +28,6 @@ constexpr uint32_t block_low_offset = 4;
 constexpr uint32_t block_high_offset = 264;
 
 // The list of ring index k and its buffer.
-uint32_t ring_list(uint32_t k) { return read32(play_pcl0.address() + 4 * k); }
 uint32_t ring_buffer(uint32_t k) { return plane_A_buf0 + k * animation_list_bytes; }
 
 }  // namespace
@@ -69,7 +61,7 @@ ROUTINE(play_animation)
     CALL(set_icf);
     COUNT(10);
     A7 += 12;
-    push_args({0, animation_play_signal, 1, animation_channels, animation_audio_channels, 0, 0, data_cil});
+    push_args({0, play_signal, 1, animation_channels, animation_audio_channels, 0, 0, data_cil});
     CALL(set_pcb);
     COUNT(2);
     A7 += 32;
@@ -185,8 +177,7 @@ ROUTINE(play_animation)
     COUNT(9);
     A7 += 20;
     A0 = ring_list(uint32_t(local_ring));
-    write8(A0 + pcl_ctrl, 0);
-    write32(A0 + pcl_cnt, 0);
+    rearm_list(A0);
     D0 = uint32_t(local_ring) + 1;
     if (D0 < animation_ring_lists) goto ring_set;
     COUNT(1);

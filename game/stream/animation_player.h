@@ -11,15 +11,13 @@
 
 // The record of picture slot n starts at sector 1,500 × (n - 1).
 inline constexpr uint32_t animation_slot_sectors = 1500;
-inline constexpr uint32_t sector_bytes = 2048;
 // The ring: three lists of seven sectors, one after the other from
 // plane_A_buf0, each signalling 504 when full.
 inline constexpr uint32_t animation_ring_lists = 3;
 inline constexpr uint32_t animation_list_sectors = 7;
 inline constexpr uint32_t animation_list_bytes = 0x3800;
 inline constexpr uint32_t animation_list_signal = 504;
-// The play: one record, channels 0 and 1, channel 0's audio straight out.
-inline constexpr uint32_t animation_play_signal = 501;
+// The play (signalling play_signal): one record, channels 0 and 1, channel 0's audio straight out.
 inline constexpr uint32_t animation_channels = 3;
 inline constexpr uint32_t animation_audio_channels = 1;
 inline constexpr uint32_t animation_data_channel = 1;

@@ -4,7 +4,6 @@
 
 #include "game/core/signal_handler.h"
 #include "game/stream/play_structures.h"
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "runtime/machine/log.h"
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "game/routines.h"
-#include "game/stream/play_structures.h"
 
 #include "runtime/machine/translated.h"
 
@@ -13,6 +12,7 @@ inline constexpr uint8_t audio_set_up = 0x04;
 inline constexpr uint8_t music_streaming = 0x20;
 
 // The game's sound levels: 0 full, 255 silent.
+inline constexpr uint32_t full_level = 0;
 inline constexpr uint32_t silent_level = 255;
 
 // Both sound maps hold one audio sector: 18 groups of 4-bit stereo ADPCM at 18.9 kHz.

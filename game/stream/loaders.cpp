@@ -9,7 +9,6 @@
 // count as failed plays, so that the reopen and the clean-disc screen follow.
 #include "game/stream/loaders.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "game/stream/play_structures.h"
 #include "runtime/machine/log.h"
@@ -428,7 +427,7 @@ ROUTINE(load_playfield)
     COUNT(14);
     A0 = area_data_buf;
     bg_cycle_first[D7] = read16(A0 + 2 * D7);
-    bg_cycle_count[D7] = int16_t(read16(A0 + 12 + 2 * D7));
+    bg_cycle_count[D7] = read16_signed(A0 + 12 + 2 * D7);
     bg_cycle_period[D7] = read16(A0 + 24 + 2 * D7);
     D7 += 1;
     if (int32_t(D7) < 6) AGAIN(cycle_ranges);

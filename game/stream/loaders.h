@@ -5,7 +5,6 @@
 
 #include "game/routines.h"
 
-#include "game/stream/play_structures.h"
 #include "runtime/machine/translated.h"
 
 // Channel masks of the three plays.

@@ -2,7 +2,6 @@
 // stop of whatever play runs.
 #include "game/stream/play_structures.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 
 // The pointers into rtr_block, the three channel index lists emptied, the

@@ -5,6 +5,7 @@
 
 #include "game/routines.h"
 
+#include "game/lib/globals.h"
 #include "runtime/machine/translated.h"
 
 // The parts of the 514-byte block, as offsets from its start.
@@ -24,6 +25,14 @@ inline constexpr uint32_t pcb_stat = 0, pcb_sig = 2, pcb_rec = 4, pcb_chan = 8, 
 // Play control list fields.
 inline constexpr uint32_t pcl_ctrl = 0, pcl_sm = 2, pcl_ci = 3, pcl_sig = 4, pcl_nxt = 6, pcl_buf = 10, pcl_sz = 14,
                           pcl_error = 18, pcl_cnt = 24;
+
+// A list that has filled, ready to fill again: its control byte and its count cleared.
+inline void rearm_list(uint32_t pcl) {
+    write8(pcl + pcl_ctrl, 0);
+    write32(pcl + pcl_cnt, 0);
+}
+// The ring of the animated plays: list k (0 to 2) is the one at play_pclk.
+inline uint32_t ring_list(uint32_t k) { return read32(play_pcl0.address() + 4 * k); }
 
 // The status bits of the play control block.
 inline constexpr uint32_t play_end_of_record = 0x0001;

@@ -2,7 +2,6 @@
 // signals masked; the list routines take no lock of their own.
 #include "game/stream/sound_effects.h"
 
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "game/stream/audio_setup.h"
 #include "runtime/machine/log.h"

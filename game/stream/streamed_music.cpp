@@ -5,11 +5,9 @@
 // outside it changes the shared state only with signals masked.
 #include "game/stream/streamed_music.h"
 
-#include "game/core/field_wait.h"
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "game/stream/audio_setup.h"
-#include "game/stream/sound_effects.h"
+#include "game/stream/play_structures.h"
 #include "runtime/machine/log.h"
 
 namespace {
@@ -381,7 +379,7 @@ ROUTINE(ac_signal_process)
     COUNT(2);
     if (int32_t(D0) > 1) goto other;
     COUNT(3);
-    JUMP(ac_signal_base + sign_extend16(read16(ac_signal_table_at + 2 * D0)));
+    JUMP(ac_signal_base + read16_signed(ac_signal_table_at + 2 * D0));
   other:
     COUNT(2);
     push_args({frame_arg(1)});
@@ -415,8 +413,7 @@ ROUTINE(ac_signal_process)
         music_flowing = 0;
     }
     COUNT(9);
-    write8(A0 + pcl_ctrl, 0);
-    write32(A0 + pcl_cnt, 0);
+    rearm_list(A0);
     music_half = music_half == 0 ? 1 : 0;
     music_flowing = 1;
     D0 = 1;

@@ -1,14 +1,14 @@
 #include "game/stream/voice_overs.h"
 
 #include "game/core/signal_handler.h"
-#include "game/lib/bindings.h"
 #include "game/lib/globals.h"
+#include "game/overworld/main_menu.h"
 #include "game/stream/audio_setup.h"
+#include "game/stream/play_structures.h"
 
 namespace {
 
 // read_error_count once the disc has been given up.
-constexpr int32_t disc_given_up = 3;
 constexpr uint32_t fade_step = 8;
 
 }  // namespace

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "game/routines.h"
-#include "game/stream/play_structures.h"
 
 #include "runtime/machine/translated.h"
 

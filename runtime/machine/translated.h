@@ -68,6 +68,8 @@
 //   LINK/UNLK A5                link_a5(displacement), unlink_a5(), a5_frame_arg(k)
 //   MOVE.W/.B into a register   set_word(Dn, value), set_byte(Dn, value)
 //   EXT.W/EXT.L                 sign_extend8, sign_extend16
+//   a word read as signed       read16_signed(address): MOVE.W then EXT.L,
+//                               or the operand of a signed compare
 //   ADD, SUB, CMP with flags    add_with_flags, subtract_with_flags, compare
 //   A5-relative globals         their names from the globals table; tables of
 //                               the sprite slots indexed as slot_x[s] (the
@@ -231,6 +233,8 @@ inline uint32_t a5_frame_arg(int k) { return guest_read32(cpu.a[5] + 4u + 4u * u
 // EXT: the sign of a byte or word carried into the upper bits.
 inline uint32_t sign_extend8(uint32_t value) { return uint32_t(int32_t(int8_t(uint8_t(value)))); }
 inline uint32_t sign_extend16(uint32_t value) { return uint32_t(int32_t(int16_t(uint16_t(value)))); }
+// The signed word at `address`; as a long it is the word sign-extended.
+inline int32_t read16_signed(uint32_t address) { return int16_t(guest_read16(address)); }
 
 // (d8,An,Dn.W) and ADDA.W Dn,An: the base plus the sign-extended low word of
 // the index register.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/enemies/macros.h"
+#include "game/playfield/map_cells.h"
 #include "tests/game/core_support.h"
 #include "tests/game/sprite_support.h"
 

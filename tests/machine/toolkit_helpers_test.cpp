@@ -253,6 +253,22 @@ TEST(Counters, WordIndexTakesTheSignedLowWord) {
     EXPECT_EQ(word_indexed(0x10000, 0x00007FFF), 0x17FFFu);
 }
 
+TEST_F(Globals, SignedWordReadsCarryTheSignIntoTheLong) {
+    struct Case {
+        uint16_t word;
+        int32_t value;
+    };
+    for (const Case c : {Case{0x0000, 0}, Case{0x7FFF, 32767}, Case{0x8000, -32768}, Case{0xFFFF, -1},
+                         Case{0x1234, 0x1234}, Case{0xFEDC, -0x124}}) {
+        guest_write32(0x4000, 0xA5A5A5A5u);
+        guest_write16(0x4002, c.word);
+        guest_write16(0x4004, 0x5A5A);
+        EXPECT_EQ(read16_signed(0x4002), c.value) << std::hex << c.word;
+        const uint32_t as_long = read16_signed(0x4002);   // MOVE.W then EXT.L
+        EXPECT_EQ(as_long, sign_extend16(c.word)) << std::hex << c.word;
+    }
+}
+
 TEST(Arithmetic, SignExtensionAndSixteenBitMultiplies) {
     EXPECT_EQ(sign_extend8(0x1280), 0xFFFFFF80u);
     EXPECT_EQ(sign_extend8(0x7F), 0x7Fu);

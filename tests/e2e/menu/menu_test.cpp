@@ -42,6 +42,7 @@
 
 #include "game/core/field_wait.h"
 #include "game/core/plane_modes.h"
+#include "game/items/tool_list.h"
 #include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "game/overworld/main_menu.h"

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "game/items/keys.h"
+#include "game/items/tool_list.h"
 #include "game/lib/globals.h"
 #include "game/overworld/save_files.h"
 #include "game/overworld/saved_games.h"

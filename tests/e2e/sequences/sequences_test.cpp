@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/display_setup.h"
 #include "game/core/field_wait.h"
 #include "game/core/main_sequence.h"
 #include "game/lib/bindings.h"

@@ -27,6 +27,7 @@
 #include "game/core/field_wait.h"
 #include "game/combat/sprite_collisions.h"
 #include "game/enemies/sprite_records.h"
+#include "game/enemies/walker_setup.h"
 #include "game/enemies/walkers.h"
 #include "game/items/playfield_tools.h"
 #include "game/lib/bindings.h"

@@ -31,6 +31,7 @@
 #include "game/enemies/enemy_setup.h"
 #include "game/enemies/macros.h"
 #include "game/enemies/sprite_records.h"
+#include "game/enemies/walker_setup.h"
 #include "game/enemies/walkers.h"
 #include "game/items/perm_tools.h"
 #include "game/combat/enemy_combat.h"

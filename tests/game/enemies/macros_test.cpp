@@ -9,6 +9,7 @@
 
 #include "game/enemies/macros.h"
 #include "game/hero/hero_setup.h"
+#include "game/playfield/map_cells.h"
 #include "tests/game/sprite_support.h"
 
 namespace {

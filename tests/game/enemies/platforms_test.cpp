@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/enemies/platforms.h"
+#include "game/enemies/riding_setup.h"
 #include "tests/game/enemy_motion_support.h"
 
 namespace {

@@ -5,6 +5,7 @@
 // double.
 #include <gtest/gtest.h>
 
+#include "game/enemies/walker_setup.h"
 #include "game/enemies/walkers.h"
 #include "tests/game/enemy_motion_support.h"
 

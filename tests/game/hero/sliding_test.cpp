@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/hero/sliding.h"
+#include "game/playfield/map_cells.h"
 #include "tests/game/hero_motion_support.h"
 
 namespace {

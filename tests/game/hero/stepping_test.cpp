@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/hero/stepping.h"
+#include "game/playfield/map_cells.h"
 #include "tests/game/sprite_support.h"
 
 namespace {

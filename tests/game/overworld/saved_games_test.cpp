@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/items/tool_list.h"
 #include "game/overworld/saved_games.h"
 #include "tests/game/save_support.h"
 

@@ -17,6 +17,7 @@
 #include "game/lib/bindings.h"
 #include "game/lib/globals.h"
 #include "game/stream/audio_setup.h"
+#include "game/stream/play_structures.h"
 #include "game/stream/sound_effects.h"
 #include "game/stream/streamed_music.h"
 #include "game/stream/voice_overs.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/stream/play_structures.h"
 #include "tests/game/stream/audio_support.h"
 
 using namespace audio_test;
