@@ -5,7 +5,8 @@
 # same saves folder the load run (slot 1 loaded, the restored game shown).
 # qarvex_game_check checks each run (the game run's WAV too); the load
 # leaves the save file as the game run wrote it; the two passes' frame dumps,
-# WAV and save file must be byte-identical. A run that fails or stops making progress ends the test
+# WAV and save file must be byte-identical; the game run at run-ahead depth 3
+# must leave the same WAV and save file. A run that fails or stops making progress ends the test
 # with the check's report (the last phase reached) and the log's tail. With
 # -DREFERENCE (the first pass of another build, the native one) the files
 # must also be that pass's.
@@ -80,3 +81,21 @@ if(REFERENCE)
              ${save_file} ${dumps})
   message(STATUS "the frame dumps, the WAV and the save file are those of ${REFERENCE}")
 endif()
+
+# The game run once more at run-ahead depth 3, without dumps: the fields run
+# ahead leave the real ones as they were, so its sound and its save file are
+# the first pass's.
+set(dir ${WORK}/ahead)
+file(MAKE_DIRECTORY ${dir}/game)
+file(COPY ${PROGRAM} DESTINATION ${dir})
+execute_process(COMMAND ${EMULATOR} ${CHECKER} --args RESULT_VARIABLE status OUTPUT_VARIABLE args)
+string(STRIP "${args}" args)
+string(REGEX REPLACE "--dump;[0-9]+;--dump-from;[0-9]+;" "" args "${args}")
+execute_process(COMMAND ${EMULATOR} ${dir}/${program_name} ${args} --runahead 3 --wav ${dir}/game/sound.wav ${DISC}
+                WORKING_DIRECTORY ${dir} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
+if(NOT "${status}" STREQUAL "0")
+  log_tail(${dir} tail)
+  message(FATAL_ERROR "the game run at run-ahead depth 3: exit status ${status}, expected 0\nthe log's tail:\n${tail}")
+endif()
+same_files(${WORK}/pass1 ${dir} "the game run and the same run at run-ahead depth 3" game/sound.wav ${save_file})
+message(STATUS "at run-ahead depth 3 the game run's WAV and save file are the same")
