@@ -110,11 +110,21 @@ static const NibbleColours& nibble_colours(int plane, uint32_t offset) {
     return t;
 }
 
+// The pixels of `count` CLUT4 bytes, two bytes (four pixels) a store.
+static void nibble_pixels(const NibbleColours& by_byte, const uint8_t* bytes, int count, uint32_t* out) {
+    for (int i = 0; i < count; i += 2) {
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(by_byte.pair[bytes[i]]));
+        const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(by_byte.pair[bytes[i + 1]]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi64(first, second));
+    }
+}
+
 // Returns the code bytes consumed. Every code gives at least one pixel, so
 // the limit of 2,000 codes is never what ends a line of 384 pixels; runs are
-// written by fixed-size stores of sixteen source pixels that may reach past
-// pixel 767 (into the line's spare room) or into pixels that the following
-// codes write again, so that short runs need no loop. A counted run that reaches past the end of
+// written by fixed-size stores (sixteen source pixels of CLUT3, thirty-two of
+// the others) that may reach past pixel 767 (into the line's spare room) or
+// into pixels that the following codes write again, so that short runs need
+// no loop. A counted run that reaches past the end of
 // the line is cut there; the first such run is logged.
 // Without Pixels only the codes are walked (for a field that is not shown).
 // `code` reads the byte at an offset from the line's start.
@@ -138,9 +148,8 @@ static inline uint32_t run_length_codes(DecodedLine& line, Code code, int32_t co
         if (n == 0) run = rest;
         if (!is_run) run = 1;
         if constexpr (Pixels) {
-            // Stored sixteen source pixels at a time: a run of up to sixteen
-            // pixels needs no loop. CLUT3 gives two pixels per source pixel
-            // (the whole line), the others one (a compact line).
+            // CLUT3 gives two pixels per source pixel (the whole line), the
+            // others one (a compact line).
             alignas(16) uint32_t quad[4];
             if (coding == 11) {
                 quad[0] = quad[2] = clut[((b >> 4) & 7) + offset];
@@ -152,9 +161,9 @@ static inline uint32_t run_length_codes(DecodedLine& line, Code code, int32_t co
             } else {
                 quad[0] = quad[1] = quad[2] = quad[3] = clut[(b & 0x7F) + offset];
                 uint32_t* p = out + x;
-#pragma GCC unroll 4
-                for (int i = 0; i < 16; i += 4) std::memcpy(p + i, quad, sizeof quad);
-                for (int i = 16; i < run; i += 4) std::memcpy(p + i, quad, sizeof quad);
+#pragma GCC unroll 8
+                for (int i = 0; i < 32; i += 4) std::memcpy(p + i, quad, sizeof quad);
+                for (int i = 32; i < run; i += 4) std::memcpy(p + i, quad, sizeof quad);
             }
         }
         x += run;
@@ -296,15 +305,13 @@ static void plane_line(int plane) {
             line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
             if constexpr (Pixels) {
                 line.paired = line.compact = 0;
-                const NibbleColours& by_byte = nibble_colours(plane, offset);
-                for (int i = 0; i < source_width; i++) std::memcpy(out + 2 * i, by_byte.pair[bytes[i]], 8);
+                nibble_pixels(nibble_colours(plane, offset), bytes, source_width, out);
             }
             p.display_address += source_width;
         } else {
             line_bytes<Pixels>(bytes, p.display_address, source_width / 2, plane);
             if constexpr (Pixels) {
-                const NibbleColours& by_byte = nibble_colours(plane, offset);
-                for (int i = 0; i < source_width / 2; i++) std::memcpy(out + 2 * i, by_byte.pair[bytes[i]], 8);
+                nibble_pixels(nibble_colours(plane, offset), bytes, source_width / 2, out);
             }
             p.display_address += source_width / 2;
         }
