@@ -61,6 +61,11 @@ struct Ops {
     // the loads and the stores below agree on the order the packs make, and
     // everything between works lane by lane.
     static V pack32(V a, V b) { return _mm256_packs_epi32(a, b); }
+    // The low halves of two vectors' 32-bit lanes, in the same order.
+    static V low_halves(V a, V b) {
+        const V half = _mm256_set1_epi32(0xFFFF);
+        return _mm256_packus_epi32(_mm256_and_si256(a, half), _mm256_and_si256(b, half));
+    }
 
     static void store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     static V load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }

@@ -75,10 +75,9 @@ MIXER_INLINE Block<O> plane_block(const MixPlane& plane, const PlaneVectors<O>& 
         V byte_set = O::xor_(O::cmpeq16(O::template load_bytes<Form>(plane.bytes + at), O::zero()), O::set16(-1));
         block.clear = O::or_(block.clear, O::xor_(byte_set, v.byte_invert));
     }
-    // Green and blue from the low halves (sign-extended so that the pack is
-    // exact), red from the high halves (colours have no bits above red).
-    V low = O::pack32(O::template srai32<16>(O::template slli32<16>(p0)),
-                      O::template srai32<16>(O::template slli32<16>(p1)));
+    // Green and blue from the low halves, red from the high halves (colours
+    // have no bits above red).
+    V low = O::low_halves(p0, p1);
     block.red = O::pack32(O::template srli32<16>(p0), O::template srli32<16>(p1));
     block.green = O::template srli16<8>(low);
     block.blue = O::and_(low, O::set16(0xFF));
@@ -96,27 +95,31 @@ MIXER_INLINE Block<O> plane_block(const MixPlane& plane, const PlaneVectors<O>& 
 }
 
 // One channel of the output: the planes' weighted channels f and b (less
-// the black level), their clear masks, and the backdrop's channel where both
-// are clear.
-template <class O, bool Mixing, bool MaybeBoth>
+// the black level), their clear masks (all clear for a plane that cannot be,
+// by FrontClears and BackClears), and the backdrop's channel where both are
+// clear.
+template <class O, bool Mixing, bool FrontClears, bool BackClears>
 MIXER_INLINE typename O::V mix_channel(typename O::V f, typename O::V b, typename O::V f_clear, typename O::V b_clear,
                                        typename O::V both, typename O::V backdrop) {
     using V = typename O::V;
     V d;
     if constexpr (Mixing) {
         // A transparent plane adds black, which is 0 here.
-        d = O::max16(O::add16(O::andnot(f_clear, f), O::andnot(b_clear, b)), O::zero());
+        const V front = FrontClears ? O::andnot(f_clear, f) : f;
+        const V back = BackClears ? O::andnot(b_clear, b) : b;
+        d = O::max16(O::add16(front, back), O::zero());
     } else {
-        d = O::max16(select<O>(f_clear, b, f), O::zero());
+        d = O::max16(FrontClears ? select<O>(f_clear, b, f) : f, O::zero());
     }
-    if constexpr (MaybeBoth) return select<O>(both, backdrop, expand_from_black<O>(d));
+    if constexpr (FrontClears && BackClears) return select<O>(both, backdrop, expand_from_black<O>(d));
     else return expand_from_black<O>(d);
 }
 
 // The line with plane A and plane B each shown or not, mixed (Mixing) or the
 // front plane over the back one, and both planes transparent at one pixel
-// possible or not (MaybeBoth). `front` and `back` are plane numbers.
-template <class O, int Form, bool ShownFront, bool ShownBack, bool Mixing, bool MaybeBoth>
+// possible or not for each plane (FrontClears, BackClears). `front` and
+// `back` are plane numbers.
+template <class O, int Form, bool ShownFront, bool ShownBack, bool Mixing, bool FrontClears, bool BackClears>
 void mix_kernel(const MixJob& job, int front, int back, uint32_t* out) {
     using V = typename O::V;
     constexpr int step = Form != form_single ? 2 * O::lanes : O::lanes;
@@ -129,13 +132,14 @@ void mix_kernel(const MixJob& job, int front, int back, uint32_t* out) {
         if constexpr (ShownFront) fb = plane_block<O, Form>(f, fv, x);
         if constexpr (ShownBack) bb = plane_block<O, Form>(b, bv, x);
         V both = zero;
-        if constexpr (MaybeBoth) both = O::and_(fb.clear, bb.clear);
-        const V red = mix_channel<O, Mixing, MaybeBoth>(fb.red, bb.red, fb.clear, bb.clear, both,
-                                                        O::set16(int16_t(job.backdrop >> 16 & 0xFF)));
-        const V green = mix_channel<O, Mixing, MaybeBoth>(fb.green, bb.green, fb.clear, bb.clear, both,
-                                                          O::set16(int16_t(job.backdrop >> 8 & 0xFF)));
-        const V blue = mix_channel<O, Mixing, MaybeBoth>(fb.blue, bb.blue, fb.clear, bb.clear, both,
-                                                         O::set16(int16_t(job.backdrop & 0xFF)));
+        if constexpr (FrontClears && BackClears) both = O::and_(fb.clear, bb.clear);
+        constexpr bool fc = FrontClears, bc = BackClears;
+        const V red = mix_channel<O, Mixing, fc, bc>(fb.red, bb.red, fb.clear, bb.clear, both,
+                                                     O::set16(int16_t(job.backdrop >> 16 & 0xFF)));
+        const V green = mix_channel<O, Mixing, fc, bc>(fb.green, bb.green, fb.clear, bb.clear, both,
+                                                       O::set16(int16_t(job.backdrop >> 8 & 0xFF)));
+        const V blue = mix_channel<O, Mixing, fc, bc>(fb.blue, bb.blue, fb.clear, bb.clear, both,
+                                                      O::set16(int16_t(job.backdrop & 0xFF)));
         O::template store_pixels<Form != form_single>(out + x, red, green, blue);
     }
 }
@@ -143,16 +147,19 @@ void mix_kernel(const MixJob& job, int front, int back, uint32_t* out) {
 // Whether a shown plane can be transparent at some pixel.
 inline bool can_clear(const MixPlane& p) { return !p.shown || p.key_rule || p.byte_rule; }
 
+template <class O, int Form, bool ShownFront, bool ShownBack, bool Mixing>
+void mix_clearing(const MixJob& job, int front, int back, uint32_t* out) {
+    const bool f = can_clear(job.plane[front]), b = can_clear(job.plane[back]);
+    if (f && b) mix_kernel<O, Form, ShownFront, ShownBack, Mixing, true, true>(job, front, back, out);
+    else if (f) mix_kernel<O, Form, ShownFront, ShownBack, Mixing, true, false>(job, front, back, out);
+    else if (b) mix_kernel<O, Form, ShownFront, ShownBack, Mixing, false, true>(job, front, back, out);
+    else mix_kernel<O, Form, ShownFront, ShownBack, Mixing, false, false>(job, front, back, out);
+}
+
 template <class O, int Form, bool ShownFront, bool ShownBack>
 void mix_shown(const MixJob& job, int front, int back, uint32_t* out) {
-    const bool maybe_both = can_clear(job.plane[front]) && can_clear(job.plane[back]);
-    if (job.mixing) {
-        if (maybe_both) mix_kernel<O, Form, ShownFront, ShownBack, true, true>(job, front, back, out);
-        else mix_kernel<O, Form, ShownFront, ShownBack, true, false>(job, front, back, out);
-    } else {
-        if (maybe_both) mix_kernel<O, Form, ShownFront, ShownBack, false, true>(job, front, back, out);
-        else mix_kernel<O, Form, ShownFront, ShownBack, false, false>(job, front, back, out);
-    }
+    if (job.mixing) mix_clearing<O, Form, ShownFront, ShownBack, true>(job, front, back, out);
+    else mix_clearing<O, Form, ShownFront, ShownBack, false>(job, front, back, out);
 }
 
 template <class O, int Form>

@@ -59,6 +59,11 @@ struct Ops {
 
     // Two vectors of 32-bit lanes into one of 16-bit lanes, in order.
     static V pack32(V a, V b) { return _mm_packs_epi32(a, b); }
+    // The low halves of two vectors' 32-bit lanes, in order (sign-extended
+    // first, so that the pack is exact).
+    static V low_halves(V a, V b) {
+        return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+    }
 
     static void store(uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
     static V load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
