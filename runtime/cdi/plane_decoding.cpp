@@ -30,18 +30,13 @@ void reset_decoding_log() {
     run_length_logged = false;
 }
 
-// Copies a line's bytes out of guest memory; a line that runs past the top of
-// memory wraps to address 0 as every guest access does, logged once.
+// A line that runs past the top of memory wraps to address 0 as every guest
+// access does, logged once.
 static void note_wrap(uint32_t address, size_t count, int plane) {
     if ((address & guest_address_mask) + count > guest_memory_size && log_first_time(wrap_logged)) {
         log_message(1, "plane %c line at %06x runs past the end of memory", plane ? 'B' : 'A',
                     address & guest_address_mask);
     }
-}
-
-static void read_line_bytes(uint8_t* to, uint32_t address, size_t count, int plane) {
-    note_wrap(address, count, plane);
-    guest_copy_out(to, address, count);
 }
 
 uint32_t yuv_to_rgb(int32_t y, int32_t u, int32_t v) {
@@ -228,11 +223,16 @@ static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t c
     return consumed;
 }
 
-// A line's bytes, or for a line that is not shown only the wrap check.
+// A line's bytes: in place when they lie inside guest memory, else copied
+// into `room` by the addressing rule. For a line that is not shown only the
+// wrap check.
 template <bool Pixels>
-static inline void line_bytes(uint8_t* to, uint32_t address, size_t count, int plane) {
-    if constexpr (Pixels) read_line_bytes(to, address, count, plane);
-    else note_wrap(address, count, plane);
+static inline const uint8_t* line_bytes(uint8_t* room, uint32_t address, size_t count, int plane) {
+    note_wrap(address, count, plane);
+    const uint32_t start = address & guest_address_mask;
+    if (start + count <= guest_memory_size) return guest_ram + start;
+    if constexpr (Pixels) guest_copy_out(room, address, count);
+    return room;
 }
 
 static bool regions_idle();
@@ -268,19 +268,20 @@ static void plane_line(int plane) {
 
     const uint32_t* clut = decoder.clut;
     uint32_t* out = line.pixels;
-    uint8_t bytes[source_width];
+    uint8_t room[source_width];
+    const uint8_t* bytes;
     // Every form but CLUT4 at double resolution has one colour per source
     // pixel, decoded once as a compact line.
     if constexpr (Pixels) line.paired = line.compact = 1;
     switch (coding) {
     case 1:
-        line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
+        bytes = line_bytes<Pixels>(room, p.display_address, source_width, plane);
         if (plane == 0) {
             if constexpr (Pixels)
                 for (int x = 0; x < source_width; x++) out[x] = clut[bytes[x]];
         } else {
-            uint8_t high[source_width];
-            line_bytes<Pixels>(high, plane_a_line_start, source_width, 0);
+            uint8_t high_room[source_width];
+            const uint8_t* high = line_bytes<Pixels>(high_room, plane_a_line_start, source_width, 0);
             if constexpr (Pixels) {
                 line_has_transparency[plane] = true;
                 rgb555_source_colours_sse2(high, bytes, out, line.transparency);
@@ -290,26 +291,26 @@ static void plane_line(int plane) {
         break;
     case 3:
     case 4:
-        line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
+        bytes = line_bytes<Pixels>(room, p.display_address, source_width, plane);
         if constexpr (Pixels)
             for (int x = 0; x < source_width; x++) out[x] = clut[(bytes[x] & 0x7F) + offset];
         p.display_address += source_width;
         break;
     case 5:
-        line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
+        bytes = line_bytes<Pixels>(room, p.display_address, source_width, plane);
         if constexpr (Pixels) decode_dyuv(out, bytes, p.dyuv_start);
         p.display_address += source_width;
         break;
     case 11:
         if ((p.display_parameters >> 8 & 3) == 1) {
-            line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
+            bytes = line_bytes<Pixels>(room, p.display_address, source_width, plane);
             if constexpr (Pixels) {
                 line.paired = line.compact = 0;
                 nibble_pixels(nibble_colours(plane, offset), bytes, source_width, out);
             }
             p.display_address += source_width;
         } else {
-            line_bytes<Pixels>(bytes, p.display_address, source_width / 2, plane);
+            bytes = line_bytes<Pixels>(room, p.display_address, source_width / 2, plane);
             if constexpr (Pixels) {
                 nibble_pixels(nibble_colours(plane, offset), bytes, source_width / 2, out);
             }
