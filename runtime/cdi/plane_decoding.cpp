@@ -387,7 +387,7 @@ struct TransparencyRule {
     uint32_t byte, byte_invert;
 };
 
-static TransparencyRule rule_for(bool plane_off, uint32_t mode, const int flag[2]) {
+static constexpr TransparencyRule rule_for(bool plane_off, uint32_t mode, const int flag[2]) {
     const TransparencyRule always = {1, 0, 0, 0, 0}, never = {0, 0, 0, 0, 0};
     const TransparencyRule key = {0, 1, 0, 0, 0}, not_key = {0, 1, 1, 0, 0};
     if (plane_off) return always;
@@ -434,10 +434,15 @@ static bool regions_idle() {
 // whatever its pixels: mode 0 always; with no region register applying, the
 // modes that want a region flag clear.
 static bool plane_hidden(int plane, bool idle) {
+    // By mode, with no region flag set.
+    static constexpr std::array<bool, 16> hidden_when_idle = [] {
+        std::array<bool, 16> hidden{};
+        const int no_flags[2] = {0, 0};
+        for (uint32_t mode = 0; mode < 16; mode++) hidden[mode] = rule_for(false, mode, no_flags).always != 0;
+        return hidden;
+    }();
     uint32_t mode = plane == 0 ? decoder.tcr & 0xF : decoder.tcr >> 8 & 0xF;
-    if (mode == 0) return true;
-    const int no_flags[2] = {0, 0};
-    return idle && rule_for(false, mode, no_flags).always != 0;
+    return mode == 0 || (idle && hidden_when_idle[mode]);
 }
 
 static inline uint32_t is_transparent(const TransparencyRule& rule, uint32_t pixel, uint8_t byte, uint32_t key,
