@@ -5,12 +5,15 @@
 // to the page, and the tall one with a 40-line top before the head), and for
 // the game's two displays as one field's worth of tables gives them:
 // run-length CLUT7 over CLUT7, and DYUV under run-length CLUT7 with the
-// coding switched on every line. Beside each figure: whole frames copied per
-// second just before it, and the ratio of the two, which holds on a loaded
-// machine.
+// coding switched on every line. Between fields the first byte of every
+// line of both pictures changes (a colour, never a code's kind), so that
+// each field is a picture whose lines all changed. Beside each figure: whole
+// frames copied per second just before it, and the ratio of the two, which
+// holds on a loaded machine.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "runtime/cdi/drivers.h"
 #include "runtime/cdi/video.h"
@@ -35,10 +38,14 @@ static uint32_t next_random() {
     return seed >> 16;
 }
 
+// Where each line of the two pictures starts.
+static std::vector<uint32_t> line_starts;
+
 // 240 lines of runs of 1 to 24 pixels and single pixels, as sprites and
 // backgrounds give; colour 0 (the key) in about one code of eight.
 static void write_run_length_picture(uint32_t at) {
     for (int line = 0; line < 240; line++) {
+        line_starts.push_back(at);
         int x = 0;
         while (x < 384) {
             uint32_t colour = next_random() & 0x7F;
@@ -60,6 +67,13 @@ static void write_run_length_picture(uint32_t at) {
 // 240 lines of `width` bytes of noise.
 static void write_plain_picture(uint32_t at, uint32_t width) {
     for (uint32_t i = 0; i < 240 * width; i++) guest_write8(at + i, uint8_t(next_random()));
+    for (uint32_t line = 0; line < 240; line++) line_starts.push_back(at + line * width);
+}
+
+// The lowest bit of each line's first byte: a run-length code stays a run or
+// a single pixel of another colour.
+static void change_every_line() {
+    for (uint32_t at : line_starts) guest_write8(at, uint8_t(guest_read8(at) ^ 1));
 }
 
 // How one plane shows: its coding (ICM nibble), display parameters, and the
@@ -109,6 +123,7 @@ static Chain build_chain(int plane, bool tall, uint32_t picture, uint32_t icf_op
 
 static void build_display(const Display& d, bool tall) {
     video_init();
+    line_starts.clear();
     for (const auto& [form, at] : {std::pair{d.a, picture_a}, std::pair{d.b, picture_b}}) {
         if (form.line_bytes == 0) write_run_length_picture(at);
         else write_plain_picture(at, form.line_bytes);
@@ -143,6 +158,7 @@ static void build_display(const Display& d, bool tall) {
 // restart from their own address, as a scrolled picture's do.
 static void build_game_display(bool dyuv) {
     video_init();
+    line_starts.clear();
     write_run_length_picture(picture_a);
     write_plain_picture(picture_b, 384);
 
@@ -184,9 +200,15 @@ static void build_game_display(bool dyuv) {
 }
 
 static double fields_per_second(int fields) {
-    for (int i = 0; i < fields / 10 + 1; i++) render_field();   // warm up
+    for (int i = 0; i < fields / 10 + 1; i++) {   // warm up
+        change_every_line();
+        render_field();
+    }
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < fields; i++) render_field();
+    for (int i = 0; i < fields; i++) {
+        change_every_line();
+        render_field();
+    }
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return fields / elapsed.count();
 }

@@ -9,7 +9,7 @@
 #include "runtime/host_services.h"
 #include "runtime/os9/kernel.h"
 
-uint32_t frame_buffer[frame_width * frame_height];
+alignas(64) uint32_t frame_buffer[frame_width * frame_height];
 uint32_t field_counter;
 LineWalk line_walk[2];
 

@@ -30,18 +30,13 @@ void reset_decoding_log() {
     run_length_logged = false;
 }
 
-// Copies a line's bytes out of guest memory; a line that runs past the top of
-// memory wraps to address 0 as every guest access does, logged once.
+// A line that runs past the top of memory wraps to address 0 as every guest
+// access does, logged once.
 static void note_wrap(uint32_t address, size_t count, int plane) {
     if ((address & guest_address_mask) + count > guest_memory_size && log_first_time(wrap_logged)) {
         log_message(1, "plane %c line at %06x runs past the end of memory", plane ? 'B' : 'A',
                     address & guest_address_mask);
     }
-}
-
-static void read_line_bytes(uint8_t* to, uint32_t address, size_t count, int plane) {
-    note_wrap(address, count, plane);
-    guest_copy_out(to, address, count);
 }
 
 uint32_t yuv_to_rgb(int32_t y, int32_t u, int32_t v) {
@@ -110,11 +105,21 @@ static const NibbleColours& nibble_colours(int plane, uint32_t offset) {
     return t;
 }
 
+// The pixels of `count` CLUT4 bytes, two bytes (four pixels) a store.
+static void nibble_pixels(const NibbleColours& by_byte, const uint8_t* bytes, int count, uint32_t* out) {
+    for (int i = 0; i < count; i += 2) {
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(by_byte.pair[bytes[i]]));
+        const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(by_byte.pair[bytes[i + 1]]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi64(first, second));
+    }
+}
+
 // Returns the code bytes consumed. Every code gives at least one pixel, so
 // the limit of 2,000 codes is never what ends a line of 384 pixels; runs are
-// written by fixed-size stores of sixteen source pixels that may reach past
-// pixel 767 (into the line's spare room) or into pixels that the following
-// codes write again, so that short runs need no loop. A counted run that reaches past the end of
+// written by fixed-size stores (sixteen source pixels of CLUT3, thirty-two of
+// the others) that may reach past pixel 767 (into the line's spare room) or
+// into pixels that the following codes write again, so that short runs need
+// no loop. A counted run that reaches past the end of
 // the line is cut there; the first such run is logged.
 // Without Pixels only the codes are walked (for a field that is not shown).
 // `code` reads the byte at an offset from the line's start.
@@ -138,9 +143,8 @@ static inline uint32_t run_length_codes(DecodedLine& line, Code code, int32_t co
         if (n == 0) run = rest;
         if (!is_run) run = 1;
         if constexpr (Pixels) {
-            // Stored sixteen source pixels at a time: a run of up to sixteen
-            // pixels needs no loop. CLUT3 gives two pixels per source pixel
-            // (the whole line), the others one (a compact line).
+            // CLUT3 gives two pixels per source pixel (the whole line), the
+            // others one (a compact line).
             alignas(16) uint32_t quad[4];
             if (coding == 11) {
                 quad[0] = quad[2] = clut[((b >> 4) & 7) + offset];
@@ -152,9 +156,9 @@ static inline uint32_t run_length_codes(DecodedLine& line, Code code, int32_t co
             } else {
                 quad[0] = quad[1] = quad[2] = quad[3] = clut[(b & 0x7F) + offset];
                 uint32_t* p = out + x;
-#pragma GCC unroll 4
-                for (int i = 0; i < 16; i += 4) std::memcpy(p + i, quad, sizeof quad);
-                for (int i = 16; i < run; i += 4) std::memcpy(p + i, quad, sizeof quad);
+#pragma GCC unroll 8
+                for (int i = 0; i < 32; i += 4) std::memcpy(p + i, quad, sizeof quad);
+                for (int i = 32; i < run; i += 4) std::memcpy(p + i, quad, sizeof quad);
             }
         }
         x += run;
@@ -219,11 +223,16 @@ static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t c
     return consumed;
 }
 
-// A line's bytes, or for a line that is not shown only the wrap check.
+// A line's bytes: in place when they lie inside guest memory, else copied
+// into `room` by the addressing rule. For a line that is not shown only the
+// wrap check.
 template <bool Pixels>
-static inline void line_bytes(uint8_t* to, uint32_t address, size_t count, int plane) {
-    if constexpr (Pixels) read_line_bytes(to, address, count, plane);
-    else note_wrap(address, count, plane);
+static inline const uint8_t* line_bytes(uint8_t* room, uint32_t address, size_t count, int plane) {
+    note_wrap(address, count, plane);
+    const uint32_t start = address & guest_address_mask;
+    if (start + count <= guest_memory_size) return guest_ram + start;
+    if constexpr (Pixels) guest_copy_out(room, address, count);
+    return room;
 }
 
 static bool regions_idle();
@@ -259,19 +268,20 @@ static void plane_line(int plane) {
 
     const uint32_t* clut = decoder.clut;
     uint32_t* out = line.pixels;
-    uint8_t bytes[source_width];
+    uint8_t room[source_width];
+    const uint8_t* bytes;
     // Every form but CLUT4 at double resolution has one colour per source
     // pixel, decoded once as a compact line.
     if constexpr (Pixels) line.paired = line.compact = 1;
     switch (coding) {
     case 1:
-        line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
+        bytes = line_bytes<Pixels>(room, p.display_address, source_width, plane);
         if (plane == 0) {
             if constexpr (Pixels)
                 for (int x = 0; x < source_width; x++) out[x] = clut[bytes[x]];
         } else {
-            uint8_t high[source_width];
-            line_bytes<Pixels>(high, plane_a_line_start, source_width, 0);
+            uint8_t high_room[source_width];
+            const uint8_t* high = line_bytes<Pixels>(high_room, plane_a_line_start, source_width, 0);
             if constexpr (Pixels) {
                 line_has_transparency[plane] = true;
                 rgb555_source_colours_sse2(high, bytes, out, line.transparency);
@@ -281,30 +291,28 @@ static void plane_line(int plane) {
         break;
     case 3:
     case 4:
-        line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
+        bytes = line_bytes<Pixels>(room, p.display_address, source_width, plane);
         if constexpr (Pixels)
             for (int x = 0; x < source_width; x++) out[x] = clut[(bytes[x] & 0x7F) + offset];
         p.display_address += source_width;
         break;
     case 5:
-        line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
+        bytes = line_bytes<Pixels>(room, p.display_address, source_width, plane);
         if constexpr (Pixels) decode_dyuv(out, bytes, p.dyuv_start);
         p.display_address += source_width;
         break;
     case 11:
         if ((p.display_parameters >> 8 & 3) == 1) {
-            line_bytes<Pixels>(bytes, p.display_address, source_width, plane);
+            bytes = line_bytes<Pixels>(room, p.display_address, source_width, plane);
             if constexpr (Pixels) {
                 line.paired = line.compact = 0;
-                const NibbleColours& by_byte = nibble_colours(plane, offset);
-                for (int i = 0; i < source_width; i++) std::memcpy(out + 2 * i, by_byte.pair[bytes[i]], 8);
+                nibble_pixels(nibble_colours(plane, offset), bytes, source_width, out);
             }
             p.display_address += source_width;
         } else {
-            line_bytes<Pixels>(bytes, p.display_address, source_width / 2, plane);
+            bytes = line_bytes<Pixels>(room, p.display_address, source_width / 2, plane);
             if constexpr (Pixels) {
-                const NibbleColours& by_byte = nibble_colours(plane, offset);
-                for (int i = 0; i < source_width / 2; i++) std::memcpy(out + 2 * i, by_byte.pair[bytes[i]], 8);
+                nibble_pixels(nibble_colours(plane, offset), bytes, source_width / 2, out);
             }
             p.display_address += source_width / 2;
         }
@@ -379,7 +387,7 @@ struct TransparencyRule {
     uint32_t byte, byte_invert;
 };
 
-static TransparencyRule rule_for(bool plane_off, uint32_t mode, const int flag[2]) {
+static constexpr TransparencyRule rule_for(bool plane_off, uint32_t mode, const int flag[2]) {
     const TransparencyRule always = {1, 0, 0, 0, 0}, never = {0, 0, 0, 0, 0};
     const TransparencyRule key = {0, 1, 0, 0, 0}, not_key = {0, 1, 1, 0, 0};
     if (plane_off) return always;
@@ -426,10 +434,15 @@ static bool regions_idle() {
 // whatever its pixels: mode 0 always; with no region register applying, the
 // modes that want a region flag clear.
 static bool plane_hidden(int plane, bool idle) {
+    // By mode, with no region flag set.
+    static constexpr std::array<bool, 16> hidden_when_idle = [] {
+        std::array<bool, 16> hidden{};
+        const int no_flags[2] = {0, 0};
+        for (uint32_t mode = 0; mode < 16; mode++) hidden[mode] = rule_for(false, mode, no_flags).always != 0;
+        return hidden;
+    }();
     uint32_t mode = plane == 0 ? decoder.tcr & 0xF : decoder.tcr >> 8 & 0xF;
-    if (mode == 0) return true;
-    const int no_flags[2] = {0, 0};
-    return idle && rule_for(false, mode, no_flags).always != 0;
+    return mode == 0 || (idle && hidden_when_idle[mode]);
 }
 
 static inline uint32_t is_transparent(const TransparencyRule& rule, uint32_t pixel, uint8_t byte, uint32_t key,

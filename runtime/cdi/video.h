@@ -14,7 +14,7 @@ inline constexpr int source_width = 384;   // source pixels of a normal-resoluti
 
 // The composed field, 0x00RRGGBB, row after row. The host reads it when
 // presenting and drawing its message.
-extern uint32_t frame_buffer[frame_width * frame_height];
+alignas(64) extern uint32_t frame_buffer[frame_width * frame_height];
 // Fields rendered since start, shown or not.
 extern uint32_t field_counter;
 
@@ -80,7 +80,9 @@ extern DecoderRegisters decoder;
 
 struct DecodedLine {
     int32_t coding;   // 0: plane off
-    uint32_t pixels[frame_width + 32];   // colours 0..767; the rest is room for the run-length decoder's stores
+    // Cache-line aligned, as the mixing's vector loads and the decoding's
+    // stores are.
+    alignas(64) uint32_t pixels[frame_width + 32];   // colours 0..767; the rest is room for the run-length decoder's stores
     uint8_t transparency[frame_width];
     int32_t paired;   // 1 when each odd pixel and byte equals its even neighbour
     // 1 when pixels and transparency hold only the line's 384 source pixels,

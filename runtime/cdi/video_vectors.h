@@ -4,8 +4,10 @@
 // Mixing a whole display line under one set of weights and transparency
 // rules (no region register applying), by the same integer formulas as the
 // mixing rules of plane_decoding.cpp:
-//   weighted: (c - 16) * w / 63 + 16 truncating toward 0 is
-//             floor((t + 1008 [+ 62 when t < 0]) / 63) for t = (c - 16) * w;
+//   weighted: (c - 16) * w / 63 truncating toward 0 (the weighted channel
+//             less the black level 16) is floor(t * 16645 / 2^20), plus 1
+//             when t < 0, for t = (c - 16) * w;
+//   mixed:    the sum of the opaque planes' weighted channels (less black);
 //   expanded: for d = max(v, 16) - 16, d * 255 / 219 = d + d * 36 / 219;
 // each division by a multiply-high that is exact over its whole range.
 #pragma once

@@ -19,6 +19,7 @@ struct Ops {
     static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
     static V mulhi_u16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+    static V mulhi_i16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
     static V min16(V a, V b) { return _mm256_min_epi16(a, b); }
     static V max16(V a, V b) { return _mm256_max_epi16(a, b); }
     static V cmpgt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
@@ -29,6 +30,7 @@ struct Ops {
     static V xor_(V a, V b) { return _mm256_xor_si256(a, b); }
     static V andnot(V a, V b) { return _mm256_andnot_si256(a, b); }
     template <int N> static V srli16(V a) { return _mm256_srli_epi16(a, N); }
+    template <int N> static V srai16(V a) { return _mm256_srai_epi16(a, N); }
     template <int N> static V slli32(V a) { return _mm256_slli_epi32(a, N); }
     template <int N> static V srli32(V a) { return _mm256_srli_epi32(a, N); }
     template <int N> static V srai32(V a) { return _mm256_srai_epi32(a, N); }
@@ -59,6 +61,11 @@ struct Ops {
     // the loads and the stores below agree on the order the packs make, and
     // everything between works lane by lane.
     static V pack32(V a, V b) { return _mm256_packs_epi32(a, b); }
+    // The low halves of two vectors' 32-bit lanes, in the same order.
+    static V low_halves(V a, V b) {
+        const V half = _mm256_set1_epi32(0xFFFF);
+        return _mm256_packus_epi32(_mm256_and_si256(a, half), _mm256_and_si256(b, half));
+    }
 
     static void store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     static V load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }

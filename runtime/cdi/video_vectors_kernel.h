@@ -28,22 +28,22 @@ MIXER_INLINE PlaneVectors<O> plane_vectors(const MixPlane& p) {
             O::set16(int16_t(p.key_invert ? -1 : 0)), O::set16(int16_t(p.byte_invert ? -1 : 0)), p.weight == 63};
 }
 
+// A channel c weighted by w, less the black level: (c - 16) * w / 63
+// truncating toward 0, from t = (c - 16) * w as floor(t * 16645 / 2^20), one
+// more where t is negative.
 template <class O>
 MIXER_INLINE typename O::V weigh(typename O::V channel, typename O::V weight) {
     using V = typename O::V;
     V t = O::mullo16(O::sub16(channel, O::set16(16)), weight);
-    V negative = O::cmpgt16(O::zero(), t);
-    V biased = O::add16(O::add16(t, O::set16(1008)), O::and_(negative, O::set16(62)));
-    return O::template srli16<4>(O::mulhi_u16(biased, O::set16(int16_t(16645))));
+    return O::sub16(O::template srai16<4>(O::mulhi_i16(t, O::set16(16645))), O::template srai16<15>(t));
 }
 
-// The expansion of a video-range value v, given d = clamp(v - 16, 0, 239).
+// The expansion of a video-range value v, given d = v - 16 (0 at black,
+// never below): min(d * 255 / 219, 255), with d * 36 / 219 as d * 10774 / 2^16
+// (exact up to d = 239; past it the sum is above 255 either way).
 template <class O>
 MIXER_INLINE typename O::V expand_from_black(typename O::V d) {
-    using V = typename O::V;
-    V k = O::mullo16(d, O::set16(36));
-    V e = O::add16(d, O::template srli16<7>(O::mulhi_u16(k, O::set16(int16_t(38305)))));
-    return O::min16(e, O::set16(255));
+    return O::min16(O::add16(d, O::mulhi_u16(d, O::set16(10774))), O::set16(255));
 }
 
 template <class O>
@@ -51,7 +51,8 @@ MIXER_INLINE typename O::V select(typename O::V mask, typename O::V if_set, type
     return O::or_(O::and_(mask, if_set), O::andnot(mask, if_clear));
 }
 
-// One block of a shown plane: its weighted channels and where it is clear.
+// One block of a shown plane: its weighted channels less the black level
+// (weigh) and where it is clear.
 template <class O>
 struct Block {
     typename O::V red, green, blue, clear;
@@ -74,14 +75,18 @@ MIXER_INLINE Block<O> plane_block(const MixPlane& plane, const PlaneVectors<O>& 
         V byte_set = O::xor_(O::cmpeq16(O::template load_bytes<Form>(plane.bytes + at), O::zero()), O::set16(-1));
         block.clear = O::or_(block.clear, O::xor_(byte_set, v.byte_invert));
     }
-    // Green and blue from the low halves (sign-extended so that the pack is
-    // exact), red from the high halves (colours have no bits above red).
-    V low = O::pack32(O::template srai32<16>(O::template slli32<16>(p0)),
-                      O::template srai32<16>(O::template slli32<16>(p1)));
+    // Green and blue from the low halves, red from the high halves (colours
+    // have no bits above red).
+    V low = O::low_halves(p0, p1);
     block.red = O::pack32(O::template srli32<16>(p0), O::template srli32<16>(p1));
     block.green = O::template srli16<8>(low);
     block.blue = O::and_(low, O::set16(0xFF));
-    if (!v.weighted_as_is) {
+    if (v.weighted_as_is) {
+        const V black = O::set16(16);
+        block.red = O::sub16(block.red, black);
+        block.green = O::sub16(block.green, black);
+        block.blue = O::sub16(block.blue, black);
+    } else {
         block.red = weigh<O>(block.red, v.weight);
         block.green = weigh<O>(block.green, v.weight);
         block.blue = weigh<O>(block.blue, v.weight);
@@ -89,29 +94,32 @@ MIXER_INLINE Block<O> plane_block(const MixPlane& plane, const PlaneVectors<O>& 
     return block;
 }
 
-// One channel of the output: the planes' weighted channels f and b, their
-// clear masks, and the backdrop's channel where both are clear.
-template <class O, bool Mixing, bool MaybeBoth>
+// One channel of the output: the planes' weighted channels f and b (less
+// the black level), their clear masks (all clear for a plane that cannot be,
+// by FrontClears and BackClears), and the backdrop's channel where both are
+// clear.
+template <class O, bool Mixing, bool FrontClears, bool BackClears>
 MIXER_INLINE typename O::V mix_channel(typename O::V f, typename O::V b, typename O::V f_clear, typename O::V b_clear,
-                                       typename O::V both, typename O::V bias, typename O::V backdrop) {
+                                       typename O::V both, typename O::V backdrop) {
     using V = typename O::V;
     V d;
     if constexpr (Mixing) {
-        // A transparent plane adds 16, so d = f + b - 32 from the opaque
-        // channels plus 16 for each transparent plane (in bias).
-        V sum = O::add16(O::andnot(f_clear, f), O::andnot(b_clear, b));
-        d = O::min16(O::max16(O::add16(sum, bias), O::zero()), O::set16(255 - 16));
+        // A transparent plane adds black, which is 0 here.
+        const V front = FrontClears ? O::andnot(f_clear, f) : f;
+        const V back = BackClears ? O::andnot(b_clear, b) : b;
+        d = O::max16(O::add16(front, back), O::zero());
     } else {
-        d = O::max16(O::sub16(select<O>(f_clear, b, f), O::set16(16)), O::zero());
+        d = O::max16(FrontClears ? select<O>(f_clear, b, f) : f, O::zero());
     }
-    if constexpr (MaybeBoth) return select<O>(both, backdrop, expand_from_black<O>(d));
+    if constexpr (FrontClears && BackClears) return select<O>(both, backdrop, expand_from_black<O>(d));
     else return expand_from_black<O>(d);
 }
 
 // The line with plane A and plane B each shown or not, mixed (Mixing) or the
 // front plane over the back one, and both planes transparent at one pixel
-// possible or not (MaybeBoth). `front` and `back` are plane numbers.
-template <class O, int Form, bool ShownFront, bool ShownBack, bool Mixing, bool MaybeBoth>
+// possible or not for each plane (FrontClears, BackClears). `front` and
+// `back` are plane numbers.
+template <class O, int Form, bool ShownFront, bool ShownBack, bool Mixing, bool FrontClears, bool BackClears>
 void mix_kernel(const MixJob& job, int front, int back, uint32_t* out) {
     using V = typename O::V;
     constexpr int step = Form != form_single ? 2 * O::lanes : O::lanes;
@@ -123,18 +131,15 @@ void mix_kernel(const MixJob& job, int front, int back, uint32_t* out) {
         Block<O> fb{zero, zero, zero, all}, bb{zero, zero, zero, all};
         if constexpr (ShownFront) fb = plane_block<O, Form>(f, fv, x);
         if constexpr (ShownBack) bb = plane_block<O, Form>(b, bv, x);
-        V both = zero, bias = zero;
-        if constexpr (MaybeBoth) both = O::and_(fb.clear, bb.clear);
-        if constexpr (Mixing) {
-            const V sixteen = O::set16(16);
-            bias = O::sub16(O::add16(O::and_(fb.clear, sixteen), O::and_(bb.clear, sixteen)), O::set16(32));
-        }
-        const V red = mix_channel<O, Mixing, MaybeBoth>(fb.red, bb.red, fb.clear, bb.clear, both, bias,
-                                                        O::set16(int16_t(job.backdrop >> 16 & 0xFF)));
-        const V green = mix_channel<O, Mixing, MaybeBoth>(fb.green, bb.green, fb.clear, bb.clear, both, bias,
-                                                          O::set16(int16_t(job.backdrop >> 8 & 0xFF)));
-        const V blue = mix_channel<O, Mixing, MaybeBoth>(fb.blue, bb.blue, fb.clear, bb.clear, both, bias,
-                                                         O::set16(int16_t(job.backdrop & 0xFF)));
+        V both = zero;
+        if constexpr (FrontClears && BackClears) both = O::and_(fb.clear, bb.clear);
+        constexpr bool fc = FrontClears, bc = BackClears;
+        const V red = mix_channel<O, Mixing, fc, bc>(fb.red, bb.red, fb.clear, bb.clear, both,
+                                                     O::set16(int16_t(job.backdrop >> 16 & 0xFF)));
+        const V green = mix_channel<O, Mixing, fc, bc>(fb.green, bb.green, fb.clear, bb.clear, both,
+                                                       O::set16(int16_t(job.backdrop >> 8 & 0xFF)));
+        const V blue = mix_channel<O, Mixing, fc, bc>(fb.blue, bb.blue, fb.clear, bb.clear, both,
+                                                      O::set16(int16_t(job.backdrop & 0xFF)));
         O::template store_pixels<Form != form_single>(out + x, red, green, blue);
     }
 }
@@ -142,16 +147,19 @@ void mix_kernel(const MixJob& job, int front, int back, uint32_t* out) {
 // Whether a shown plane can be transparent at some pixel.
 inline bool can_clear(const MixPlane& p) { return !p.shown || p.key_rule || p.byte_rule; }
 
+template <class O, int Form, bool ShownFront, bool ShownBack, bool Mixing>
+void mix_clearing(const MixJob& job, int front, int back, uint32_t* out) {
+    const bool f = can_clear(job.plane[front]), b = can_clear(job.plane[back]);
+    if (f && b) mix_kernel<O, Form, ShownFront, ShownBack, Mixing, true, true>(job, front, back, out);
+    else if (f) mix_kernel<O, Form, ShownFront, ShownBack, Mixing, true, false>(job, front, back, out);
+    else if (b) mix_kernel<O, Form, ShownFront, ShownBack, Mixing, false, true>(job, front, back, out);
+    else mix_kernel<O, Form, ShownFront, ShownBack, Mixing, false, false>(job, front, back, out);
+}
+
 template <class O, int Form, bool ShownFront, bool ShownBack>
 void mix_shown(const MixJob& job, int front, int back, uint32_t* out) {
-    const bool maybe_both = can_clear(job.plane[front]) && can_clear(job.plane[back]);
-    if (job.mixing) {
-        if (maybe_both) mix_kernel<O, Form, ShownFront, ShownBack, true, true>(job, front, back, out);
-        else mix_kernel<O, Form, ShownFront, ShownBack, true, false>(job, front, back, out);
-    } else {
-        if (maybe_both) mix_kernel<O, Form, ShownFront, ShownBack, false, true>(job, front, back, out);
-        else mix_kernel<O, Form, ShownFront, ShownBack, false, false>(job, front, back, out);
-    }
+    if (job.mixing) mix_clearing<O, Form, ShownFront, ShownBack, true>(job, front, back, out);
+    else mix_clearing<O, Form, ShownFront, ShownBack, false>(job, front, back, out);
 }
 
 template <class O, int Form>

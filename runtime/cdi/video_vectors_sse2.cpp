@@ -17,6 +17,7 @@ struct Ops {
     static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
     static V mulhi_u16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+    static V mulhi_i16(V a, V b) { return _mm_mulhi_epi16(a, b); }
     static V min16(V a, V b) { return _mm_min_epi16(a, b); }
     static V max16(V a, V b) { return _mm_max_epi16(a, b); }
     static V cmpgt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
@@ -27,6 +28,7 @@ struct Ops {
     static V xor_(V a, V b) { return _mm_xor_si128(a, b); }
     static V andnot(V a, V b) { return _mm_andnot_si128(a, b); }
     template <int N> static V srli16(V a) { return _mm_srli_epi16(a, N); }
+    template <int N> static V srai16(V a) { return _mm_srai_epi16(a, N); }
     template <int N> static V slli32(V a) { return _mm_slli_epi32(a, N); }
     template <int N> static V srli32(V a) { return _mm_srli_epi32(a, N); }
     template <int N> static V srai32(V a) { return _mm_srai_epi32(a, N); }
@@ -57,6 +59,11 @@ struct Ops {
 
     // Two vectors of 32-bit lanes into one of 16-bit lanes, in order.
     static V pack32(V a, V b) { return _mm_packs_epi32(a, b); }
+    // The low halves of two vectors' 32-bit lanes, in order (sign-extended
+    // first, so that the pack is exact).
+    static V low_halves(V a, V b) {
+        return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+    }
 
     static void store(uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
     static V load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
