@@ -86,9 +86,7 @@ END_ROUTINE(load_font)
     CALL(blitter);                             \
     COUNT(4);                                  \
     text_buffer = D7;                          \
-    D7 = read32(A6 - 8);                       \
-    A3 = read32(A6 - 4);                       \
-    unlink_a6();                               \
+    restore_registers_and_unlink_a6(reg_d7 | reg_a3); \
     RTS()
 
 ROUTINE(font_draw)

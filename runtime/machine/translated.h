@@ -63,7 +63,9 @@
 //                               too; push32/pop32 only for values kept on the
 //                               stack. MOVE.L x,(A7) into the slots of the
 //                               call before: rewrite_args({first, ...})
-//   MOVEM.L                     save_registers(mask), restore_registers(mask)
+//   MOVEM.L                     save_registers(mask), restore_registers(mask);
+//                               MOVEM.L -4n(A6) before UNLK A6:
+//                               restore_registers_and_unlink_a6(mask)
 //   LINK/UNLK A6                link_a6(displacement), unlink_a6()
 //   LINK/UNLK A5                link_a5(displacement), unlink_a5(), a5_frame_arg(k)
 //   MOVE.W/.B into a register   set_word(Dn, value), set_byte(Dn, value)
@@ -201,6 +203,13 @@ inline void link_a6(int32_t displacement) {
 inline void unlink_a6() {
     cpu.a[7] = cpu.a[6];
     cpu.a[6] = pop32();
+}
+// MOVEM.L -4n(A6),<mask> and UNLK A6: the n registers that save_registers
+// put right below the frame, read back in place.
+inline void restore_registers_and_unlink_a6(uint16_t mask) {
+    cpu.a[7] = cpu.a[6] - 4u * uint32_t(std::popcount(mask));
+    restore_registers(mask);
+    unlink_a6();
 }
 // Argument k (from 1) of a routine that has set up its frame with LINK A6: 4 + 4k(A6).
 inline uint32_t frame_arg(int k) { return guest_read32(cpu.a[6] + 4u + 4u * uint32_t(k)); }
