@@ -320,6 +320,62 @@ TEST_F(PlaneDecoding, RunLengthClut4GivesTwoColoursPerPixel) {
     }
 }
 
+// Run-length lines of every make against a plain decoding of the codes:
+// singles, runs of 1 to 64 source pixels, runs of 0 (to the end), runs cut at
+// the end, lines near the top of memory, both planes, both CLUT banks and
+// CLUT3. Every pixel of the line is checked, over pixels left by a line before.
+TEST_F(PlaneDecoding, RunLengthLinesMatchAPlainDecoding) {
+    struct Make {
+        int plane;
+        uint32_t icm;
+        bool clut3;
+        uint32_t offset;
+    };
+    const Make makes[] = {
+        {0, 0x000003, false, 0},   {1, 0x000300, false, 128}, {0, 0x000004, false, 0},
+        {0, 0x400004, false, 128}, {1, 0x400400, false, 128}, {0, 0x00000B, true, 0},
+        {1, 0x000B00, true, 128},
+    };
+    for (int round = 0; round < 700; round++) {
+        SCOPED_TRACE(round);
+        const Make& make = makes[size_t(round) % std::size(makes)];
+        const uint32_t at = round % 9 == 8 ? 0xFFFF00u + random_u32() % 0xF0 : 0x240000u + random_u32() % 64;
+        const int longest = round % 4 == 0 ? 200 : 64;
+        std::vector<uint8_t> codes;
+        std::vector<uint8_t> source;   // each source pixel's code byte
+        uint32_t consumed = 0;
+        while (source.size() < 384) {
+            const uint32_t r = random_u32();
+            const uint8_t b = uint8_t(r >> 8);
+            if ((r & 3) != 0 || round % 13 == 12) {
+                codes.push_back(b & 0x7F);
+                source.push_back(b & 0x7F);
+                consumed += 1;
+                continue;
+            }
+            int n = int(r >> 16) % longest + 1;
+            if ((r >> 28) == 0) n = 0;
+            codes.push_back(b | 0x80);
+            codes.push_back(uint8_t(n));
+            consumed += 2;
+            const size_t end = n == 0 ? 384 : std::min<size_t>(384, source.size() + size_t(n));
+            source.resize(end, uint8_t(b | 0x80));
+        }
+        for (int i = 0; i < 32; i++) codes.push_back(uint8_t(random_u32()));   // past the line's end
+        for (size_t i = 0; i < codes.size(); i++) guest_write8(at + uint32_t(i), codes[i]);
+        std::fill(std::begin(decoded_line[make.plane].pixels), std::end(decoded_line[make.plane].pixels), random_u32());
+        decoder.icm = make.icm;
+        decoder.plane[make.plane].display_parameters = 2;
+        LogCapture log;
+        decode(make.plane, at, consumed);
+        for (int x = 0; x < 768; x++) {
+            const uint8_t b = source[size_t(x / 2)];
+            const uint32_t index = make.clut3 ? (x % 2 ? b & 7u : b >> 4 & 7u) : b & 0x7Fu;
+            ASSERT_EQ(decoded_line[make.plane].pixels[x], decoder.clut[index + make.offset]) << "x " << x;
+        }
+    }
+}
+
 TEST_F(PlaneDecoding, OffAndUnsupportedCodings) {
     const uint32_t at = 0x280000;
     decoder.icm = 0x01;
