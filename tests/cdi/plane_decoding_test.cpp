@@ -746,6 +746,63 @@ TEST_F(LineMixing, CompactLinesMixAsTheirPairedLines) {
     }
 }
 
+// Lines decoded for a shown field (compact where they can be) mix to the
+// bits of the same lines decoded in full, for pairs of codings on the two
+// planes under random transparency, weights, plane order and pixel hold.
+TEST_F(LineMixing, ShownLinesMixAsFullyDecodedOnes) {
+    struct Form {
+        const char* what;
+        uint32_t icm;
+        uint32_t parameters[2];
+    };
+    const Form forms[] = {
+        {"run-length CLUT3 over CLUT4", 0x000B0B, {0x002, 0x000}},
+        {"CLUT4 over run-length CLUT3", 0x000B0B, {0x000, 0x002}},
+        {"CLUT4 double over CLUT7", 0x000B03, {0x100, 0x000}},
+        {"CLUT7 over CLUT4 double", 0x000B03, {0x000, 0x100}},
+        {"run-length CLUT7 over DYUV", 0x000503, {0x002, 0x000}},
+        {"run-length CLUT7 over run-length CLUT3", 0x000B03, {0x002, 0x002}},
+        {"CLUT4 double over CLUT4 double", 0x000B0B, {0x100, 0x100}},
+        {"CLUT8 over RGB 5:5:5", 0x000101, {0x000, 0x000}},
+    };
+    const uint32_t at[2] = {0x210000, 0x230000};
+    LogCapture log;
+    for (int round = 0; round < 400; round++) {
+        const Form& form = forms[size_t(round) % std::size(forms)];
+        SCOPED_TRACE(::testing::Message() << form.what << ", round " << round);
+        for (int p = 0; p < 2; p++)
+            for (uint32_t i = 0; i < 800; i++) {
+                const uint32_t r = random_u32();
+                guest_write8(at[p] + i, uint8_t(r & 0x400 ? 0 : r >> 8));
+            }
+        const uint32_t r = random_u32();
+        decoder.icm = form.icm;
+        decoder.tcr = (r & 0xF) | (r >> 4 & 0xF) << 8 | (r & 0x100 ? 0x800000u : 0u);
+        decoder.plane_order = r >> 9 & 1;
+        for (int p = 0; p < 2; p++) {
+            PlaneRegisters& plane = decoder.plane[p];
+            plane.display_parameters = form.parameters[p];
+            plane.icf = int32_t(random_u32() & 63);
+            plane.transparent_colour = decoder.clut[random_u32() % 256];
+            plane.mask_colour = 0;
+            plane.mosaic_on = (r >> 10 & 7) == uint32_t(p);
+            plane.mosaic_factor = 2 + int32_t(r >> 13 & 3);
+            plane.dyuv_start = random_u32() & 0xFFFFFF;
+        }
+        std::vector<uint32_t> shown(768), full(768);
+        for (bool whole : {false, true}) {
+            for (int p = 0; p < 2; p++) {
+                decoder.plane[p].display_address = at[p];
+                if (whole) decode_plane_line(p);
+                else decode_shown_plane_line(p);
+            }
+            mix_line(0);
+            (whole ? full : shown).assign(frame_buffer, frame_buffer + 768);
+        }
+        ASSERT_EQ(shown, full);
+    }
+}
+
 TEST_F(LineMixing, ContributionFactorsWeighAndAddBothPlanes) {
     std::vector<uint32_t> a(768), b(768);
     for (int x = 0; x < 768; x++) {
