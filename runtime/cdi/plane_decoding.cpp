@@ -116,7 +116,7 @@ static void nibble_pixels(const NibbleColours& by_byte, const uint8_t* bytes, in
 
 // Returns the code bytes consumed. Every code gives at least one pixel, so
 // the limit of 2,000 codes is never what ends a line of 384 pixels; runs are
-// written by fixed-size stores (sixteen source pixels of CLUT3, thirty-two of
+// written by fixed-size stores (sixteen source pixels of CLUT3, twenty-four of
 // the others) that may reach past pixel 767 (into the line's spare room) or
 // into pixels that the following codes write again, so that short runs need
 // no loop. A counted run that reaches past the end of
@@ -156,9 +156,9 @@ static inline uint32_t run_length_codes(DecodedLine& line, Code code, int32_t co
             } else {
                 quad[0] = quad[1] = quad[2] = quad[3] = clut[(b & 0x7F) + offset];
                 uint32_t* p = out + x;
-#pragma GCC unroll 8
-                for (int i = 0; i < 32; i += 4) std::memcpy(p + i, quad, sizeof quad);
-                for (int i = 32; i < run; i += 4) std::memcpy(p + i, quad, sizeof quad);
+#pragma GCC unroll 6
+                for (int i = 0; i < 24; i += 4) std::memcpy(p + i, quad, sizeof quad);
+                for (int i = 24; i < run; i += 4) std::memcpy(p + i, quad, sizeof quad);
             }
         }
         x += run;

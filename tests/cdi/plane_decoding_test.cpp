@@ -320,6 +320,62 @@ TEST_F(PlaneDecoding, RunLengthClut4GivesTwoColoursPerPixel) {
     }
 }
 
+// Run-length lines of every make against a plain decoding of the codes:
+// singles, runs of 1 to 64 source pixels, runs of 0 (to the end), runs cut at
+// the end, lines near the top of memory, both planes, both CLUT banks and
+// CLUT3. Every pixel of the line is checked, over pixels left by a line before.
+TEST_F(PlaneDecoding, RunLengthLinesMatchAPlainDecoding) {
+    struct Make {
+        int plane;
+        uint32_t icm;
+        bool clut3;
+        uint32_t offset;
+    };
+    const Make makes[] = {
+        {0, 0x000003, false, 0},   {1, 0x000300, false, 128}, {0, 0x000004, false, 0},
+        {0, 0x400004, false, 128}, {1, 0x400400, false, 128}, {0, 0x00000B, true, 0},
+        {1, 0x000B00, true, 128},
+    };
+    for (int round = 0; round < 700; round++) {
+        SCOPED_TRACE(round);
+        const Make& make = makes[size_t(round) % std::size(makes)];
+        const uint32_t at = round % 9 == 8 ? 0xFFFF00u + random_u32() % 0xF0 : 0x240000u + random_u32() % 64;
+        const int longest = round % 4 == 0 ? 200 : 64;
+        std::vector<uint8_t> codes;
+        std::vector<uint8_t> source;   // each source pixel's code byte
+        uint32_t consumed = 0;
+        while (source.size() < 384) {
+            const uint32_t r = random_u32();
+            const uint8_t b = uint8_t(r >> 8);
+            if ((r & 3) != 0 || round % 13 == 12) {
+                codes.push_back(b & 0x7F);
+                source.push_back(b & 0x7F);
+                consumed += 1;
+                continue;
+            }
+            int n = int(r >> 16) % longest + 1;
+            if ((r >> 28) == 0) n = 0;
+            codes.push_back(b | 0x80);
+            codes.push_back(uint8_t(n));
+            consumed += 2;
+            const size_t end = n == 0 ? 384 : std::min<size_t>(384, source.size() + size_t(n));
+            source.resize(end, uint8_t(b | 0x80));
+        }
+        for (int i = 0; i < 32; i++) codes.push_back(uint8_t(random_u32()));   // past the line's end
+        for (size_t i = 0; i < codes.size(); i++) guest_write8(at + uint32_t(i), codes[i]);
+        std::fill(std::begin(decoded_line[make.plane].pixels), std::end(decoded_line[make.plane].pixels), random_u32());
+        decoder.icm = make.icm;
+        decoder.plane[make.plane].display_parameters = 2;
+        LogCapture log;
+        decode(make.plane, at, consumed);
+        for (int x = 0; x < 768; x++) {
+            const uint8_t b = source[size_t(x / 2)];
+            const uint32_t index = make.clut3 ? (x % 2 ? b & 7u : b >> 4 & 7u) : b & 0x7Fu;
+            ASSERT_EQ(decoded_line[make.plane].pixels[x], decoder.clut[index + make.offset]) << "x " << x;
+        }
+    }
+}
+
 TEST_F(PlaneDecoding, OffAndUnsupportedCodings) {
     const uint32_t at = 0x280000;
     decoder.icm = 0x01;
@@ -687,6 +743,63 @@ TEST_F(LineMixing, CompactLinesMixAsTheirPairedLines) {
             mix(compact, compact_out.data());
             ASSERT_EQ(compact_out, paired_out) << "round " << round;
         }
+    }
+}
+
+// Lines decoded for a shown field (compact where they can be) mix to the
+// bits of the same lines decoded in full, for pairs of codings on the two
+// planes under random transparency, weights, plane order and pixel hold.
+TEST_F(LineMixing, ShownLinesMixAsFullyDecodedOnes) {
+    struct Form {
+        const char* what;
+        uint32_t icm;
+        uint32_t parameters[2];
+    };
+    const Form forms[] = {
+        {"run-length CLUT3 over CLUT4", 0x000B0B, {0x002, 0x000}},
+        {"CLUT4 over run-length CLUT3", 0x000B0B, {0x000, 0x002}},
+        {"CLUT4 double over CLUT7", 0x000B03, {0x100, 0x000}},
+        {"CLUT7 over CLUT4 double", 0x000B03, {0x000, 0x100}},
+        {"run-length CLUT7 over DYUV", 0x000503, {0x002, 0x000}},
+        {"run-length CLUT7 over run-length CLUT3", 0x000B03, {0x002, 0x002}},
+        {"CLUT4 double over CLUT4 double", 0x000B0B, {0x100, 0x100}},
+        {"CLUT8 over RGB 5:5:5", 0x000101, {0x000, 0x000}},
+    };
+    const uint32_t at[2] = {0x210000, 0x230000};
+    LogCapture log;
+    for (int round = 0; round < 400; round++) {
+        const Form& form = forms[size_t(round) % std::size(forms)];
+        SCOPED_TRACE(::testing::Message() << form.what << ", round " << round);
+        for (int p = 0; p < 2; p++)
+            for (uint32_t i = 0; i < 800; i++) {
+                const uint32_t r = random_u32();
+                guest_write8(at[p] + i, uint8_t(r & 0x400 ? 0 : r >> 8));
+            }
+        const uint32_t r = random_u32();
+        decoder.icm = form.icm;
+        decoder.tcr = (r & 0xF) | (r >> 4 & 0xF) << 8 | (r & 0x100 ? 0x800000u : 0u);
+        decoder.plane_order = r >> 9 & 1;
+        for (int p = 0; p < 2; p++) {
+            PlaneRegisters& plane = decoder.plane[p];
+            plane.display_parameters = form.parameters[p];
+            plane.icf = int32_t(random_u32() & 63);
+            plane.transparent_colour = decoder.clut[random_u32() % 256];
+            plane.mask_colour = 0;
+            plane.mosaic_on = (r >> 10 & 7) == uint32_t(p);
+            plane.mosaic_factor = 2 + int32_t(r >> 13 & 3);
+            plane.dyuv_start = random_u32() & 0xFFFFFF;
+        }
+        std::vector<uint32_t> shown(768), full(768);
+        for (bool whole : {false, true}) {
+            for (int p = 0; p < 2; p++) {
+                decoder.plane[p].display_address = at[p];
+                if (whole) decode_plane_line(p);
+                else decode_shown_plane_line(p);
+            }
+            mix_line(0);
+            (whole ? full : shown).assign(frame_buffer, frame_buffer + 768);
+        }
+        ASSERT_EQ(shown, full);
     }
 }
 
