@@ -46,8 +46,8 @@ void mix_line_sse2(const MixJob& job, uint32_t* out);
 void mix_line_avx2(const MixJob& job, uint32_t* out);   // only where the host has AVX2
 
 // The colours of a DYUV line from each of its 384 source pixels' Y, U and V
-// (0 to 255, packed Y | U << 8 | V << 16), each colour into two adjacent
-// pixels of `out`: yuv_to_rgb's
+// (0 to 255, packed Y | U << 8 | V << 16), one colour per source pixel (384
+// of them): yuv_to_rgb's
 // integer formulas
 //   R = Y + trunc((V - 128) * 1371 / 1000), B = Y + trunc((U - 128) * 1733 / 1000),
 //   G = Y + floor((-299 (R - Y) - 114 (B - Y)) / 587)
@@ -59,9 +59,6 @@ void mix_line_avx2(const MixJob& job, uint32_t* out);   // only where the host h
 // a product by the rounded reciprocal, is nudged up by 1/2000 so that an
 // integer quotient cannot fall just below itself. Every U and V is checked
 // against yuv_to_rgb by the tests.
-void dyuv_colours_sse2(const uint32_t* yuv, uint32_t* out);
-void dyuv_colours_avx2(const uint32_t* yuv, uint32_t* out);
-// The same colours, one per source pixel: 384 of them.
 void dyuv_source_colours_sse2(const uint32_t* yuv, uint32_t* out);
 void dyuv_source_colours_avx2(const uint32_t* yuv, uint32_t* out);
 
@@ -74,10 +71,8 @@ void dyuv_source_colours_avx2(const uint32_t* yuv, uint32_t* out);
 void dyuv_values_avx2(const uint8_t* bytes, uint32_t start, uint32_t* yuv);
 
 // The colours of an RGB 5:5:5 line from its 384 high and low bytes (bits
-// 10-14 red, 5-9 green, 0-4 blue, each in the top of its channel), each into
-// two adjacent pixels of `out`, and bit 15 into both pixels' transparency bytes.
-void rgb555_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_t* out, uint8_t* transparency);
-// The same, one colour and byte per source pixel: 384 of each.
+// 10-14 red, 5-9 green, 0-4 blue, each in the top of its channel), one colour
+// per source pixel, and bit 15 into its transparency byte: 384 of each.
 void rgb555_source_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_t* out, uint8_t* transparency);
 
 bool host_has_avx2();

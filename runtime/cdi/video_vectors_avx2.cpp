@@ -47,15 +47,6 @@ struct Ops {
     static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
     static V sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
     static V clamp_byte32(V a) { return _mm256_min_epi32(_mm256_max_epi32(a, _mm256_setzero_si256()), _mm256_set1_epi32(255)); }
-    // Eight colours in order, each into two adjacent pixels.
-    static void store_doubled32(uint32_t* out, V colours) {
-        V a = _mm256_unpacklo_epi32(colours, colours);   // 0 0 1 1 | 4 4 5 5
-        V b = _mm256_unpackhi_epi32(colours, colours);   // 2 2 3 3 | 6 6 7 7
-        __m256i* to = reinterpret_cast<__m256i*>(out);
-        _mm256_storeu_si256(to, _mm256_permute2x128_si256(a, b, 0x20));
-        _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(a, b, 0x31));
-    }
-
     // Two vectors of 32-bit lanes into one of 16-bit lanes. AVX2 packs
     // within 128-bit halves, so a block's 16-bit lanes are not in pixel order:
     // the loads and the stores below agree on the order the packs make, and
@@ -131,9 +122,7 @@ struct Ops {
 
 void mix_line_avx2(const MixJob& job, uint32_t* out) { mix_line_with<Ops>(job, out); }
 
-void dyuv_colours_avx2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops, true>(yuv, out); }
-
-void dyuv_source_colours_avx2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops, false>(yuv, out); }
+void dyuv_source_colours_avx2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops>(yuv, out); }
 
 namespace {
 

@@ -184,7 +184,7 @@ void mix_line_with(const MixJob& job, uint32_t* out) {
 
 // ---- DYUV colours -----------------------------------------------------------
 
-template <class O, bool Doubled>
+template <class O>
 void dyuv_colours_with(const uint32_t* yuv, uint32_t* out) {
     using V = typename O::V;
     using F = typename O::F;
@@ -206,8 +206,7 @@ void dyuv_colours_with(const uint32_t* yuv, uint32_t* out) {
         const V green = O::clamp_byte32(O::add32(yy, g));
         const V blue = O::clamp_byte32(O::add32(yy, b));
         const V colours = O::or_(O::or_(O::template slli32<16>(red), O::template slli32<8>(green)), blue);
-        if constexpr (Doubled) O::store_doubled32(out + 2 * i, colours);
-        else O::store(out + i, colours);
+        O::store(out + i, colours);
     }
 }
 

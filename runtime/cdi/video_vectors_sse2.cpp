@@ -50,13 +50,6 @@ struct Ops {
         V narrow = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, a), _mm_setzero_si128()), _mm_set1_epi16(255));
         return _mm_unpacklo_epi16(narrow, _mm_setzero_si128());
     }
-    // Four colours, each into two adjacent pixels.
-    static void store_doubled32(uint32_t* out, V colours) {
-        __m128i* to = reinterpret_cast<__m128i*>(out);
-        _mm_storeu_si128(to, _mm_unpacklo_epi32(colours, colours));
-        _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(colours, colours));
-    }
-
     // Two vectors of 32-bit lanes into one of 16-bit lanes, in order.
     static V pack32(V a, V b) { return _mm_packs_epi32(a, b); }
     // The low halves of two vectors' 32-bit lanes, in order (sign-extended
@@ -119,29 +112,7 @@ struct Ops {
 
 void mix_line_sse2(const MixJob& job, uint32_t* out) { mix_line_with<Ops>(job, out); }
 
-void dyuv_colours_sse2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops, true>(yuv, out); }
-
-void dyuv_source_colours_sse2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops, false>(yuv, out); }
-
-void rgb555_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_t* out, uint8_t* transparency) {
-    const __m128i zero = _mm_setzero_si128(), five_bits = _mm_set1_epi32(31);
-    for (int i = 0; i < 384; i += 8) {
-        const __m128i words = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(low + i)),
-                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(high + i)));
-        for (int half = 0; half < 2; half++) {
-            const __m128i v = half ? _mm_unpackhi_epi16(words, zero) : _mm_unpacklo_epi16(words, zero);
-            const __m128i red = _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, 10), five_bits), 19);
-            const __m128i green = _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(v, 5), five_bits), 11);
-            const __m128i blue = _mm_slli_epi32(_mm_and_si128(v, five_bits), 3);
-            const __m128i colours = _mm_or_si128(_mm_or_si128(red, green), blue);
-            __m128i* to = reinterpret_cast<__m128i*>(out + 2 * i + 8 * half);
-            _mm_storeu_si128(to, _mm_unpacklo_epi32(colours, colours));
-            _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(colours, colours));
-        }
-        const __m128i bits = _mm_packus_epi16(_mm_srli_epi16(words, 15), zero);   // eight bytes of 0 or 1
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(transparency + 2 * i), _mm_unpacklo_epi8(bits, bits));
-    }
-}
+void dyuv_source_colours_sse2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops>(yuv, out); }
 
 void rgb555_source_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_t* out, uint8_t* transparency) {
     const __m128i zero = _mm_setzero_si128(), five_bits = _mm_set1_epi32(31);

@@ -180,10 +180,10 @@ TEST_F(PlaneDecoding, DyuvColoursForEveryChromaPair) {
 // and V at Y from 0 to 255.
 TEST_F(PlaneDecoding, DyuvColourKernelsFollowYuvToRgb) {
     using Kernel = void (*)(const uint32_t*, uint32_t*);
-    std::vector<Kernel> kernels = {dyuv_colours_sse2};
-    if (host_has_avx2()) kernels.push_back(dyuv_colours_avx2);
+    std::vector<Kernel> kernels = {dyuv_source_colours_sse2};
+    if (host_has_avx2()) kernels.push_back(dyuv_source_colours_avx2);
     std::vector<int32_t> ys(384), us(384), vs(384);
-    std::vector<uint32_t> yuv(384), out(768);
+    std::vector<uint32_t> yuv(384), out(384);
     for (Kernel kernel : kernels)
         for (int y = 0; y < 256; y += 15)
             for (int start = 0; start < 65536; start += 384) {
@@ -197,8 +197,7 @@ TEST_F(PlaneDecoding, DyuvColourKernelsFollowYuvToRgb) {
                 kernel(yuv.data(), out.data());
                 for (int i = 0; i < 384; i++) {
                     const uint32_t want = yuv_to_rgb(y, us[size_t(i)], vs[size_t(i)]);
-                    ASSERT_EQ(out[size_t(2 * i)], want) << y << " " << us[size_t(i)] << " " << vs[size_t(i)];
-                    ASSERT_EQ(out[size_t(2 * i + 1)], want) << y << " " << us[size_t(i)] << " " << vs[size_t(i)];
+                    ASSERT_EQ(out[size_t(i)], want) << y << " " << us[size_t(i)] << " " << vs[size_t(i)];
                 }
             }
 }
