@@ -114,28 +114,13 @@ static bool measure(int depth, int runs) {
     uint64_t fields = 0, ahead = 0, peak = 0;
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < runs; i++) {
-        int pipe_fds[2];
-        if (pipe(pipe_fds) != 0) return false;
-        pid_t child = fork();
-        if (child < 0) return false;
-        if (child == 0) {
-            child_reports_its_fields(pipe_fds);
-            run_program(depth);
-            std::_Exit(3);
-        }
-        close(pipe_fds[1]);
-        uint64_t counts[2] = {};
-        ssize_t got = read(pipe_fds[0], counts, sizeof counts);
-        close(pipe_fds[0]);
-        int status = 0;
-        rusage usage{};
-        if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-            got != ssize_t(sizeof counts)) {
-            std::fprintf(stderr, "run %d at depth %d failed (status %d)\n", i + 1, depth, status);
-            return false;
-        }
-        fields += counts[0];
-        ahead += counts[1];
+        char what[64];
+        std::snprintf(what, sizeof what, "run %d at depth %d", i + 1, depth);
+        ChildRun child;
+        if (!run_in_child([depth] { run_program(depth); }, what, &child)) return false;
+        const rusage& usage = child.usage;
+        fields += child.fields;
+        ahead += child.ahead;
         if (uint64_t(usage.ru_maxrss) > peak) peak = uint64_t(usage.ru_maxrss);
     }
     int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();

@@ -47,6 +47,18 @@ static int run_program(int depth, uint64_t fields) {
     return host_main(argc, argv);
 }
 
+// The synthetic game disc beside the benchmark, into disc_cue.
+static bool make_game_disc() {
+    std::filesystem::path dir = std::filesystem::current_path() / "game_bench_disc";
+    std::string error;
+    if (!game_disc::write_game_disc(dir, &error)) {
+        std::fprintf(stderr, "the game disc: %s\n", error.c_str());
+        return false;
+    }
+    disc_cue = (dir / "game.cue").string();
+    return true;
+}
+
 // `seconds` is CPU time where the runs are children, else wall time.
 static void report(int depth, uint64_t fields, uint64_t ahead, double seconds, double wall) {
     std::printf("run-ahead depth %d: %llu real fields and %llu fields run ahead in %.3f s of %s time "
@@ -72,13 +84,7 @@ static void report_at_exit() {
 
 int main(int argc, char** argv) {
     bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    std::filesystem::path dir = std::filesystem::current_path() / "game_bench_disc";
-    std::string error;
-    if (!game_disc::write_game_disc(dir, &error)) {
-        std::fprintf(stderr, "the game disc: %s\n", error.c_str());
-        return 1;
-    }
-    disc_cue = (dir / "game.cue").string();
+    if (!make_game_disc()) return 1;
     std::atexit(report_at_exit);
     started = std::chrono::steady_clock::now();
     return run_program(0, quick ? 300 : game_run::fields);
@@ -94,32 +100,17 @@ static bool run_once(int depth, uint64_t limit, Run* run) {
     // The game saves in slot 1 on its way out: every run starts without it.
     std::error_code ignored;
     std::filesystem::remove(std::filesystem::path(saves_dir) / game_run::save_file, ignored);
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return false;
     auto start = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        child_reports_its_fields(pipe_fds);
-        run_program(depth, limit);
-        std::_Exit(3);
-    }
-    close(pipe_fds[1]);
-    uint64_t counts[2] = {};
-    ssize_t got = read(pipe_fds[0], counts, sizeof counts);
-    close(pipe_fds[0]);
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        got != ssize_t(sizeof counts)) {
-        std::fprintf(stderr, "the run at depth %d failed (status %d)\n", depth, status);
-        return false;
-    }
+    char what[64];
+    std::snprintf(what, sizeof what, "the run at depth %d", depth);
+    ChildRun child;
+    if (!run_in_child([depth, limit] { run_program(depth, limit); }, what, &child)) return false;
+    const rusage& usage = child.usage;
     run->wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run->seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    run->fields = counts[0];
-    run->ahead = counts[1];
+    run->fields = child.fields;
+    run->ahead = child.ahead;
     return true;
 }
 
@@ -131,13 +122,7 @@ int main(int argc, char** argv) {
     // A short run ends on the title; the full one with the game's own exit.
     const uint64_t limit = quick ? 900 : game_run::fields;
 
-    std::filesystem::path dir = std::filesystem::current_path() / "game_bench_disc";
-    std::string error;
-    if (!game_disc::write_game_disc(dir, &error)) {
-        std::fprintf(stderr, "the game disc: %s\n", error.c_str());
-        return 1;
-    }
-    disc_cue = (dir / "game.cue").string();
+    if (!make_game_disc()) return 1;
     set_program_folders();   // the saves folder the children use, beside this program
 
     const int depths[2] = {0, 3};
