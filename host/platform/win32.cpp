@@ -19,6 +19,18 @@
 #include "host/platform/platform.h"
 #include "host/platform/win32_crypto.h"
 #include "host/platform/win32_internal.h"
+
+BITMAPINFO top_down_dib(int32_t width, int32_t height) {
+    BITMAPINFO info;
+    std::memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
 #include "host/window.h"
 
 static UINT icon_flags(MessageIcon icon) {
@@ -440,14 +452,7 @@ static void win32_gdi_present(const uint32_t* pixels, int32_t width, int32_t hei
         RECT r = {layout->bars[i][0], layout->bars[i][1], layout->bars[i][2], layout->bars[i][3]};
         FillRect(dc, &r, black);
     }
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = top_down_dib(width, height);
     SetStretchBltMode(dc, COLORONCOLOR);
     StretchDIBits(dc, layout->x, layout->y, layout->width, layout->height, 0, 0, width, height, pixels, &info,
                   DIB_RGB_COLORS, SRCCOPY);

@@ -22,6 +22,9 @@ extern int32_t quit_flag;
 inline constexpr DWORD overlapped_bits = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
 int32_t win32_gpu_init();
+// The header of a top-down 32-bit DIB of width by height pixels.
+BITMAPINFO top_down_dib(int32_t width, int32_t height);
+
 // Releases every Direct3D object; presenting falls back to nothing after it.
 void win32_gpu_shutdown();
 int32_t win32_gpu_present(const uint32_t* pixels, int32_t width, int32_t height);

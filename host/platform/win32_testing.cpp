@@ -56,14 +56,7 @@ int32_t win32_read_client(uint32_t* out, int32_t width, int32_t height) {
     HDC window_dc = GetDC(main_window);
     if (!window_dc) return -1;
     HDC memory_dc = CreateCompatibleDC(window_dc);
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = top_down_dib(width, height);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     int32_t result = -1;
