@@ -9,7 +9,7 @@ ROUTINE(wait_for_line_event)
   LABEL(test, wait_for_line_event_test_at);
     COUNT(2);
     if (line_event == 0) {
-        skip_idle_passes(2);   // nothing here sets it: only the signal handler at a yield
+        SKIP_IDLE_PASSES(test);   // only a signal handler at a yield changes what it tests
         AGAIN(test);
     }
     COUNT(2);

@@ -52,7 +52,7 @@ ROUTINE(call_subscreen)
   LABEL(tick, subscreen_tick_at);
     COUNT(2);
     if (frame_tick == 0) {
-        skip_idle_passes(2);   // only a signal handler at a yield sets it
+        SKIP_IDLE_PASSES(tick);   // only a signal handler at a yield changes what it tests
         AGAIN(tick);
     }
     COUNT(3);
@@ -128,7 +128,7 @@ ROUTINE(call_subscreen)
   LABEL(move_tick, subscreen_move_tick_at);
     COUNT(2);
     if (frame_tick == 0) {
-        skip_idle_passes(2);   // only a signal handler at a yield sets it
+        SKIP_IDLE_PASSES(move_tick);   // only a signal handler at a yield changes what it tests
         AGAIN(move_tick);
     }
     COUNT(2);
@@ -137,7 +137,7 @@ ROUTINE(call_subscreen)
   LABEL(hold_wait, subscreen_hold_wait_at);
     COUNT(2);
     if (frame_tick == 0) {
-        skip_idle_passes(2);   // only a signal handler at a yield sets it
+        SKIP_IDLE_PASSES(hold_wait);   // only a signal handler at a yield changes what it tests
         AGAIN(hold_wait);
     }
     COUNT(3);

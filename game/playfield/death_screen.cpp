@@ -105,7 +105,7 @@ ROUTINE(death_loop)
   LOOP(tick);
     COUNT(2);
     if (frame_tick == 0) {
-        skip_idle_passes(2);   // only a signal handler at a yield sets it
+        SKIP_IDLE_PASSES(tick);   // only a signal handler at a yield changes what it tests
         AGAIN(tick);
     }
     COUNT(3);

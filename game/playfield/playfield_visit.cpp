@@ -468,7 +468,7 @@ ROUTINE(drop_sprite)
     // 1: one alarm tick.
     COUNT(2);
     if (frame_tick == 0) {
-        skip_idle_passes(2);   // only a signal handler at a yield sets it
+        SKIP_IDLE_PASSES(frame);   // only a signal handler at a yield changes what it tests
         AGAIN(frame);
     }
     // 2: the exit zone.
@@ -849,7 +849,7 @@ ROUTINE(drop_sprite)
     // 25: the next field since the flip.
     COUNT(2);
     if (line_event == 0) {
-        skip_idle_passes(2);   // only a signal handler at a yield sets it
+        SKIP_IDLE_PASSES(field);   // only a signal handler at a yield changes what it tests
         AGAIN(field);
     }
     // 26: a due event animation.

@@ -61,7 +61,7 @@ ROUTINE(load_backgrounds)
     if (play_done != 0) goto played;
     COUNT(2);
     if (play_failed == 0) {
-        skip_idle_passes(4);   // only a signal handler at a yield sets either
+        SKIP_IDLE_PASSES(wait);   // only a signal handler at a yield changes what it tests
         AGAIN(wait);
     }
   played:

@@ -49,7 +49,7 @@ ROUTINE(clean_disc)
     if (play_done != 0) goto ended;
     COUNT(2);
     if (play_trigger == 0) {
-        skip_idle_passes(4);   // only a signal handler at a yield sets either
+        SKIP_IDLE_PASSES(wait);   // only a signal handler at a yield changes what it tests
         AGAIN(wait);
     }
   ended:

@@ -87,7 +87,7 @@ ROUTINE(roll_credits)
   LOOP(first_wait);
     COUNT(2);
     if (play_done == 0 && play_failed == 0) {
-        skip_idle_passes(2);   // only a signal handler at a yield sets either
+        SKIP_IDLE_PASSES(first_wait);   // only a signal handler at a yield changes what it tests
         AGAIN(first_wait);
     }
     COUNT(2);
@@ -108,7 +108,7 @@ ROUTINE(roll_credits)
   LOOP(second_wait);
     COUNT(2);
     if (play_done == 0 && play_failed == 0) {
-        skip_idle_passes(2);   // only a signal handler at a yield sets either
+        SKIP_IDLE_PASSES(second_wait);   // only a signal handler at a yield changes what it tests
         AGAIN(second_wait);
     }
     COUNT(4);

@@ -21,7 +21,7 @@ ROUTINE(load_piracy)
   LOOP(wait);
     COUNT(2);
     if (play_done == 0) {
-        skip_idle_passes(2);   // only a signal handler at a yield sets it
+        SKIP_IDLE_PASSES(wait);   // only a signal handler at a yield changes what it tests
         AGAIN(wait);
     }
     COUNT(1);

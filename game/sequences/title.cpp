@@ -79,7 +79,7 @@ ROUTINE(play_title)
   LOOP(pictures);
     COUNT(2);
     if (play_done == 0) {
-        skip_idle_passes(2);   // only a signal handler at a yield sets it
+        SKIP_IDLE_PASSES(pictures);   // only a signal handler at a yield changes what it tests
         AGAIN(pictures);
     }
 

@@ -140,7 +140,7 @@ ROUTINE(start_music)
     if (music_half != 0) goto arrived;
     COUNT(2);
     if (play_done == 0) {
-        skip_idle_passes(5);   // only a signal handler at a yield sets either
+        SKIP_IDLE_PASSES(first_sector);   // only a signal handler at a yield changes what it tests
         AGAIN(first_sector);
     }
   arrived:

@@ -51,6 +51,7 @@
 //   TRAP #0 with a call code    TRAP0(F_Exit), TRAP0_AT(code, label), with the
 //                               names of runtime/os9/codes.h (F_, I_, SS_)
 //   a loop that may yield       LOOP(head) ... AGAIN(head)
+//   a wait only a yield ends    SKIP_IDLE_PASSES(head) before AGAIN(head)
 //   DBRA Dn                     if (dbra(Dn)) goto head;  (or AGAIN); a loop
 //                               entered at its DBRA tests at the head:
 //                               LOOP(head); if (!dbra(Dn)) goto done;
@@ -433,15 +434,23 @@ inline void check_a5(uint32_t call_pc) {
         goto label;                                            \
     } while (0)
 
-// A wait on what only a yield can change (a flag that a signal handler sets):
-// the passes that would test it again before the deadline, and find it as it
-// was, are made at once, each charging `counts` as it would. Call it where the
-// pass branches back (before AGAIN): the next pass is then the one that
-// reaches the deadline and yields, at the count one by one would reach, as
-// the interpreter does for a branch to itself. At most 2^24 passes at once,
-// for a deadline out of sight. Off, the passes run one by one (tests compare
-// the two).
+// A wait on what only a yield can change (a flag that a signal handler sets,
+// the pointer, a play's status): SKIP_IDLE_PASSES(head) where the pass
+// branches back (before AGAIN(head)). The passes that would test again before
+// the deadline, and find everything as it was, are made at once, each
+// charging what a pass charges: the next pass is then the one that reaches the
+// deadline and yields, at the count one by one would reach, as the
+// interpreter does for a branch to itself. A pass's counts are measured: once
+// two passes in a row cost the same within one stretch between yields (the
+// deadline the same, the machine not put back since), the next passes are
+// taken to cost that too. The first pass of a stretch takes in what the yield
+// changed; the passes after it find everything as it was. Two waits that
+// share a slot of the table only measure less often. Off (idle_fast_forward),
+// the passes run one by one (tests compare the two).
 inline bool idle_fast_forward = true;
+
+// The passes of `counts` each before the deadline, at most 2^24 at once (for
+// a deadline out of sight).
 inline void skip_idle_passes(int64_t counts) {
     if (!idle_fast_forward || cpu.instruction_count >= cpu.event_deadline) return;
     const int64_t left = cpu.event_deadline - cpu.instruction_count;
@@ -451,13 +460,6 @@ inline void skip_idle_passes(int64_t counts) {
     cpu.instruction_count += passes * counts;
 }
 
-// The same for a wait whose pass calls routines or the kernel (the pointer, a
-// play's status), made at every back-edge of its loop: once two passes in a
-// row cost the same within one stretch between yields (the deadline the same,
-// the machine not put back since), the next passes are taken to cost that
-// too. The first pass of a stretch takes in what the yield changed; the
-// passes after it find everything as it was. `head` names the loop (its LOOP
-// label); two waits that share a slot of the table only measure less often.
 struct IdlePassMark {
     uint32_t head;
     uint32_t epoch;
