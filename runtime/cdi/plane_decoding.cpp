@@ -49,9 +49,9 @@ uint32_t yuv_to_rgb(int32_t y, int32_t u, int32_t v) {
     return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
-// A DYUV line: the deltas run from pixel to pixel, giving each source
-// pixel's Y, U and V (one by one here, or with AVX2 sixteen at a time); the
-// colours follow in a second pass with vector instructions (video_vectors.h).
+// A DYUV line without AVX2: the deltas run from pixel to pixel, giving each
+// source pixel's Y, U and V; the colours follow in a second pass with vector
+// instructions (video_vectors.h). With AVX2 one pass does both.
 static void dyuv_values(const uint8_t* bytes, uint32_t start, uint32_t* yuv) {
     uint32_t y = start >> 16 & 0xFF;
     uint32_t u = start >> 8 & 0xFF;
@@ -73,12 +73,10 @@ static void dyuv_values(const uint8_t* bytes, uint32_t start, uint32_t* yuv) {
 
 // The line's 384 colours, one per source pixel.
 static void decode_dyuv(uint32_t* out, const uint8_t* bytes, uint32_t start) {
-    alignas(32) uint32_t yuv[source_width];   // Y | U << 8 | V << 16
-    static void (*const values)(const uint8_t*, uint32_t, uint32_t*) = host_has_avx2() ? dyuv_values_avx2 : dyuv_values;
-    values(bytes, start, yuv);
-    static void (*const colours)(const uint32_t*, uint32_t*) =
-        host_has_avx2() ? dyuv_source_colours_avx2 : dyuv_source_colours_sse2;
-    colours(yuv, out);
+    if (host_has_avx2()) return dyuv_line_avx2(bytes, start, out);
+    alignas(16) uint32_t yuv[source_width];   // Y | U << 8 | V << 16
+    dyuv_values(bytes, start, yuv);
+    dyuv_source_colours_sse2(yuv, out);
 }
 
 // The CLUT4 colours of each byte value (its high nibble first), for the

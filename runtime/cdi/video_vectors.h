@@ -45,30 +45,29 @@ enum MixForm : int { form_single, form_paired, form_compact };
 void mix_line_sse2(const MixJob& job, uint32_t* out);
 void mix_line_avx2(const MixJob& job, uint32_t* out);   // only where the host has AVX2
 
-// The colours of a DYUV line from each of its 384 source pixels' Y, U and V
-// (0 to 255, packed Y | U << 8 | V << 16), one colour per source pixel (384
-// of them): yuv_to_rgb's
-// integer formulas
+// The colours of a DYUV line, one per source pixel (384 of them), by
+// yuv_to_rgb's integer formulas
 //   R = Y + trunc((V - 128) * 1371 / 1000), B = Y + trunc((U - 128) * 1733 / 1000),
 //   G = Y + floor((-299 (R - Y) - 114 (B - Y)) / 587)
 // (a negative numerator of yuv_to_rgb's G clamps to 0 either way), each
-// clamped, worked in single precision: the products (V - 128) * 1.371 and
-// (U - 128) * 1.733 lie at least 1/1000 from an integer (or are 0), and
+// clamped. Where worked in single precision, the products (V - 128) * 1.371
+// and (U - 128) * 1.733 lie at least 1/1000 from an integer (or are 0), and
 // the quotient by 587 is an integer or lies at least 1/587 below the next
 // one, while the rounding errors stay below 1/40000; the quotient, taken as
 // a product by the rounded reciprocal, is nudged up by 1/2000 so that an
 // integer quotient cannot fall just below itself. Every U and V is checked
 // against yuv_to_rgb by the tests.
+//
+// From each source pixel's Y, U and V (0 to 255, packed Y | U << 8 | V << 16),
+// in single precision.
 void dyuv_source_colours_sse2(const uint32_t* yuv, uint32_t* out);
-void dyuv_source_colours_avx2(const uint32_t* yuv, uint32_t* out);
 
-// Each source pixel's Y | U << 8 | V << 16 of a DYUV line of 384 bytes from
-// the start values (the plane's dyuv_start register): the delta table's
-// prefix sums taken sixteen bytes at a time, as the decoder's one-by-one walk
-// gives them (bytes b0 b1 of a pair: U by b0's high nibble, V by b1's, Y by
-// the low nibbles in turn; the pair's first pixel takes the mean of the old
-// and new U and V, rounded down).
-void dyuv_values_avx2(const uint8_t* bytes, uint32_t start, uint32_t* yuv);
+// From the 384 bytes of the line and the start values (the plane's
+// dyuv_start register), as the decoder's one-by-one walk gives the values
+// (bytes b0 b1 of a pair: U by b0's high nibble, V by b1's, Y by the low
+// nibbles in turn; the pair's first pixel takes the mean of the old and new U
+// and V, rounded down).
+void dyuv_line_avx2(const uint8_t* bytes, uint32_t start, uint32_t* out);
 
 // The colours of an RGB 5:5:5 line from its 384 high and low bytes (bits
 // 10-14 red, 5-9 green, 0-4 blue, each in the top of its channel), one colour

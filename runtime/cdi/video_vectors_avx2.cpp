@@ -122,19 +122,7 @@ struct Ops {
 
 void mix_line_avx2(const MixJob& job, uint32_t* out) { mix_line_with<Ops>(job, out); }
 
-void dyuv_source_colours_avx2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops>(yuv, out); }
-
 namespace {
-
-// The sums of each byte with all before it in the vector, modulo 256.
-inline __m128i prefix_sums(__m128i x) {
-    x = _mm_add_epi8(x, _mm_slli_si128(x, 1));
-    x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
-    x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
-    return _mm_add_epi8(x, _mm_slli_si128(x, 8));
-}
-
-inline __m128i last_byte_everywhere(__m128i x) { return _mm_shuffle_epi8(x, _mm_set1_epi8(15)); }
 
 // (a + b) / 2 rounded down, byte by byte.
 inline __m128i mean_down(__m128i a, __m128i b) {
@@ -143,39 +131,64 @@ inline __m128i mean_down(__m128i a, __m128i b) {
 
 }  // namespace
 
-void dyuv_values_avx2(const uint8_t* bytes, uint32_t start, uint32_t* yuv) {
+// A DYUV line sixteen bytes at a time: the delta table's prefix sums (Y
+// pixel by pixel, U and V pair by pair in the even and odd bytes), then the
+// colours in 16-bit lanes by integer steps: trunc(x * 1371 / 1000) and
+// trunc(x * 1733 / 1000) for x = V - 128 and U - 128 as the multiply-highs of
+// 2|x| by 44924 and 56780 with x's sign (exact for |x| up to 128); the
+// numerator of G's quotient exact in 32-bit lanes and its floor in single
+// precision as in the SSE2 kernel, biased to stay positive; the clamps by the
+// saturating packs to bytes.
+void dyuv_line_avx2(const uint8_t* bytes, uint32_t start, uint32_t* out) {
     const __m128i deltas = _mm_setr_epi8(0, 1, 4, 9, 16, 27, 44, 79, -128, -79, -44, -27, -16, -9, -4, -1);
     const __m128i nibble = _mm_set1_epi8(0x0F);
     const __m128i even = _mm_set1_epi16(0x00FF), odd = _mm_set1_epi16(int16_t(0xFF00));
-    // The values before the vector, in every byte.
-    __m128i y = _mm_set1_epi8(char(start >> 16)), u = _mm_set1_epi8(char(start >> 8)), v = _mm_set1_epi8(char(start));
+    const __m256i centre = _mm256_set1_epi16(128);
+    const __m256i factors = _mm256_set1_epi32(int32_t(uint32_t(uint16_t(-114)) << 16 | uint16_t(-299)));
+    const __m256 reciprocal = _mm256_set1_ps(1.0f / 587.0f), bias = _mm256_set1_ps(134.0005f);
+    const __m256i unbias = _mm256_set1_epi16(134);
+    // Y before the vector in every byte; U before it in the even bytes, V in the odd ones.
+    __m128i y = _mm_set1_epi8(char(start >> 16));
+    __m128i uv = _mm_set1_epi16(int16_t((start & 0xFF) << 8 | (start >> 8 & 0xFF)));
     for (int i = 0; i < 384; i += 16) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
         const __m128i low = _mm_shuffle_epi8(deltas, _mm_and_si128(b, nibble));
         const __m128i high = _mm_shuffle_epi8(deltas, _mm_and_si128(_mm_srli_epi16(b, 4), nibble));
-        // Y after each pixel; U after each pair, at both its bytes; V after
-        // each pair at its second byte and before it at its first.
-        const __m128i ys = _mm_add_epi8(y, prefix_sums(low));
-        const __m128i us = _mm_add_epi8(u, prefix_sums(_mm_and_si128(high, even)));
-        const __m128i vs = _mm_add_epi8(v, prefix_sums(_mm_and_si128(high, odd)));
-        // A pair's first pixel: the mean of U before the pair (the byte
-        // before) and after it; of V before it (its own byte) and after it
-        // (the byte after).
-        const __m128i u_before = _mm_alignr_epi8(us, u, 15);
-        const __m128i v_after = _mm_srli_si128(vs, 1);
-        const __m128i u_shown = _mm_or_si128(_mm_and_si128(mean_down(u_before, us), even), _mm_and_si128(us, odd));
-        const __m128i v_shown = _mm_or_si128(_mm_and_si128(mean_down(vs, v_after), even), _mm_and_si128(vs, odd));
-        // Y | U << 8 | V << 16 for the sixteen pixels.
-        const __m128i yu_low = _mm_unpacklo_epi8(ys, u_shown), yu_high = _mm_unpackhi_epi8(ys, u_shown);
-        const __m128i v_low = _mm_unpacklo_epi8(v_shown, _mm_setzero_si128());
-        const __m128i v_high = _mm_unpackhi_epi8(v_shown, _mm_setzero_si128());
-        __m128i* to = reinterpret_cast<__m128i*>(yuv + i);
-        _mm_storeu_si128(to, _mm_unpacklo_epi16(yu_low, v_low));
-        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(yu_low, v_low));
-        _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(yu_high, v_high));
-        _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(yu_high, v_high));
-        y = last_byte_everywhere(ys);
-        u = last_byte_everywhere(us);
-        v = last_byte_everywhere(vs);
+        __m128i ys = low;
+        ys = _mm_add_epi8(ys, _mm_slli_si128(ys, 1));
+        ys = _mm_add_epi8(ys, _mm_slli_si128(ys, 2));
+        ys = _mm_add_epi8(ys, _mm_slli_si128(ys, 4));
+        ys = _mm_add_epi8(y, _mm_add_epi8(ys, _mm_slli_si128(ys, 8)));
+        // U and V after each pair, U at its even byte and V at its odd one.
+        __m128i uvs = high;
+        uvs = _mm_add_epi8(uvs, _mm_slli_si128(uvs, 2));
+        uvs = _mm_add_epi8(uvs, _mm_slli_si128(uvs, 4));
+        uvs = _mm_add_epi8(uv, _mm_add_epi8(uvs, _mm_slli_si128(uvs, 8)));
+        const __m128i means = mean_down(_mm_alignr_epi8(uvs, uv, 14), uvs);
+        const __m128i u_shown = _mm_or_si128(_mm_and_si128(means, even), _mm_slli_epi16(uvs, 8));
+        const __m128i v_shown = _mm_or_si128(_mm_srli_epi16(means, 8), _mm_and_si128(uvs, odd));
+        y = _mm_shuffle_epi8(ys, _mm_set1_epi8(15));
+        uv = _mm_shuffle_epi8(uvs, _mm_set1_epi16(0x0F0E));
+        // The colours in 16-bit lanes, pixels 0-7 | 8-15.
+        const __m256i yy = _mm256_cvtepu8_epi16(ys);
+        const __m256i du = _mm256_sub_epi16(_mm256_cvtepu8_epi16(u_shown), centre);
+        const __m256i dv = _mm256_sub_epi16(_mm256_cvtepu8_epi16(v_shown), centre);
+        const __m256i r = _mm256_sign_epi16(
+            _mm256_mulhi_epu16(_mm256_slli_epi16(_mm256_abs_epi16(dv), 1), _mm256_set1_epi16(int16_t(44924))), dv);
+        const __m256i bl = _mm256_sign_epi16(
+            _mm256_mulhi_epu16(_mm256_slli_epi16(_mm256_abs_epi16(du), 1), _mm256_set1_epi16(int16_t(56780))), du);
+        const __m256i k_low = _mm256_madd_epi16(_mm256_unpacklo_epi16(r, bl), factors);
+        const __m256i k_high = _mm256_madd_epi16(_mm256_unpackhi_epi16(r, bl), factors);
+        const __m256i q_low = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(k_low), reciprocal), bias));
+        const __m256i q_high = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(k_high), reciprocal), bias));
+        const __m256i g = _mm256_sub_epi16(_mm256_packs_epi32(q_low, q_high), unbias);
+        const __m256i blue_red = _mm256_packus_epi16(_mm256_add_epi16(yy, bl), _mm256_add_epi16(yy, r));
+        const __m256i green = _mm256_packus_epi16(_mm256_add_epi16(yy, g), _mm256_setzero_si256());
+        const __m256i blue_green = _mm256_unpacklo_epi8(blue_red, green);
+        const __m256i red = _mm256_unpackhi_epi8(blue_red, green);
+        const __m256i first = _mm256_unpacklo_epi16(blue_green, red);    // 0-3 | 8-11
+        const __m256i second = _mm256_unpackhi_epi16(blue_green, red);   // 4-7 | 12-15
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute2x128_si256(first, second, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_permute2x128_si256(first, second, 0x31));
     }
 }
