@@ -6,7 +6,8 @@
 // mixing rules of plane_decoding.cpp:
 //   weighted: (c - 16) * w / 63 truncating toward 0 (the weighted channel
 //             less the black level 16) is floor(t * 16645 / 2^20), plus 1
-//             when t < 0, for t = (c - 16) * w;
+//             when t < 0, for t = (c - 16) * w; with AVX2's sign operations
+//             |c - 16| * ceil(w * 2^16 / 63) / 2^16 with the sign of c - 16;
 //   mixed:    the sum of the opaque planes' weighted channels (less black);
 //   expanded: for d = max(v, 16) - 16, d * 255 / 219 = d + d * 36 / 219;
 // each division by a multiply-high that is exact over its whole range.

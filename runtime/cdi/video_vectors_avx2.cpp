@@ -20,6 +20,9 @@ struct Ops {
     static V mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
     static V mulhi_u16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     static V mulhi_i16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
+    static constexpr bool has_sign = true;
+    static V abs16(V a) { return _mm256_abs_epi16(a); }
+    static V sign16(V a, V b) { return _mm256_sign_epi16(a, b); }
     static V min16(V a, V b) { return _mm256_min_epi16(a, b); }
     static V max16(V a, V b) { return _mm256_max_epi16(a, b); }
     static V cmpgt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }

@@ -18,24 +18,32 @@ constexpr int line_pixels = 768;
 template <class O>
 struct PlaneVectors {
     typename O::V key, care, weight;
+    typename O::V factor;   // ceil(weight * 2^16 / 63), below 2^16 for weights up to 62
     typename O::V key_invert, byte_invert;
     bool weighted_as_is;   // weight 63 leaves every channel as it is
 };
 
 template <class O>
 MIXER_INLINE PlaneVectors<O> plane_vectors(const MixPlane& p) {
+    const uint32_t factor = (uint32_t(p.weight) * 65536 + 62) / 63;
     return {O::set32(int32_t(p.key)), O::set32(int32_t(p.care)), O::set16(int16_t(p.weight)),
-            O::set16(int16_t(p.key_invert ? -1 : 0)), O::set16(int16_t(p.byte_invert ? -1 : 0)), p.weight == 63};
+            O::set16(int16_t(uint16_t(factor))), O::set16(int16_t(p.key_invert ? -1 : 0)), O::set16(int16_t(p.byte_invert ? -1 : 0)), p.weight == 63};
 }
 
-// A channel c weighted by w, less the black level: (c - 16) * w / 63
-// truncating toward 0, from t = (c - 16) * w as floor(t * 16645 / 2^20), one
-// more where t is negative.
+// A channel c weighted by w (below 63), less the black level: (c - 16) * w / 63
+// truncating toward 0. With the sign operations, as |c - 16| * factor / 2^16
+// (exact for |c - 16| up to 239) with the sign of c - 16; else from
+// t = (c - 16) * w as floor(t * 16645 / 2^20), one more where t is negative.
 template <class O>
-MIXER_INLINE typename O::V weigh(typename O::V channel, typename O::V weight) {
+MIXER_INLINE typename O::V weigh(typename O::V channel, const PlaneVectors<O>& v) {
     using V = typename O::V;
-    V t = O::mullo16(O::sub16(channel, O::set16(16)), weight);
-    return O::sub16(O::template srai16<4>(O::mulhi_i16(t, O::set16(16645))), O::template srai16<15>(t));
+    const V d = O::sub16(channel, O::set16(16));
+    if constexpr (O::has_sign) {
+        return O::sign16(O::mulhi_u16(O::abs16(d), v.factor), d);
+    } else {
+        V t = O::mullo16(d, v.weight);
+        return O::sub16(O::template srai16<4>(O::mulhi_i16(t, O::set16(16645))), O::template srai16<15>(t));
+    }
 }
 
 // The expansion of a video-range value v, given d = v - 16 (0 at black,
@@ -87,9 +95,9 @@ MIXER_INLINE Block<O> plane_block(const MixPlane& plane, const PlaneVectors<O>& 
         block.green = O::sub16(block.green, black);
         block.blue = O::sub16(block.blue, black);
     } else {
-        block.red = weigh<O>(block.red, v.weight);
-        block.green = weigh<O>(block.green, v.weight);
-        block.blue = weigh<O>(block.blue, v.weight);
+        block.red = weigh<O>(block.red, v);
+        block.green = weigh<O>(block.green, v);
+        block.blue = weigh<O>(block.blue, v);
     }
     return block;
 }

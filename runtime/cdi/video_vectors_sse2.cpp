@@ -18,6 +18,7 @@ struct Ops {
     static V mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
     static V mulhi_u16(V a, V b) { return _mm_mulhi_epu16(a, b); }
     static V mulhi_i16(V a, V b) { return _mm_mulhi_epi16(a, b); }
+    static constexpr bool has_sign = false;   // no SSSE3
     static V min16(V a, V b) { return _mm_min_epi16(a, b); }
     static V max16(V a, V b) { return _mm_max_epi16(a, b); }
     static V cmpgt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
