@@ -17,8 +17,6 @@ DecodedLine decoded_line[2];
 // plane B takes its high bytes from the line plane A shows, not the next one.
 static uint32_t plane_a_line_start;
 
-static constexpr uint8_t dyuv_delta[16] = {0, 1, 4, 9, 16, 27, 44, 79, 128, 177, 212, 229, 240, 247, 252, 255};
-
 // Whether a plane's transparency bytes may hold anything but 0.
 static bool line_has_transparency[2] = {true, true};
 
@@ -49,34 +47,10 @@ uint32_t yuv_to_rgb(int32_t y, int32_t u, int32_t v) {
     return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
-// A DYUV line without AVX2: the deltas run from pixel to pixel, giving each
-// source pixel's Y, U and V; the colours follow in a second pass with vector
-// instructions (video_vectors.h). With AVX2 one pass does both.
-static void dyuv_values(const uint8_t* bytes, uint32_t start, uint32_t* yuv) {
-    uint32_t y = start >> 16 & 0xFF;
-    uint32_t u = start >> 8 & 0xFF;
-    uint32_t v = start & 0xFF;
-    for (int i = 0; i < source_width / 2; i++) {
-        uint8_t b0 = bytes[2 * i];
-        uint8_t b1 = bytes[2 * i + 1];
-        uint32_t u_new = (u + dyuv_delta[b0 >> 4]) & 0xFF;
-        uint32_t v_new = (v + dyuv_delta[b1 >> 4]) & 0xFF;
-        uint32_t y1 = (y + dyuv_delta[b0 & 15]) & 0xFF;
-        uint32_t y2 = (y1 + dyuv_delta[b1 & 15]) & 0xFF;
-        yuv[2 * i] = y1 | (u + u_new) / 2 << 8 | (v + v_new) / 2 << 16;
-        yuv[2 * i + 1] = y2 | u_new << 8 | v_new << 16;
-        u = u_new;
-        v = v_new;
-        y = y2;
-    }
-}
-
-// The line's 384 colours, one per source pixel.
+// A DYUV line's 384 colours, one per source pixel.
 static void decode_dyuv(uint32_t* out, const uint8_t* bytes, uint32_t start) {
-    if (host_has_avx2()) return dyuv_line_avx2(bytes, start, out);
-    alignas(16) uint32_t yuv[source_width];   // Y | U << 8 | V << 16
-    dyuv_values(bytes, start, yuv);
-    dyuv_source_colours_sse2(yuv, out);
+    static void (*const line)(const uint8_t*, uint32_t, uint32_t*) = host_has_avx2() ? dyuv_line_avx2 : dyuv_line_sse2;
+    line(bytes, start, out);
 }
 
 // The CLUT4 colours of each byte value (its high nibble first), for the
@@ -321,18 +295,13 @@ static void plane_line(int plane) {
     }
 }
 
-// A compact line's source pixels and bytes, each into its two pixels, from
-// the end (four at a time, which never overwrites one not yet read). Bytes
+// A compact line's source pixels and bytes, each into its two pixels. Bytes
 // that are all 0 stay as they are.
 static void widen(int plane) {
     DecodedLine& line = decoded_line[plane];
     if (!line.compact) return;
-    for (int x = source_width - 4; x >= 0; x -= 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.pixels + x));
-        __m128i* to = reinterpret_cast<__m128i*>(line.pixels + 2 * x);
-        _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(v, v));
-        _mm_storeu_si128(to, _mm_unpacklo_epi32(v, v));
-    }
+    static void (*const pixels)(uint32_t*) = host_has_avx2() ? widen_pixels_avx2 : widen_pixels_sse2;
+    pixels(line.pixels);
     if (line_has_transparency[plane])
         for (int x = source_width; x-- > 0;) line.transparency[2 * x] = line.transparency[2 * x + 1] = line.transparency[x];
     line.compact = 0;

@@ -59,20 +59,22 @@ void mix_line_avx2(const MixJob& job, uint32_t* out);   // only where the host h
 // integer quotient cannot fall just below itself. Every U and V is checked
 // against yuv_to_rgb by the tests.
 //
-// From each source pixel's Y, U and V (0 to 255, packed Y | U << 8 | V << 16),
-// in single precision.
-void dyuv_source_colours_sse2(const uint32_t* yuv, uint32_t* out);
-
 // From the 384 bytes of the line and the start values (the plane's
 // dyuv_start register), as the decoder's one-by-one walk gives the values
 // (bytes b0 b1 of a pair: U by b0's high nibble, V by b1's, Y by the low
 // nibbles in turn; the pair's first pixel takes the mean of the old and new U
 // and V, rounded down).
+void dyuv_line_sse2(const uint8_t* bytes, uint32_t start, uint32_t* out);
 void dyuv_line_avx2(const uint8_t* bytes, uint32_t start, uint32_t* out);
 
 // The colours of an RGB 5:5:5 line from its 384 high and low bytes (bits
 // 10-14 red, 5-9 green, 0-4 blue, each in the top of its channel), one colour
 // per source pixel, and bit 15 into its transparency byte: 384 of each.
 void rgb555_source_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_t* out, uint8_t* transparency);
+
+// A compact line's 384 colours, each into its two pixels, in place (from the
+// end, which never overwrites one not yet read).
+void widen_pixels_sse2(uint32_t* pixels);
+void widen_pixels_avx2(uint32_t* pixels);
 
 bool host_has_avx2();

@@ -195,3 +195,13 @@ void dyuv_line_avx2(const uint8_t* bytes, uint32_t start, uint32_t* out) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_permute2x128_si256(first, second, 0x31));
     }
 }
+
+void widen_pixels_avx2(uint32_t* pixels) {
+    const __m256i firsts = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), seconds = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    for (int x = 384 - 8; x >= 0; x -= 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x));
+        __m256i* to = reinterpret_cast<__m256i*>(pixels + 2 * x);
+        _mm256_storeu_si256(to + 1, _mm256_permutevar8x32_epi32(v, seconds));
+        _mm256_storeu_si256(to, _mm256_permutevar8x32_epi32(v, firsts));
+    }
+}

@@ -113,7 +113,38 @@ struct Ops {
 
 void mix_line_sse2(const MixJob& job, uint32_t* out) { mix_line_with<Ops>(job, out); }
 
-void dyuv_source_colours_sse2(const uint32_t* yuv, uint32_t* out) { dyuv_colours_with<Ops>(yuv, out); }
+// The deltas run from pixel to pixel, giving each source pixel's Y, U and V;
+// the colours follow in a second pass.
+void dyuv_line_sse2(const uint8_t* bytes, uint32_t start, uint32_t* out) {
+    static constexpr uint8_t delta[16] = {0, 1, 4, 9, 16, 27, 44, 79, 128, 177, 212, 229, 240, 247, 252, 255};
+    alignas(16) uint32_t yuv[384];   // Y | U << 8 | V << 16
+    uint32_t y = start >> 16 & 0xFF;
+    uint32_t u = start >> 8 & 0xFF;
+    uint32_t v = start & 0xFF;
+    for (int i = 0; i < 192; i++) {
+        const uint8_t b0 = bytes[2 * i];
+        const uint8_t b1 = bytes[2 * i + 1];
+        const uint32_t u_new = (u + delta[b0 >> 4]) & 0xFF;
+        const uint32_t v_new = (v + delta[b1 >> 4]) & 0xFF;
+        const uint32_t y1 = (y + delta[b0 & 15]) & 0xFF;
+        const uint32_t y2 = (y1 + delta[b1 & 15]) & 0xFF;
+        yuv[2 * i] = y1 | (u + u_new) / 2 << 8 | (v + v_new) / 2 << 16;
+        yuv[2 * i + 1] = y2 | u_new << 8 | v_new << 16;
+        u = u_new;
+        v = v_new;
+        y = y2;
+    }
+    dyuv_colours_with<Ops>(yuv, out);
+}
+
+void widen_pixels_sse2(uint32_t* pixels) {
+    for (int x = 384 - 4; x >= 0; x -= 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        __m128i* to = reinterpret_cast<__m128i*>(pixels + 2 * x);
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(v, v));
+        _mm_storeu_si128(to, _mm_unpacklo_epi32(v, v));
+    }
+}
 
 void rgb555_source_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_t* out, uint8_t* transparency) {
     const __m128i zero = _mm_setzero_si128(), five_bits = _mm_set1_epi32(31);

@@ -176,56 +176,54 @@ TEST_F(PlaneDecoding, DyuvColoursForEveryChromaPair) {
             }
 }
 
-// The single-precision DYUV colours against yuv_to_rgb, for every U and V at
-// Y from 0 to 255.
-TEST_F(PlaneDecoding, DyuvColourKernelFollowsYuvToRgb) {
-    std::vector<int32_t> us(384), vs(384);
-    std::vector<uint32_t> yuv(384), out(384);
-    for (int y = 0; y < 256; y += 15)
-        for (int start = 0; start < 65536; start += 384) {
-            for (int i = 0; i < 384; i++) {
-                const int uv = (start + i) & 0xFFFF;
-                us[size_t(i)] = uv >> 8;
-                vs[size_t(i)] = uv & 0xFF;
-                yuv[size_t(i)] = uint32_t(y | us[size_t(i)] << 8 | vs[size_t(i)] << 16);
-            }
-            dyuv_source_colours_sse2(yuv.data(), out.data());
-            for (int i = 0; i < 384; i++) {
-                const uint32_t want = yuv_to_rgb(y, us[size_t(i)], vs[size_t(i)]);
-                ASSERT_EQ(out[size_t(i)], want) << y << " " << us[size_t(i)] << " " << vs[size_t(i)];
-            }
-        }
-}
-
-// The AVX2 line kernel: a line without deltas is the colour of its start
+// Both DYUV line kernels: a line without deltas is the colour of its start
 // values, for every U and V at Y from 0 to 255; random lines from random
 // start values follow the walk of the deltas and yuv_to_rgb.
-TEST_F(PlaneDecoding, DyuvLineKernelFollowsTheWalkAndYuvToRgb) {
-    if (!host_has_avx2()) GTEST_SKIP() << "no AVX2 on this host";
+TEST_F(PlaneDecoding, DyuvLineKernelsFollowTheWalkAndYuvToRgb) {
+    using Kernel = void (*)(const uint8_t*, uint32_t, uint32_t*);
+    std::vector<Kernel> kernels = {dyuv_line_sse2};
+    if (host_has_avx2()) kernels.push_back(dyuv_line_avx2);
     static constexpr int delta[16] = {0, 1, 4, 9, 16, 27, 44, 79, 128, 177, 212, 229, 240, 247, 252, 255};
     std::vector<uint8_t> bytes(384);
     std::vector<uint32_t> got(384);
-    for (int y = 0; y < 256; y += 15)
-        for (int uv = 0; uv < 65536; uv++) {
-            dyuv_line_avx2(bytes.data(), uint32_t(y << 16 | uv), got.data());
-            const uint32_t want = yuv_to_rgb(y, uv >> 8, uv & 0xFF);
-            for (int i : {0, 1, 15, 16, 383}) ASSERT_EQ(got[size_t(i)], want) << y << " " << uv << " " << i;
+    for (Kernel kernel : kernels) {
+        std::fill(bytes.begin(), bytes.end(), 0);
+        for (int y = 0; y < 256; y += 15)
+            for (int uv = 0; uv < 65536; uv++) {
+                kernel(bytes.data(), uint32_t(y << 16 | uv), got.data());
+                const uint32_t want = yuv_to_rgb(y, uv >> 8, uv & 0xFF);
+                for (int i : {0, 1, 15, 16, 383}) ASSERT_EQ(got[size_t(i)], want) << y << " " << uv << " " << i;
+            }
+        for (int round = 0; round < 2000; round++) {
+            for (uint8_t& b : bytes) b = uint8_t(random_u32() >> 8);
+            const uint32_t start = random_u32() & 0xFFFFFF;
+            kernel(bytes.data(), start, got.data());
+            int y = int(start >> 16), u = int(start >> 8 & 0xFF), v = int(start & 0xFF);
+            for (int i = 0; i < 192; i++) {
+                const int b0 = bytes[size_t(2 * i)], b1 = bytes[size_t(2 * i + 1)];
+                const int u_new = (u + delta[b0 >> 4]) % 256, v_new = (v + delta[b1 >> 4]) % 256;
+                const int y1 = (y + delta[b0 & 15]) % 256, y2 = (y1 + delta[b1 & 15]) % 256;
+                ASSERT_EQ(got[size_t(2 * i)], yuv_to_rgb(y1, (u + u_new) / 2, (v + v_new) / 2)) << round << " " << i;
+                ASSERT_EQ(got[size_t(2 * i + 1)], yuv_to_rgb(y2, u_new, v_new)) << round << " " << i;
+                y = y2;
+                u = u_new;
+                v = v_new;
+            }
         }
-    for (int round = 0; round < 2000; round++) {
-        for (uint8_t& b : bytes) b = uint8_t(random_u32() >> 8);
-        const uint32_t start = random_u32() & 0xFFFFFF;
-        dyuv_line_avx2(bytes.data(), start, got.data());
-        int y = int(start >> 16), u = int(start >> 8 & 0xFF), v = int(start & 0xFF);
-        for (int i = 0; i < 192; i++) {
-            const int b0 = bytes[size_t(2 * i)], b1 = bytes[size_t(2 * i + 1)];
-            const int u_new = (u + delta[b0 >> 4]) % 256, v_new = (v + delta[b1 >> 4]) % 256;
-            const int y1 = (y + delta[b0 & 15]) % 256, y2 = (y1 + delta[b1 & 15]) % 256;
-            ASSERT_EQ(got[size_t(2 * i)], yuv_to_rgb(y1, (u + u_new) / 2, (v + v_new) / 2)) << round << " " << i;
-            ASSERT_EQ(got[size_t(2 * i + 1)], yuv_to_rgb(y2, u_new, v_new)) << round << " " << i;
-            y = y2;
-            u = u_new;
-            v = v_new;
-        }
+    }
+}
+
+// Both widening kernels: each of 384 colours into its two pixels.
+TEST_F(PlaneDecoding, WideningKernelsDoubleEachColour) {
+    using Kernel = void (*)(uint32_t*);
+    std::vector<Kernel> kernels = {widen_pixels_sse2};
+    if (host_has_avx2()) kernels.push_back(widen_pixels_avx2);
+    std::vector<uint32_t> line(768), compact(384);
+    for (Kernel kernel : kernels) {
+        for (uint32_t& c : compact) c = random_u32();
+        std::copy(compact.begin(), compact.end(), line.begin());
+        kernel(line.data());
+        for (int x = 0; x < 768; x++) ASSERT_EQ(line[size_t(x)], compact[size_t(x / 2)]) << x;
     }
 }
 
