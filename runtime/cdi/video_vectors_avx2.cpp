@@ -103,9 +103,12 @@ struct Ops {
     // adjacent pixels, or sixteen in a row.
     template <bool Paired>
     static void store_pixels(uint32_t* out, V red, V green, V blue) {
-        V blue_green = _mm256_or_si256(blue, _mm256_slli_epi16(green, 8));
-        V low = _mm256_unpacklo_epi16(blue_green, red);    // paired 0 1 4 5 | 2 3 6 7, else 0-7
-        V high = _mm256_unpackhi_epi16(blue_green, red);   // paired 8 9 12 13 | 10 11 14 15, else 8-15
+        // Each channel clamped to 0..255 by the saturating packs.
+        V blue_red = _mm256_packus_epi16(blue, red), green_zero = _mm256_packus_epi16(green, _mm256_setzero_si256());
+        V blue_green = _mm256_unpacklo_epi8(blue_red, green_zero);
+        V red_zero = _mm256_unpackhi_epi8(blue_red, green_zero);
+        V low = _mm256_unpacklo_epi16(blue_green, red_zero);    // paired 0 1 4 5 | 2 3 6 7, else 0-7
+        V high = _mm256_unpackhi_epi16(blue_green, red_zero);   // paired 8 9 12 13 | 10 11 14 15, else 8-15
         __m256i* to = reinterpret_cast<__m256i*>(out);
         if constexpr (Paired) {
             _mm256_storeu_si256(to, _mm256_unpacklo_epi32(low, low));        // 0 0 1 1 | 2 2 3 3

@@ -46,12 +46,13 @@ MIXER_INLINE typename O::V weigh(typename O::V channel, const PlaneVectors<O>& v
     }
 }
 
-// The expansion of a video-range value v, given d = v - 16 (0 at black,
-// never below): min(d * 255 / 219, 255), with d * 36 / 219 as d * 10774 / 2^16
-// (exact up to d = 239; past it the sum is above 255 either way).
+// The expansion of a video-range value v, given d = v - 16 (0 at black):
+// d * 255 / 219, with d * 36 / 219 as d * 10774 / 2^16 (exact up to d = 239;
+// past it the sum is above 255 either way, and below 0 where d is). The
+// stores clamp it to 0..255.
 template <class O>
 MIXER_INLINE typename O::V expand_from_black(typename O::V d) {
-    return O::min16(O::add16(d, O::mulhi_u16(d, O::set16(10774))), O::set16(255));
+    return O::add16(d, O::mulhi_i16(d, O::set16(10774)));
 }
 
 template <class O>
@@ -115,9 +116,9 @@ MIXER_INLINE typename O::V mix_channel(typename O::V f, typename O::V b, typenam
         // A transparent plane adds black, which is 0 here.
         const V front = FrontClears ? O::andnot(f_clear, f) : f;
         const V back = BackClears ? O::andnot(b_clear, b) : b;
-        d = O::max16(O::add16(front, back), O::zero());
+        d = O::add16(front, back);
     } else {
-        d = O::max16(FrontClears ? select<O>(f_clear, b, f) : f, O::zero());
+        d = FrontClears ? select<O>(f_clear, b, f) : f;
     }
     if constexpr (FrontClears && BackClears) return select<O>(both, backdrop, expand_from_black<O>(d));
     else return expand_from_black<O>(d);

@@ -91,9 +91,12 @@ struct Ops {
     // Eight colours from channel lanes: each into two adjacent pixels, or eight in a row.
     template <bool Paired>
     static void store_pixels(uint32_t* out, V red, V green, V blue) {
-        V blue_green = _mm_or_si128(blue, _mm_slli_epi16(green, 8));
-        V first = _mm_unpacklo_epi16(blue_green, red);    // colours 0-3
-        V second = _mm_unpackhi_epi16(blue_green, red);   // colours 4-7
+        // Each channel clamped to 0..255 by the saturating packs.
+        V blue_red = _mm_packus_epi16(blue, red), green_zero = _mm_packus_epi16(green, _mm_setzero_si128());
+        V blue_green = _mm_unpacklo_epi8(blue_red, green_zero);
+        V red_zero = _mm_unpackhi_epi8(blue_red, green_zero);
+        V first = _mm_unpacklo_epi16(blue_green, red_zero);    // colours 0-3
+        V second = _mm_unpackhi_epi16(blue_green, red_zero);   // colours 4-7
         __m128i* to = reinterpret_cast<__m128i*>(out);
         if constexpr (Paired) {
             _mm_storeu_si128(to, _mm_unpacklo_epi32(first, first));
