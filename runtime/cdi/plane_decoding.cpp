@@ -88,11 +88,11 @@ static void nibble_pixels(const NibbleColours& by_byte, const uint8_t* bytes, in
 
 // Returns the code bytes consumed. Every code gives at least one pixel, so
 // the limit of 2,000 codes is never what ends a line of 384 pixels; runs are
-// written by fixed-size stores (sixteen source pixels of CLUT3, twenty-four of
-// the others) that may reach past pixel 767 (into the line's spare room) or
-// into pixels that the following codes write again, so that short runs need
-// no loop. A counted run that reaches past the end of
-// the line is cut there; the first such run is logged.
+// written by fixed-size stores of twenty-four source pixels (48 pixels of
+// CLUT3) that may reach past pixel 767 (into the line's spare room) or into
+// pixels that the following codes write again, so that short runs need no
+// loop. A counted run that reaches past the end of the line is cut there; the
+// first such run is logged.
 // Without Pixels only the codes are walked (for a field that is not shown).
 // `code` reads the byte at an offset from the line's start.
 template <bool Pixels, typename Code>
@@ -122,9 +122,9 @@ static inline uint32_t run_length_codes(DecodedLine& line, Code code, int32_t co
                 quad[0] = quad[2] = clut[((b >> 4) & 7) + offset];
                 quad[1] = quad[3] = clut[(b & 7) + offset];
                 uint32_t* p = out + 2 * x;
-#pragma GCC unroll 8
-                for (int i = 0; i < 16; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
-                for (int i = 16; i < run; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
+#pragma GCC unroll 12
+                for (int i = 0; i < 24; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
+                for (int i = 24; i < run; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
             } else {
                 quad[0] = quad[1] = quad[2] = quad[3] = clut[(b & 0x7F) + offset];
                 uint32_t* p = out + x;

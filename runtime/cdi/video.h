@@ -82,7 +82,7 @@ struct DecodedLine {
     int32_t coding;   // 0: plane off
     // Cache-line aligned, as the mixing's vector loads and the decoding's
     // stores are.
-    alignas(64) uint32_t pixels[frame_width + 32];   // colours 0..767; the rest is room for the run-length decoder's stores
+    alignas(64) uint32_t pixels[frame_width + 48];   // colours 0..767; the rest is room for the run-length decoder's stores
     uint8_t transparency[frame_width];
     int32_t paired;   // 1 when each odd pixel and byte equals its even neighbour
     // 1 when pixels and transparency hold only the line's 384 source pixels,
