@@ -131,14 +131,51 @@ void mix_line_avx2(const MixJob& job, uint32_t* out) { mix_line_with<Ops>(job, o
 namespace {
 
 // (a + b) / 2 rounded down, byte by byte.
-inline __m128i mean_down(__m128i a, __m128i b) {
-    return _mm_add_epi8(_mm_and_si128(a, b), _mm_and_si128(_mm_srli_epi16(_mm_xor_si128(a, b), 1), _mm_set1_epi8(0x7F)));
+[[gnu::always_inline]] inline __m256i mean_down(__m256i a, __m256i b) {
+    return _mm256_add_epi8(_mm256_and_si256(a, b),
+                           _mm256_and_si256(_mm256_srli_epi16(_mm256_xor_si256(a, b), 1), _mm256_set1_epi8(0x7F)));
 }
 
+// The colours of sixteen pixels from their Y, U and V in 16-bit lanes, as
+// 32-bit colours in the order the unpacks give: the low halves of each lane
+// in `first`, the high halves in `second`.
+[[gnu::always_inline]] inline void dyuv_colours16(__m256i yy, __m256i u16, __m256i v16, __m256i& first, __m256i& second) {
+    const __m256i centre = _mm256_set1_epi16(128);
+    const __m256i factors = _mm256_set1_epi32(int32_t(uint32_t(uint16_t(-114)) << 16 | uint16_t(-299)));
+    const __m256 reciprocal = _mm256_set1_ps(1.0f / 587.0f), bias = _mm256_set1_ps(134.0005f);
+    const __m256i du = _mm256_sub_epi16(u16, centre), dv = _mm256_sub_epi16(v16, centre);
+    const __m256i r = _mm256_sign_epi16(
+        _mm256_mulhi_epu16(_mm256_slli_epi16(_mm256_abs_epi16(dv), 1), _mm256_set1_epi16(int16_t(44924))), dv);
+    const __m256i bl = _mm256_sign_epi16(
+        _mm256_mulhi_epu16(_mm256_slli_epi16(_mm256_abs_epi16(du), 1), _mm256_set1_epi16(int16_t(56780))), du);
+    const __m256i k_low = _mm256_madd_epi16(_mm256_unpacklo_epi16(r, bl), factors);
+    const __m256i k_high = _mm256_madd_epi16(_mm256_unpackhi_epi16(r, bl), factors);
+    const __m256i q_low = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(k_low), reciprocal), bias));
+    const __m256i q_high = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(k_high), reciprocal), bias));
+    const __m256i g = _mm256_sub_epi16(_mm256_packs_epi32(q_low, q_high), _mm256_set1_epi16(134));
+    const __m256i blue_red = _mm256_packus_epi16(_mm256_add_epi16(yy, bl), _mm256_add_epi16(yy, r));
+    const __m256i green = _mm256_packus_epi16(_mm256_add_epi16(yy, g), _mm256_setzero_si256());
+    const __m256i blue_green = _mm256_unpacklo_epi8(blue_red, green);
+    const __m256i red = _mm256_unpackhi_epi8(blue_red, green);
+    first = _mm256_unpacklo_epi16(blue_green, red);
+    second = _mm256_unpackhi_epi16(blue_green, red);
+}
+
+// The byte of a's high lane that index picks, in every byte.
+[[gnu::always_inline]] inline __m256i high_lane_byte(__m256i a, __m256i index) {
+    const __m256i in_lane = _mm256_shuffle_epi8(a, index);
+    return _mm256_permute2x128_si256(in_lane, in_lane, 0x11);
+}
+// a's low lane's bytes picked by index added to its high lane.
+[[gnu::always_inline]] inline __m256i carry_to_high_lane(__m256i a, __m256i index) {
+    const __m256i in_lane = _mm256_shuffle_epi8(a, index);
+    return _mm256_add_epi8(a, _mm256_permute2x128_si256(in_lane, in_lane, 0x08));
+}
 }  // namespace
 
-// A DYUV line sixteen bytes at a time: the delta table's prefix sums (Y
-// pixel by pixel, U and V pair by pair in the even and odd bytes), then the
+// A DYUV line 32 bytes at a time: the delta table's prefix sums in each lane
+// (Y pixel by pixel, U and V pair by pair in the even and odd bytes), the low
+// lane's carried into the high one, then the
 // colours in 16-bit lanes by integer steps: trunc(x * 1371 / 1000) and
 // trunc(x * 1733 / 1000) for x = V - 128 and U - 128 as the multiply-highs of
 // 2|x| by 44924 and 56780 with x's sign (exact for |x| up to 128); the
@@ -146,56 +183,47 @@ inline __m128i mean_down(__m128i a, __m128i b) {
 // precision as in the SSE2 kernel, biased to stay positive; the clamps by the
 // saturating packs to bytes.
 void dyuv_line_avx2(const uint8_t* bytes, uint32_t start, uint32_t* out) {
-    const __m128i deltas = _mm_setr_epi8(0, 1, 4, 9, 16, 27, 44, 79, -128, -79, -44, -27, -16, -9, -4, -1);
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i even = _mm_set1_epi16(0x00FF), odd = _mm_set1_epi16(int16_t(0xFF00));
-    const __m256i centre = _mm256_set1_epi16(128);
-    const __m256i factors = _mm256_set1_epi32(int32_t(uint32_t(uint16_t(-114)) << 16 | uint16_t(-299)));
-    const __m256 reciprocal = _mm256_set1_ps(1.0f / 587.0f), bias = _mm256_set1_ps(134.0005f);
-    const __m256i unbias = _mm256_set1_epi16(134);
+    const __m256i deltas = _mm256_setr_epi8(0, 1, 4, 9, 16, 27, 44, 79, -128, -79, -44, -27, -16, -9, -4, -1,
+                                            0, 1, 4, 9, 16, 27, 44, 79, -128, -79, -44, -27, -16, -9, -4, -1);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i even = _mm256_set1_epi16(0x00FF), odd = _mm256_set1_epi16(int16_t(0xFF00));
+    const __m256i last = _mm256_set1_epi8(15), last_pair = _mm256_set1_epi16(0x0F0E), zero = _mm256_setzero_si256();
     // Y before the vector in every byte; U before it in the even bytes, V in the odd ones.
-    __m128i y = _mm_set1_epi8(char(start >> 16));
-    __m128i uv = _mm_set1_epi16(int16_t((start & 0xFF) << 8 | (start >> 8 & 0xFF)));
-    for (int i = 0; i < 384; i += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        const __m128i low = _mm_shuffle_epi8(deltas, _mm_and_si128(b, nibble));
-        const __m128i high = _mm_shuffle_epi8(deltas, _mm_and_si128(_mm_srli_epi16(b, 4), nibble));
-        __m128i ys = low;
-        ys = _mm_add_epi8(ys, _mm_slli_si128(ys, 1));
-        ys = _mm_add_epi8(ys, _mm_slli_si128(ys, 2));
-        ys = _mm_add_epi8(ys, _mm_slli_si128(ys, 4));
-        ys = _mm_add_epi8(y, _mm_add_epi8(ys, _mm_slli_si128(ys, 8)));
-        // U and V after each pair, U at its even byte and V at its odd one.
-        __m128i uvs = high;
-        uvs = _mm_add_epi8(uvs, _mm_slli_si128(uvs, 2));
-        uvs = _mm_add_epi8(uvs, _mm_slli_si128(uvs, 4));
-        uvs = _mm_add_epi8(uv, _mm_add_epi8(uvs, _mm_slli_si128(uvs, 8)));
-        const __m128i means = mean_down(_mm_alignr_epi8(uvs, uv, 14), uvs);
-        const __m128i u_shown = _mm_or_si128(_mm_and_si128(means, even), _mm_slli_epi16(uvs, 8));
-        const __m128i v_shown = _mm_or_si128(_mm_srli_epi16(means, 8), _mm_and_si128(uvs, odd));
-        y = _mm_shuffle_epi8(ys, _mm_set1_epi8(15));
-        uv = _mm_shuffle_epi8(uvs, _mm_set1_epi16(0x0F0E));
-        // The colours in 16-bit lanes, pixels 0-7 | 8-15.
-        const __m256i yy = _mm256_cvtepu8_epi16(ys);
-        const __m256i du = _mm256_sub_epi16(_mm256_cvtepu8_epi16(u_shown), centre);
-        const __m256i dv = _mm256_sub_epi16(_mm256_cvtepu8_epi16(v_shown), centre);
-        const __m256i r = _mm256_sign_epi16(
-            _mm256_mulhi_epu16(_mm256_slli_epi16(_mm256_abs_epi16(dv), 1), _mm256_set1_epi16(int16_t(44924))), dv);
-        const __m256i bl = _mm256_sign_epi16(
-            _mm256_mulhi_epu16(_mm256_slli_epi16(_mm256_abs_epi16(du), 1), _mm256_set1_epi16(int16_t(56780))), du);
-        const __m256i k_low = _mm256_madd_epi16(_mm256_unpacklo_epi16(r, bl), factors);
-        const __m256i k_high = _mm256_madd_epi16(_mm256_unpackhi_epi16(r, bl), factors);
-        const __m256i q_low = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(k_low), reciprocal), bias));
-        const __m256i q_high = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(k_high), reciprocal), bias));
-        const __m256i g = _mm256_sub_epi16(_mm256_packs_epi32(q_low, q_high), unbias);
-        const __m256i blue_red = _mm256_packus_epi16(_mm256_add_epi16(yy, bl), _mm256_add_epi16(yy, r));
-        const __m256i green = _mm256_packus_epi16(_mm256_add_epi16(yy, g), _mm256_setzero_si256());
-        const __m256i blue_green = _mm256_unpacklo_epi8(blue_red, green);
-        const __m256i red = _mm256_unpackhi_epi8(blue_red, green);
-        const __m256i first = _mm256_unpacklo_epi16(blue_green, red);    // 0-3 | 8-11
-        const __m256i second = _mm256_unpackhi_epi16(blue_green, red);   // 4-7 | 12-15
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute2x128_si256(first, second, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_permute2x128_si256(first, second, 0x31));
+    __m256i y = _mm256_set1_epi8(char(start >> 16));
+    __m256i uv = _mm256_set1_epi16(int16_t((start & 0xFF) << 8 | (start >> 8 & 0xFF)));
+    for (int i = 0; i < 384; i += 32) {
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        const __m256i low = _mm256_shuffle_epi8(deltas, _mm256_and_si256(b, nibble));
+        const __m256i high = _mm256_shuffle_epi8(deltas, _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble));
+        __m256i ys = low;
+        ys = _mm256_add_epi8(ys, _mm256_slli_si256(ys, 1));
+        ys = _mm256_add_epi8(ys, _mm256_slli_si256(ys, 2));
+        ys = _mm256_add_epi8(ys, _mm256_slli_si256(ys, 4));
+        ys = _mm256_add_epi8(ys, _mm256_slli_si256(ys, 8));
+        ys = _mm256_add_epi8(y, carry_to_high_lane(ys, last));
+        __m256i uvs = high;
+        uvs = _mm256_add_epi8(uvs, _mm256_slli_si256(uvs, 2));
+        uvs = _mm256_add_epi8(uvs, _mm256_slli_si256(uvs, 4));
+        uvs = _mm256_add_epi8(uvs, _mm256_slli_si256(uvs, 8));
+        uvs = _mm256_add_epi8(uv, carry_to_high_lane(uvs, last_pair));
+        // U and V before each pair: the pair before, or the values before the vector.
+        const __m256i before = _mm256_alignr_epi8(uvs, _mm256_permute2x128_si256(uvs, uv, 0x02), 14);
+        const __m256i means = mean_down(before, uvs);
+        const __m256i u_shown = _mm256_or_si256(_mm256_and_si256(means, even), _mm256_slli_epi16(uvs, 8));
+        const __m256i v_shown = _mm256_or_si256(_mm256_srli_epi16(means, 8), _mm256_and_si256(uvs, odd));
+        y = high_lane_byte(ys, last);
+        uv = high_lane_byte(uvs, last_pair);
+        // Pixels 0-7 | 16-23 and 8-15 | 24-31.
+        __m256i a0, a1, b0, b1;
+        dyuv_colours16(_mm256_unpacklo_epi8(ys, zero), _mm256_unpacklo_epi8(u_shown, zero),
+                       _mm256_unpacklo_epi8(v_shown, zero), a0, a1);
+        dyuv_colours16(_mm256_unpackhi_epi8(ys, zero), _mm256_unpackhi_epi8(u_shown, zero),
+                       _mm256_unpackhi_epi8(v_shown, zero), b0, b1);
+        __m256i* to = reinterpret_cast<__m256i*>(out + i);
+        _mm256_storeu_si256(to, _mm256_permute2x128_si256(a0, a1, 0x20));
+        _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(b0, b1, 0x20));
+        _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(a0, a1, 0x31));
+        _mm256_storeu_si256(to + 3, _mm256_permute2x128_si256(b0, b1, 0x31));
     }
 }
 
