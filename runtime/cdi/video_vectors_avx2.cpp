@@ -23,9 +23,6 @@ struct Ops {
     static constexpr bool has_sign = true;
     static V abs16(V a) { return _mm256_abs_epi16(a); }
     static V sign16(V a, V b) { return _mm256_sign_epi16(a, b); }
-    static V min16(V a, V b) { return _mm256_min_epi16(a, b); }
-    static V max16(V a, V b) { return _mm256_max_epi16(a, b); }
-    static V cmpgt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
     static V cmpeq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
     static V cmpeq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
     static V and_(V a, V b) { return _mm256_and_si256(a, b); }
@@ -34,22 +31,7 @@ struct Ops {
     static V andnot(V a, V b) { return _mm256_andnot_si256(a, b); }
     template <int N> static V srli16(V a) { return _mm256_srli_epi16(a, N); }
     template <int N> static V srai16(V a) { return _mm256_srai_epi16(a, N); }
-    template <int N> static V slli32(V a) { return _mm256_slli_epi32(a, N); }
     template <int N> static V srli32(V a) { return _mm256_srli_epi32(a, N); }
-    template <int N> static V srai32(V a) { return _mm256_srai_epi32(a, N); }
-    // Single precision and 32-bit lanes, for the DYUV colours.
-    using F = __m256;
-    static constexpr int lanes32 = 8;
-    static F setf(float v) { return _mm256_set1_ps(v); }
-    static F mulf(F a, F b) { return _mm256_mul_ps(a, b); }
-    static F divf(F a, F b) { return _mm256_div_ps(a, b); }
-    static F addf(F a, F b) { return _mm256_add_ps(a, b); }
-    static F to_float(V a) { return _mm256_cvtepi32_ps(a); }
-    static V truncate(F a) { return _mm256_cvttps_epi32(a); }
-    static V less_than(F a, F b) { return _mm256_castps_si256(_mm256_cmp_ps(a, b, _CMP_LT_OQ)); }   // all ones where a < b
-    static V add32(V a, V b) { return _mm256_add_epi32(a, b); }
-    static V sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
-    static V clamp_byte32(V a) { return _mm256_min_epi32(_mm256_max_epi32(a, _mm256_setzero_si256()), _mm256_set1_epi32(255)); }
     // Two vectors of 32-bit lanes into one of 16-bit lanes. AVX2 packs
     // within 128-bit halves, so a block's 16-bit lanes are not in pixel order:
     // the loads and the stores below agree on the order the packs make, and
@@ -61,7 +43,6 @@ struct Ops {
         return _mm256_packus_epi32(_mm256_and_si256(a, half), _mm256_and_si256(b, half));
     }
 
-    static void store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     static V load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     // The even pixels of p[0..15]: source pixels 0 1 4 5 | 2 3 6 7.
     static V even_pixels(const uint32_t* p) {

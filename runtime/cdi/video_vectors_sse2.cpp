@@ -19,9 +19,6 @@ struct Ops {
     static V mulhi_u16(V a, V b) { return _mm_mulhi_epu16(a, b); }
     static V mulhi_i16(V a, V b) { return _mm_mulhi_epi16(a, b); }
     static constexpr bool has_sign = false;   // no SSSE3
-    static V min16(V a, V b) { return _mm_min_epi16(a, b); }
-    static V max16(V a, V b) { return _mm_max_epi16(a, b); }
-    static V cmpgt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
     static V cmpeq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
     static V cmpeq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
     static V and_(V a, V b) { return _mm_and_si128(a, b); }
