@@ -86,62 +86,9 @@ static void nibble_pixels(const NibbleColours& by_byte, const uint8_t* bytes, in
     }
 }
 
-// Returns the code bytes consumed. Every code gives at least one pixel, so
-// the limit of 2,000 codes is never what ends a line of 384 pixels; runs are
-// written by fixed-size stores of twenty-four source pixels (48 pixels of
-// CLUT3) that may reach past pixel 767 (into the line's spare room) or into
-// pixels that the following codes write again, so that short runs need no
-// loop. A counted run that reaches past the end of the line is cut there; the
-// first such run is logged.
-// Without Pixels only the codes are walked (for a field that is not shown).
-// `code` reads the byte at an offset from the line's start.
-template <bool Pixels, typename Code>
-static inline uint32_t run_length_codes(DecodedLine& line, Code code, int32_t coding, uint32_t offset, bool& cut_run) {
-    const uint32_t* clut = decoder.clut;
-    uint32_t* out = line.pixels;
-    uint32_t at = 0;
-    int x = 0;
-    int codes = 0;
-    uint32_t cut = 0;
-    while (x < source_width && codes < 2000) {
-        uint32_t b = code(at);
-        uint32_t n = code(at + 1);
-        uint32_t is_run = b >> 7;
-        at += 1 + is_run;
-        codes++;
-        int rest = source_width - x;
-        int run = int(n) < rest ? int(n) : rest;
-        cut |= is_run & uint32_t(int(n) > rest);
-        if (n == 0) run = rest;
-        if (!is_run) run = 1;
-        if constexpr (Pixels) {
-            // CLUT3 gives two pixels per source pixel (the whole line), the
-            // others one (a compact line).
-            alignas(16) uint32_t quad[4];
-            if (coding == 11) {
-                quad[0] = quad[2] = clut[((b >> 4) & 7) + offset];
-                quad[1] = quad[3] = clut[(b & 7) + offset];
-                uint32_t* p = out + 2 * x;
-#pragma GCC unroll 12
-                for (int i = 0; i < 24; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
-                for (int i = 24; i < run; i += 2) std::memcpy(p + 2 * i, quad, sizeof quad);
-            } else {
-                quad[0] = quad[1] = quad[2] = quad[3] = clut[(b & 0x7F) + offset];
-                uint32_t* p = out + x;
-#pragma GCC unroll 6
-                for (int i = 0; i < 24; i += 4) std::memcpy(p + i, quad, sizeof quad);
-                for (int i = 24; i < run; i += 4) std::memcpy(p + i, quad, sizeof quad);
-            }
-        }
-        x += run;
-    }
-    cut_run = cut != 0;
-    return at;
-}
-
-// run_length_codes without the pixels, on bytes in place with 16 to spare
-// past its 2,000 codes: the single-pixel codes before the next run code are
-// counted sixteen at a time.
+// A run-length line's codes without the pixels (for a field that is not
+// shown): the single-pixel codes before the next run code are counted sixteen
+// at a time.
 static uint32_t walk_run_length(const uint8_t* bytes, bool& cut_run) {
     uint32_t at = 0;
     int x = 0;
@@ -171,24 +118,31 @@ static uint32_t walk_run_length(const uint8_t* bytes, bool& cut_run) {
     return at;
 }
 
+// The most bytes a run-length line's decoding reads: its codes, at most two
+// bytes for each of 384 pixels, and the skip's sixteen-byte reads past them.
+static constexpr uint32_t run_length_reach = 2 * source_width + 16;
+
 template <bool Pixels>
 static uint32_t decode_run_length(DecodedLine& line, uint32_t address, int32_t coding, uint32_t offset) {
-    // A line reads at most two bytes for each of its 2,000 codes: when all of
-    // those lie inside guest memory the codes are read in place, else each
-    // byte by the addressing rule (running on at address 0).
+    // In place when the bytes lie inside guest memory, else copied by the
+    // addressing rule (running on at address 0).
     const uint32_t start = address & guest_address_mask;
+    alignas(16) uint8_t room[run_length_reach];
+    const uint8_t* bytes = guest_ram + start;
+    if (start + run_length_reach > guest_memory_size) {
+        guest_copy_out(room, address, run_length_reach);
+        bytes = room;
+    }
     bool cut = false;
     uint32_t consumed;
-    if (!Pixels && start + 2 * 2000 + 16 <= guest_memory_size) {
-        consumed = walk_run_length(guest_ram + start, cut);
-    } else if (start + 2 * 2000 <= guest_memory_size) {
-        const uint8_t* bytes = guest_ram + start;
-        consumed = run_length_codes<Pixels>(line, [bytes](uint32_t i) { return uint32_t(bytes[i]); }, coding, offset, cut);
+    if constexpr (Pixels) {
+        static uint32_t (*const pixels)(const uint8_t*, const uint32_t*, bool, uint32_t*, bool&) =
+            host_has_avx2() ? run_length_line_avx2 : run_length_line_sse2;
+        consumed = pixels(bytes, decoder.clut + offset, coding == 11, line.pixels, cut);
+        line.paired = line.compact = coding != 11;
     } else {
-        consumed = run_length_codes<Pixels>(line, [address](uint32_t i) { return uint32_t(guest_read8(address + i)); },
-                                            coding, offset, cut);
+        consumed = walk_run_length(bytes, cut);
     }
-    if constexpr (Pixels) line.paired = line.compact = coding != 11;
     if (cut && log_first_time(run_length_logged)) {
         log_message(1, "run-length line at %06x: a run cut at the end of the line", address & guest_address_mask);
     }

@@ -46,6 +46,13 @@ enum MixForm : int { form_single, form_paired, form_compact };
 void mix_line_sse2(const MixJob& job, uint32_t* out);
 void mix_line_avx2(const MixJob& job, uint32_t* out);   // only where the host has AVX2
 
+// The pixels of a run-length line from its code bytes (768 of them readable):
+// 384 colours of `colours` (a CLUT at the plane's offset), or with clut3 768;
+// the stores may reach 48 colours past the line. Returns the bytes the codes
+// took; `cut` tells whether the last run reached past the line's end.
+uint32_t run_length_line_sse2(const uint8_t* bytes, const uint32_t* colours, bool clut3, uint32_t* out, bool& cut);
+uint32_t run_length_line_avx2(const uint8_t* bytes, const uint32_t* colours, bool clut3, uint32_t* out, bool& cut);
+
 // The colours of a DYUV line, one per source pixel (384 of them), by
 // yuv_to_rgb's integer formulas
 //   R = Y + trunc((V - 128) * 1371 / 1000), B = Y + trunc((U - 128) * 1733 / 1000),

@@ -80,6 +80,22 @@ struct Ops {
             return _mm256_permute4x64_epi64(in_order, _MM_SHUFFLE(3, 1, 2, 0));
         }
     }
+    // Colour c at p[0] to p[run - 1] by stores of eight: 24 colours whatever
+    // the run (which may reach past it), more for a longer one.
+    static void fill_run(uint32_t* p, uint32_t c, uint32_t run) {
+        const V v = _mm256_set1_epi32(int32_t(c));
+#pragma GCC unroll 3
+        for (int i = 0; i < 24; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), v);
+        for (uint32_t i = 24; i < run; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), v);
+    }
+    // The colours first and second by turns for `run` pairs, the same way: 24
+    // pairs whatever the run.
+    static void fill_pair_run(uint32_t* p, uint32_t first, uint32_t second, uint32_t run) {
+        const V v = _mm256_set1_epi64x(int64_t(uint64_t(second) << 32 | first));
+#pragma GCC unroll 6
+        for (int i = 0; i < 48; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), v);
+        for (uint32_t i = 48; i < 2 * run; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), v);
+    }
     // Sixteen colours from channel lanes in the packs' order: each into two
     // adjacent pixels, or sixteen in a row.
     template <bool Paired>
@@ -108,6 +124,10 @@ struct Ops {
 #include "runtime/cdi/video_vectors_kernel.h"
 
 void mix_line_avx2(const MixJob& job, uint32_t* out) { mix_line_with<Ops>(job, out); }
+
+uint32_t run_length_line_avx2(const uint8_t* bytes, const uint32_t* colours, bool clut3, uint32_t* out, bool& cut) {
+    return run_length_line_with<Ops>(bytes, colours, clut3, out, cut);
+}
 
 namespace {
 

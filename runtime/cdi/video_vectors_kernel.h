@@ -191,6 +191,41 @@ void mix_line_with(const MixJob& job, uint32_t* out) {
     else mix_paired<O, form_single>(job, front, 1 - front, out);
 }
 
+// ---- Run-length lines ------------------------------------------------------
+
+// A run-length line's codes: a byte below 128 is one source pixel of its
+// colour, a byte with the top bit a run of it as long as the next byte says
+// (0, or more than the line has left: to the line's end). Every code gives a
+// pixel or more, so at most 384 codes (768 bytes) are read. CLUT3 gives each
+// source pixel two colours (the byte's high and low three bits), the others
+// one; runs are written by the operations' fixed-size fills.
+template <class O>
+uint32_t run_length_line_with(const uint8_t* bytes, const uint32_t* colours, bool clut3, uint32_t* out, bool& cut) {
+    uint32_t at = 0, x = 0, is_run, count, rest;
+    const auto walk = [&](auto fill) {
+        do {
+            const uint32_t b = bytes[at];
+            count = bytes[at + 1];
+            is_run = b >> 7;
+            at += 1 + is_run;
+            rest = uint32_t(line_pixels / 2) - x;
+            const uint32_t counted = count - 1 < rest ? count : rest;
+            const uint32_t run = 1 + ((counted - 1) & (0u - is_run));   // 1 for a single pixel, without a branch
+            fill(b, x, run);
+            x += run;
+        } while (x < uint32_t(line_pixels / 2));
+    };
+    if (clut3)
+        walk([&](uint32_t b, uint32_t from, uint32_t run) {
+            O::fill_pair_run(out + 2 * from, colours[b >> 4 & 7], colours[b & 7], run);
+        });
+    else
+        walk([&](uint32_t b, uint32_t from, uint32_t run) { O::fill_run(out + from, colours[b & 0x7F], run); });
+    // Only the line's last code can reach past its end.
+    cut = is_run != 0 && count > rest;
+    return at;
+}
+
 // ---- DYUV colours -----------------------------------------------------------
 
 template <class O>

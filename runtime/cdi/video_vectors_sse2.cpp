@@ -85,6 +85,22 @@ struct Ops {
         else
             return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)), _mm_setzero_si128());
     }
+    // Colour c at p[0] to p[run - 1] by stores of four: 24 colours whatever
+    // the run (which may reach past it), more for a longer one.
+    static void fill_run(uint32_t* p, uint32_t c, uint32_t run) {
+        const V v = _mm_set1_epi32(int32_t(c));
+#pragma GCC unroll 6
+        for (int i = 0; i < 24; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+        for (uint32_t i = 24; i < run; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+    }
+    // The colours first and second by turns for `run` pairs, the same way: 24
+    // pairs whatever the run.
+    static void fill_pair_run(uint32_t* p, uint32_t first, uint32_t second, uint32_t run) {
+        const V v = _mm_setr_epi32(int32_t(first), int32_t(second), int32_t(first), int32_t(second));
+#pragma GCC unroll 12
+        for (int i = 0; i < 48; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+        for (uint32_t i = 48; i < 2 * run; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+    }
     // Eight colours from channel lanes: each into two adjacent pixels, or eight in a row.
     template <bool Paired>
     static void store_pixels(uint32_t* out, V red, V green, V blue) {
@@ -112,6 +128,10 @@ struct Ops {
 #include "runtime/cdi/video_vectors_kernel.h"
 
 void mix_line_sse2(const MixJob& job, uint32_t* out) { mix_line_with<Ops>(job, out); }
+
+uint32_t run_length_line_sse2(const uint8_t* bytes, const uint32_t* colours, bool clut3, uint32_t* out, bool& cut) {
+    return run_length_line_with<Ops>(bytes, colours, clut3, out, cut);
+}
 
 // The deltas run from pixel to pixel, giving each source pixel's Y, U and V;
 // the colours follow in a second pass.

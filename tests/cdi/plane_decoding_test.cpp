@@ -375,6 +375,51 @@ TEST_F(PlaneDecoding, RunLengthLinesMatchAPlainDecoding) {
     }
 }
 
+// Both run-length kernels against the codes' meaning: singles, runs, runs of
+// 0 and runs cut at the line's end, with CLUT3's two colours per source pixel
+// and the others' one; the bytes taken and the cut.
+TEST_F(PlaneDecoding, RunLengthKernelsFollowTheCodes) {
+    using Kernel = uint32_t (*)(const uint8_t*, const uint32_t*, bool, uint32_t*, bool&);
+    std::vector<Kernel> kernels = {run_length_line_sse2};
+    if (host_has_avx2()) kernels.push_back(run_length_line_avx2);
+    std::vector<uint32_t> colours(128);
+    for (uint32_t& c : colours) c = random_u32() & 0xFFFFFF;
+    for (Kernel kernel : kernels)
+        for (int round = 0; round < 2000; round++) {
+            SCOPED_TRACE(round);
+            const bool clut3 = round % 2 == 1;
+            const int longest = round % 4 < 2 ? 255 : 30;
+            std::vector<uint8_t> codes, source;   // each source pixel's code byte
+            bool cut = false;
+            while (source.size() < 384) {
+                const uint32_t r = random_u32();
+                const uint8_t b = uint8_t(r >> 8);
+                if ((r & 1) != 0) {
+                    codes.push_back(b & 0x7F);
+                    source.push_back(b & 0x7F);
+                    continue;
+                }
+                const int n = (r >> 28) == 0 ? 0 : int(r >> 16) % longest + 1;
+                codes.push_back(b | 0x80);
+                codes.push_back(uint8_t(n));
+                const size_t rest = 384 - source.size();
+                cut = n > int(rest);
+                source.resize(n == 0 || cut ? 384 : source.size() + size_t(n), uint8_t(b | 0x80));
+            }
+            const size_t taken = codes.size();
+            while (codes.size() < 2 * 384 + 16) codes.push_back(uint8_t(random_u32()));   // past the line
+            std::vector<uint32_t> out(768 + 48, 0xDEADBEEF);
+            bool got_cut = !cut;
+            ASSERT_EQ(kernel(codes.data(), colours.data(), clut3, out.data(), got_cut), taken);
+            ASSERT_EQ(got_cut, cut);
+            for (int x = 0; x < (clut3 ? 768 : 384); x++) {
+                const uint8_t b = source[size_t(clut3 ? x / 2 : x)];
+                const uint32_t index = clut3 ? (x % 2 ? b & 7u : b >> 4 & 7u) : b & 0x7Fu;
+                ASSERT_EQ(out[size_t(x)], colours[index]) << "x " << x;
+            }
+        }
+}
+
 TEST_F(PlaneDecoding, OffAndUnsupportedCodings) {
     const uint32_t at = 0x280000;
     decoder.icm = 0x01;
