@@ -44,7 +44,7 @@ struct MixJob {
 enum MixForm : int { form_single, form_paired, form_compact };
 
 void mix_line_sse2(const MixJob& job, uint32_t* out);
-void mix_line_avx2(const MixJob& job, uint32_t* out);   // only where the host has AVX2
+void mix_line_avx2(const MixJob& job, uint32_t* out);   // only where host_has_avx2()
 
 // The pixels of a run-length line from its code bytes (768 of them readable):
 // 384 colours of `colours` (a CLUT at the plane's offset), or with clut3 768;
@@ -84,4 +84,4 @@ void rgb555_source_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_
 void widen_pixels_sse2(uint32_t* pixels);
 void widen_pixels_avx2(uint32_t* pixels);
 
-bool host_has_avx2();
+bool host_has_avx2();   // AVX2 and the fused multiply-add that comes with it

@@ -1,6 +1,7 @@
-// The line mixer with AVX2: sixteen 16-bit lanes. This file alone is compiled
-// for AVX2 and is called only on hosts that have it; it includes nothing that
-// other files share code with (the kernel has internal linkage).
+// The video decoder's vector work with AVX2: sixteen 16-bit lanes. This file
+// alone is compiled for AVX2 (and FMA) and is called only on hosts that have
+// them; it includes nothing that other files share code with (the kernel has
+// internal linkage).
 #include <immintrin.h>
 
 #include "runtime/cdi/video_vectors.h"
@@ -151,8 +152,8 @@ namespace {
         _mm256_mulhi_epu16(_mm256_slli_epi16(_mm256_abs_epi16(du), 1), _mm256_set1_epi16(int16_t(56780))), du);
     const __m256i k_low = _mm256_madd_epi16(_mm256_unpacklo_epi16(r, bl), factors);
     const __m256i k_high = _mm256_madd_epi16(_mm256_unpackhi_epi16(r, bl), factors);
-    const __m256i q_low = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(k_low), reciprocal), bias));
-    const __m256i q_high = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(k_high), reciprocal), bias));
+    const __m256i q_low = _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(k_low), reciprocal, bias));
+    const __m256i q_high = _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(k_high), reciprocal, bias));
     const __m256i g = _mm256_sub_epi16(_mm256_packs_epi32(q_low, q_high), _mm256_set1_epi16(134));
     const __m256i blue_red = _mm256_packus_epi16(_mm256_add_epi16(yy, bl), _mm256_add_epi16(yy, r));
     const __m256i green = _mm256_packus_epi16(_mm256_add_epi16(yy, g), _mm256_setzero_si256());
@@ -181,7 +182,8 @@ namespace {
 // trunc(x * 1733 / 1000) for x = V - 128 and U - 128 as the multiply-highs of
 // 2|x| by 44924 and 56780 with x's sign (exact for |x| up to 128); the
 // numerator of G's quotient exact in 32-bit lanes and its floor in single
-// precision as in the SSE2 kernel, biased to stay positive; the clamps by the
+// precision as in the SSE2 kernel (the product and the bias in one rounding),
+// biased to stay positive; the clamps by the
 // saturating packs to bytes.
 void dyuv_line_avx2(const uint8_t* bytes, uint32_t start, uint32_t* out) {
     const __m256i deltas = _mm256_setr_epi8(0, 1, 4, 9, 16, 27, 44, 79, -128, -79, -44, -27, -16, -9, -4, -1,

@@ -186,7 +186,7 @@ void rgb555_source_colours_sse2(const uint8_t* high, const uint8_t* low, uint32_
 bool host_has_avx2() {
     static const bool has = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
+        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
     }();
     return has;
 }
