@@ -12,10 +12,12 @@ namespace {
 struct Ops {
     using V = __m256i;
     static constexpr int lanes = 16;   // source pixels per block
+    static constexpr int lanes32 = 8;   // 32-bit lanes per vector
 
     static V zero() { return _mm256_setzero_si256(); }
     static V set16(int16_t v) { return _mm256_set1_epi16(v); }
     static V set32(int32_t v) { return _mm256_set1_epi32(v); }
+    static V set64(uint64_t v) { return _mm256_set1_epi64x(int64_t(v)); }
     static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
@@ -44,6 +46,7 @@ struct Ops {
         return _mm256_packus_epi32(_mm256_and_si256(a, half), _mm256_and_si256(b, half));
     }
 
+    static void store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     static V load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     // The even pixels of p[0..15]: source pixels 0 1 4 5 | 2 3 6 7.
     static V even_pixels(const uint32_t* p) {
@@ -80,22 +83,6 @@ struct Ops {
             V in_order = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
             return _mm256_permute4x64_epi64(in_order, _MM_SHUFFLE(3, 1, 2, 0));
         }
-    }
-    // Colour c at p[0] to p[run - 1] by stores of eight: 24 colours whatever
-    // the run (which may reach past it), more for a longer one.
-    static void fill_run(uint32_t* p, uint32_t c, uint32_t run) {
-        const V v = _mm256_set1_epi32(int32_t(c));
-#pragma GCC unroll 3
-        for (int i = 0; i < 24; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), v);
-        for (uint32_t i = 24; i < run; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), v);
-    }
-    // The colours first and second by turns for `run` pairs, the same way: 24
-    // pairs whatever the run.
-    static void fill_pair_run(uint32_t* p, uint32_t first, uint32_t second, uint32_t run) {
-        const V v = _mm256_set1_epi64x(int64_t(uint64_t(second) << 32 | first));
-#pragma GCC unroll 6
-        for (int i = 0; i < 48; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), v);
-        for (uint32_t i = 48; i < 2 * run; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), v);
     }
     // Sixteen colours from channel lanes in the packs' order: each into two
     // adjacent pixels, or sixteen in a row.

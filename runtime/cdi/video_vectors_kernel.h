@@ -198,7 +198,16 @@ void mix_line_with(const MixJob& job, uint32_t* out) {
 // (0, or more than the line has left: to the line's end). Every code gives a
 // pixel or more, so at most 384 codes (768 bytes) are read. CLUT3 gives each
 // source pixel two colours (the byte's high and low three bits), the others
-// one; runs are written by the operations' fixed-size fills.
+// one; runs are written by fixed-size fills.
+// The colours of v at p[0] to p[count - 1] by whole stores: Fixed colours
+// whatever the count (reaching past it), so that short runs need no loop.
+template <class O, int Fixed>
+MIXER_INLINE void fill(uint32_t* p, typename O::V v, uint32_t count) {
+#pragma GCC unroll 12
+    for (int i = 0; i < Fixed; i += O::lanes32) O::store(p + i, v);
+    for (uint32_t i = Fixed; i < count; i += O::lanes32) O::store(p + i, v);
+}
+
 template <class O>
 uint32_t run_length_line_with(const uint8_t* bytes, const uint32_t* colours, bool clut3, uint32_t* out, bool& cut) {
     uint32_t at = 0, x = 0, is_run, count, rest;
@@ -217,10 +226,13 @@ uint32_t run_length_line_with(const uint8_t* bytes, const uint32_t* colours, boo
     };
     if (clut3)
         walk([&](uint32_t b, uint32_t from, uint32_t run) {
-            O::fill_pair_run(out + 2 * from, colours[b >> 4 & 7], colours[b & 7], run);
+            const uint64_t pair = uint64_t(colours[b & 7]) << 32 | colours[b >> 4 & 7];
+            fill<O, 48>(out + 2 * from, O::set64(pair), 2 * run);
         });
     else
-        walk([&](uint32_t b, uint32_t from, uint32_t run) { O::fill_run(out + from, colours[b & 0x7F], run); });
+        walk([&](uint32_t b, uint32_t from, uint32_t run) {
+            fill<O, 24>(out + from, O::set32(int32_t(colours[b & 0x7F])), run);
+        });
     // Only the line's last code can reach past its end.
     cut = is_run != 0 && count > rest;
     return at;

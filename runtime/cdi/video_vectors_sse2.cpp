@@ -13,6 +13,7 @@ struct Ops {
     static V zero() { return _mm_setzero_si128(); }
     static V set16(int16_t v) { return _mm_set1_epi16(v); }
     static V set32(int32_t v) { return _mm_set1_epi32(v); }
+    static V set64(uint64_t v) { return _mm_set1_epi64x(int64_t(v)); }
     static V add16(V a, V b) { return _mm_add_epi16(a, b); }
     static V sub16(V a, V b) { return _mm_sub_epi16(a, b); }
     static V mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
@@ -84,22 +85,6 @@ struct Ops {
             return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), _mm_set1_epi16(0xFF));
         else
             return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)), _mm_setzero_si128());
-    }
-    // Colour c at p[0] to p[run - 1] by stores of four: 24 colours whatever
-    // the run (which may reach past it), more for a longer one.
-    static void fill_run(uint32_t* p, uint32_t c, uint32_t run) {
-        const V v = _mm_set1_epi32(int32_t(c));
-#pragma GCC unroll 6
-        for (int i = 0; i < 24; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
-        for (uint32_t i = 24; i < run; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
-    }
-    // The colours first and second by turns for `run` pairs, the same way: 24
-    // pairs whatever the run.
-    static void fill_pair_run(uint32_t* p, uint32_t first, uint32_t second, uint32_t run) {
-        const V v = _mm_setr_epi32(int32_t(first), int32_t(second), int32_t(first), int32_t(second));
-#pragma GCC unroll 12
-        for (int i = 0; i < 48; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
-        for (uint32_t i = 48; i < 2 * run; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
     }
     // Eight colours from channel lanes: each into two adjacent pixels, or eight in a row.
     template <bool Paired>
