@@ -92,24 +92,21 @@ static void nibble_pixels(const NibbleColours& by_byte, const uint8_t* bytes, in
 static uint32_t walk_run_length(const uint8_t* bytes, bool& cut_run) {
     uint32_t at = 0;
     int x = 0;
-    int codes = 0;
     bool cut = false;
-    while (x < source_width && codes < 2000) {
+    while (x < source_width) {   // every code gives a pixel or more: never 2,000 codes
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
         const uint32_t run_codes = uint32_t(_mm_movemask_epi8(next));
         const int singles = run_codes ? __builtin_ctz(run_codes) : 16;
-        const int limit = std::min(source_width - x, 2000 - codes);
-        if (singles >= limit) {
-            at += uint32_t(limit);
+        const int rest_of_line = source_width - x;
+        if (singles >= rest_of_line) {
+            at += uint32_t(rest_of_line);
             break;
         }
         at += uint32_t(singles);
         x += singles;
-        codes += singles;
         if (singles == 16) continue;
         const int n = bytes[at + 1];
         at += 2;
-        codes++;
         const int rest = source_width - x;
         if (n > rest) cut = true;
         x += n == 0 || n > rest ? rest : n;

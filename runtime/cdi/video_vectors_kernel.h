@@ -26,8 +26,13 @@ struct PlaneVectors {
 template <class O>
 MIXER_INLINE PlaneVectors<O> plane_vectors(const MixPlane& p) {
     const uint32_t factor = (uint32_t(p.weight) * 65536 + 62) / 63;
-    return {O::set32(int32_t(p.key)), O::set32(int32_t(p.care)), O::set16(int16_t(p.weight)),
-            O::set16(int16_t(uint16_t(factor))), O::set16(int16_t(p.key_invert ? -1 : 0)), O::set16(int16_t(p.byte_invert ? -1 : 0)), p.weight == 63};
+    return {O::set32(int32_t(p.key)),
+            O::set32(int32_t(p.care)),
+            O::set16(int16_t(p.weight)),
+            O::set16(int16_t(uint16_t(factor))),
+            O::set16(int16_t(p.key_invert ? -1 : 0)),
+            O::set16(int16_t(p.byte_invert ? -1 : 0)),
+            p.weight == 63};
 }
 
 // A channel c weighted by w (below 63), less the black level: (c - 16) * w / 63
@@ -193,12 +198,6 @@ void mix_line_with(const MixJob& job, uint32_t* out) {
 
 // ---- Run-length lines ------------------------------------------------------
 
-// A run-length line's codes: a byte below 128 is one source pixel of its
-// colour, a byte with the top bit a run of it as long as the next byte says
-// (0, or more than the line has left: to the line's end). Every code gives a
-// pixel or more, so at most 384 codes (768 bytes) are read. CLUT3 gives each
-// source pixel two colours (the byte's high and low three bits), the others
-// one; runs are written by fixed-size fills.
 // The colours of v at p[0] to p[count - 1] by whole stores: Fixed colours
 // whatever the count (reaching past it), so that short runs need no loop.
 template <class O, int Fixed>
@@ -208,6 +207,12 @@ MIXER_INLINE void fill(uint32_t* p, typename O::V v, uint32_t count) {
     for (uint32_t i = Fixed; i < count; i += O::lanes32) O::store(p + i, v);
 }
 
+// A run-length line's codes: a byte below 128 is one source pixel of its
+// colour, a byte with the top bit a run of it as long as the next byte says
+// (0, or more than the line has left: to the line's end). Every code gives a
+// pixel or more, so at most 384 codes (768 bytes) are read. CLUT3 gives each
+// source pixel two colours (the byte's high and low three bits), the others
+// one; runs are written by fixed-size fills.
 template <class O>
 uint32_t run_length_line_with(const uint8_t* bytes, const uint32_t* colours, bool clut3, uint32_t* out, bool& cut) {
     uint32_t at = 0, x = 0, is_run, count, rest;
@@ -236,34 +241,6 @@ uint32_t run_length_line_with(const uint8_t* bytes, const uint32_t* colours, boo
     // Only the line's last code can reach past its end.
     cut = is_run != 0 && count > rest;
     return at;
-}
-
-// ---- DYUV colours -----------------------------------------------------------
-
-template <class O>
-void dyuv_colours_with(const uint32_t* yuv, uint32_t* out) {
-    using V = typename O::V;
-    using F = typename O::F;
-    const V centre = O::set32(128);
-    const F red_factor = O::setf(1.371f), blue_factor = O::setf(1.733f);
-    const F f299 = O::setf(-299.0f), f114 = O::setf(-114.0f), reciprocal = O::setf(1.0f / 587.0f);
-    const F nudge = O::setf(0.0005f);
-    for (int i = 0; i < 384; i += O::lanes32) {
-        const V packed = O::load(yuv + i), bytes = O::set32(0xFF);
-        const V yy = O::and_(packed, bytes), uu = O::and_(O::template srli32<8>(packed), bytes);
-        const V vv = O::template srli32<16>(packed);
-        const V r = O::truncate(O::mulf(O::to_float(O::sub32(vv, centre)), red_factor));
-        const V b = O::truncate(O::mulf(O::to_float(O::sub32(uu, centre)), blue_factor));
-        const F m = O::addf(O::mulf(O::to_float(r), f299), O::mulf(O::to_float(b), f114));
-        const F q = O::addf(O::mulf(m, reciprocal), nudge);
-        V g = O::truncate(q);
-        g = O::add32(g, O::less_than(q, O::to_float(g)));   // floor: one less where truncation rounded up
-        const V red = O::clamp_byte32(O::add32(yy, r));
-        const V green = O::clamp_byte32(O::add32(yy, g));
-        const V blue = O::clamp_byte32(O::add32(yy, b));
-        const V colours = O::or_(O::or_(O::template slli32<16>(red), O::template slli32<8>(green)), blue);
-        O::store(out + i, colours);
-    }
 }
 
 }  // namespace

@@ -112,6 +112,38 @@ struct Ops {
 
 #include "runtime/cdi/video_vectors_kernel.h"
 
+namespace {
+
+// The colours of 384 source pixels from their Y | U << 8 | V << 16, in single
+// precision (video_vectors.h gives the margins).
+void dyuv_colours(const uint32_t* yuv, uint32_t* out) {
+    using O = Ops;
+    using V = O::V;
+    using F = O::F;
+    const V centre = O::set32(128);
+    const F red_factor = O::setf(1.371f), blue_factor = O::setf(1.733f);
+    const F f299 = O::setf(-299.0f), f114 = O::setf(-114.0f), reciprocal = O::setf(1.0f / 587.0f);
+    const F nudge = O::setf(0.0005f);
+    for (int i = 0; i < 384; i += O::lanes32) {
+        const V packed = O::load(yuv + i), bytes = O::set32(0xFF);
+        const V yy = O::and_(packed, bytes), uu = O::and_(O::srli32<8>(packed), bytes);
+        const V vv = O::srli32<16>(packed);
+        const V r = O::truncate(O::mulf(O::to_float(O::sub32(vv, centre)), red_factor));
+        const V b = O::truncate(O::mulf(O::to_float(O::sub32(uu, centre)), blue_factor));
+        const F m = O::addf(O::mulf(O::to_float(r), f299), O::mulf(O::to_float(b), f114));
+        const F q = O::addf(O::mulf(m, reciprocal), nudge);
+        V g = O::truncate(q);
+        g = O::add32(g, O::less_than(q, O::to_float(g)));   // floor: one less where truncation rounded up
+        const V red = O::clamp_byte32(O::add32(yy, r));
+        const V green = O::clamp_byte32(O::add32(yy, g));
+        const V blue = O::clamp_byte32(O::add32(yy, b));
+        const V colours = O::or_(O::or_(O::slli32<16>(red), O::slli32<8>(green)), blue);
+        O::store(out + i, colours);
+    }
+}
+
+}  // namespace
+
 void mix_line_sse2(const MixJob& job, uint32_t* out) { mix_line_with<Ops>(job, out); }
 
 uint32_t run_length_line_sse2(const uint8_t* bytes, const uint32_t* colours, bool clut3, uint32_t* out, bool& cut) {
@@ -139,7 +171,7 @@ void dyuv_line_sse2(const uint8_t* bytes, uint32_t start, uint32_t* out) {
         v = v_new;
         y = y2;
     }
-    dyuv_colours_with<Ops>(yuv, out);
+    dyuv_colours(yuv, out);
 }
 
 void widen_pixels_sse2(uint32_t* pixels) {
