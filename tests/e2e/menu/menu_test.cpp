@@ -55,6 +55,7 @@
 #include "runtime/machine/translated.h"
 #include "tests/game/reference_drawing.h"
 #include "tests/host/host_test_support.h"
+#include "tests/support/menu_panel_model.h"
 #include "tests/support/routine_doubles.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
@@ -337,27 +338,6 @@ END_ROUTINE(menu_main)
 
 namespace {
 
-// The buffer line each screen line shows at position p (-1: the empty line).
-std::vector<int> shown_at(int p) {
-    std::vector<int> shown(240, -1);
-    if (p >= 222) {
-        for (int s = 13; s <= 222; s++) shown[size_t(s)] = s;
-    } else if (p >= 39) {
-        for (int s = 13; s <= p - 11; s++) shown[size_t(s)] = s;
-        for (int s = p - 10; s <= p; s++) shown[size_t(s)] = 212 + s - (p - 10);
-    } else if (p >= 26) {
-        for (int s = p - 26; s <= p - 11; s++) shown[size_t(s)] = 13 + s - (p - 26);
-        for (int s = p - 10; s <= p; s++) shown[size_t(s)] = 212 + s - (p - 10);
-    } else if (p >= 11) {
-        for (int s = 0; s <= p - 11; s++) shown[size_t(s)] = 28 - (p - 11 - s);
-        for (int s = p - 10; s <= p; s++) shown[size_t(s)] = 212 + s - (p - 10);
-    } else {
-        shown[0] = 28;
-        for (int s = 1; s <= p; s++) shown[size_t(s)] = 223 - p + s - 1;
-    }
-    return shown;
-}
-
 // The test's model of the slides, flip by flip: the position, the music
 // level, plane A's place in the plane order and the brightness of both
 // planes.
@@ -621,7 +601,7 @@ TEST(MenuEndToEnd, EveryFlipShowsThePanelAtTheSlidesNextPosition) {
         for (size_t i = 0; i < sc.steps.size(); i++) {
             SCOPED_TRACE(testing::Message() << "flip " << i << " at position " << sc.steps[i].p);
             std::vector<uint32_t> expected;
-            for (int line : shown_at(sc.steps[i].p))
+            for (int line : menu_panel_lines_shown(sc.steps[i].p))
                 expected.push_back(line < 0 ? r.seen.base : r.seen.base + 416 * uint32_t(line));
             EXPECT_EQ(r.seen.tables[i], expected);
             if (r.seen.tables[i] != expected) break;

@@ -9,33 +9,12 @@
 #include <vector>
 
 #include "tests/game/overworld/menu_support.h"
+#include "tests/support/menu_panel_model.h"
 
 namespace {
 
 uint32_t line_start(uint32_t n) { return (0x40000000u | (menu_panel_buffer & 0xFFFFFF)) + 416 * n; }
 uint32_t empty_line() { return 0x40000000u | (menu_panel_buffer & 0xFFFFFF); }
-
-// The buffer line each screen line shows at position p (-1: the empty line),
-// read off the table of positions.
-std::vector<int> shown_at(int p) {
-    std::vector<int> shown(240, -1);
-    if (p >= 222) {
-        for (int s = 13; s <= 222; s++) shown[size_t(s)] = s;
-    } else if (p >= 39) {
-        for (int s = 13; s <= p - 11; s++) shown[size_t(s)] = s;
-        for (int s = p - 10; s <= p; s++) shown[size_t(s)] = 212 + s - (p - 10);
-    } else if (p >= 26) {
-        for (int s = p - 26; s <= p - 11; s++) shown[size_t(s)] = 13 + s - (p - 26);
-        for (int s = p - 10; s <= p; s++) shown[size_t(s)] = 212 + s - (p - 10);
-    } else if (p >= 11) {
-        for (int s = 0; s <= p - 11; s++) shown[size_t(s)] = 28 - (p - 11 - s);
-        for (int s = p - 10; s <= p; s++) shown[size_t(s)] = 212 + s - (p - 10);
-    } else {
-        shown[0] = 28;
-        for (int s = 1; s <= p; s++) shown[size_t(s)] = 223 - p + s - 1;
-    }
-    return shown;
-}
 
 class MenuPanel : public MenuTest {
   protected:
@@ -62,7 +41,7 @@ TEST_F(MenuPanel, ScrollPositionShowsTheBandsOfEachPosition) {
         page_A = uint32_t(p & 1);
         const uint32_t hidden = (p & 1) ? 0xA0u : 0xA1u;
         LibCall c = run(scroll_position_at, {uint32_t(p)});
-        std::vector<int> shown = shown_at(p);
+        std::vector<int> shown = menu_panel_lines_shown(p);
         std::vector<uint32_t> t = line_table();
         for (uint32_t s = 0; s < 240; s++)
             EXPECT_EQ(t[s], shown[s] < 0 ? empty_line() : line_start(uint32_t(shown[s]))) << "screen line " << s;
