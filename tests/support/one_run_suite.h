@@ -7,7 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+// The record of a run that the cases read no more of than its folders, its
+// exit status and its log; ok says the run's disc was built.
+struct ProgramRunRecord {
+    std::filesystem::path dir, saves_folder;
+    bool ok = false;
+    int status = -1;
+    std::string log;
+};
 
 template <class Suite, class RunRecord>
 class OneRunSuite : public ::testing::Test {

@@ -43,6 +43,7 @@
 #include "runtime/os9/kernel.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
+#include "tests/support/one_run_suite.h"
 #include "tests/support/routine_doubles.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
@@ -407,12 +408,6 @@ std::vector<uint32_t> expected_frame(const View& v) {
 
 // ---- running the program -------------------------------------------------------------------
 
-fs::path saves_folder;
-
-void expect_frame(uint64_t n, const std::vector<uint32_t>& expected, const std::string& what) {
-    expect_dump(saves_folder, n, expected, what);
-}
-
 std::vector<Mark> marks_of(const std::string& what) {
     std::vector<Mark> out;
     for (const Mark& m : seen.marks)
@@ -420,43 +415,41 @@ std::vector<Mark> marks_of(const std::string& what) {
     return out;
 }
 
-class DisplayEffects : public ::testing::Test {
+class DisplayEffects : public OneRunSuite<DisplayEffects, ProgramRunRecord> {
   protected:
     // The program runs once, in the first test's set-up, for all of them.
-    static void run_program() {
-        ran = true;
-        dir = fresh_folder("display_effects");
+    static ProgramRunRecord run_program() {
+        ProgramRunRecord r;
+        r.dir = fresh_folder("display_effects");
+        const fs::path& dir = r.dir;
         fs::path program = dir / "program";
         fs::create_directories(program);
         write_file(dir / "pf_image.bin", image_file());
         std::string bin = native(dir / "effects.bin");
         std::string error;
-        ok = discbuild_write("file cdi_vorn\n  vorn\nend\nrtfile pf_image\n  record 90 include pf_image.bin\nend\n",
-                             native(dir), bin, native(dir / "effects.cue"), &error);
-        ASSERT_TRUE(ok) << error;
+        r.ok = discbuild_write("file cdi_vorn\n  vorn\nend\nrtfile pf_image\n  record 90 include pf_image.bin\nend\n",
+                               native(dir), bin, native(dir / "effects.cue"), &error);
+        EXPECT_TRUE(r.ok) << error;
+        if (!r.ok) return r;
         seen = Observed{};
         withdraw_routine(game_main);   // this program serves main itself
-        ProgramRun run = run_installed_program(program, {"--headless", "--dump", "1", bin});
-        status = run.status;
-        log = run.log;
-        saves_folder = program / "saves";
+        ProgramRun result = run_installed_program(program, {"--headless", "--dump", "1", bin});
+        r.status = result.status;
+        r.log = result.log;
+        r.saves_folder = program / "saves";
 
         put_back_after_run();
-    }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        return r;
     }
     void SetUp() override {
-        if (!ran) run_program();
-        ASSERT_TRUE(ok);
-        ASSERT_EQ(status, 0) << log;
-        ASSERT_EQ(seen.main_calls, 1) << log;
+        run_once(run_program);
+        ASSERT_TRUE(run.ok);
+        ASSERT_EQ(run.status, 0) << run.log;
+        ASSERT_EQ(seen.main_calls, 1) << run.log;
     }
-    static inline fs::path dir;
-    static inline bool ran = false, ok = false;
-    static inline int status = -1;
-    static inline std::string log;
+    static void expect_frame(uint64_t n, const std::vector<uint32_t>& expected, const std::string& what) {
+        expect_dump(run.saves_folder, n, expected, what);
+    }
 };
 
 TEST_F(DisplayEffects, TheGeneratorIsSeededFromMidnightOnTheHeadlessClock) {
