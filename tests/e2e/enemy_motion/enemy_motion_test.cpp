@@ -58,6 +58,7 @@
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
 #include "tests/support/level/level_disc.h"
+#include "tests/support/one_run_suite.h"
 #include "tests/support/overworld_doubles.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
@@ -445,10 +446,13 @@ std::vector<Expected> expected_run(int32_t run_frames = exit_frames) {
 
 // A suite of tests over one run, made by its first case.
 template <class Suite>
-class MotionSuite : public ::testing::Test {
+class MotionSuite : public OneRunSuite<Suite, ProgramRunRecord> {
   protected:
-    static void run_program() {
-        dir = fresh_folder(Suite::tag());
+    using OneRunSuite<Suite, ProgramRunRecord>::run;
+    static ProgramRunRecord run_program() {
+        ProgramRunRecord r;
+        r.dir = fresh_folder(Suite::tag());
+        const fs::path& dir = r.dir;
         fs::path program = dir / "program";
         fs::create_directories(program);
         exit_marker = Suite::marker();
@@ -463,8 +467,9 @@ class MotionSuite : public ::testing::Test {
         std::string error;
         PlayfieldFiles files;
         files.environment = "environment.bin";
-        ok = discbuild_write(disc_description(files), native(dir), bin, native(dir / "enemies.cue"), &error);
-        ASSERT_TRUE(ok) << error;
+        r.ok = discbuild_write(disc_description(files), native(dir), bin, native(dir / "enemies.cue"), &error);
+        EXPECT_TRUE(r.ok) << error;
+        if (!r.ok) return r;
         seen = Observed{};
         entries_chosen = {walk_entry};
         presented_count = 0;
@@ -475,32 +480,25 @@ class MotionSuite : public ::testing::Test {
         raft_frame = Suite::marker() ? size_t(exit_frames + 1) : 0;
         for (NativeFunction f : {sattenuation, init_audio, play_overworld_music, stop_overworld_music})
             withdraw_routine(f);
-        ProgramRun run = run_installed_program(program, {"--headless", "--frames", "2000", "--script", walk_script, "--dump",
-                                                         "1", "--dump-from", std::to_string(first_dump), bin});
-        status = run.status;
-        log = run.log;
-        saves_folder = program / "saves";
+        ProgramRun result =
+            run_installed_program(program, {"--headless", "--frames", "2000", "--script", walk_script, "--dump", "1",
+                                            "--dump-from", std::to_string(first_dump), bin});
+        r.status = result.status;
+        r.log = result.log;
+        r.saves_folder = program / "saves";
 
         put_back_after_run();
         log_level = 1;
-    }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        return r;
     }
     void SetUp() override {
-        if (!ran) {
-            ran = true;
-            run_program();
-        }
-        ASSERT_TRUE(ok);
-        ASSERT_EQ(status, 0) << log;
-        ASSERT_EQ(seen.frames.size(), size_t(Suite::frames() + 2)) << log;
+        this->run_once(run_program);
+        ASSERT_TRUE(run.ok);
+        ASSERT_EQ(run.status, 0) << run.log;
+        ASSERT_EQ(seen.frames.size(), size_t(Suite::frames() + 2)) << run.log;
     }
-    static inline fs::path dir, saves_folder;
-    static inline bool ran = false, ok = false;
-    static inline int status = -1;
-    static inline std::string log;
+    // The run's saves folder, for cases whose own `run` is the expected one.
+    static const fs::path& saves_folder() { return run.saves_folder; }
 };
 
 // The platform's stop under exit marker 77.
@@ -631,7 +629,7 @@ TEST_F(EnemyMotionEndToEnd, TheFramesShowTheHeroWalkingAndCarriedAndTheEnemiesWh
         int32_t sy = run[k].slots[0].y - hero_height;
         std::vector<uint32_t> expected = expected_frame(sx, sy, seen.frames[k].hero_image, uint32_t(view_x));
         add_enemies(expected, run[k], view_x);
-        expect_dump(saves_folder, seen.frames[k + 1].field, expected, "frame " + std::to_string(k));
+        expect_dump(saves_folder(), seen.frames[k + 1].field, expected, "frame " + std::to_string(k));
         if (HasFailure()) break;
     }
 }
