@@ -41,6 +41,7 @@
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
 #include "tests/support/level/level_disc.h"
+#include "tests/support/one_run_suite.h"
 #include "tests/support/overworld_doubles.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
@@ -304,12 +305,13 @@ std::vector<uint32_t> expected_frame(const Level& l, uint32_t scroll_x, uint32_t
     return frame;
 }
 
-class PlayfieldEntryEndToEnd : public ::testing::Test {
+class PlayfieldEntryEndToEnd : public OneRunSuite<PlayfieldEntryEndToEnd, ProgramRunRecord> {
   protected:
     // The program runs once, in the first test's set-up, for all of them.
-    static void run_program() {
-        ran = true;
-        dir = fresh_folder("playfield_entry");
+    static ProgramRunRecord run_program() {
+        ProgramRunRecord r;
+        r.dir = fresh_folder("playfield_entry");
+        const fs::path& dir = r.dir;
         fs::path program = dir / "program";
         fs::create_directories(program);
         write_file(dir / "keys.bin", key_list_bytes());
@@ -327,8 +329,9 @@ class PlayfieldEntryEndToEnd : public ::testing::Test {
         }
         std::string bin = native(dir / "playfield.bin");
         std::string error;
-        ok = discbuild_write(disc_description(), native(dir), bin, native(dir / "playfield.cue"), &error);
-        ASSERT_TRUE(ok) << error;
+        r.ok = discbuild_write(disc_description(), native(dir), bin, native(dir / "playfield.cue"), &error);
+        EXPECT_TRUE(r.ok) << error;
+        if (!r.ok) return r;
         seen = Observed{};
         entries_chosen = {wide_entry};
         presented_count = 0;
@@ -342,26 +345,24 @@ class PlayfieldEntryEndToEnd : public ::testing::Test {
               verify_save_space})
             withdraw_routine(f);
         // The stick held left: the hero walks into the exit zone.
-        ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", "--script", "1:L:5000", bin});
-        status = run.status;
-        log = run.log;
-        saves_folder = program / "saves";
+        ProgramRun result =
+            run_installed_program(program, {"--headless", "--frames", "20000", "--script", "1:L:5000", bin});
+        r.status = result.status;
+        r.log = result.log;
+        r.saves_folder = program / "saves";
 
         put_back_after_run();
         log_level = 1;
-    }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        return r;
     }
     void SetUp() override {
-        if (!ran) run_program();
-        ASSERT_TRUE(ok);
-        ASSERT_EQ(status, 0) << log;
-        ASSERT_EQ(seen.visits.size(), 2u) << log;
+        run_once(run_program);
+        ASSERT_TRUE(run.ok);
+        ASSERT_EQ(run.status, 0) << run.log;
+        ASSERT_EQ(seen.visits.size(), 2u) << run.log;
     }
     static void expect_frame(uint64_t n, const std::vector<uint32_t>& expected, const std::string& what) {
-        expect_dump(saves_folder, n, expected, what);
+        expect_dump(run.saves_folder, n, expected, what);
     }
     // Each frame's page is on show from its flip until the next frame's: the
     // last field presented before the next frame's draw shows it.
@@ -378,10 +379,6 @@ class PlayfieldEntryEndToEnd : public ::testing::Test {
             if (::testing::Test::HasFailure()) break;
         }
     }
-    static inline fs::path dir, saves_folder;
-    static inline bool ran = false, ok = false;
-    static inline int status = -1;
-    static inline std::string log;
 };
 
 // The geometry of a level of w by h screens (init_playfield_size's table):
@@ -502,8 +499,8 @@ TEST_F(PlayfieldEntryEndToEnd, MainGoesOnFromTheVisitsResultsAndNoLevelHeightIsL
     auto first = std::find(seen.calls.begin(), seen.calls.end(), "load_menu_icons");
     std::vector<std::string> calls(first, seen.calls.end());
     EXPECT_EQ(calls, after_title);
-    EXPECT_EQ(log.find("screens high"), std::string::npos) << log;
-    EXPECT_EQ(log.find("SS_Play while busy"), std::string::npos) << log;
+    EXPECT_EQ(run.log.find("screens high"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("SS_Play while busy"), std::string::npos) << run.log;
 }
 
 }  // namespace
