@@ -48,6 +48,7 @@
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
 #include "tests/support/level/level_disc.h"
+#include "tests/support/one_run_suite.h"
 #include "tests/support/overworld_doubles.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
@@ -310,11 +311,12 @@ std::vector<uint32_t> expected_frame() {
     return frame;
 }
 
-class EnemySetupEndToEnd : public ::testing::Test {
+class EnemySetupEndToEnd : public OneRunSuite<EnemySetupEndToEnd, ProgramRunRecord> {
   protected:
-    static void run_program() {
-        ran = true;
-        dir = fresh_folder("enemy_setup");
+    static ProgramRunRecord run_program() {
+        ProgramRunRecord r;
+        r.dir = fresh_folder("enemy_setup");
+        const fs::path& dir = r.dir;
         fs::path program = dir / "program";
         fs::create_directories(program);
         write_level_files(dir);
@@ -328,8 +330,9 @@ class EnemySetupEndToEnd : public ::testing::Test {
         PlayfieldFiles files;
         files.hero_graphics = false;
         files.silent_sound = true;
-        ok = discbuild_write(disc_description(files), native(dir), bin, native(dir / "enemies.cue"), &error);
-        ASSERT_TRUE(ok) << error;
+        r.ok = discbuild_write(disc_description(files), native(dir), bin, native(dir / "enemies.cue"), &error);
+        EXPECT_TRUE(r.ok) << error;
+        if (!r.ok) return r;
         seen = Observed{};
         entries_chosen = {enemy_entry};
         first_picture = false;
@@ -340,28 +343,21 @@ class EnemySetupEndToEnd : public ::testing::Test {
              {test_sattenuation, test_init_audio, play_overworld_music, stop_overworld_music, do_mmenu_code, quit_game,
               verify_save_space})
             withdraw_routine(f);
-        ProgramRun run = run_installed_program(program, {"--headless", "--frames", "20000", bin});
-        status = run.status;
-        log = run.log;
-        saves_folder = program / "saves";
+        ProgramRun result = run_installed_program(program, {"--headless", "--frames", "20000", bin});
+        r.status = result.status;
+        r.log = result.log;
+        r.saves_folder = program / "saves";
 
         put_back_after_run();
         log_level = 1;
-    }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        return r;
     }
     void SetUp() override {
-        if (!ran) run_program();
-        ASSERT_TRUE(ok);
-        ASSERT_EQ(status, 0) << log;
-        ASSERT_EQ(seen.map_erased.size(), size_t(map_width) * map_rows) << log;
+        run_once(run_program);
+        ASSERT_TRUE(run.ok);
+        ASSERT_EQ(run.status, 0) << run.log;
+        ASSERT_EQ(seen.map_erased.size(), size_t(map_width) * map_rows) << run.log;
     }
-    static inline fs::path dir, saves_folder;
-    static inline bool ran = false, ok = false;
-    static inline int status = -1;
-    static inline std::string log;
 };
 
 TEST_F(EnemySetupEndToEnd, TheLoadedDefinitionsGiveEachSlotItsState) {
@@ -401,7 +397,7 @@ TEST_F(EnemySetupEndToEnd, TheLoadedDefinitionsGiveEachSlotItsState) {
 
 TEST_F(EnemySetupEndToEnd, TheFrameShowsABoxForEachLiveEnemyInViewAtItsDrawingOrigin) {
     for (uint32_t s = 1; s < 21; s++) EXPECT_EQ(seen.slots[s].drawn, drawn_expected(s)) << s;
-    expect_dump(saves_folder, seen.dump, expected_frame(), "the enemies' boxes");
+    expect_dump(run.saves_folder, seen.dump, expected_frame(), "the enemies' boxes");
 }
 
 TEST_F(EnemySetupEndToEnd, TheMapHoldsThePlatformDeckTheColumnsAndNoMarkersUnderTheGuard) {
