@@ -55,6 +55,7 @@
 #include "tests/game/reference_drawing.h"
 #include "tests/host/host_test_support.h"
 #include "tests/support/frame_dump.h"
+#include "tests/support/one_run_suite.h"
 #include "tools/discbuild/discbuild.h"
 #include "tools/discbuild/vorn_module.h"
 
@@ -566,12 +567,13 @@ std::vector<int> identify(const std::vector<std::vector<uint32_t>>& frames,
 
 // ---- running the program -------------------------------------------------------------------
 
-class Screens : public ::testing::Test {
+class Screens : public OneRunSuite<Screens, ProgramRunRecord> {
   protected:
     // The program runs once, in the first test's set-up, for all of them.
-    static void run_program() {
-        ran = true;
-        dir = fresh_folder("screens");
+    static ProgramRunRecord run_program() {
+        ProgramRunRecord r;
+        r.dir = fresh_folder("screens");
+        const fs::path& dir = r.dir;
         fs::path program = dir / "program";
         fs::create_directories(program);
         std::string description = "file cdi_vorn\n  vorn\nend\n";
@@ -593,37 +595,34 @@ class Screens : public ::testing::Test {
         description += "rtfile resident fnum 4\n  record 10 include resident.bin\nend\n";
         std::string bin = native(dir / "screens.bin");
         std::string error;
-        ok = discbuild_write(description, native(dir), bin, native(dir / "screens.cue"), &error);
-        ASSERT_TRUE(ok) << error;
+        r.ok = discbuild_write(description, native(dir), bin, native(dir / "screens.cue"), &error);
+        EXPECT_TRUE(r.ok) << error;
+        if (!r.ok) return r;
         seen = Observed{};
         // This program serves main.
         withdraw_routine(game_main);
         const std::string script = std::to_string(held_from) + ":1:" + std::to_string(held_for) + "," +
                                    std::to_string(pressed_at) + ":1:6," + std::to_string(continue_at) + ":1:6";
-        ProgramRun run = run_installed_program(
+        ProgramRun result = run_installed_program(
             program, {"--headless", "--dump", std::to_string(dump_every), "--script", script, bin});
-        status = run.status;
-        log = run.log;
-        saves_folder = program / "saves";
+        r.status = result.status;
+        r.log = result.log;
+        r.saves_folder = program / "saves";
 
         put_back_after_run();
+        return r;
     }
     static void TearDownTestSuite() {
         seen.captures.clear();
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        OneRunSuite::TearDownTestSuite();
     }
     void SetUp() override {
-        if (!ran) run_program();
-        ASSERT_TRUE(ok);
-        ASSERT_EQ(status, 0) << log;
-        ASSERT_EQ(seen.main_calls, 1) << log;
+        run_once(run_program);
+        ASSERT_TRUE(run.ok);
+        ASSERT_EQ(run.status, 0) << run.log;
+        ASSERT_EQ(seen.main_calls, 1) << run.log;
         EXPECT_TRUE(seen.failures.empty()) << ::testing::PrintToString(seen.failures);
     }
-    static inline fs::path dir, saves_folder;
-    static inline bool ran = false, ok = false;
-    static inline int status = -1;
-    static inline std::string log;
 };
 
 TEST_F(Screens, TheStepsRanInTheirOwnStretchesOfFields) {
@@ -751,8 +750,8 @@ TEST_F(Screens, TheDumpsAreTheFramesTaken) {
         for (const Capture& c : seen.captures)
             if (c.field <= n) last = &c;
         if (!last) continue;
-        std::string name = dump_path(saves_folder, n).filename().string();
-        std::vector<uint32_t> dump = read_dump(saves_folder / name);
+        std::string name = dump_path(run.saves_folder, n).filename().string();
+        std::vector<uint32_t> dump = read_dump(run.saves_folder / name);
         ASSERT_EQ(dump.size(), last->pixels.size()) << name;
         EXPECT_TRUE(dump == last->pixels) << name;
         compared++;
@@ -775,7 +774,7 @@ TEST_F(Screens, AMarkedRingListFailsThePlayAndTheCleanDiscScreenFollows) {
 
 TEST_F(Screens, AnOverrunEndsThePlayWithItsErrorBitAndTheCleanDiscScreenFollows) {
     EXPECT_EQ(seen.play4.result, 0u) << "failed, not skipped";
-    EXPECT_NE(log.find("play overrun on PCL"), std::string::npos) << log;
+    EXPECT_NE(run.log.find("play overrun on PCL"), std::string::npos) << run.log;
     std::vector<std::vector<uint32_t>> shown = shown_during(seen.play4);
     std::vector<std::vector<uint32_t>> candidates;
     for (uint32_t f = 0; f < frames; f++) candidates.push_back(animation_field(f));
